@@ -1,0 +1,28 @@
+// Passwords are kept as salted, slow hashes (Argon2id) in the model and in
+// Pass.Dat. A stored value that is not such a hash is a password written in the
+// clear by an earlier version; it still matches by exact comparison, and
+// SealPasswords replaces it by its hash.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "store/model.h"
+
+namespace tavrin {
+
+bool IsPasswordHash(std::string_view stored);
+std::string HashPassword(std::string_view password);
+// Exact, case-sensitive. A clear stored value that matches is replaced by its
+// hash in place.
+bool PasswordMatches(std::string_view typed, std::string& stored);
+// Replaces every clear password 0..UserCount of the model by its hash.
+void SealPasswords(Model& m);
+// Installs SealPasswords as the store's password sealer. Called at start-up.
+void InstallPasswordHashing();
+
+// For tests: the lowest hash cost, so that tests run fast. Also switched on by
+// the environment variable TAVRIN_TEST_FAST_HASH=1.
+void UseFastPasswordHashing(bool fast);
+
+}  // namespace tavrin

@@ -1,0 +1,64 @@
+// File access of the program, with its failures told apart the way the
+// failure policy needs them: a file in use (access refused, busy, locked), a
+// missing file, and any other failure with the system's description and the
+// operation that failed. The real implementation works on POSIX files; tests
+// wrap it in a fault injector.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace tavrin {
+
+enum class FileFault { None, InUse, NotFound, Other };
+
+struct FileStatus {
+  FileFault fault = FileFault::None;
+  std::string description;  // what the system said, e.g. "No space left on device"
+  std::string source;       // the operation that failed, e.g. "write"
+
+  bool ok() const { return fault == FileFault::None; }
+  static FileStatus Ok() { return {}; }
+};
+
+class FileSystem {
+ public:
+  virtual ~FileSystem() = default;
+
+  // Reads a whole file. A missing file is NotFound, but a missing folder is
+  // Other: the data folder itself being gone is not a file to create.
+  virtual FileStatus ReadFile(const std::string& path, std::string& contents) = 0;
+
+  // Writes contents to a new temporary file in the folder of path and flushes
+  // it to disk; on success tempPath names it. Nothing is left behind on failure.
+  virtual FileStatus WriteTemp(const std::string& path, std::string_view contents,
+                               std::string& tempPath) = 0;
+
+  // Renames a temporary from WriteTemp over path and flushes the folder, so
+  // that path holds either its old or its new contents at every instant.
+  virtual FileStatus Replace(const std::string& tempPath, const std::string& path) = 0;
+
+  // Removes a temporary that will not be used.
+  virtual void Discard(const std::string& tempPath) = 0;
+
+  // Appends text to a file, creating it when missing.
+  virtual FileStatus Append(const std::string& path, std::string_view text) = 0;
+
+  // Opens path (created when missing, never truncated) and takes an exclusive
+  // open-file-description lock on it, held until the process ends. InUse when
+  // another process holds the lock.
+  virtual FileStatus TakeLock(const std::string& path) = 0;
+
+  virtual bool FolderExists(const std::string& path) = 0;
+};
+
+FileSystem& Files();
+// nullptr puts back the real file system.
+void InstallFileSystem(FileSystem* fs);
+// The real POSIX implementation, for wrappers.
+FileSystem& RealFileSystem();
+
+// WriteTemp then Replace; on a failed Replace the temporary is discarded.
+FileStatus WriteFileAtomic(const std::string& path, std::string_view contents);
+
+}  // namespace tavrin

@@ -1,0 +1,131 @@
+#include "platform/qt_forms.h"
+
+#include <QAbstractButton>
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QPointer>
+#include <QScreen>
+#include <QWidget>
+#include <cmath>
+#include <map>
+
+#include "platform/seams.h"
+
+namespace tavrin {
+namespace {
+
+std::map<FormId, FormFactory>& Factories() {
+  static std::map<FormId, FormFactory> f;
+  return f;
+}
+std::map<FormId, QPointer<Form>>& Loaded() {
+  static std::map<FormId, QPointer<Form>> l;
+  return l;
+}
+
+class QtFormHost final : public FormHost {
+ public:
+  void UnloadAllForms() override {
+    for (FormId id : {FormId::frmEdit, FormId::frmEdit2, FormId::frmEditAllPwd, FormId::frmEditOwnPwd,
+                      FormId::frmLoadSave, FormId::frmLogin, FormId::frmMain, FormId::frmSetup,
+                      FormId::frmSplash, FormId::frmView})
+      UnloadForm(id);
+  }
+};
+QtFormHost gHost;
+
+}  // namespace
+
+Form::Form(FormId id, bool controlBox) : QDialog(nullptr), id_(id), controlBox_(controlBox) {
+  setModal(false);
+  setSizeGripEnabled(false);
+  if (controlBox) {
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowCloseButtonHint);
+  } else {
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+  }
+}
+
+Form::~Form() {
+  auto& loaded = Loaded();
+  auto it = loaded.find(id_);
+  if (it != loaded.end() && it->second == this) loaded.erase(it);
+}
+
+int Form::Tw(int twips) { return static_cast<int>(std::lround(twips / 15.0)); }
+int Form::ToTwips(int pixels) { return pixels * 15; }
+
+void Form::Place(QWidget* w, int left, int top, int width, int height) {
+  w->setGeometry(Tw(left), Tw(top), Tw(width), Tw(height));
+}
+
+void Form::SetSizeTwips(int width, int height) { resize(Tw(width), Tw(height)); }
+
+void Form::CenterOnScreen() {
+  QScreen* s = QGuiApplication::primaryScreen();
+  if (!s) return;
+  const QRect r = s->availableGeometry();
+  move(r.x() + (r.width() - width()) / 2, r.y() + (r.height() - height()) / 2);
+}
+
+void Form::closeEvent(QCloseEvent* e) {
+  if (!controlBox_ && e->spontaneous()) {
+    e->ignore();
+    return;
+  }
+  QDialog::closeEvent(e);
+}
+
+void Form::reject() {
+  if (cancel_ && cancel_->isEnabled() && cancel_->isVisible()) cancel_->click();
+}
+
+void RegisterForm(FormId id, FormFactory factory) { Factories()[id] = std::move(factory); }
+
+Form* FindForm(FormId id) {
+  auto& loaded = Loaded();
+  auto it = loaded.find(id);
+  if (it == loaded.end()) return nullptr;
+  if (!it->second) {
+    loaded.erase(it);
+    return nullptr;
+  }
+  return it->second.data();
+}
+
+Form* LoadForm(FormId id) {
+  if (Form* f = FindForm(id)) return f;
+  auto it = Factories().find(id);
+  if (it == Factories().end()) return nullptr;  // window not built into this program
+  Form* f = it->second();
+  Loaded()[id] = f;
+  f->FormLoad();
+  return FindForm(id) == f ? f : nullptr;
+}
+
+void ShowForm(FormId id) {
+  if (Form* f = LoadForm(id)) {
+    f->show();
+    f->raise();
+    f->activateWindow();
+  }
+}
+
+void HideForm(FormId id) {
+  if (Form* f = FindForm(id)) f->hide();
+}
+
+void UnloadForm(FormId id) {
+  Form* f = FindForm(id);
+  if (!f) return;
+  Loaded().erase(id);
+  f->hide();
+  f->deleteLater();
+}
+
+bool IsLoaded(FormId id) { return FindForm(id) != nullptr; }
+
+void InstallQtForms() { InstallForms(&gHost); }
+
+}  // namespace tavrin

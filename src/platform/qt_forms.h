@@ -1,0 +1,86 @@
+// The windows of the program and their registry. "To open a window is to make
+// it visible, which loads it": the registry owns at most one instance per
+// window, creates (loads) it on first use and destroys it on unload.
+#pragma once
+
+#include <QDialog>
+#include <functional>
+
+class QWidget;
+class QAbstractButton;
+class QCloseEvent;
+class QKeyEvent;
+
+namespace tavrin {
+
+// In the order in which UnloadAllForms closes them; frmLock is never closed by it.
+enum class FormId {
+  frmEdit,
+  frmEdit2,
+  frmEditAllPwd,
+  frmEditOwnPwd,
+  frmLoadSave,
+  frmLogin,
+  frmMain,
+  frmSetup,
+  frmSplash,
+  frmView,
+  frmLock,
+};
+
+// Base of every window: places controls in twips (15 twips to a pixel), has no
+// control box unless asked (close requests of the window manager are then
+// ignored), and gives Enter and Esc to its default and cancel buttons.
+class Form : public QDialog {
+  Q_OBJECT
+ public:
+  explicit Form(FormId id, bool controlBox = false);
+  ~Form() override;
+
+  FormId id() const { return id_; }
+
+  static int Tw(int twips);  // twips to pixels
+  static int ToTwips(int pixels);
+  static void Place(QWidget* w, int left, int top, int width, int height);
+  void SetSizeTwips(int width, int height);
+  void CenterOnScreen();
+
+  // Esc presses this button while it is enabled (and visible).
+  void SetCancelButton(QAbstractButton* b) { cancel_ = b; }
+
+  // Runs once, right after the window is created by the registry.
+  virtual void FormLoad() {}
+
+ protected:
+  void closeEvent(QCloseEvent* e) override;
+  void reject() override;  // Esc
+
+ private:
+  FormId id_;
+  bool controlBox_;
+  QAbstractButton* cancel_ = nullptr;
+};
+
+using FormFactory = std::function<Form*()>;
+void RegisterForm(FormId id, FormFactory factory);
+
+// The loaded instance, or nullptr.
+Form* FindForm(FormId id);
+template <class T>
+T* FindFormAs(FormId id) {
+  return static_cast<T*>(FindForm(id));
+}
+// Loads the window when it is not loaded; nullptr when its load step
+// unloaded it again.
+Form* LoadForm(FormId id);
+// Loads (when needed) and shows.
+void ShowForm(FormId id);
+void HideForm(FormId id);
+// Hides it, forgets it and deletes it once control is back in the event loop.
+void UnloadForm(FormId id);
+bool IsLoaded(FormId id);
+
+// Installs the registry's UnloadAllForms as the program's FormHost.
+void InstallQtForms();
+
+}  // namespace tavrin

@@ -1,0 +1,10 @@
+// The Qt implementations of the program's seams: message boxes and prompts,
+// letting events run, and the window registry.
+#pragma once
+
+namespace tavrin {
+
+// Installs QtDialogs, the Qt event pump and the window registry.
+void InstallQtPlatform();
+
+}  // namespace tavrin

@@ -1,0 +1,42 @@
+#include "shell/qt_app.h"
+
+#include <sys/stat.h>
+
+#include <string>
+
+#include "access/password_hash.h"
+#include "platform/qt_forms.h"
+#include "platform/qt_platform.h"
+#include "platform/qt_register.h"
+#include "platform/settings.h"
+#include "shell/startup.h"
+
+namespace tavrin {
+namespace {
+
+// The built-in default folder is made on first use; a configured shared folder
+// that is missing is reported by the first file routine that needs it.
+void MakeDefaultDataFolder() {
+  if (!DataFolderIsDefault()) return;
+  std::string path;
+  const std::string folder = DataFolder();
+  for (size_t i = 1; i <= folder.size(); ++i) {
+    if (i == folder.size() || folder[i] == '/') {
+      path = folder.substr(0, i);
+      ::mkdir(path.c_str(), 0777);
+    }
+  }
+}
+
+}  // namespace
+
+void Main() {
+  InstallQtPlatform();
+  InstallPasswordHashing();
+  RegisterAllForms();
+  MakeDefaultDataFolder();
+  StartRun();
+  ShowForm(FormId::frmLock);
+}
+
+}  // namespace tavrin

@@ -1,0 +1,23 @@
+#include "platform/settings.h"
+#include "store/files.h"
+
+namespace tavrin {
+namespace {
+PasswordSealer gSealer = nullptr;
+}  // namespace
+
+std::string UsersPath() { return DataPath("Users.Dat"); }
+std::string PassPath() { return DataPath("Pass.Dat"); }
+std::string WherePath() { return DataPath("Where.Dat"); }
+std::string StartPath() { return DataPath("Start.Dat"); }
+std::string TimeTablePath() { return DataPath("TimeTable.Dat"); }
+std::string LoginLogPath() { return DataPath("Login.Dat"); }
+std::string LockPath() { return DataPath("Lock.Dat"); }
+
+void InstallPasswordSealer(PasswordSealer sealer) { gSealer = sealer; }
+
+void SealPasswordsNow() {
+  if (gSealer) gSealer(M());
+}
+
+}  // namespace tavrin

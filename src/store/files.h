@@ -1,0 +1,63 @@
+// The data files: the list files (Users.Dat, Pass.Dat, Where.Dat, Start.Dat),
+// the timetable file, SaveAll, and the failure policy shared by all file work.
+// Every routine either completes or ends the program on a failure path.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/file_system.h"
+#include "store/model.h"
+
+namespace tavrin {
+
+// Full paths of the files in the data folder.
+std::string UsersPath();
+std::string PassPath();
+std::string WherePath();
+std::string StartPath();
+std::string TimeTablePath();
+std::string LoginLogPath();
+std::string LockPath();
+
+void LoadPasswords();
+void LoadUsers();
+void LoadLocations();
+void LoadStartDate();
+void LoadTimeTable();
+
+void SaveUsers();
+void SavePasswords();
+void SaveLocations();
+void SaveStartDate();
+void SaveTimeTable();
+// TimeTable, Users, Where, Pass, Start: all five written aside first, then put
+// in place in that order.
+void SaveAll();
+
+// The shared prompts. True for Yes.
+bool AskRetryPermissionDenied(const std::string& path);
+bool AskRetryReadFailure(const std::string& path, const std::string& reason);
+bool AskCreateNewFile(const std::string& question);
+
+// Any other failure of a file: closes the windows, offers the recovery copies
+// of the whole model, names the file, ends the program.
+[[noreturn]] void FatalFileError(const std::string& path, const FileStatus& cause);
+
+// Writes the five recovery copies ("<name><stamp>.Bak") into folder (ending in
+// "/"), from the model, under one stamp. Returns the paths written, in order,
+// or the failure of the first copy that could not be written.
+struct RecoveryCopies {
+  FileStatus status;
+  std::vector<std::string> paths;
+};
+RecoveryCopies WriteRecoveryCopies(const std::string& folder, const std::string& stamp);
+
+// Called on the model just before passwords leave memory (SavePasswords, the
+// Pass recovery copy), so that no password is written in the clear. The access
+// subsystem installs one that replaces clear passwords by their hashes.
+using PasswordSealer = void (*)(Model&);
+void InstallPasswordSealer(PasswordSealer sealer);
+void SealPasswordsNow();
+
+}  // namespace tavrin

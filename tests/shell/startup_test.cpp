@@ -1,0 +1,62 @@
+#include <gtest/gtest.h>
+
+#include "shell/startup.h"
+#include "store/model.h"
+#include "support/test_env.h"
+
+namespace tavrin {
+namespace {
+
+using StartupTest = test::TavrinTest;
+
+TEST_F(StartupTest, CalendarTables) {
+  ResetModel();
+  InitCalendarTables();
+  const Model& m = M();
+  EXPECT_EQ(m.DayNames[1], "Sunday");
+  EXPECT_EQ(m.DayNames[7], "Saturday");
+  EXPECT_EQ(m.DayAbbrevs[4], "Wed");
+  EXPECT_EQ(m.DayAbbrevs[7], "Sat");
+  EXPECT_EQ(m.DayNames[0], "");
+  EXPECT_EQ(m.DayAbbrevs[0], "");
+  EXPECT_EQ(m.TabChar, "\t");
+}
+
+TEST_F(StartupTest, SessionIdStaysInRange) {
+  // The extremes of the generator, and many ordinary draws.
+  struct Edge : Random {
+    double v;
+    explicit Edge(double x) : v(x) {}
+    void Seed(uint64_t) override {}
+    double Next() override { return v; }
+  };
+  Edge low(0.0), high(0.9999999999999999);
+  InstallRandom(&low);
+  StartRun();
+  EXPECT_EQ(M().SessionId, 0);
+  InstallRandom(&high);
+  StartRun();
+  EXPECT_EQ(M().SessionId, 9998);
+  InstallRandom(&random);
+  for (int i = 0; i < 2000; ++i) {
+    clock.timer = i * 0.37;
+    StartRun();
+    ASSERT_GE(M().SessionId, 0);
+    ASSERT_LE(M().SessionId, 9998);
+  }
+}
+
+TEST_F(StartupTest, ModelStartsEmpty) {
+  ResetModel();
+  const Model& m = M();
+  EXPECT_EQ(m.UserCount, 0);
+  EXPECT_EQ(m.LocationCount, 0);
+  EXPECT_EQ(m.StartDate, 0);
+  EXPECT_EQ(m.HaveLock, 0);
+  EXPECT_EQ(m.NewUserMode, 0);
+  EXPECT_EQ(m.UserNames[0], "");
+  EXPECT_EQ(m.TimeTable[99][999][1], 0);
+}
+
+}  // namespace
+}  // namespace tavrin

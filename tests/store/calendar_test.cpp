@@ -1,0 +1,93 @@
+#include <gtest/gtest.h>
+
+#include "store/calendar.h"
+#include "store/model.h"
+
+namespace tavrin {
+namespace {
+
+int64_t D(int y, int m, int d) { return DaysFromCivil(y, m, d); }
+
+TEST(Calendar, DaysAndDatesAgree) {
+  EXPECT_EQ(D(2000, 1, 1), 0);
+  EXPECT_EQ(D(2000, 1, 2), 1);
+  EXPECT_EQ(D(1999, 12, 31), -1);
+  EXPECT_EQ(D(2024, 12, 16), 9116);
+  for (int64_t n = -800000; n <= 800000; n += 997) {
+    const CivilDate c = CivilFromDays(n);
+    EXPECT_EQ(D(static_cast<int>(c.year), c.month, c.day), n);
+  }
+  EXPECT_EQ(Weekday(0), 7);                // Saturday
+  EXPECT_EQ(Weekday(1), 1);                // Sunday
+  EXPECT_EQ(Weekday(D(2026, 12, 16)), 4);  // a Wednesday
+  EXPECT_EQ(Weekday(-1), 6);
+  EXPECT_EQ(DaysInMonth(2000, 2), 29);
+  EXPECT_EQ(DaysInMonth(1900, 2), 28);
+  EXPECT_EQ(DaysInMonth(2023, 12), 31);
+}
+
+struct WorkingDayCase {
+  int32_t start;
+  int index;
+  int year, month, day;
+};
+
+TEST(Calendar, WorkingDayDateCases) {
+  const WorkingDayCase cases[] = {
+      {0, 0, 2000, 1, 3},    {0, 5, 2000, 1, 10},  {0, 999, 2003, 10, 31},  // Saturday start
+      {1, 0, 2000, 1, 2},    {1, 1, 2000, 1, 3},                            // Sunday start
+      {3, 3, 2000, 1, 7},    {3, 4, 2000, 1, 10},                           // Tuesday start
+      {2, 4, 2000, 1, 7},    {2, 5, 2000, 1, 10},                           // Monday start
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(WorkingDayDate(c.start, c.index), D(c.year, c.month, c.day))
+        << "start " << c.start << " day " << c.index;
+  }
+}
+
+TEST(Calendar, MondayStartFollowsTheClosedForm) {
+  const int32_t monday = static_cast<int32_t>(D(2024, 12, 16));
+  for (int d = 0; d < kDays; d += 37) EXPECT_EQ(WorkingDayDate(monday, d), monday + d + 2 * (d / 5));
+}
+
+TEST(Calendar, WalkAgreesWithTheRuleForAYearOfStartDates) {
+  for (int32_t start = 9000; start < 9000 + 366; ++start) {
+    WorkingDayWalk walk(start);
+    int64_t previous = 0;
+    for (int d = 0; d < kDays; ++d) {
+      const int64_t date = walk.Next();
+      if (d > 0) {
+        EXPECT_GT(date, previous);
+        const int wd = Weekday(date);
+        ASSERT_TRUE(wd >= 2 && wd <= 6) << "start " << start << " day " << d;
+      }
+      if (d % 111 == 0 || d == kDays - 1) {
+        ASSERT_EQ(date, WorkingDayDate(start, d)) << start << " " << d;
+      }
+      EXPECT_EQ(WorkingDayIndexOf(start, date), d);
+      previous = date;
+    }
+  }
+}
+
+TEST(Calendar, IndexOfADateThatIsNoWorkingDay) {
+  const int32_t monday = static_cast<int32_t>(D(2024, 12, 16));
+  EXPECT_EQ(WorkingDayIndexOf(monday, monday - 1), -1);
+  EXPECT_EQ(WorkingDayIndexOf(monday, monday + 5), -1);  // Saturday
+  EXPECT_EQ(WorkingDayIndexOf(monday, monday + 6), -1);  // Sunday
+  EXPECT_EQ(WorkingDayIndexOf(monday, WorkingDayDate(monday, 999) + 3), -1);
+  EXPECT_EQ(WorkingDayIndexOf(1, 1), 0);  // a Sunday start holds its Sunday
+}
+
+TEST(Calendar, TextForms) {
+  EXPECT_EQ(ShortDate(D(2003, 10, 31)), "31/10/2003");
+  EXPECT_EQ(ShortDate(D(2000, 1, 3)), "03/01/2000");
+  EXPECT_EQ(GeneralDateTime({static_cast<int32_t>(D(2003, 12, 15)), 14 * 3600 + 5 * 60 + 9}), "15/12/2003 14:05:09");
+  EXPECT_EQ(GeneralDateTime({static_cast<int32_t>(D(2003, 12, 15)), 0}), "15/12/2003");
+  EXPECT_EQ(GeneralDateTime({static_cast<int32_t>(D(2003, 12, 15)), 1}), "15/12/2003 00:00:01");
+  EXPECT_EQ(FileStamp({static_cast<int32_t>(D(2024, 12, 16)), 14 * 3600 + 5 * 60 + 9}), "16-12-2024 14-05-09");
+  EXPECT_EQ(FileStamp({static_cast<int32_t>(D(2004, 1, 5)), 14 * 3600 + 30 * 60}), "05-01-2004 14-30-00");
+}
+
+}  // namespace
+}  // namespace tavrin

@@ -1,0 +1,33 @@
+#include "qt_ui_env.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QEvent>
+
+#include "platform/qt_forms.h"
+#include "platform/qt_register.h"
+
+namespace tavrin::test {
+
+void TavrinUiTest::SetUp() {
+  TavrinTest::SetUp();
+  InstallQtForms();
+  RegisterAllForms();
+}
+
+void TavrinUiTest::TearDown() {
+  UnloadAllForms();
+  UnloadForm(FormId::frmLock);
+  Settle();
+  InstallForms(nullptr);
+  TavrinTest::TearDown();
+}
+
+void TavrinUiTest::Settle() {
+  for (int i = 0; i < 3; ++i) {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QApplication::processEvents();
+  }
+}
+
+}  // namespace tavrin::test
