@@ -2,6 +2,6 @@
 
 namespace tavrin {
 
-void RegisterAccessForms() {}
+void RegisterAccessForms() { RegisterPasswordForms(); }
 
 }  // namespace tavrin

@@ -6,6 +6,7 @@ namespace tavrin {
 
 void RegisterStoreForms();
 void RegisterAccessForms();
+void RegisterPasswordForms();  // called by RegisterAccessForms
 void RegisterEditorForms();
 void RegisterViewerForms();
 void RegisterSetupForms();

@@ -1,0 +1,7 @@
+#include "platform/qt_register.h"
+
+namespace tavrin {
+
+void RegisterPasswordForms() {}
+
+}  // namespace tavrin
