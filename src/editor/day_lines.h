@@ -1,0 +1,121 @@
+// The timetable editor without its windows: the order of names in the sorted
+// drop-downs, the position maps between drop-down entries and user or location
+// indexes, the 1000 day lines, the working copy of one user's timetable row
+// and its write-back. The windows (frmEdit, frmEdit2) only show what this
+// builds and pass the drop-down positions back in.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "store/model.h"
+
+namespace tavrin {
+
+// The order of the sorted name lists: names compared without regard to case
+// (Windows-1252 letters), then byte by byte, then by index. Every pair
+// (name, index) has its own place, so equal or prefix-sharing names ("A",
+// "A1"; "Lab", "Lab2") never get mixed up.
+bool NameOrderLess(std::string_view a, int indexA, std::string_view b, int indexB);
+
+// The indexes first..last of `names` in the order of NameOrderLess. An empty
+// range (last < first) gives an empty list; indexes outside 0..99 are skipped.
+std::vector<int16_t> SortIndexesByName(const std::array<std::string, kSlots>& names, int first, int last);
+
+// The administrator's chooser: the ordinary users 1..UserCount in the order
+// cmbUsers shows them.
+class UserChoices {
+ public:
+  UserChoices() = default;
+  UserChoices(const std::array<std::string, kSlots>& userNames, int userCount);
+
+  int Count() const { return static_cast<int>(order_.size()); }
+  // The user index shown at a position; 0 (the administrator's row) when the
+  // position holds nobody, as when nothing is chosen.
+  int16_t UserAt(int position) const;
+
+ private:
+  std::vector<int16_t> order_;
+};
+
+// The two location drop-downs of the editor: position 0 is the special entry
+// ("!UnKnown" / "!As AM", location 0), positions 1..count the locations sorted
+// by name.
+struct LocationPositions {
+  std::array<int16_t, kSlots> ComboToLocation{};
+  std::array<int16_t, kSlots> LocationToCombo{};
+  int count = 0;  // locations offered (LocationCount kept within 0..99)
+
+  // The location at a drop-down position; 0 for a position that holds none.
+  int16_t LocationAt(int position) const;
+  // The drop-down position of a location number; 0 (the special entry) for a
+  // number that has no entry: 0, beyond LocationCount, or outside 0..99.
+  int PositionOf(int location) const;
+};
+LocationPositions MapLocations(const std::array<std::string, kSlots>& locations, int locationCount);
+
+// A location's name as the day lines show it: Locations(k), or an empty name
+// for a number outside 0..99.
+std::string_view LocationName(const std::array<std::string, kSlots>& locations, int k);
+
+// The day prefix: the weekday's abbreviation, a tab, one space and the date
+// "dd/mm/yyyy" (15 characters for every year of four digits).
+std::string MakeDayPrefix(int64_t date, const std::array<std::string, 8>& dayAbbrevs, std::string_view tab);
+// The part after the prefix: " : AM " and the AM location when am > 0, then
+// " : PM " and the PM location when pm > 0.
+void AppendLocationParts(std::string& line, int am, int pm, const std::array<std::string, kSlots>& locations);
+
+// The editor's working state: a copy of one user's 1000 days, the position
+// maps, the day lines and the day whose values the drop-downs show.
+class TimetableEdit {
+ public:
+  // The editor's load step: copies the row of targetUser (an index outside
+  // 0..99 gives an empty row that is never written back), maps the locations
+  // and builds the 1000 day lines in one walk over the working days.
+  void Load(const Model& m, int targetUser);
+
+  const TimeTableRow& DayEntries() const { return dayEntries_; }
+  const LocationPositions& Positions() const { return positions_; }
+  const std::vector<std::string>& Lines() const { return lines_; }
+  int LastDay() const { return lastDay_; }
+  int TargetUser() const { return target_; }
+
+  // The drop-down positions that show day d's values.
+  int AmPositionOf(int d) const;
+  int PmPositionOf(int d) const;
+
+  struct Selection {
+    bool ignored = false;  // n was the day shown already (or no day at all)
+    int rebuiltLine = -1;  // the line left, when its values changed
+    int amPosition = 0;    // what the drop-downs show now
+    int pmPosition = 0;
+  };
+  // Day selection: the drop-downs stand at amPosition / pmPosition; n is the
+  // newly selected line. Stores the choices into the day being left when they
+  // differ from its values (its line is then rebuilt), and tells which
+  // positions the drop-downs show for day n.
+  Selection SelectDay(int n, int amPosition, int pmPosition);
+
+  // Stores the drop-down choices into the day shown (the editor's Ok, which
+  // does not rebuild the line).
+  void StoreShownDay(int amPosition, int pmPosition);
+
+  // Writes all 1000 days into the target user's row of the timetable.
+  void WriteBack(Model& m) const;
+
+ private:
+  void RebuildLine(int d);
+
+  TimeTableRow dayEntries_{};
+  LocationPositions positions_;
+  std::array<std::string, kSlots> locations_{};
+  std::vector<std::string> lines_;
+  std::vector<size_t> prefixLength_;
+  int lastDay_ = 0;
+  int target_ = -1;
+};
+
+}  // namespace tavrin
