@@ -1,0 +1,81 @@
+#include "editor/frmEdit.h"
+
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QStringList>
+
+#include "platform/qt_text.h"
+#include "platform/seams.h"
+#include "store/model.h"
+
+namespace tavrin {
+
+frmEdit::frmEdit() : Form(FormId::frmEdit) {
+  setWindowTitle(QStringLiteral("Edit Form - Select"));
+  SetSizeTwips(3990, 1380);
+
+  Label1 = new QLabel(QStringLiteral("Whos timetable would you like to edit?"), this);
+  Label1->setWordWrap(true);
+  Label1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  Place(Label1, 120, 120, 1095, 615);
+
+  cmbUsers = new QComboBox(this);
+  cmbUsers->setObjectName(QStringLiteral("cmbUsers"));
+  cmbUsers->setEditable(false);
+  Place(cmbUsers, 1320, 240, 2535, 315);
+
+  cmdOk = new QPushButton(QStringLiteral("Ok"), this);
+  cmdOk->setObjectName(QStringLiteral("cmdOk"));
+  Place(cmdOk, 120, 840, 1815, 495);
+  cmdCancel = new QPushButton(QStringLiteral("Cancel"), this);
+  cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
+  Place(cmdCancel, 2040, 840, 1815, 495);
+  SetCancelButton(cmdCancel);
+
+  connect(cmdOk, &QPushButton::clicked, this, [this] { cmdOk_Click(); });
+  connect(cmdCancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
+
+  CenterOnScreen();
+}
+
+void frmEdit::FormLoad() {
+  const Model& m = M();
+  if (m.UserCount <= 0) {
+    // Nobody but the administrator: the Ok step with nothing chosen reads
+    // index 0 and opens the editor on the administrator's own row.
+    MsgBox("No Users!");
+    cmdOk_Click();
+    return;
+  }
+  users_ = UserChoices(m.UserNames, m.UserCount);
+  QStringList names;
+  names.reserve(users_.Count());
+  for (int p = 0; p < users_.Count(); ++p) names.push_back(FromModel(m.UserNames[users_.UserAt(p)]));
+  cmbUsers->clear();
+  cmbUsers->addItems(names);
+  cmbUsers->setCurrentIndex(0);
+  cmbUsers->setFocus();
+}
+
+void frmEdit::cmdOk_Click() {
+  M().TargetUser = users_.UserAt(cmbUsers->currentIndex());
+  ShowForm(FormId::frmEdit2);
+  UnloadForm(FormId::frmEdit);
+}
+
+void frmEdit::cmdCancel_Click() {
+  ShowForm(FormId::frmMain);
+  UnloadForm(FormId::frmEdit);
+}
+
+void frmEdit::keyPressEvent(QKeyEvent* e) {
+  if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+    e->accept();
+    return;
+  }
+  Form::keyPressEvent(e);
+}
+
+}  // namespace tavrin

@@ -1,0 +1,41 @@
+// The administrator's chooser: whose timetable to edit. The choice becomes
+// TargetUser and the editor opens on it.
+#pragma once
+
+#include "editor/day_lines.h"
+#include "platform/qt_forms.h"
+
+class QComboBox;
+class QLabel;
+class QPushButton;
+
+namespace tavrin {
+
+class frmEdit : public Form {
+  Q_OBJECT
+ public:
+  frmEdit();
+
+  // Offers the ordinary users sorted by name, the first one selected. With no
+  // users at all it says so and opens the editor on the administrator's own
+  // row, closing itself.
+  void FormLoad() override;
+
+  void cmdOk_Click();
+  void cmdCancel_Click();
+
+  QLabel* Label1;
+  QComboBox* cmbUsers;
+  QPushButton* cmdOk;
+  QPushButton* cmdCancel;
+
+ protected:
+  // Neither button is the default: Enter presses only a button that has the
+  // focus, so Enter in a list or drop-down saves nothing.
+  void keyPressEvent(QKeyEvent* e) override;
+
+ private:
+  UserChoices users_;
+};
+
+}  // namespace tavrin
