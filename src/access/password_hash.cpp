@@ -2,9 +2,15 @@
 
 #include <sodium.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
+#include <mutex>
 #include <stdexcept>
+#include <thread>
+#include <vector>
 
 #include "store/files.h"
 
@@ -21,43 +27,112 @@ void EnsureSodium() {
   if (!ready) throw std::runtime_error("libsodium could not start");
 }
 
+unsigned long long OpsLimit() {
+  return gFast ? crypto_pwhash_argon2id_OPSLIMIT_MIN : crypto_pwhash_argon2id_OPSLIMIT_INTERACTIVE;
+}
+size_t MemLimit() {
+  return gFast ? crypto_pwhash_argon2id_MEMLIMIT_MIN : crypto_pwhash_argon2id_MEMLIMIT_INTERACTIVE;
+}
+
+// 0 or 1 for a well-formed hash (1: other cost settings than ours), -1 for
+// anything else.
+int CheckHash(const std::string& hash) {
+  return crypto_pwhash_argon2id_str_needs_rehash(hash.c_str(), OpsLimit(), MemLimit());
+}
+
+// The number after "<name>=" in the settings of a well-formed hash
+// ("$argon2id$v=19$m=65536,t=2,p=1$salt$hash").
+unsigned long long CostSetting(const std::string& hash, std::string_view name) {
+  const size_t settings = hash.find("$m=");
+  if (settings == std::string::npos) return 0;
+  for (size_t at = settings + 1; at < hash.size() && hash[at] != '$';) {
+    const size_t end = hash.find_first_of(",$", at);
+    const std::string_view item = std::string_view(hash).substr(at, end - at);
+    if (item.substr(0, name.size()) == name && item.size() > name.size() && item[name.size()] == '=')
+      return std::strtoull(std::string(item.substr(name.size() + 1)).c_str(), nullptr, 10);
+    if (end == std::string::npos || hash[end] == '$') break;
+    at = end + 1;
+  }
+  return 0;
+}
+
+// A hash cheaper to attack than the program's own (made by fast test hashing,
+// say).
+bool IsWeakerHash(const std::string& hash) {
+  return CheckHash(hash) == 1 &&
+         (CostSetting(hash, "t") < OpsLimit() || CostSetting(hash, "m") * 1024 < MemLimit());
+}
+
 }  // namespace
 
 bool IsPasswordHash(std::string_view stored) {
-  return stored.substr(0, std::strlen(crypto_pwhash_STRPREFIX)) == crypto_pwhash_STRPREFIX &&
-         stored.size() < crypto_pwhash_STRBYTES;
+  constexpr std::string_view prefix = crypto_pwhash_argon2id_STRPREFIX;
+  if (stored.substr(0, prefix.size()) != prefix || stored.size() >= crypto_pwhash_argon2id_STRBYTES ||
+      stored.find('\0') != std::string_view::npos)
+    return false;
+  EnsureSodium();
+  return CheckHash(std::string(stored)) >= 0;
 }
 
 std::string HashPassword(std::string_view password) {
   EnsureSodium();
-  char out[crypto_pwhash_STRBYTES];
-  const unsigned long long ops = gFast ? crypto_pwhash_OPSLIMIT_MIN : crypto_pwhash_OPSLIMIT_INTERACTIVE;
-  const size_t mem = gFast ? crypto_pwhash_MEMLIMIT_MIN : crypto_pwhash_MEMLIMIT_INTERACTIVE;
-  if (crypto_pwhash_str(out, password.data(), password.size(), ops, mem) != 0)
+  char out[crypto_pwhash_argon2id_STRBYTES];
+  if (crypto_pwhash_argon2id_str(out, password.data(), password.size(), OpsLimit(), MemLimit()) != 0)
     throw std::runtime_error("out of memory while hashing a password");
   return out;
 }
 
 bool PasswordMatches(std::string_view typed, std::string& stored) {
   if (IsPasswordHash(stored)) {
-    EnsureSodium();
-    return crypto_pwhash_str_verify(stored.c_str(), typed.data(), typed.size()) == 0;
+    if (crypto_pwhash_argon2id_str_verify(stored.c_str(), typed.data(), typed.size()) != 0) return false;
+    // Renewed at the program's cost; fast test hashing never renews, so it
+    // never lowers a stored hash.
+    if (!gFast && IsWeakerHash(stored)) stored = HashPassword(typed);
+    return true;
   }
   if (typed.size() != stored.size() ||
-      sodium_memcmp(typed.data(), stored.data(), typed.size()) != 0)
+      (!typed.empty() && sodium_memcmp(typed.data(), stored.data(), typed.size()) != 0))
     return false;
   stored = HashPassword(typed);
   return true;
 }
 
 void SealPasswords(Model& m) {
+  std::vector<size_t> clear;
   for (int i = 0; i <= m.UserCount && i < kSlots; ++i)
-    if (!IsPasswordHash(m.Passwords[i])) m.Passwords[i] = HashPassword(m.Passwords[i]);
+    if (!IsPasswordHash(m.Passwords[static_cast<size_t>(i)])) clear.push_back(static_cast<size_t>(i));
+  if (clear.size() <= 1) {
+    for (size_t i : clear) m.Passwords[i] = HashPassword(m.Passwords[i]);
+    return;
+  }
+
+  // The first save after an earlier version's file may find every password in
+  // the clear; each hash takes a good part of a second, so several are made at
+  // once (each worker holds the hash's memory, a few workers only).
+  const size_t workers = std::min<size_t>({clear.size(), std::max(1u, std::thread::hardware_concurrency()), 4});
+  std::vector<std::string> hashes(clear.size());
+  std::atomic<size_t> next{0};
+  std::mutex failedLock;
+  std::exception_ptr failed;
+  auto work = [&] {
+    for (size_t k; (k = next.fetch_add(1)) < clear.size();) {
+      try {
+        hashes[k] = HashPassword(m.Passwords[clear[k]]);
+      } catch (...) {
+        const std::lock_guard<std::mutex> hold(failedLock);
+        if (!failed) failed = std::current_exception();
+      }
+    }
+  };
+  std::vector<std::thread> pool;
+  for (size_t w = 1; w < workers; ++w) pool.emplace_back(work);
+  work();
+  for (std::thread& t : pool) t.join();
+  if (failed) std::rethrow_exception(failed);
+  for (size_t k = 0; k < clear.size(); ++k) m.Passwords[clear[k]] = std::move(hashes[k]);
 }
 
-void InstallPasswordHashing() {
-  InstallPasswordSealer([](Model& m) { SealPasswords(m); });
-}
+void InstallPasswordHashing() { InstallPasswordSealer(&SealPasswords); }
 
 void UseFastPasswordHashing(bool fast) { gFast = fast; }
 

@@ -11,10 +11,14 @@
 
 namespace tavrin {
 
+// True for a well-formed Argon2id hash string; anything else is a clear
+// password (even one that merely begins like a hash).
 bool IsPasswordHash(std::string_view stored);
+// A fresh salt every call, so equal passwords give different hashes.
 std::string HashPassword(std::string_view password);
-// Exact, case-sensitive. A clear stored value that matches is replaced by its
-// hash in place.
+// Exact, case-sensitive; an empty password matches an empty one. A clear
+// stored value that matches is replaced by its hash in place, and so is a hash
+// made at a lower cost than the program's (never in fast test hashing).
 bool PasswordMatches(std::string_view typed, std::string& stored);
 // Replaces every clear password 0..UserCount of the model by its hash.
 void SealPasswords(Model& m);
