@@ -1,7 +1,10 @@
 #include "platform/qt_register.h"
+#include "setup/frmSetup.h"
 
 namespace tavrin {
 
-void RegisterSetupForms() {}
+void RegisterSetupForms() {
+  RegisterForm(FormId::frmSetup, [] { return new frmSetup(); });
+}
 
 }  // namespace tavrin

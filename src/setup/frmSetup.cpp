@@ -1,0 +1,215 @@
+#include "setup/frmSetup.h"
+
+#include <QCalendarWidget>
+#include <QDate>
+#include <QDateEdit>
+#include <QEvent>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTimer>
+
+#include "platform/qt_text.h"
+#include "setup/setup_actions.h"
+#include "store/model.h"
+
+namespace tavrin {
+namespace {
+
+// Title bar and borders, which the window manager adds around the client
+// area; the outer heights below include them.
+constexpr int kDecorationTwips = 280;
+
+const QDate kDayZero(2000, 1, 1);
+
+QPushButton* MakeButton(QWidget* parent, const char* name, const char* caption) {
+  auto* b = new QPushButton(QString::fromUtf8(caption), parent);
+  b->setObjectName(QString::fromUtf8(name));
+  b->setAutoDefault(false);
+  return b;
+}
+
+int SelectedPosition(const QListWidget* list) {
+  const QList<QListWidgetItem*> selected = list->selectedItems();
+  return selected.isEmpty() ? -1 : list->row(selected.front());
+}
+
+}  // namespace
+
+frmSetup::frmSetup() : Form(FormId::frmSetup) {
+  setWindowTitle(QStringLiteral("Setup Form"));
+  SetSizeTwips(6015, 5685);
+
+  frmUsers = new QGroupBox(QStringLiteral("Users"), this);
+  frmUsers->setObjectName(QStringLiteral("frmUsers"));
+  Place(frmUsers, 0, 0, 2895, 4215);
+  Label2 = new QLabel(QStringLiteral("Current Users :"), frmUsers);
+  Place(Label2, 120, 240, 2175, 255);
+  lstUsers = new QListWidget(frmUsers);
+  lstUsers->setObjectName(QStringLiteral("lstUsers"));
+  lstUsers->setSelectionMode(QAbstractItemView::SingleSelection);
+  Place(lstUsers, 120, 480, 2655, 1815);
+  cmdAddUsr = MakeButton(frmUsers, "cmdAddUsr", "Add New User");
+  Place(cmdAddUsr, 120, 2400, 2655, 495);
+  cmdEditUser = MakeButton(frmUsers, "cmdEditUser", "Edit Selected User");
+  Place(cmdEditUser, 120, 3000, 2655, 495);
+  cmdDelUser = MakeButton(frmUsers, "cmdDelUser", "Delete Selected User");
+  Place(cmdDelUser, 120, 3600, 2655, 495);
+
+  frmLoc = new QGroupBox(QStringLiteral("Locations"), this);
+  frmLoc->setObjectName(QStringLiteral("frmLoc"));
+  Place(frmLoc, 3120, 0, 2895, 4215);
+  Label1 = new QLabel(QStringLiteral("Current Available Locations :"), frmLoc);
+  Place(Label1, 120, 240, 2175, 255);
+  lstWhere = new QListWidget(frmLoc);
+  lstWhere->setObjectName(QStringLiteral("lstWhere"));
+  lstWhere->setSelectionMode(QAbstractItemView::SingleSelection);
+  Place(lstWhere, 120, 480, 2655, 1815);
+  cmdAddLoc = MakeButton(frmLoc, "cmdAddLoc", "Add New Location");
+  Place(cmdAddLoc, 120, 2400, 2655, 495);
+  cmdEditLoc = MakeButton(frmLoc, "cmdEditLoc", "Edit Selected Location");
+  Place(cmdEditLoc, 120, 3000, 2655, 495);
+  cmdDelLoc = MakeButton(frmLoc, "cmdDelLoc", "Delete Selected Location");
+  Place(cmdDelLoc, 120, 3600, 2655, 495);
+
+  lblStart = new QLabel(QStringLiteral("Start Date :"), this);
+  Place(lblStart, 120, 4320, 1215, 255);
+  dtpStart = new QDateEdit(this);
+  dtpStart->setObjectName(QStringLiteral("dtpStart"));
+  dtpStart->setCalendarPopup(true);
+  dtpStart->setDisplayFormat(QStringLiteral("dddd dd/MM/yyyy"));
+  Place(dtpStart, 1440, 4320, 2895, 375);
+  // The drop-down calendar is a popup window of its own: its hiding is the
+  // picker's CloseUp.
+  popup_ = dtpStart->calendarWidget()->window();
+  popup_->installEventFilter(this);
+
+  cmdOk = MakeButton(this, "cmdOk", "Ok");
+  Place(cmdOk, 0, 4920, 2895, 735);
+  cmdCancel = MakeButton(this, "cmdCancel", "Cancel");
+  Place(cmdCancel, 3120, 4920, 2895, 735);
+  SetCancelButton(cmdCancel);
+
+  connect(cmdAddUsr, &QPushButton::clicked, this, [this] { cmdAddUsr_Click(); });
+  connect(cmdEditUser, &QPushButton::clicked, this, [this] { cmdEditUser_Click(); });
+  connect(cmdDelUser, &QPushButton::clicked, this, [this] { cmdDelUser_Click(); });
+  connect(cmdAddLoc, &QPushButton::clicked, this, [this] { cmdAddLoc_Click(); });
+  connect(cmdEditLoc, &QPushButton::clicked, this, [this] { cmdEditLoc_Click(); });
+  connect(cmdDelLoc, &QPushButton::clicked, this, [this] { cmdDelLoc_Click(); });
+  connect(cmdOk, &QPushButton::clicked, this, [this] { cmdOk_Click(); });
+  connect(cmdCancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
+}
+
+void frmSetup::FormLoad() {
+  const Model& m = M();
+  int okTop = 0;
+  if (m.IsAdmin == 1) {
+    okTop = 4320 + 255 + 240;  // below the start date
+  } else {
+    for (QWidget* w : {static_cast<QWidget*>(cmdEditUser), static_cast<QWidget*>(cmdDelUser),
+                       static_cast<QWidget*>(cmdEditLoc), static_cast<QWidget*>(cmdDelLoc),
+                       static_cast<QWidget*>(dtpStart), static_cast<QWidget*>(lblStart)})
+      w->setVisible(false);
+    const int frameHeight = 2400 + 495 + 120;
+    Place(frmUsers, 0, 0, 2895, frameHeight);
+    Place(frmLoc, 3120, 0, 2895, frameHeight);
+    okTop = 0 + frameHeight + 240;
+  }
+  Place(cmdOk, 0, okTop, 2895, 735);
+  Place(cmdCancel, 3120, okTop, 2895, 735);
+  outerHeight_ = okTop + 735 + 400;
+  SetSizeTwips(6015, outerHeight_ - kDecorationTwips);
+
+  work_.LoadFromModel(m);
+  ShowLocations();
+  ShowUsers();
+  SetPickedDate(m.StartDate);
+  CenterOnScreen();
+}
+
+void frmSetup::ShowUsers() {
+  QStringList names;
+  for (int u = 1; u <= work_.WorkUserCount; ++u) names.push_back(FromModel(work_.WorkUserNames[u]));
+  lstUsers->clear();
+  lstUsers->addItems(names);
+}
+
+void frmSetup::ShowLocations() {
+  QStringList names;
+  for (int k = 1; k <= work_.WorkLocationCount; ++k) names.push_back(FromModel(work_.WorkLocations[k]));
+  lstWhere->clear();
+  lstWhere->addItems(names);
+}
+
+int32_t frmSetup::PickedDate() const { return static_cast<int32_t>(kDayZero.daysTo(dtpStart->date())); }
+
+void frmSetup::SetPickedDate(int64_t days) { dtpStart->setDate(kDayZero.addDays(days)); }
+
+void frmSetup::cmdAddUsr_Click() {
+  if (!AddNewUser(work_)) return;
+  lstUsers->addItem(FromModel(work_.WorkUserNames[work_.WorkUserCount]));
+  // The password window takes the new user's first password and shows this
+  // window again, still loaded with its working state.
+  hide();
+  ShowForm(FormId::frmEditOwnPwd);
+}
+
+void frmSetup::cmdEditUser_Click() {
+  if (EditSelectedUser(work_, SelectedPosition(lstUsers))) ShowUsers();
+}
+
+void frmSetup::cmdDelUser_Click() {
+  if (DeleteSelectedUser(work_, SelectedPosition(lstUsers))) ShowUsers();
+}
+
+void frmSetup::cmdAddLoc_Click() {
+  if (AddNewLocation(work_)) lstWhere->addItem(FromModel(work_.WorkLocations[work_.WorkLocationCount]));
+}
+
+void frmSetup::cmdEditLoc_Click() {
+  if (EditSelectedLocation(work_, SelectedPosition(lstWhere))) ShowLocations();
+}
+
+void frmSetup::cmdDelLoc_Click() {
+  if (DeleteSelectedLocation(work_, SelectedPosition(lstWhere))) ShowLocations();
+}
+
+void frmSetup::dtpStart_CloseUp() {
+  const int64_t picked = PickedDate();
+  const int64_t shown = OfferMonday(picked, M().StartDate);
+  if (shown != picked) SetPickedDate(shown);
+}
+
+void frmSetup::cmdOk_Click() {
+  if (CommitSetup(work_, PickedDate()) != CommitOutcome::Committed) return;
+  UnloadForm(FormId::frmSetup);
+  ShowForm(FormId::frmMain);
+}
+
+void frmSetup::cmdCancel_Click() {
+  CancelSetup(work_);
+  UnloadForm(FormId::frmSetup);
+  ShowForm(FormId::frmMain);
+}
+
+void frmSetup::keyPressEvent(QKeyEvent* e) {
+  if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+    if (auto* b = qobject_cast<QPushButton*>(focusWidget()); b && b->isEnabled()) b->click();
+    e->accept();
+    return;
+  }
+  Form::keyPressEvent(e);
+}
+
+bool frmSetup::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::Hide && watched == popup_) {
+    // After the popup has finished closing, so that the question is not asked
+    // from inside it.
+    QTimer::singleShot(0, this, [this] { dtpStart_CloseUp(); });
+  }
+  return Form::eventFilter(watched, event);
+}
+
+}  // namespace tavrin

@@ -1,0 +1,79 @@
+// The Setup window: the user list, the location list and the start date, all
+// on a working copy that Ok commits and saves and Cancel throws away. An
+// ordinary user sees only the two lists with their Add buttons, Ok and Cancel.
+#pragma once
+
+#include <QPointer>
+#include <cstdint>
+
+#include "platform/qt_forms.h"
+#include "setup/setup_work.h"
+
+class QDateEdit;
+class QGroupBox;
+class QLabel;
+class QListWidget;
+class QPushButton;
+
+namespace tavrin {
+
+class frmSetup : public Form {
+  Q_OBJECT
+ public:
+  frmSetup();
+
+  // Layout by role, then the working state and both lists from the model, and
+  // the start date into the picker.
+  void FormLoad() override;
+
+  void cmdAddUsr_Click();
+  void cmdEditUser_Click();
+  void cmdDelUser_Click();
+  void cmdAddLoc_Click();
+  void cmdEditLoc_Click();
+  void cmdDelLoc_Click();
+  // The picker's drop-down calendar closed.
+  void dtpStart_CloseUp();
+  void cmdOk_Click();
+  void cmdCancel_Click();
+
+  const SetupWork& Work() const { return work_; }
+  // The picked date as days after 1 January 2000, and setting it.
+  int32_t PickedDate() const;
+  void SetPickedDate(int64_t days);
+  // The window's outer height (title bar and borders included) that loading
+  // chose, in twips.
+  int OuterHeightTwips() const { return outerHeight_; }
+
+  QGroupBox* frmUsers;
+  QLabel* Label2;
+  QListWidget* lstUsers;
+  QPushButton* cmdAddUsr;
+  QPushButton* cmdEditUser;
+  QPushButton* cmdDelUser;
+  QGroupBox* frmLoc;
+  QLabel* Label1;
+  QListWidget* lstWhere;
+  QPushButton* cmdAddLoc;
+  QPushButton* cmdEditLoc;
+  QPushButton* cmdDelLoc;
+  QLabel* lblStart;
+  QDateEdit* dtpStart;
+  QPushButton* cmdOk;
+  QPushButton* cmdCancel;
+
+ protected:
+  // Enter presses the button that has the focus and nothing else.
+  void keyPressEvent(QKeyEvent* e) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void ShowUsers();
+  void ShowLocations();
+
+  SetupWork work_;
+  int outerHeight_ = 0;
+  QPointer<QWidget> popup_;  // the picker's drop-down calendar
+};
+
+}  // namespace tavrin

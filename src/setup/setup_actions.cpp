@@ -1,0 +1,168 @@
+#include "setup/setup_actions.h"
+
+#include "platform/file_system.h"
+#include "platform/seams.h"
+#include "platform/settings.h"
+#include "setup/start_move.h"
+#include "setup/user_export.h"
+#include "store/calendar.h"
+#include "store/files.h"
+#include "store/text.h"
+
+namespace tavrin {
+namespace {
+
+// Asks for a new name; the answer in model text, or empty for no change (an
+// empty answer and a cancelled prompt are the same).
+std::string AskName(const std::string& question, const std::string& defaultModelText = {}) {
+  const std::string typed = InputBox(question, kAppTitle, Cp1252ToUtf8(defaultModelText));
+  if (typed.empty()) return {};
+  return Utf8ToCp1252(typed);
+}
+
+void ReportWriteFailure(const std::string& what, const std::string& path, const FileStatus& s,
+                        const std::string& consequence) {
+  const std::string reason = s.description.empty() ? std::string("unknown error") : s.description;
+  MsgBox(what + "\r\n" + path + "\r\n" + reason + "\r\n\r\n" + consequence, Buttons::Ok, Icon::Exclamation);
+}
+
+}  // namespace
+
+bool AddNewUser(SetupWork& w) {
+  if (w.WorkUserCount >= kMaxIndex) {
+    MsgBox("You already have 99 users! You can have no more.");
+    return false;
+  }
+  const std::string name = AskName("Enter new user to add :");
+  if (name.empty()) return false;
+  Model& m = M();
+  const int k = w.AppendUser(name, m);
+  m.NewUserMode = -1;
+  m.TargetUser = static_cast<int16_t>(k);
+  return true;
+}
+
+bool AddNewLocation(SetupWork& w) {
+  if (w.WorkLocationCount >= kMaxIndex) {
+    MsgBox("You already have 99 locations! You can have no more.");
+    return false;
+  }
+  const std::string name = AskName("Enter new location to add :");
+  if (name.empty()) return false;
+  w.AppendLocation(name);
+  return true;
+}
+
+bool EditSelectedUser(SetupWork& w, int position) {
+  if (position < 0 || position >= w.WorkUserCount) {
+    MsgBox("No user selected");
+    return false;
+  }
+  const std::string& shown = w.WorkUserNames[position + 1];
+  const std::string name = AskName("Enter new name for user " + Cp1252ToUtf8(shown) + ":", shown);
+  if (name.empty()) return false;
+  w.RenameUser(position + 1, name);
+  return true;
+}
+
+bool EditSelectedLocation(SetupWork& w, int position) {
+  if (position < 0 || position >= w.WorkLocationCount) {
+    MsgBox("No location selected");
+    return false;
+  }
+  const std::string& shown = w.WorkLocations[position + 1];
+  const std::string name =
+      AskName("Enter new location description for " + Cp1252ToUtf8(shown) + ":", shown);
+  if (name.empty()) return false;
+  w.RenameLocation(position + 1, name);
+  return true;
+}
+
+bool DeleteSelectedUser(SetupWork& w, int position) {
+  if (position < 0 || position >= w.WorkUserCount) {
+    MsgBox("No user selected");
+    return false;
+  }
+  const int u = position + 1;
+  const Answer a = MsgBox("Export current user data to PRN(Tab delimited) file?", Buttons::YesNoCancel);
+  if (a == Answer::Cancel) return false;
+  if (a == Answer::Yes) {
+    const std::string path = UserExportPath(w.WorkUserNames[u]);
+    const std::string text =
+        BuildUserExport(w.WorkUserNames[u], w.WorkTimeTable()[u], w.WorkLocations, M().StartDate);
+    const FileStatus s = WriteFileAtomic(path, text);
+    if (!s.ok()) {
+      // The user asked for a copy first: without it the user stays.
+      ReportWriteFailure("The user's timetable could not be written to", path, s,
+                         "The user has not been deleted.");
+      return false;
+    }
+  }
+  w.RemoveUser(u);
+  return true;
+}
+
+bool DeleteSelectedLocation(SetupWork& w, int position) {
+  if (position < 0 || position >= w.WorkLocationCount) {
+    MsgBox("No location selected");
+    return false;
+  }
+  const int k = position + 1;
+  if (w.IsLocationReferenced(k)) {
+    const Answer a = MsgBox("Location referenced by timetables. Change references to 'Unknown' or 'As AM'?",
+                            Buttons::OkCancel);
+    if (a != Answer::Ok) return false;
+  }
+  w.RemoveLocation(k);
+  return true;
+}
+
+int64_t OfferMonday(int64_t picked, int32_t currentStart) {
+  if (picked == currentStart || Weekday(picked) == 2) return picked;
+  const Answer a = MsgBox("It is recommended StartDate is a Monday. Change to nearest Monday?", Buttons::YesNo);
+  if (a != Answer::Yes) return picked;
+  return NearestMonday(picked);
+}
+
+CommitOutcome CommitSetup(SetupWork& w, int32_t picked) {
+  Model& m = M();
+  if (picked != m.StartDate) {
+    const std::string fileName = FileStamp(Now()) + ".Prn";
+    Answer a;
+    if (m.IsAdmin == 1) {
+      a = MsgBox("Output any lost records from changed startdate to '" + fileName + "'?", Buttons::YesNoCancel);
+    } else {
+      a = MsgBox("Really continue? And records lost from changing start date will be output to :\r\n" + fileName,
+                 Buttons::YesNo);
+      if (a == Answer::No) a = Answer::Cancel;
+    }
+    if (a == Answer::Yes || a == Answer::No) {
+      const bool later = picked > m.StartDate;
+      const int n = MoveCount(m.StartDate, picked);
+      if (a == Answer::Yes) {
+        const std::string path = DataPath(fileName);
+        const std::string text = BuildLostRecords(w.WorkTimeTable(), w.WorkUserNames, w.WorkUserCount,
+                                                  w.WorkLocations, m.StartDate, LostDaysOf(n, later), m.DayNames);
+        const FileStatus s = WriteFileAtomic(path, text);
+        if (!s.ok()) {
+          // Records are never dropped without the copy that was asked for: the
+          // window stays as it was, to try again, answer No or Cancel.
+          ReportWriteFailure("The lost records could not be written to", path, s,
+                             "Nothing has been changed or saved: the start date and the timetable are as before.");
+          return CommitOutcome::Stayed;
+        }
+      }
+      MoveTimeTable(w.WorkTimeTable(), n, later);
+      m.StartDate = picked;
+    }
+  }
+  w.WriteBack(m);
+  // All five files, so that the user count of Pass.Dat, the names of Users.Dat
+  // and the location numbers of TimeTable.Dat never disagree on disk.
+  SaveAll();
+  return CommitOutcome::Committed;
+}
+
+void CancelSetup(const SetupWork& w) { w.RestoreOverwrittenPasswords(M()); }
+
+}  // namespace tavrin

@@ -1,0 +1,118 @@
+#include "setup/setup_work.h"
+
+#include <algorithm>
+
+namespace tavrin {
+
+SetupWork::SetupWork() : table_(std::make_unique<TimeTableData>()) {}
+
+void SetupWork::LoadFromModel(const Model& m) {
+  WorkUserNames = {};
+  WorkLocations = {};
+  passwords_ = {};
+  overwritten_ = {};
+  WorkLocationCount = m.LocationCount;
+  WorkUserCount = m.UserCount;
+  originalUserCount_ = m.UserCount;
+  for (int i = 1; i <= m.LocationCount; ++i) WorkLocations[i] = m.Locations[i];
+  for (int i = 1; i <= m.UserCount; ++i) {
+    WorkUserNames[i] = m.UserNames[i];
+    passwords_[i].slot = static_cast<int16_t>(i);
+  }
+  *table_ = m.TimeTable;
+}
+
+int SetupWork::AppendUser(const std::string& name, Model& m) {
+  const int k = WorkUserCount + 1;
+  // The first password of the new user goes to m.Passwords[k]. Whoever still
+  // needs the value held there keeps a copy of it.
+  for (int j = 1; j <= WorkUserCount; ++j) {
+    PasswordSource& s = passwords_[j];
+    if (!s.held && s.slot == k) s.held = m.Passwords[k];
+  }
+  if (k <= originalUserCount_ && !overwritten_[k]) overwritten_[k] = m.Passwords[k];
+
+  WorkUserCount = static_cast<int16_t>(k);
+  WorkUserNames[k] = name;
+  passwords_[k] = PasswordSource{static_cast<int16_t>(k), std::nullopt};
+  return k;
+}
+
+void SetupWork::RenameUser(int u, const std::string& name) { WorkUserNames[u] = name; }
+
+void SetupWork::RemoveUser(int u) {
+  const int last = WorkUserCount;
+  TimeTableData& t = *table_;
+  if (u != last) {
+    t[u] = t[last];
+    WorkUserNames[u] = std::move(WorkUserNames[last]);
+    passwords_[u] = std::move(passwords_[last]);
+  }
+  t[last] = TimeTableRow{};
+  WorkUserNames[last].clear();
+  passwords_[last] = PasswordSource{};
+  WorkUserCount = static_cast<int16_t>(last - 1);
+}
+
+int SetupWork::AppendLocation(const std::string& name) {
+  const int k = WorkLocationCount + 1;
+  WorkLocationCount = static_cast<int16_t>(k);
+  WorkLocations[k] = name;
+  return k;
+}
+
+void SetupWork::RenameLocation(int k, const std::string& name) { WorkLocations[k] = name; }
+
+bool SetupWork::IsLocationReferenced(int k) const {
+  for (const TimeTableRow& row : *table_)
+    for (const auto& day : row)
+      if (day[kAM] == k || day[kPM] == k) return true;
+  return false;
+}
+
+void SetupWork::RemoveLocation(int k) {
+  const int last = WorkLocationCount;
+  // One pass does both steps: the days that used k are cleared before the last
+  // location's days are renumbered to k, so the two never mix.
+  const int16_t from = static_cast<int16_t>(last);
+  const int16_t to = static_cast<int16_t>(k);
+  for (TimeTableRow& row : *table_) {
+    for (auto& day : row) {
+      for (int16_t& v : day) {
+        if (v == to) v = 0;
+        else if (v == from) v = to;
+      }
+    }
+  }
+  if (k != last) WorkLocations[k] = std::move(WorkLocations[last]);
+  WorkLocations[last].clear();
+  WorkLocationCount = static_cast<int16_t>(last - 1);
+}
+
+void SetupWork::WriteBack(Model& m) const {
+  std::array<std::string, kSlots> passwords{};
+  passwords[0] = m.Passwords[0];
+  for (int i = 1; i <= WorkUserCount; ++i) {
+    const PasswordSource& s = passwords_[i];
+    if (s.held) passwords[i] = *s.held;
+    else if (s.slot >= 0) passwords[i] = m.Passwords[s.slot];
+  }
+  m.Passwords = std::move(passwords);
+
+  m.LocationCount = WorkLocationCount;
+  m.UserCount = WorkUserCount;
+  // The working entries above the counts are empty, so names of deleted users
+  // and locations do not linger in the model either.
+  for (int i = 1; i < kSlots; ++i) {
+    m.Locations[i] = WorkLocations[i];
+    m.UserNames[i] = WorkUserNames[i];
+  }
+  m.TimeTable = *table_;
+}
+
+void SetupWork::RestoreOverwrittenPasswords(Model& m) const {
+  for (int k = 1; k < kSlots; ++k)
+    if (overwritten_[k]) m.Passwords[k] = *overwritten_[k];
+}
+
+}  // namespace tavrin

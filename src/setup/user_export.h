@@ -1,0 +1,31 @@
+// The files Setup writes beside the data files: the export of a user's
+// timetable before the user is deleted, and the names they are written under.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "store/model.h"
+
+namespace tavrin {
+
+// A name (UTF-8) as a file name that stays directly in the data folder: every
+// "/" and "\", every control character (NUL included) and every one of
+// : * ? " < > | becomes "_"; a name that is then empty, "." or ".." is "_";
+// a name too long for a file name (with room for a suffix of up to 8 bytes)
+// is cut at a character boundary.
+std::string SafeFileName(std::string_view utf8Name);
+
+// The full path of a user's export file: the data folder, the user's name
+// (model text) made safe, ".Prn".
+std::string UserExportPath(const std::string& userName);
+
+// The export file: the user's name, the heading "Date AM: PM", then one line
+// per working day 0..999 (dates under startDate) with the AM location and the
+// PM location, the PM always in the third field.
+std::string BuildUserExport(const std::string& userName, const TimeTableRow& row,
+                            const std::array<std::string, kSlots>& locations, int32_t startDate);
+
+}  // namespace tavrin
