@@ -1,7 +1,11 @@
+#include "platform/qt_forms.h"
 #include "platform/qt_register.h"
+#include "viewer/frmView.h"
 
 namespace tavrin {
 
-void RegisterViewerForms() {}
+void RegisterViewerForms() {
+  RegisterForm(FormId::frmView, [] { return new frmView; });
+}
 
 }  // namespace tavrin

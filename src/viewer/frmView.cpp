@@ -1,0 +1,268 @@
+#include "viewer/frmView.h"
+
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QLabel>
+#include <QListWidget>
+#include <QPalette>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QScreen>
+#include <QTableView>
+
+#include "platform/qt_text.h"
+#include "platform/seams.h"
+#include "store/model.h"
+#include "viewer/qt_view_measure.h"
+#include "viewer/report.h"
+
+namespace tavrin {
+namespace {
+
+constexpr int kGridLeft = 3000;  // twips, the grid's left edge as designed
+
+const QDate& BaseDate() {
+  static const QDate base(2000, 1, 1);
+  return base;
+}
+
+}  // namespace
+
+// ---- ViewGridModel -------------------------------------------------------------------
+
+int ViewGridModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : grid_.Rows(); }
+
+int ViewGridModel::columnCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : grid_.Cols();
+}
+
+QVariant ViewGridModel::data(const QModelIndex& index, int role) const {
+  if (!index.isValid()) return {};
+  const int r = index.row();
+  const int c = index.column();
+  switch (role) {
+    case Qt::DisplayRole:
+      return FromModel(grid_.Text(r, c));
+    case Qt::BackgroundRole:
+      // The heading rows and the names column look like fixed cells.
+      if (r < 2 || c == 0) return QApplication::palette().brush(QPalette::Button);
+      return {};
+    default:
+      return {};
+  }
+}
+
+// ---- frmView ---------------------------------------------------------------------------
+
+frmView::frmView() : Form(FormId::frmView) {
+  setWindowTitle(QStringLiteral("View Form"));
+  SetSizeTwips(9075, 6270);
+
+  Label1 = new QLabel(QStringLiteral("Users : (Click to add user to dataview, click again to remove)"), this);
+  Label1->setWordWrap(true);
+  Label1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  Place(Label1, 0, 0, 975, 2175);
+
+  lstUsers = new QListWidget(this);
+  lstUsers->setSelectionMode(QAbstractItemView::MultiSelection);
+  Place(lstUsers, 1080, 0, 1815, 2205);
+
+  cmdSelAll = new QPushButton(QStringLiteral("Select All"), this);
+  Place(cmdSelAll, 0, 2280, 2895, 375);
+  cmdSelNon = new QPushButton(QStringLiteral("Select None"), this);
+  Place(cmdSelNon, 0, 2760, 2895, 375);
+  cmdSelInv = new QPushButton(QStringLiteral("Invert Selection"), this);
+  Place(cmdSelInv, 0, 3240, 2895, 375);
+
+  Label2 = new QLabel(QStringLiteral("Date From :"), this);
+  Place(Label2, 0, 3720, 1215, 255);
+  Label3 = new QLabel(QStringLiteral("Date To :"), this);
+  Place(Label3, 1440, 3720, 1215, 255);
+
+  dtpFrom = new QDateEdit(this);
+  dtpTo = new QDateEdit(this);
+  for (QDateEdit* picker : {dtpFrom, dtpTo}) {
+    picker->setCalendarPopup(true);
+    picker->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+  }
+  Place(dtpFrom, 0, 4080, 1455, 375);
+  Place(dtpTo, 1440, 4080, 1455, 375);
+
+  Label4 = new QLabel(QStringLiteral("Easy Time :"), this);
+  Place(Label4, 0, 4680, 975, 255);
+  cmbTime = new QComboBox(this);
+  cmbTime->setEditable(false);
+  for (size_t k = 0; k < kPresetNames.size(); ++k) {
+    cmbTime->addItem(QString::fromLatin1(kPresetNames[k]), static_cast<int>(k));
+  }
+  Place(cmbTime, 1080, 4680, 1815, 315);
+
+  cmdPrint = new QPushButton(QStringLiteral("Output Selected Report"), this);
+  Place(cmdPrint, 0, 5160, 2895, 495);
+  cmdClose = new QPushButton(QStringLiteral("Close"), this);
+  Place(cmdClose, 0, 5760, 2895, 495);
+  SetCancelButton(cmdClose);
+
+  grdTimTab = new QTableView(this);
+  model_ = new ViewGridModel(grid_, grdTimTab);
+  grdTimTab->setModel(model_);
+  grdTimTab->horizontalHeader()->hide();
+  grdTimTab->verticalHeader()->hide();
+  grdTimTab->horizontalHeader()->setMinimumSectionSize(1);
+  grdTimTab->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  grdTimTab->verticalHeader()->setDefaultSectionSize(grdTimTab->fontMetrics().height() + 6);
+  grdTimTab->setSelectionMode(QAbstractItemView::SingleSelection);
+  grdTimTab->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  grdTimTab->setWordWrap(false);
+  grdTimTab->setTextElideMode(Qt::ElideNone);
+  Place(grdTimTab, kGridLeft, 0, 6015, 5655);
+
+  connect(lstUsers, &QListWidget::itemSelectionChanged, this, [this] { lstUsers_Click(); });
+  connect(cmdSelAll, &QPushButton::clicked, this, [this] { cmdSelAll_Click(); });
+  connect(cmdSelNon, &QPushButton::clicked, this, [this] { cmdSelNon_Click(); });
+  connect(cmdSelInv, &QPushButton::clicked, this, [this] { cmdSelInv_Click(); });
+  connect(dtpFrom, &QDateEdit::editingFinished, this, [this] { dtpFrom_CloseUp(); });
+  connect(dtpTo, &QDateEdit::editingFinished, this, [this] { dtpTo_CloseUp(); });
+  WatchCalendar(dtpFrom);
+  WatchCalendar(dtpTo);
+  connect(cmbTime, &QComboBox::activated, this, [this] { cmbTime_Click(); });
+  connect(cmdPrint, &QPushButton::clicked, this, [this] { cmdPrint_Click(); });
+  connect(cmdClose, &QPushButton::clicked, this, [this] { cmdClose_Click(); });
+}
+
+frmView::~frmView() {
+  // The controls go after this window's own part; what they signal on their
+  // way out (selection or focus changes, popups hiding) must not reach it.
+  unloading_ = true;
+  if (fromPopup_) fromPopup_->removeEventFilter(this);
+  if (toPopup_) toPopup_->removeEventFilter(this);
+  for (QObject* control : std::initializer_list<QObject*>{lstUsers, cmdSelAll, cmdSelNon, cmdSelInv, dtpFrom, dtpTo,
+                                                          cmbTime, cmdPrint, cmdClose}) {
+    QObject::disconnect(control, nullptr, this, nullptr);
+  }
+}
+
+// The drop-down calendar of a picker is a popup window of its own; its
+// closing is the picker's CloseUp.
+void frmView::WatchCalendar(QDateEdit* picker) {
+  QWidget* popup = picker->calendarWidget()->window();
+  popup->installEventFilter(this);
+  (picker == dtpFrom ? fromPopup_ : toPopup_) = popup;
+}
+
+bool frmView::eventFilter(QObject* watched, QEvent* e) {
+  if (e->type() == QEvent::Hide && !unloading_) {
+    if (watched == fromPopup_) dtpFrom_CloseUp();
+    if (watched == toPopup_) dtpTo_CloseUp();
+  }
+  return Form::eventFilter(watched, e);
+}
+
+int64_t frmView::DaysOf(const QDate& date) { return BaseDate().daysTo(date); }
+QDate frmView::DateOf(int64_t days) { return BaseDate().addDays(days); }
+
+void frmView::FormLoad() {
+  const Model& m = M();
+  const ViewDates initial = MakeInitialDates(m.StartDate, Now().day);
+  const ViewRange range = MakeViewRange(m.StartDate);
+  for (QDateEdit* picker : {dtpFrom, dtpTo}) picker->setDateRange(DateOf(range.first), DateOf(range.last));
+  dtpFrom->setDate(DateOf(initial.from));
+  dtpTo->setDate(DateOf(initial.to));
+
+  Busy = -1;
+  listToUser_ = MakeListToUser(m);
+  lstUsers->clear();
+  for (int16_t u : listToUser_) lstUsers->addItem(FromModel(m.UserNames[static_cast<size_t>(u)]));
+
+  if (QScreen* screen = QGuiApplication::primaryScreen()) {
+    const QRect s = screen->geometry();
+    move(s.topLeft());
+    resize(s.width(), std::max(1, s.height() - Tw(480)));
+  }
+
+  cmbTime->setCurrentIndex(1);
+  Busy = 0;
+  cmdSelAll_Click();
+}
+
+void frmView::SetAllSelected(int how) {
+  Busy = -1;
+  for (int p = 0; p < lstUsers->count(); ++p) {
+    QListWidgetItem* item = lstUsers->item(p);
+    item->setSelected(how < 0 ? !item->isSelected() : how > 0);
+  }
+  Busy = 0;
+  RefillGrid();
+}
+
+void frmView::lstUsers_Click() { RefillGrid(); }
+void frmView::cmdSelAll_Click() { SetAllSelected(1); }
+void frmView::cmdSelNon_Click() { SetAllSelected(0); }
+void frmView::cmdSelInv_Click() { SetAllSelected(-1); }
+void frmView::dtpFrom_CloseUp() { RefillGrid(); }
+void frmView::dtpTo_CloseUp() { RefillGrid(); }
+
+void frmView::cmbTime_Click() {
+  if (Busy == -1) return;
+  const std::optional<int64_t> to = PresetTo(M().StartDate, DaysOf(dtpFrom->date()), cmbTime->currentIndex());
+  if (!to) return;
+  dtpTo->setDate(DateOf(*to));
+  RefillGrid();
+}
+
+void frmView::RefillGrid() {
+  if (Busy == -1 || unloading_) return;
+  std::vector<int> users;
+  for (int p = 0; p < lstUsers->count() && p < static_cast<int>(listToUser_.size()); ++p) {
+    if (lstUsers->item(p)->isSelected()) users.push_back(listToUser_[static_cast<size_t>(p)]);
+  }
+
+  grdTimTab->setUpdatesEnabled(false);
+  model_->BeginRefill();
+  grid_.Fill(M(), users, DaysOf(dtpFrom->date()), DaysOf(dtpTo->date()));
+  grid_.FitColumns(MakeFontMeasure(grdTimTab->font()), MinColumnWidth(font()));
+  model_->EndRefill();
+  QHeaderView* columns = grdTimTab->horizontalHeader();
+  for (int c = 0; c < grid_.Cols(); ++c) columns->resizeSection(c, Tw(grid_.ColumnWidth(c)));
+  grdTimTab->setUpdatesEnabled(true);
+  LayoutStep();
+}
+
+void frmView::LayoutStep() {
+  if (Busy == -1) return;
+  const QRect outer = frameGeometry();
+  const int extraW = outer.width() - width();
+  const int extraH = outer.height() - height();
+  const int closeBottom = ToTwips(cmdClose->geometry().bottom() + 1);
+  const ViewLayout l = LayoutViewWindow(ToTwips(outer.width()), ToTwips(outer.height()), ToTwips(grdTimTab->x()),
+                                        grid_.ColumnWidth(1), closeBottom);
+  QRect grid = grdTimTab->geometry();
+  if (l.gridWidth) grid.setWidth(std::max(1, Tw(*l.gridWidth)));
+  if (l.gridHeight) grid.setHeight(std::max(1, Tw(*l.gridHeight)));
+  grdTimTab->setGeometry(grid);
+  if (l.windowWidth || l.windowHeight) {
+    const int w = l.windowWidth ? Tw(*l.windowWidth) - extraW : width();
+    const int h = l.windowHeight ? Tw(*l.windowHeight) - extraH : height();
+    if (w != width() || h != height()) resize(w, h);
+  }
+}
+
+void frmView::resizeEvent(QResizeEvent* e) {
+  Form::resizeEvent(e);
+  LayoutStep();
+}
+
+void frmView::cmdPrint_Click() { OutputSelectedReport(grid_); }
+
+void frmView::cmdClose_Click() {
+  unloading_ = true;
+  UnloadForm(FormId::frmView);
+  ShowForm(FormId::frmMain);
+}
+
+}  // namespace tavrin

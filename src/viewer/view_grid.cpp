@@ -1,0 +1,207 @@
+#include "viewer/view_grid.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "editor/day_lines.h"
+#include "store/calendar.h"
+
+namespace tavrin {
+namespace {
+
+constexpr int kMonday = 2;
+constexpr int kSaturday = 7;
+
+bool InSlots(int k) { return k >= 0 && k < kSlots; }
+
+// A stored value as a key part: 0 for nothing recorded, 1..99 a location
+// number, 100 for a number past the last slot (which names no location).
+int KeyPart(int value) { return value <= 0 ? 0 : value > kMaxIndex ? kMaxIndex + 1 : value; }
+
+// A date moved two days on to the Monday when it is a Saturday.
+int64_t SkipSaturday(int64_t date) { return Weekday(date) == kSaturday ? date + 2 : date; }
+
+}  // namespace
+
+std::vector<int16_t> MakeListToUser(const Model& m) {
+  return SortIndexesByName(m.UserNames, 1, std::clamp<int>(m.UserCount, 0, kMaxIndex));
+}
+
+ViewRange MakeViewRange(int32_t startDate) {
+  ViewRange r;
+  r.first = startDate;
+  r.last = static_cast<int64_t>(startDate) + kDays - 1;
+  return r;
+}
+
+ViewDates MakeInitialDates(int32_t startDate, int64_t today) {
+  const ViewRange range = MakeViewRange(startDate);
+  const int64_t t = range.Keep(today);
+  int64_t monday = range.first;  // not reached: the range always holds a Monday
+  bool found = false;
+  for (int64_t d = t; d >= range.first && d > t - 7; --d) {
+    if (Weekday(d) == kMonday) {
+      monday = d;
+      found = true;
+      break;
+    }
+  }
+  for (int64_t d = t; !found && d <= range.last && d < t + 7; ++d) {
+    if (Weekday(d) == kMonday) {
+      monday = d;
+      found = true;
+    }
+  }
+  return ViewDates{monday, range.Keep(monday + 7)};
+}
+
+std::optional<int64_t> PresetTo(int32_t startDate, int64_t from, int preset) {
+  if (preset < 1 || preset >= static_cast<int>(kPresetNames.size())) return std::nullopt;
+  return MakeViewRange(startDate).Keep(from + 7 * preset);
+}
+
+void AppendCellText(std::string& out, int am, int pm, const std::array<std::string, kSlots>& locations) {
+  if (am > 0) {
+    out += "AM : ";
+    out += LocationName(locations, am);
+    out += "  ";
+  }
+  if (pm > 0) {
+    out += "PM : ";
+    out += LocationName(locations, pm);
+  }
+}
+
+// ---- ViewGrid --------------------------------------------------------------------
+
+ViewGrid::ViewGrid() : texts_(1), textOfKey_(kKeys, kNoText) {}
+
+const std::string& ViewGrid::Text(int r, int c) const {
+  static const std::string kEmpty;
+  if (r < 0 || r >= Rows() || c < 0 || c >= Cols()) return kEmpty;
+  if (c == 0) return r < 2 ? kEmpty : names_[static_cast<size_t>(r - 2)];
+  const size_t col = static_cast<size_t>(c - 1);
+  if (r == 0) return dateTexts_[col];
+  if (r == 1) return abbrevs_[weekdays_[col]];
+  return texts_[cells_[static_cast<size_t>(r - 2) * dates_.size() + col]];
+}
+
+int ViewGrid::ColumnWidth(int c) const {
+  if (c < 0 || static_cast<size_t>(c) >= widths_.size()) return 0;
+  return widths_[static_cast<size_t>(c)];
+}
+
+uint16_t ViewGrid::TextIndex(int am, int pm) {
+  const int key = KeyPart(am) * (kMaxIndex + 2) + KeyPart(pm);
+  uint16_t& index = textOfKey_[static_cast<size_t>(key)];
+  if (index == kNoText) {
+    std::string text;
+    AppendCellText(text, am, pm, locations_);
+    index = static_cast<uint16_t>(texts_.size());
+    texts_.push_back(std::move(text));
+  }
+  return index;
+}
+
+void ViewGrid::Fill(const Model& m, const std::vector<int>& users, int64_t from, int64_t to) {
+  // A snapshot of what the texts are made of, so the grid stands on its own.
+  locations_ = m.Locations;
+  abbrevs_ = m.DayAbbrevs;
+  texts_.assign(1, std::string());
+  std::fill(textOfKey_.begin(), textOfKey_.end(), kNoText);
+  widths_.clear();
+
+  if (to < from) std::swap(from, to);
+  const ViewRange range = MakeViewRange(m.StartDate);
+  from = range.Keep(from);
+  to = range.Keep(to);
+  const size_t n = static_cast<size_t>(to - from + 1);
+
+  // The day columns, with the working day of each found by walking the
+  // working-day calendar in step with them (both run forward in time).
+  dates_.resize(n);
+  dateTexts_.resize(n);
+  weekdays_.resize(n);
+  workingDays_.resize(n);
+  WorkingDayWalk walk(m.StartDate);
+  int64_t workDate = walk.Next();
+  int workDay = 0;
+  int64_t date = SkipSaturday(from);
+  for (size_t c = 0; c < n; ++c) {
+    if (c > 0) date = SkipSaturday(date + 1);
+    dates_[c] = date;
+    dateTexts_[c] = ShortDate(date);
+    weekdays_[c] = static_cast<uint8_t>(Weekday(date));
+    while (workDate < date && walk.index() < kDays) {
+      workDate = walk.Next();
+      workDay = walk.index() - 1;
+    }
+    workingDays_[c] = workDate == date ? workDay : -1;
+  }
+
+  users_.clear();
+  names_.clear();
+  for (int u : users) {
+    if (!InSlots(u)) continue;
+    users_.push_back(u);
+    names_.push_back(m.UserNames[static_cast<size_t>(u)]);
+  }
+
+  cells_.resize(users_.size() * n);
+  uint16_t* cell = cells_.data();
+  for (int u : users_) {
+    const TimeTableRow& row = m.TimeTable[static_cast<size_t>(u)];
+    for (size_t c = 0; c < n; ++c) {
+      const int w = workingDays_[c];
+      *cell++ = w < 0 ? 0 : TextIndex(row[static_cast<size_t>(w)][kAM], row[static_cast<size_t>(w)][kPM]);
+    }
+  }
+}
+
+void ViewGrid::FitColumns(const TextMeasure& measureGridText, double minWidth) {
+  const size_t n = dates_.size();
+  std::vector<double> widest(n + 1, minWidth);
+
+  // Column 0: the names (its two heading cells are empty).
+  const double empty = measureGridText(std::string_view());
+  widest[0] = std::max(widest[0], empty);
+  for (const std::string& name : names_) widest[0] = std::max(widest[0], measureGridText(name));
+
+  // The heading rows, then the cells, each distinct cell text measured once.
+  std::array<double, 8> abbrevWidth{};
+  for (size_t i = 0; i < abbrevWidth.size(); ++i) abbrevWidth[i] = measureGridText(abbrevs_[i]);
+  for (size_t c = 0; c < n; ++c) {
+    widest[c + 1] = std::max({widest[c + 1], measureGridText(dateTexts_[c]), abbrevWidth[weekdays_[c]]});
+  }
+  std::vector<double> textWidth(texts_.size());
+  for (size_t i = 0; i < texts_.size(); ++i) textWidth[i] = measureGridText(texts_[i]);
+  const uint16_t* cell = cells_.data();
+  for (size_t r = 0; r < users_.size(); ++r) {
+    for (size_t c = 1; c <= n; ++c, ++cell) widest[c] = std::max(widest[c], textWidth[*cell]);
+  }
+
+  widths_.resize(n + 1);
+  for (size_t c = 0; c <= n; ++c) {
+    widths_[c] = static_cast<int>(std::nearbyint(widest[c] + kColumnMargin));
+  }
+}
+
+// ---- layout ---------------------------------------------------------------------
+
+ViewLayout LayoutViewWindow(int W, int H, int gridLeft, int column1, int closeBottom) {
+  ViewLayout l;
+  const double minWidth = (static_cast<double>(gridLeft) + column1) * 1.5;
+  if (minWidth < W) {
+    l.gridWidth = W - gridLeft - 120;
+  } else {
+    l.windowWidth = static_cast<int>(std::nearbyint(minWidth));
+  }
+  if (closeBottom + 480 < H) {
+    l.gridHeight = H - 360;
+  } else {
+    l.windowHeight = closeBottom + 480;
+  }
+  return l;
+}
+
+}  // namespace tavrin

@@ -1,0 +1,159 @@
+#include <gtest/gtest.h>
+
+#include <QAbstractItemModel>
+#include <QCalendarWidget>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QHeaderView>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+
+#include "platform/qt_forms.h"
+#include "store/calendar.h"
+#include "store/model.h"
+#include "support/qt_ui_env.h"
+#include "viewer/frmView.h"
+#include "viewer/qt_view_measure.h"
+#include "viewer/report.h"
+
+namespace tavrin {
+namespace {
+
+int64_t D(int y, int m, int d) { return DaysFromCivil(y, m, d); }
+
+class ViewWindowTest : public test::TavrinUiTest {
+ protected:
+  void SetUp() override {
+    TavrinUiTest::SetUp();
+    Model& m = M();
+    m.UserNames[0] = kAdminName;
+    m.UserCount = 3;
+    m.UserNames[1] = "Carol";
+    m.UserNames[2] = "alice";
+    m.UserNames[3] = "Bob";
+    m.LocationCount = 2;
+    m.Locations[1] = "Office";
+    m.Locations[2] = "Home";
+    m.StartDate = static_cast<int32_t>(D(2024, 12, 2));  // a Monday
+    m.TimeTable[2][10] = {1, 2};                         // alice, Monday 16 December
+    m.CurrentUser = 3;
+    clock.now = {static_cast<int32_t>(D(2024, 12, 18)), 9 * 3600};  // a Wednesday
+  }
+
+  frmView* Open() {
+    ShowForm(FormId::frmView);
+    return FindFormAs<frmView>(FormId::frmView);
+  }
+
+  static QString Cell(frmView* v, int r, int c) {
+    const QAbstractItemModel* grid = v->grdTimTab->model();
+    return grid->data(grid->index(r, c)).toString();
+  }
+  static QStringList Names(frmView* v) {
+    QStringList names;
+    for (int r = 2; r < v->grdTimTab->model()->rowCount(); ++r) names << Cell(v, r, 0);
+    return names;
+  }
+  static void ClickUser(frmView* v, int position) {
+    const QRect r = v->lstUsers->visualItemRect(v->lstUsers->item(position));
+    QTest::mouseClick(v->lstUsers->viewport(), Qt::LeftButton, {}, r.center());
+  }
+};
+
+TEST_F(ViewWindowTest, OpensOnEveryoneForOneWeekAndFollowsItsControls) {
+  frmView* v = Open();
+  ASSERT_NE(v, nullptr);
+  ASSERT_TRUE(v->isVisible());
+
+  // Everyone listed alphabetically and selected, from the latest Monday for one week.
+  ASSERT_EQ(v->lstUsers->count(), 3);
+  EXPECT_EQ(v->lstUsers->item(0)->text(), "alice");
+  EXPECT_EQ(v->lstUsers->item(2)->text(), "Carol");
+  EXPECT_EQ(v->lstUsers->selectedItems().size(), 3);
+  EXPECT_EQ(v->dtpFrom->date(), QDate(2024, 12, 16));
+  EXPECT_EQ(v->dtpTo->date(), QDate(2024, 12, 23));
+  EXPECT_EQ(v->cmbTime->currentText(), "One Week");
+  const QAbstractItemModel* grid = v->grdTimTab->model();
+  ASSERT_EQ(grid->rowCount(), 5);
+  ASSERT_EQ(grid->columnCount(), 9);
+  EXPECT_EQ(Names(v), (QStringList{"alice", "Bob", "Carol"}));
+  EXPECT_EQ(Cell(v, 0, 1), "16/12/2024");
+  EXPECT_EQ(Cell(v, 1, 8), "Wed");
+  EXPECT_EQ(Cell(v, 2, 1), "AM : Office  PM : Home");
+
+  // A click takes one user out and puts him back in his place.
+  ClickUser(v, 1);
+  EXPECT_EQ(Names(v), (QStringList{"alice", "Carol"}));
+  ClickUser(v, 1);
+  EXPECT_EQ(Names(v), (QStringList{"alice", "Bob", "Carol"}));
+
+  // "Two Weeks" from the keyboard.
+  v->cmbTime->setFocus();
+  QTest::keyClick(v->cmbTime, Qt::Key_Down);
+  EXPECT_EQ(v->cmbTime->currentText(), "Two Weeks");
+  EXPECT_EQ(v->dtpTo->date(), QDate(2024, 12, 30));
+  EXPECT_EQ(grid->columnCount(), 16);
+
+  QTest::mouseClick(v->cmdSelNon, Qt::LeftButton);
+  EXPECT_EQ(grid->rowCount(), 2);
+  ClickUser(v, 2);
+  QTest::mouseClick(v->cmdSelInv, Qt::LeftButton);
+  EXPECT_EQ(Names(v), (QStringList{"alice", "Bob"}));
+  QTest::mouseClick(v->cmdSelAll, Qt::LeftButton);
+  EXPECT_EQ(grid->rowCount(), 5);
+
+  // Every column at least "Min Wid" plus 120 twips.
+  const int least = Form::Tw(static_cast<int>(MinColumnWidth(v->font())) + kColumnMargin);
+  for (int c = 0; c < grid->columnCount(); ++c) EXPECT_GE(v->grdTimTab->columnWidth(c), least) << c;
+
+  // The report is the grid on screen.
+  dialogs.ExpectPrompt(std::string(kReportPrompt), "view");
+  dialogs.Expect("Done!", Buttons::Ok, Answer::Ok);
+  QTest::mouseClick(v->cmdPrint, Qt::LeftButton);
+  EXPECT_EQ(ReadAll(PathOf("view.Prn")), MakeReportContents(v->Grid()));
+
+  QTest::mouseClick(v->cmdClose, Qt::LeftButton);
+  Settle();
+  EXPECT_FALSE(IsLoaded(FormId::frmView));
+  ASSERT_NE(FindForm(FormId::frmMain), nullptr);
+  EXPECT_TRUE(FindForm(FormId::frmMain)->isVisible());
+  EXPECT_EQ(M().CurrentUser, 3);
+}
+
+TEST_F(ViewWindowTest, ADateTakesEffectWhenItsCalendarClosesUp) {
+  frmView* v = Open();
+  ASSERT_NE(v, nullptr);
+  v->dtpFrom->setDate(QDate(2024, 12, 10));
+  EXPECT_EQ(Cell(v, 0, 1), "16/12/2024");  // not yet
+  QWidget* calendar = v->dtpFrom->calendarWidget()->window();
+  calendar->show();
+  calendar->hide();
+  EXPECT_EQ(Cell(v, 0, 1), "10/12/2024");
+  EXPECT_EQ(v->grdTimTab->model()->columnCount(), 15);  // 10 to 23 December
+
+  // Dates outside the range cannot be picked.
+  v->dtpTo->setDate(QDate(2020, 1, 1));
+  EXPECT_EQ(v->dtpTo->date(), QDate(2024, 12, 2));
+
+  // Esc closes the viewer.
+  QTest::keyClick(v, Qt::Key_Escape);
+  Settle();
+  EXPECT_FALSE(IsLoaded(FormId::frmView));
+}
+
+TEST_F(ViewWindowTest, ShrinkingBelowTheMinimumSnapsBack) {
+  frmView* v = Open();
+  ASSERT_NE(v, nullptr);
+  v->resize(40, 40);
+  Settle();
+  const int extraW = v->frameGeometry().width() - v->width();
+  const int extraH = v->frameGeometry().height() - v->height();
+  const int minWidth = static_cast<int>((3000.0 + v->Grid().ColumnWidth(1)) * 1.5 + 0.5);
+  EXPECT_EQ(v->height() + extraH, Form::Tw(6735));
+  EXPECT_EQ(v->width() + extraW, Form::Tw(minWidth));
+}
+
+}  // namespace
+}  // namespace tavrin
