@@ -1,8 +1,11 @@
 #include "platform/qt_register.h"
+#include "shell/frmMain.h"
 
 namespace tavrin {
 
-void RegisterShellForms() {}
+void RegisterShellForms() {
+  RegisterForm(FormId::frmMain, [] { return new frmMain; });
+}
 
 void RegisterAllForms() {
   RegisterStoreForms();

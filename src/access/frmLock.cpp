@@ -1,0 +1,135 @@
+#include "access/frmLock.h"
+
+#include <QEvent>
+#include <QFont>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+
+#include "access/lock.h"
+#include "platform/seams.h"
+#include "store/model.h"
+
+namespace tavrin {
+namespace {
+
+QFont SansSerif(int points) {
+  QFont f(QStringLiteral("MS Sans Serif"));
+  f.setStyleHint(QFont::SansSerif);
+  f.setPointSize(points);
+  return f;
+}
+
+// A push button whose caption wraps over several lines, as a large command
+// button's caption does.
+QLabel* WrapCaption(QPushButton* b, const QString& caption) {
+  auto* label = new QLabel(caption, b);
+  label->setWordWrap(true);
+  label->setAlignment(Qt::AlignCenter);
+  label->setAttribute(Qt::WA_TransparentForMouseEvents);
+  label->setFont(b->font());
+  auto* layout = new QHBoxLayout(b);
+  layout->setContentsMargins(6, 4, 6, 4);
+  layout->addWidget(label);
+  b->setAccessibleName(caption);
+  return label;
+}
+
+}  // namespace
+
+frmLock::frmLock() : Form(FormId::frmLock) {
+  setWindowTitle(QStringLiteral("Lock File Status"));
+  SetSizeTwips(4710, 3390);
+  setFixedSize(size());
+
+  cmdLock = new QPushButton(this);
+  cmdLock->setObjectName(QStringLiteral("cmdLock"));
+  cmdLock->setFont(SansSerif(18));
+  cmdLock->setAutoDefault(false);
+  Place(cmdLock, 120, 120, 4455, 2295);
+  lblLockCaption = WrapCaption(
+      cmdLock, QStringLiteral("The Lock file is locked to someone else. Click here to try to get the "
+                              "Lock file locked to you."));
+
+  chkAuto = new QPushButton(this);
+  chkAuto->setObjectName(QStringLiteral("chkAuto"));
+  chkAuto->setCheckable(true);
+  chkAuto->setChecked(false);
+  chkAuto->setAutoDefault(false);
+  chkAuto->setFont(SansSerif(12));
+  Place(chkAuto, 120, 2520, 4455, 735);
+  lblAutoCaption = WrapCaption(chkAuto, QStringLiteral("Automatically try to get the Lock file once a minute"));
+
+  Timer1 = new QTimer(this);
+  Timer1->setInterval(1);
+  Timer2 = new QTimer(this);
+  Timer2->setTimerType(Qt::PreciseTimer);  // a restarted wait is a full interval again
+  Timer2->setInterval(LockRetryIntervalMs());
+
+  connect(cmdLock, &QPushButton::clicked, this, [this] { cmdLock_Click(); });
+  connect(chkAuto, &QPushButton::clicked, this, [this] { chkAuto_Click(); });
+  connect(Timer1, &QTimer::timeout, this, [this] { Timer1_Timer(); });
+  connect(Timer2, &QTimer::timeout, this, [this] { Timer2_Timer(); });
+
+  CenterOnScreen();
+}
+
+void frmLock::FormLoad() {
+  TryTakeLock();
+  // The hand-over runs from the event loop once loading is over, never from here.
+  if (M().HaveLock == -1) {
+    Timer1->start();
+  } else if (LockAutoRetryAtStart()) {
+    chkAuto->setChecked(true);
+    chkAuto_Click();
+  }
+}
+
+void frmLock::Timer1_Timer() {
+  Timer1->stop();
+  UnloadForm(FormId::frmLock);
+  ShowForm(FormId::frmLogin);
+}
+
+void frmLock::cmdLock_Click() {
+  TryTakeLock();
+  if (M().HaveLock == -1) {
+    Timer1->start();
+    return;
+  }
+  MsgBox("Lock unsuccessful");
+  if (Timer2->isActive()) {
+    Timer2->stop();
+    Timer2->start();  // a full wait again before the next automatic try
+  }
+}
+
+void frmLock::chkAuto_Click() {
+  if (chkAuto->isChecked()) {
+    Timer2->start();
+  } else {
+    Timer2->stop();
+  }
+}
+
+void frmLock::Timer2_Timer() {
+  Timer2->stop();
+  TryTakeLock();
+  if (M().HaveLock == -1) {
+    Timer1->start();
+  } else {
+    Timer2->start();  // nothing is shown; the next try comes a full interval later
+  }
+}
+
+void frmLock::changeEvent(QEvent* e) {
+  Form::changeEvent(e);
+  if (e->type() != QEvent::WindowStateChange) return;
+  if (windowState() & (Qt::WindowMinimized | Qt::WindowMaximized)) {
+    // Back to the normal state once the window system has finished the change.
+    QTimer::singleShot(0, this, [this] { setWindowState(windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized)); });
+  }
+}
+
+}  // namespace tavrin

@@ -1,0 +1,95 @@
+#include "access/frmLogin.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "platform/qt_text.h"
+#include "platform/seams.h"
+#include "store/files.h"
+#include "store/model.h"
+
+namespace tavrin {
+
+frmLogin::frmLogin() : Form(FormId::frmLogin) {
+  setWindowTitle(QStringLiteral("Login"));
+  SetSizeTwips(3750, 1545);
+  setFixedSize(size());
+
+  lblLabels[0] = new QLabel(QStringLiteral("&User Name:"), this);
+  Place(lblLabels[0], 105, 150, 1080, 270);
+  cmbUsers = new QComboBox(this);
+  cmbUsers->setObjectName(QStringLiteral("cmbUsers"));
+  cmbUsers->setEditable(false);
+  Place(cmbUsers, 1320, 120, 2295, 315);
+  lblLabels[0]->setBuddy(cmbUsers);
+
+  lblLabels[1] = new QLabel(QStringLiteral("&Password:"), this);
+  Place(lblLabels[1], 105, 540, 1080, 270);
+  txtPassword = new QLineEdit(this);
+  txtPassword->setObjectName(QStringLiteral("txtPassword"));
+  txtPassword->setEchoMode(QLineEdit::Password);
+  txtPassword->setStyleSheet(QStringLiteral("lineedit-password-character: 42;"));  // "*"
+  Place(txtPassword, 1290, 525, 2325, 345);
+  lblLabels[1]->setBuddy(txtPassword);
+
+  cmdOK = new QPushButton(QStringLiteral("OK"), this);
+  cmdOK->setObjectName(QStringLiteral("cmdOK"));
+  cmdOK->setDefault(true);
+  Place(cmdOK, 495, 1020, 1140, 390);
+  cmdCancel = new QPushButton(QStringLiteral("Exit"), this);
+  cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
+  Place(cmdCancel, 2100, 1020, 1140, 390);
+  SetCancelButton(cmdCancel);
+
+  connect(cmbUsers, &QComboBox::activated, this, [this](int) { cmbUsers_Click(); });
+  connect(cmdOK, &QPushButton::clicked, this, [this] { cmdOK_Click(); });
+  connect(cmdCancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
+
+  CenterOnScreen();
+}
+
+void frmLogin::FormLoad() {
+  LoadPasswords();
+  LoadUsers();
+  filling_ = true;
+  sorted_ = SortedUserList(M());
+  cmbUsers->clear();
+  for (const NameEntry& e : sorted_) cmbUsers->addItem(FromModel(e.name));
+  cmbUsers->setCurrentIndex(0);
+  cmbUsers_Click();  // as the selection of the first entry does; nothing while filling
+  filling_ = false;
+}
+
+void frmLogin::cmbUsers_Click() {
+  if (filling_) return;
+  FocusPassword();
+}
+
+void frmLogin::FocusPassword() {
+  txtPassword->setFocus();
+  txtPassword->selectAll();
+}
+
+void frmLogin::cmdOK_Click() {
+  const int p = cmbUsers->currentIndex();
+  if (p < 0 || p >= static_cast<int>(sorted_.size())) return;
+  const int index = sorted_[static_cast<size_t>(p)].index;
+  std::string typed = ToModel(txtPassword->text());
+  const bool ok = AttemptLogin(index, typed);
+  typed.assign(typed.size(), '\0');
+  if (ok) {
+    txtPassword->clear();
+    UnloadForm(FormId::frmLogin);  // deleted once control is back in the event loop
+    LoadDataAfterLogin();
+    ShowForm(FormId::frmMain);
+    return;
+  }
+  MsgBox("Invalid Password, try again!", Buttons::Ok, Icon::None, "Login");
+  FocusPassword();
+}
+
+void frmLogin::cmdCancel_Click() { EndProgram(0); }
+
+}  // namespace tavrin

@@ -1,0 +1,44 @@
+// The login window: the sorted list of users, the password box, OK and Exit.
+// Users and passwords are read from disk every time the window loads.
+#pragma once
+
+#include <vector>
+
+#include "access/login.h"
+#include "platform/qt_forms.h"
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace tavrin {
+
+class frmLogin final : public Form {
+  Q_OBJECT
+ public:
+  frmLogin();
+
+  void FormLoad() override;
+
+  void cmbUsers_Click();
+  void cmdOK_Click();
+  void cmdCancel_Click();  // "Exit": ends the program without saving
+
+  QLabel* lblLabels[2];
+  QComboBox* cmbUsers;
+  QLineEdit* txtPassword;
+  QPushButton* cmdOK;
+  QPushButton* cmdCancel;
+
+  // The user index of each entry of cmbUsers, position for position.
+  const std::vector<NameEntry>& SortedUsers() const { return sorted_; }
+
+ private:
+  void FocusPassword();
+
+  std::vector<NameEntry> sorted_;
+  bool filling_ = false;
+};
+
+}  // namespace tavrin

@@ -1,0 +1,41 @@
+// The login: the sorted list of user names with each entry's own user index,
+// and the checked attempt that writes the session log.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "store/model.h"
+
+namespace tavrin {
+
+// One entry of the sorted name list: the name as stored and the index of the
+// user it stands for.
+struct NameEntry {
+  std::string name;
+  int index = 0;
+};
+
+// The order of sorted name lists: names compared without regard to letter
+// case (Windows-1252), then, for names that compare equal, the decimal texts
+// of their indexes as texts ("10" before "3").
+bool NameEntryLess(const NameEntry& a, const NameEntry& b);
+
+// UserNames(0 .. UserCount) in list order, each with its own index, whatever
+// the names hold (equal names, a name that is another's followed by digits,
+// spaces inside names).
+std::vector<NameEntry> SortedUserList(const Model& m);
+
+// One login attempt as user `index` with the typed password (model text):
+// sets CurrentUser, writes the first half of the log entry, compares the
+// password, writes "Successful" or "REJECTED". On success sets IsAdmin (1 for
+// the administrator, else 0) and answers true. A clear stored password that
+// matches is replaced by its hash in the model.
+bool AttemptLogin(int index, std::string_view typed);
+
+// After a successful login: the timetable, then the start date, then the
+// locations.
+void LoadDataAfterLogin();
+
+}  // namespace tavrin

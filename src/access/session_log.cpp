@@ -1,0 +1,75 @@
+#include "access/session_log.h"
+
+#include "platform/file_system.h"
+#include "store/calendar.h"
+#include "store/files.h"
+#include "store/model.h"
+
+namespace tavrin {
+namespace {
+
+// The exit code of a run ended by a declined retry prompt, as for the data files.
+constexpr int kExitOnFileFailure = 1;
+
+std::string CurrentUserName() {
+  const Model& m = M();
+  if (m.CurrentUser < 0 || m.CurrentUser > kMaxIndex) return {};
+  return m.UserNames[static_cast<size_t>(m.CurrentUser)];
+}
+
+}  // namespace
+
+std::string LoginAttemptText(const DateTime& when, int sessionId, std::string_view user) {
+  std::string s = GeneralDateTime(when);
+  s += "  SessionID : ";
+  s += std::to_string(sessionId);
+  s += "  Login attempt as ";
+  s += user;
+  s += "  ";
+  return s;
+}
+
+std::string LoginResultText(bool successful) {
+  return successful ? "Successful\r\n" : "REJECTED\r\n";
+}
+
+std::string LogoutText(const DateTime& when, int sessionId, std::string_view user) {
+  std::string s = GeneralDateTime(when);
+  s += "SessionID : ";
+  s += std::to_string(sessionId);
+  s += "  User logout : ";
+  s += user;
+  return s;
+}
+
+std::string ExitText(const DateTime& when, int sessionId, std::string_view user) {
+  std::string s = GeneralDateTime(when);
+  s += "  SessionID : ";
+  s += std::to_string(sessionId);
+  s += "  User exit : ";
+  s += user;
+  s += "\r\n";
+  return s;
+}
+
+void AppendToSessionLog(std::string_view text) {
+  const std::string path = LoginLogPath();
+  for (;;) {
+    const FileStatus s = Files().Append(path, text);
+    if (s.ok()) return;
+    if (s.fault != FileFault::InUse) FatalFileError(path, s);
+    if (!AskRetryPermissionDenied(path)) EndProgram(kExitOnFileFailure);
+  }
+}
+
+void WriteLoginAttemptStart() {
+  AppendToSessionLog(LoginAttemptText(Now(), M().SessionId, CurrentUserName()));
+}
+
+void WriteLoginResult(bool successful) { AppendToSessionLog(LoginResultText(successful)); }
+
+void WriteLogoutEntry() { AppendToSessionLog(LogoutText(Now(), M().SessionId, CurrentUserName())); }
+
+void WriteExitEntry() { AppendToSessionLog(ExitText(Now(), M().SessionId, CurrentUserName())); }
+
+}  // namespace tavrin

@@ -1,0 +1,38 @@
+// The session log, Login.Dat: a plain-text file in the data folder that the
+// program only ever appends to. It records every login attempt, logout and
+// exit, each stamped with the date and time and the number of this run.
+//
+// Names are written as stored (Windows-1252 bytes), never quoted. Passwords
+// never reach the log.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/seams.h"
+
+namespace tavrin {
+
+// The texts of the entries. T is GeneralDateTime(when), N the session number.
+// First half of a login attempt: T "  SessionID : " N "  Login attempt as " U "  "
+std::string LoginAttemptText(const DateTime& when, int sessionId, std::string_view user);
+// Second half: "Successful" or "REJECTED", then CR LF.
+std::string LoginResultText(bool successful);
+// T "SessionID : " N "  User logout : " U, with no line end, so that the next
+// entry carries on the same line.
+std::string LogoutText(const DateTime& when, int sessionId, std::string_view user);
+// T "  SessionID : " N "  User exit : " U, CR LF.
+std::string ExitText(const DateTime& when, int sessionId, std::string_view user);
+
+// Appends text to Login.Dat (created when missing). The log in use by another
+// process asks whether to retry (No ends the program at once); any other
+// failure is a fatal file error on Login.Dat.
+void AppendToSessionLog(std::string_view text);
+
+// The entries of the current user of the model, stamped now.
+void WriteLoginAttemptStart();
+void WriteLoginResult(bool successful);
+void WriteLogoutEntry();
+void WriteExitEntry();
+
+}  // namespace tavrin

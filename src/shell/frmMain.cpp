@@ -1,0 +1,114 @@
+#include "shell/frmMain.h"
+
+#include <QFont>
+#include <QPushButton>
+
+#include "shell/session_end.h"
+#include "store/files.h"
+#include "store/model.h"
+
+namespace tavrin {
+namespace {
+
+constexpr int kColumns[] = {0, 1920, 3840};
+constexpr int kRows[] = {0, 600, 1200, 1800};
+
+}  // namespace
+
+frmMain::frmMain() : Form(FormId::frmMain) {
+  setWindowTitle(QStringLiteral("Main Form"));
+  SetSizeTwips(5655, 2280);
+  // The captions are sized for an 8-point sans serif: the longest one,
+  // "View/Edit Passwords", fills its 1815-twip button.
+  QFont font(QStringLiteral("MS Sans Serif"));
+  font.setStyleHint(QFont::SansSerif);
+  font.setPointSize(8);
+  setFont(font);
+
+  auto button = [this](const char* name, const char* caption, int column, int row) {
+    auto* b = new QPushButton(QString::fromUtf8(caption), this);
+    b->setObjectName(QString::fromUtf8(name));
+    Place(b, kColumns[column], kRows[row], 1815, 495);
+    return b;
+  };
+  cmdEdit = button("cmdEdit", "Edit Own Timetable", 0, 0);
+  cmdSavUse = button("cmdSavUse", "Save Users", 1, 0);
+  cmdSavTim = button("cmdSavTim", "Save Times", 2, 0);
+  cmdViewTime = button("cmdViewTime", "View Tavrin", 0, 1);
+  cmdSavLoc = button("cmdSavLoc", "Save Locations", 1, 1);
+  cmdSavAll = button("cmdSavAll", "Save All", 2, 1);
+  cmdSetup = button("cmdSetup", "Setup", 0, 2);
+  cmdSaveStart = button("cmdSaveStart", "Save Start Time", 1, 2);
+  cmdLogout = button("cmdLogout", "Logout", 2, 2);
+  cmdPwd = button("cmdPwd", "Edit Password", 0, 3);
+  cmdSavePass = button("cmdSavePass", "Save Passes", 1, 3);
+  cmdExit = button("cmdExit", "E&xit", 2, 3);
+
+  connect(cmdEdit, &QPushButton::clicked, this, [this] { cmdEdit_Click(); });
+  connect(cmdSavUse, &QPushButton::clicked, this, [this] { cmdSavUse_Click(); });
+  connect(cmdSavTim, &QPushButton::clicked, this, [this] { cmdSavTim_Click(); });
+  connect(cmdViewTime, &QPushButton::clicked, this, [this] { cmdViewTime_Click(); });
+  connect(cmdSavLoc, &QPushButton::clicked, this, [this] { cmdSavLoc_Click(); });
+  connect(cmdSavAll, &QPushButton::clicked, this, [this] { cmdSavAll_Click(); });
+  connect(cmdSetup, &QPushButton::clicked, this, [this] { cmdSetup_Click(); });
+  connect(cmdSaveStart, &QPushButton::clicked, this, [this] { cmdSaveStart_Click(); });
+  connect(cmdLogout, &QPushButton::clicked, this, [this] { cmdLogout_Click(); });
+  connect(cmdPwd, &QPushButton::clicked, this, [this] { cmdPwd_Click(); });
+  connect(cmdExit, &QPushButton::clicked, this, [this] { cmdExit_Click(); });
+  // cmdSavePass has no action: passwords reach the disk through Save All,
+  // Logout, Exit and the password windows.
+
+  CenterOnScreen();
+}
+
+void frmMain::FormLoad() {
+  if (M().IsAdmin == 1) {
+    cmdEdit->setText(QStringLiteral("Edit A Timetable"));
+    cmdPwd->setText(QStringLiteral("View/Edit Passwords"));
+  }
+}
+
+void frmMain::OpenInstead(FormId id) {
+  hide();
+  ShowForm(id);
+  if (!IsLoaded(id) && !isVisible()) show();
+}
+
+void frmMain::cmdEdit_Click() {
+  Model& m = M();
+  if (m.IsAdmin == 1) {
+    OpenInstead(FormId::frmEdit);
+  } else {
+    m.TargetUser = m.CurrentUser;
+    OpenInstead(FormId::frmEdit2);
+  }
+}
+
+void frmMain::cmdViewTime_Click() { OpenInstead(FormId::frmView); }
+
+void frmMain::cmdSetup_Click() { OpenInstead(FormId::frmSetup); }
+
+void frmMain::cmdPwd_Click() {
+  const FormId id = M().IsAdmin == 1 ? FormId::frmEditAllPwd : FormId::frmEditOwnPwd;
+  ShowForm(id);
+  if (IsLoaded(id)) hide();
+}
+
+void frmMain::cmdSavUse_Click() { SaveUsers(); }
+void frmMain::cmdSavTim_Click() { SaveTimeTable(); }
+void frmMain::cmdSavLoc_Click() { SaveLocations(); }
+void frmMain::cmdSaveStart_Click() { SaveStartDate(); }
+void frmMain::cmdSavAll_Click() { SaveAll(); }
+
+void frmMain::cmdLogout_Click() {
+  SaveAndLogOut();
+  UnloadForm(FormId::frmMain);  // the next login loads it afresh for its user
+  ShowForm(FormId::frmLogin);
+}
+
+void frmMain::cmdExit_Click() {
+  hide();
+  SaveAndExit();
+}
+
+}  // namespace tavrin

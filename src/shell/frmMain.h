@@ -1,0 +1,50 @@
+// The main menu: the hub of a working period. It opens the editor, the viewer,
+// Setup and the password windows (hiding itself meanwhile), saves single data
+// files on demand, and ends the working period by Logout or Exit.
+#pragma once
+
+#include "platform/qt_forms.h"
+
+class QPushButton;
+
+namespace tavrin {
+
+class frmMain final : public Form {
+  Q_OBJECT
+ public:
+  frmMain();
+
+  void FormLoad() override;
+
+  void cmdEdit_Click();
+  void cmdViewTime_Click();
+  void cmdSetup_Click();
+  void cmdPwd_Click();
+  void cmdSavUse_Click();
+  void cmdSavTim_Click();
+  void cmdSavLoc_Click();
+  void cmdSavAll_Click();
+  void cmdSaveStart_Click();
+  void cmdLogout_Click();
+  void cmdExit_Click();
+
+  QPushButton* cmdEdit;
+  QPushButton* cmdSavUse;
+  QPushButton* cmdSavTim;
+  QPushButton* cmdViewTime;
+  QPushButton* cmdSavLoc;
+  QPushButton* cmdSavAll;
+  QPushButton* cmdSetup;
+  QPushButton* cmdSaveStart;
+  QPushButton* cmdLogout;
+  QPushButton* cmdPwd;
+  QPushButton* cmdSavePass;  // no action
+  QPushButton* cmdExit;
+
+ private:
+  // Hides the menu and opens a window that shows the menu again when it
+  // closes; when that window is not part of this program the menu stays.
+  void OpenInstead(FormId id);
+};
+
+}  // namespace tavrin

@@ -1,0 +1,14 @@
+// The two regular ends of a working period, without their windows.
+#pragma once
+
+namespace tavrin {
+
+// Logout: saves every data file, then writes the logout entry of the session
+// log. The lock stays held; the caller returns to the login window.
+void SaveAndLogOut();
+
+// Exit: saves every data file, writes the exit entry of the session log and
+// ends the program, which releases the lock.
+[[noreturn]] void SaveAndExit();
+
+}  // namespace tavrin

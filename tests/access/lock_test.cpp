@@ -1,0 +1,120 @@
+#include "access/lock.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "store/files.h"
+#include "store/model.h"
+#include "support/test_env.h"
+
+namespace tavrin {
+namespace {
+
+using Op = test::FaultyFileSystem::Op;
+
+// Another holder of the lock: an open file description of its own with the
+// same kind of lock, exactly what a second instance of the program meets.
+class OtherHolder {
+ public:
+  explicit OtherHolder(const std::string& path) {
+    fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    struct flock fl{};
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    held_ = fd_ >= 0 && ::fcntl(fd_, F_OFD_SETLK, &fl) == 0;
+  }
+  ~OtherHolder() { Release(); }
+  bool held() const { return held_; }
+  void Release() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    held_ = false;
+  }
+
+ private:
+  int fd_ = -1;
+  bool held_ = false;
+};
+
+// True when some other open file description holds a lock on the file.
+bool LockedElsewhere(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct flock fl{};
+  fl.l_type = F_WRLCK;
+  fl.l_whence = SEEK_SET;
+  const bool locked = ::fcntl(fd, F_OFD_GETLK, &fl) == 0 && fl.l_type != F_UNLCK;
+  ::close(fd);
+  return locked;
+}
+
+using LockTest = test::TavrinTest;
+
+TEST_F(LockTest, FirstRunCreatesAnEmptyLockFileAndHoldsIt) {
+  ASSERT_FALSE(Exists(PathOf("Lock.Dat")));
+  TryTakeLock();
+  EXPECT_EQ(M().HaveLock, -1);
+  EXPECT_TRUE(Exists(PathOf("Lock.Dat")));
+  EXPECT_EQ(ReadAll(PathOf("Lock.Dat")), "");
+  EXPECT_TRUE(LockedElsewhere(PathOf("Lock.Dat")));
+}
+
+TEST_F(LockTest, AFileLeftBehindIsNoObstacleAndIsEmptiedOnceHeld) {
+  WriteAll(PathOf("Lock.Dat"), "left over by a crashed run");
+  TryTakeLock();
+  EXPECT_EQ(M().HaveLock, -1);
+  EXPECT_EQ(ReadAll(PathOf("Lock.Dat")), "");
+}
+
+TEST_F(LockTest, HeldLockIsNeverTakenAgain) {
+  TryTakeLock();
+  ASSERT_EQ(M().HaveLock, -1);
+  const int taken = files.calls(Op::Lock);
+  TryTakeLock();  // a later login in the same run
+  TryTakeLock();
+  EXPECT_EQ(files.calls(Op::Lock), taken);
+  EXPECT_EQ(M().HaveLock, -1);
+  EXPECT_TRUE(LockedElsewhere(PathOf("Lock.Dat")));
+}
+
+TEST_F(LockTest, LockOfAnotherInstanceMeansWaitingQuietlyUntilItIsGone) {
+  OtherHolder other(PathOf("Lock.Dat"));
+  ASSERT_TRUE(other.held());
+  TryTakeLock();
+  TryTakeLock();
+  EXPECT_EQ(M().HaveLock, 0);  // no message box either: the script is empty
+  other.Release();
+  TryTakeLock();
+  EXPECT_EQ(M().HaveLock, -1);
+}
+
+TEST_F(LockTest, AnyOtherFailureIsFatalAndNamesLockDat) {
+  files.Fail(Op::Lock, "Lock.Dat", FileFault::Other);
+  dialogs.Expect(
+      "Oh dear!\r\nAn unpredictable error has occured :\r\nInput/output error\r\nSource : lock\r\n"
+      "You can try to save your files as a .Bak (Rather than .Dat so they arent corrupted unless they are "
+      "already)\r\nSave files as .Bak files?",
+      Buttons::YesNo, Answer::No);
+  dialogs.Expect("It is possible a corrupted file caused this error.\r\nIt is recommended you rename the file :\r\n" +
+                     PathOf("Lock.Dat"),
+                 Buttons::Ok, Answer::Ok);
+  EXPECT_THROW(TryTakeLock(), ProgramEnded);
+  EXPECT_EQ(M().HaveLock, 0);
+}
+
+TEST_F(LockTest, RetryIntervalIsAMinuteUnlessATestShortensIt) {
+  ::unsetenv("TAVRIN_TEST_LOCK_RETRY_MS");
+  EXPECT_EQ(LockRetryIntervalMs(), 60000);
+  for (const auto& [value, expected] : {std::pair{"250", 250}, {"0", 60000}, {"abc", 60000}, {"999999", 60000}}) {
+    ::setenv("TAVRIN_TEST_LOCK_RETRY_MS", value, 1);
+    EXPECT_EQ(LockRetryIntervalMs(), expected) << value;
+  }
+  ::unsetenv("TAVRIN_TEST_LOCK_RETRY_MS");
+}
+
+}  // namespace
+}  // namespace tavrin

@@ -1,0 +1,152 @@
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include "access/frmLock.h"
+#include "platform/qt_forms.h"
+#include "store/files.h"
+#include "store/model.h"
+#include "support/qt_ui_env.h"
+
+namespace tavrin {
+namespace {
+
+// A second instance's hold on Lock.Dat: its own open file description with
+// the same kind of lock.
+class OtherHolder {
+ public:
+  explicit OtherHolder(const std::string& path) {
+    fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    struct flock fl{};
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    held_ = fd_ >= 0 && ::fcntl(fd_, F_OFD_SETLK, &fl) == 0;
+  }
+  ~OtherHolder() { Release(); }
+  bool held() const { return held_; }
+  void Release() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+  }
+
+ private:
+  int fd_ = -1;
+  bool held_ = false;
+};
+
+class LockWindowTest : public test::TavrinUiTest {
+ protected:
+  void SetUp() override {
+    TavrinUiTest::SetUp();
+    // The login window that the lock window hands over to reads these.
+    M().UserCount = 1;
+    M().UserNames[1] = "Ann";
+    M().Passwords[0] = "Rubek";
+    M().Passwords[1] = "pw";
+    SavePasswords();
+    SaveUsers();
+    M().UserCount = 0;
+  }
+  frmLock* Lock() { return FindFormAs<frmLock>(FormId::frmLock); }
+};
+
+TEST_F(LockWindowTest, FreeLockHandsOverToTheLoginFromTheEventLoop) {
+  ShowForm(FormId::frmLock);
+  // Loading took the lock but did not hand over by itself.
+  ASSERT_NE(Lock(), nullptr);
+  EXPECT_EQ(M().HaveLock, -1);
+  EXPECT_TRUE(Lock()->Timer1->isActive());
+  EXPECT_EQ(Lock()->Timer1->interval(), 1);
+  EXPECT_FALSE(IsLoaded(FormId::frmLogin));
+  ASSERT_TRUE(QTest::qWaitFor([] { return IsLoaded(FormId::frmLogin); }));
+  EXPECT_FALSE(IsLoaded(FormId::frmLock));
+  EXPECT_TRUE(FindForm(FormId::frmLogin)->isVisible());
+}
+
+TEST_F(LockWindowTest, WaitsWhileAnotherInstanceHoldsTheLock) {
+  OtherHolder other(PathOf("Lock.Dat"));
+  ASSERT_TRUE(other.held());
+  ShowForm(FormId::frmLock);
+  frmLock* w = Lock();
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(M().HaveLock, 0);
+  EXPECT_TRUE(w->isVisible());
+  EXPECT_FALSE(w->Timer1->isActive());
+  EXPECT_FALSE(w->Timer2->isActive());
+  EXPECT_FALSE(w->chkAuto->isChecked());
+
+  // A click says so.
+  dialogs.Expect("Lock unsuccessful", Buttons::Ok, Answer::Ok);
+  QTest::mouseClick(w->cmdLock, Qt::LeftButton);
+  EXPECT_TRUE(dialogs.done());
+
+  // Ticking the toggle starts the minute's retries; a click restarts the wait.
+  QTest::mouseClick(w->chkAuto, Qt::LeftButton);
+  EXPECT_TRUE(w->chkAuto->isChecked());
+  ASSERT_TRUE(w->Timer2->isActive());
+  EXPECT_EQ(w->Timer2->interval(), 60000);
+  QTest::qWait(60);
+  EXPECT_LT(w->Timer2->remainingTime(), 59960);
+  dialogs.Expect("Lock unsuccessful", Buttons::Ok, Answer::Ok);
+  QTest::mouseClick(w->cmdLock, Qt::LeftButton);
+  EXPECT_TRUE(w->Timer2->isActive());
+  EXPECT_GE(w->Timer2->remainingTime(), 59960);
+
+  // Unticking stops them.
+  QTest::mouseClick(w->chkAuto, Qt::LeftButton);
+  EXPECT_FALSE(w->chkAuto->isChecked());
+  EXPECT_FALSE(w->Timer2->isActive());
+
+  // Automatic tries (made quicker here) fail without a word while the other
+  // instance runs, and the first one after it has gone opens the login window.
+  w->Timer2->setInterval(20);
+  QTest::mouseClick(w->chkAuto, Qt::LeftButton);
+  QTest::qWait(100);
+  EXPECT_TRUE(IsLoaded(FormId::frmLock));
+  EXPECT_EQ(M().HaveLock, 0);
+  other.Release();
+  ASSERT_TRUE(QTest::qWaitFor([] { return IsLoaded(FormId::frmLogin); }));
+  EXPECT_EQ(M().HaveLock, -1);
+  EXPECT_FALSE(IsLoaded(FormId::frmLock));
+}
+
+TEST_F(LockWindowTest, MinimisedOrMaximisedWindowGoesBackToNormal) {
+  OtherHolder other(PathOf("Lock.Dat"));
+  ShowForm(FormId::frmLock);
+  frmLock* w = Lock();
+  ASSERT_NE(w, nullptr);
+  for (Qt::WindowState state : {Qt::WindowMinimized, Qt::WindowMaximized}) {
+    w->setWindowState(state);
+    EXPECT_TRUE(QTest::qWaitFor([w] { return w->windowState() == Qt::WindowNoState; })) << state;
+    EXPECT_EQ(w->size(), QSize(Form::Tw(4710), Form::Tw(3390)));
+  }
+}
+
+TEST_F(LockWindowTest, LayoutFollowsItsTable) {
+  OtherHolder other(PathOf("Lock.Dat"));
+  ShowForm(FormId::frmLock);
+  frmLock* w = Lock();
+  ASSERT_NE(w, nullptr);
+  auto twips = [](int l, int t, int wd, int h) { return QRect(Form::Tw(l), Form::Tw(t), Form::Tw(wd), Form::Tw(h)); };
+  EXPECT_EQ(w->windowTitle(), "Lock File Status");
+  EXPECT_EQ(w->size(), QSize(314, 226));
+  EXPECT_EQ(w->minimumSize(), w->maximumSize());  // fixed border
+  EXPECT_EQ(w->cmdLock->geometry(), twips(120, 120, 4455, 2295));
+  EXPECT_EQ(w->chkAuto->geometry(), twips(120, 2520, 4455, 735));
+  EXPECT_EQ(w->lblLockCaption->text(),
+            "The Lock file is locked to someone else. Click here to try to get the Lock file locked to you.");
+  EXPECT_EQ(w->lblAutoCaption->text(), "Automatically try to get the Lock file once a minute");
+  EXPECT_EQ(w->cmdLock->font().pointSize(), 18);
+  EXPECT_EQ(w->chkAuto->font().pointSize(), 12);
+  EXPECT_TRUE(w->chkAuto->isCheckable());
+  EXPECT_FALSE(w->windowFlags() & Qt::WindowCloseButtonHint);
+  EXPECT_FALSE(w->windowFlags() & Qt::WindowMinimizeButtonHint);
+}
+
+}  // namespace
+}  // namespace tavrin

@@ -1,0 +1,100 @@
+#include "access/session_log.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/settings.h"
+#include "store/files.h"
+#include "store/model.h"
+#include "support/test_env.h"
+
+namespace tavrin {
+namespace {
+
+using Op = test::FaultyFileSystem::Op;
+
+class SessionLogTest : public test::TavrinTest {
+ protected:
+  void SetUp() override {
+    TavrinTest::SetUp();
+    M().SessionId = 4711;
+    M().UserCount = 1;
+    M().UserNames[0] = kAdminName;
+    M().UserNames[1] = "Ren\xE9 \"the\" 'boss'";  // stored bytes, written unchanged
+    M().CurrentUser = 1;
+  }
+  std::string Log() { return ReadAll(PathOf("Login.Dat")); }
+  std::string RetryText() { return PathOf("Login.Dat") + "\r\nPermission denied!\r\nRetry opening file?"; }
+};
+
+TEST_F(SessionLogTest, EntriesHaveTheirExactCharacters) {
+  const DateTime afternoon{9116, 14 * 3600 + 5 * 60 + 9};  // 16/12/2024 14:05:09
+  const DateTime midnight{9116, 0};
+  const std::string user = "Ann";
+  struct Case {
+    const char* what;
+    std::string text, expected;
+  } cases[] = {
+      {"login attempt", LoginAttemptText(afternoon, 4711, user),
+       "16/12/2024 14:05:09  SessionID : 4711  Login attempt as Ann  "},
+      {"at midnight only the date", LoginAttemptText(midnight, 7, user),
+       "16/12/2024  SessionID : 7  Login attempt as Ann  "},
+      {"success", LoginResultText(true), "Successful\r\n"},
+      {"rejection", LoginResultText(false), "REJECTED\r\n"},
+      {"logout: no leading spaces, no line end", LogoutText(afternoon, 4711, user),
+       "16/12/2024 14:05:09SessionID : 4711  User logout : Ann"},
+      {"exit", ExitText(afternoon, 0, user), "16/12/2024 14:05:09  SessionID : 0  User exit : Ann\r\n"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.text, c.expected) << c.what;
+}
+
+TEST_F(SessionLogTest, EntriesOfTheCurrentUserAppendToAMissingLog) {
+  ASSERT_FALSE(Exists(PathOf("Login.Dat")));
+  WriteLoginAttemptStart();
+  WriteLoginResult(false);
+  WriteLogoutEntry();
+  WriteExitEntry();
+  const std::string u = "Ren\xE9 \"the\" 'boss'";
+  EXPECT_EQ(Log(), "16/12/2024 12:00:00  SessionID : 4711  Login attempt as " + u + "  REJECTED\r\n" +
+                       "16/12/2024 12:00:00SessionID : 4711  User logout : " + u +
+                       "16/12/2024 12:00:00  SessionID : 4711  User exit : " + u + "\r\n");
+}
+
+TEST_F(SessionLogTest, LogInUseIsRetriedWhileTheUserSaysYes) {
+  files.Fail(Op::Append, "Login.Dat", FileFault::InUse, 2);
+  dialogs.Expect(RetryText(), Buttons::YesNo, Answer::Yes);
+  dialogs.Expect(RetryText(), Buttons::YesNo, Answer::Yes);
+  WriteExitEntry();
+  EXPECT_EQ(files.calls(Op::Append), 3);
+  EXPECT_EQ(Log(), "16/12/2024 12:00:00  SessionID : 4711  User exit : Ren\xE9 \"the\" 'boss'\r\n");
+}
+
+TEST_F(SessionLogTest, DecliningTheRetryEndsTheProgramAtOnce) {
+  files.Fail(Op::Append, "Login.Dat", FileFault::InUse);
+  dialogs.Expect(RetryText(), Buttons::YesNo, Answer::No);
+  try {
+    WriteLogoutEntry();
+    ADD_FAILURE() << "the program went on";
+  } catch (const ProgramEnded& e) {
+    EXPECT_EQ(e.exitCode, 1);
+  }
+  EXPECT_FALSE(Exists(PathOf("Login.Dat")));
+  EXPECT_EQ(FilesInFolder(), std::vector<std::string>{});  // nothing saved on the way out
+}
+
+TEST_F(SessionLogTest, AnyOtherFailureIsFatalAndNamesTheLog) {
+  files.Fail(Op::Append, "Login.Dat", FileFault::Other);
+  dialogs.Expect(
+      "Oh dear!\r\nAn unpredictable error has occured :\r\nInput/output error\r\nSource : open\r\n"
+      "You can try to save your files as a .Bak (Rather than .Dat so they arent corrupted unless they are "
+      "already)\r\nSave files as .Bak files?",
+      Buttons::YesNo, Answer::No);
+  dialogs.Expect("It is possible a corrupted file caused this error.\r\nIt is recommended you rename the file :\r\n" +
+                     PathOf("Login.Dat"),
+                 Buttons::Ok, Answer::Ok);
+  EXPECT_THROW(WriteLoginResult(true), ProgramEnded);
+}
+
+}  // namespace
+}  // namespace tavrin

@@ -1,0 +1,292 @@
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/qt_forms.h"
+#include "shell/frmMain.h"
+#include "store/calendar.h"
+#include "store/files.h"
+#include "store/model.h"
+#include "support/qt_ui_env.h"
+
+namespace tavrin {
+namespace {
+
+using Op = test::FaultyFileSystem::Op;
+
+// The login window as a user meets it, found by its controls' names.
+struct LoginControls {
+  QComboBox* users = nullptr;
+  QLineEdit* password = nullptr;
+  QPushButton* ok = nullptr;
+};
+
+class SessionTest : public test::TavrinUiTest {
+ protected:
+  static LoginControls Login() {
+    LoginControls c;
+    Form* f = FindForm(FormId::frmLogin);
+    if (!f || !f->isVisible()) return c;
+    c.users = f->findChild<QComboBox*>("cmbUsers");
+    c.password = f->findChild<QLineEdit*>("txtPassword");
+    c.ok = f->findChild<QPushButton*>("cmdOK");
+    return c;
+  }
+  // Picks the user by name in the login window, types the password and
+  // presses OK.
+  static void LogIn(const QString& name, const QString& password) {
+    LoginControls c = Login();
+    ASSERT_NE(c.users, nullptr) << "no login window";
+    const int p = c.users->findText(name);
+    ASSERT_GE(p, 0) << name.toStdString();
+    QTest::keyClick(c.users, Qt::Key_Home);
+    for (int i = 0; i < p; ++i) QTest::keyClick(c.users, Qt::Key_Down);
+    QTest::keyClicks(c.password, password);
+    QTest::mouseClick(c.ok, Qt::LeftButton);
+  }
+  static frmMain* Main() {
+    auto* f = FindFormAs<frmMain>(FormId::frmMain);
+    return f && f->isVisible() ? f : nullptr;
+  }
+  void SetUsers() {
+    Model& m = M();
+    m.UserCount = 2;
+    m.UserNames[1] = "Ann";
+    m.UserNames[2] = "Bob";
+    m.Passwords[0] = "Rubek";
+    m.Passwords[1] = "annpw";
+    m.Passwords[2] = "bobpw";
+    m.StartDate = 9114;
+    SaveAll();
+  }
+  void At(int hour, int minute, int second) { clock.now = {9116, hour * 3600 + minute * 60 + second}; }
+  std::string Log() { return ReadAll(PathOf("Login.Dat")); }
+  std::string NotFound(const std::string& name) {
+    return PathOf(name) + "\r\nFile not found!\r\nRetry opening file?";
+  }
+  static constexpr const char* kQuit = "By answering no you will quit the program";
+};
+
+TEST_F(SessionTest, FirstRunFromAnEmptyFolderToTheMainMenuAsTheAdministrator) {
+  ASSERT_TRUE(FilesInFolder().empty());
+  // Opening the login window creates the password and user files.
+  dialogs.Expect(NotFound("Pass.Dat"), Buttons::YesNo, Answer::No);
+  dialogs.Expect(std::string("Create new file?") + kQuit, Buttons::YesNo, Answer::Yes);
+  dialogs.Expect("Admin's password is 'Rubek'", Buttons::Ok, Answer::Ok);
+  dialogs.Expect(NotFound("Users.Dat"), Buttons::YesNo, Answer::No);
+  dialogs.Expect(std::string("Create new file?") + kQuit, Buttons::YesNo, Answer::Yes);
+  ShowForm(FormId::frmLock);
+  ASSERT_TRUE(QTest::qWaitFor([] { return Login().ok != nullptr; }));
+  EXPECT_FALSE(IsLoaded(FormId::frmLock));
+  EXPECT_EQ(M().HaveLock, -1);
+  ASSERT_TRUE(dialogs.done());
+  EXPECT_EQ(Login().users->count(), 1);
+  EXPECT_EQ(Login().users->currentText(), "!Admin");
+
+  // The first login creates the timetable, start date and location files.
+  dialogs.Expect(NotFound("TimeTable.Dat"), Buttons::YesNo, Answer::No);
+  dialogs.Expect(std::string("Create new file?") + kQuit, Buttons::YesNo, Answer::Yes);
+  dialogs.Expect(NotFound("Start.Dat"), Buttons::YesNo, Answer::No);
+  dialogs.Expect(std::string("Set start time to today and create new file?") + kQuit, Buttons::YesNo, Answer::Yes);
+  dialogs.Expect(NotFound("Where.Dat"), Buttons::YesNo, Answer::No);
+  dialogs.Expect(std::string("Create new file?") + kQuit, Buttons::YesNo, Answer::Yes);
+  LogIn("!Admin", "Rubek");
+  frmMain* menu = Main();
+  ASSERT_NE(menu, nullptr);
+  EXPECT_FALSE(IsLoaded(FormId::frmLogin));
+  EXPECT_EQ(M().CurrentUser, 0);
+  EXPECT_EQ(M().IsAdmin, 1);
+  EXPECT_EQ(M().StartDate, clock.now.day);
+  EXPECT_EQ(menu->cmdEdit->text(), "Edit A Timetable");
+  EXPECT_EQ(menu->cmdPwd->text(), "View/Edit Passwords");
+  EXPECT_EQ(FilesInFolder(), (std::vector<std::string>{"Lock.Dat", "Login.Dat", "Pass.Dat", "Start.Dat",
+                                                       "TimeTable.Dat", "Users.Dat", "Where.Dat"}));
+  EXPECT_EQ(Log(), "16/12/2024 12:00:00  SessionID : 0  Login attempt as !Admin  Successful\r\n");
+  EXPECT_EQ(ReadAll(PathOf("Lock.Dat")), "");
+}
+
+TEST_F(SessionTest, LoginLogoutRejectionLoginExitLeaveTheseLogLines) {
+  SetUsers();
+  M().SessionId = 4711;
+  ShowForm(FormId::frmLogin);
+
+  At(9, 0, 1);
+  LogIn("Ann", "annpw");
+  ASSERT_NE(Main(), nullptr);
+  At(9, 30, 2);
+  QTest::mouseClick(Main()->cmdLogout, Qt::LeftButton);
+  EXPECT_EQ(Main(), nullptr);
+  At(9, 31, 3);
+  dialogs.Expect("Invalid Password, try again!", Buttons::Ok, Answer::Ok, "Login");
+  LogIn("Bob", "BOBPW");
+  EXPECT_EQ(Main(), nullptr);
+  At(9, 31, 14);
+  LogIn("Bob", "bobpw");
+  ASSERT_NE(Main(), nullptr);
+  At(17, 45, 5);
+  frmMain* menu = Main();
+  const int renames = files.calls(Op::Replace);
+  EXPECT_THROW(menu->cmdExit_Click(), ProgramEnded);
+  EXPECT_FALSE(menu->isVisible());
+  EXPECT_EQ(files.calls(Op::Replace) - renames, 5);  // all five data files, before the entry
+
+  EXPECT_EQ(Log(),
+            "16/12/2024 09:00:01  SessionID : 4711  Login attempt as Ann  Successful\r\n"
+            "16/12/2024 09:30:02SessionID : 4711  User logout : Ann"
+            "16/12/2024 09:31:03  SessionID : 4711  Login attempt as Bob  REJECTED\r\n"
+            "16/12/2024 09:31:14  SessionID : 4711  Login attempt as Bob  Successful\r\n"
+            "16/12/2024 17:45:05  SessionID : 4711  User exit : Bob\r\n");
+}
+
+TEST_F(SessionTest, CaptionsFollowTheUserAfterLogoutAndLogin) {
+  SetUsers();
+  ShowForm(FormId::frmLogin);
+  LogIn("!Admin", "Rubek");
+  ASSERT_NE(Main(), nullptr);
+  EXPECT_EQ(Main()->cmdEdit->text(), "Edit A Timetable");
+  EXPECT_EQ(Main()->cmdPwd->text(), "View/Edit Passwords");
+  QTest::mouseClick(Main()->cmdLogout, Qt::LeftButton);
+  LogIn("Ann", "annpw");
+  ASSERT_NE(Main(), nullptr);
+  EXPECT_EQ(M().IsAdmin, 0);
+  EXPECT_EQ(Main()->cmdEdit->text(), "Edit Own Timetable");
+  EXPECT_EQ(Main()->cmdPwd->text(), "Edit Password");
+  QTest::mouseClick(Main()->cmdLogout, Qt::LeftButton);
+  Settle();
+  LogIn("!Admin", "Rubek");
+  ASSERT_NE(Main(), nullptr);
+  EXPECT_EQ(Main()->cmdEdit->text(), "Edit A Timetable");
+
+  // A menu that was only hidden (not logged out of) comes back as it was.
+  HideForm(FormId::frmMain);
+  ShowForm(FormId::frmLogin);
+  LogIn("Bob", "bobpw");
+  ASSERT_NE(Main(), nullptr);
+  EXPECT_EQ(M().IsAdmin, 0);
+  EXPECT_EQ(Main()->cmdEdit->text(), "Edit A Timetable");
+}
+
+TEST_F(SessionTest, SaveButtonsRewriteTheirFilesAndSavePassesDoesNothing) {
+  SetUsers();
+  ShowForm(FormId::frmLogin);
+  LogIn("Ann", "annpw");
+  frmMain* menu = Main();
+  ASSERT_NE(menu, nullptr);
+  const std::vector<std::string> all = {"Pass.Dat", "Start.Dat", "TimeTable.Dat", "Users.Dat", "Where.Dat"};
+  struct Case {
+    QPushButton* button;
+    std::vector<std::string> rewritten;
+  } cases[] = {
+      {menu->cmdSavUse, {"Users.Dat"}},
+      {menu->cmdSavTim, {"TimeTable.Dat"}},
+      {menu->cmdSavLoc, {"Where.Dat"}},
+      {menu->cmdSaveStart, {"Start.Dat"}},
+      {menu->cmdSavAll, all},
+      {menu->cmdSavePass, {}},
+  };
+  for (const Case& c : cases) {
+    std::map<std::string, std::string> before;
+    for (const auto& name : all) before[name] = ReadAll(PathOf(name));
+    const int writes = files.calls(Op::WriteTemp), appends = files.calls(Op::Append);
+    QTest::mouseClick(c.button, Qt::LeftButton);
+    std::vector<std::string> changed;
+    for (const auto& name : all)
+      if (ReadAll(PathOf(name)) != before[name]) changed.push_back(name);
+    EXPECT_EQ(changed, c.rewritten) << c.button->text().toStdString();
+    EXPECT_EQ(files.calls(Op::WriteTemp) - writes, static_cast<int>(c.rewritten.size()));
+    EXPECT_EQ(files.calls(Op::Append), appends);
+    EXPECT_TRUE(menu->isVisible());
+  }
+}
+
+// Stands in for the windows that the menu opens.
+class StandIn final : public Form {
+ public:
+  explicit StandIn(FormId id, bool loads = true) : Form(id), loads_(loads) {}
+  void FormLoad() override {
+    if (!loads_) UnloadForm(id());  // as a window that is not part of the program
+  }
+
+ private:
+  bool loads_;
+};
+
+TEST_F(SessionTest, MenuButtonsOpenTheirWindowsInsteadOfTheMenu) {
+  SetUsers();
+  for (FormId id : {FormId::frmEdit, FormId::frmEdit2, FormId::frmView, FormId::frmSetup, FormId::frmEditAllPwd,
+                    FormId::frmEditOwnPwd})
+    RegisterForm(id, [id] { return new StandIn(id); });
+  struct Case {
+    const char* user;
+    const char* password;
+    const char* button;
+    FormId opens;
+  } cases[] = {
+      {"Bob", "bobpw", "cmdEdit", FormId::frmEdit2},  {"!Admin", "Rubek", "cmdEdit", FormId::frmEdit},
+      {"Bob", "bobpw", "cmdViewTime", FormId::frmView}, {"Bob", "bobpw", "cmdSetup", FormId::frmSetup},
+      {"Bob", "bobpw", "cmdPwd", FormId::frmEditOwnPwd}, {"!Admin", "Rubek", "cmdPwd", FormId::frmEditAllPwd},
+  };
+  for (const Case& c : cases) {
+    UnloadAllForms();
+    Settle();
+    M().TargetUser = 1;
+    ShowForm(FormId::frmLogin);
+    LogIn(c.user, c.password);
+    ASSERT_NE(Main(), nullptr);
+    QTest::mouseClick(Main()->findChild<QPushButton*>(c.button), Qt::LeftButton);
+    EXPECT_EQ(Main(), nullptr) << c.button;
+    ASSERT_TRUE(IsLoaded(c.opens)) << c.button;
+    EXPECT_TRUE(FindForm(c.opens)->isVisible());
+    // An ordinary user edits his or her own timetable, without the chooser.
+    EXPECT_EQ(M().TargetUser, c.opens == FormId::frmEdit2 ? M().CurrentUser : 1) << c.button;
+  }
+
+  // A window that does not open leaves the menu where it is.
+  RegisterForm(FormId::frmView, [] { return new StandIn(FormId::frmView, false); });
+  UnloadAllForms();
+  Settle();
+  ShowForm(FormId::frmLogin);
+  LogIn("Ann", "annpw");
+  ASSERT_NE(Main(), nullptr);
+  QTest::mouseClick(Main()->cmdViewTime, Qt::LeftButton);
+  EXPECT_NE(Main(), nullptr);
+}
+
+TEST_F(SessionTest, MenuLayoutFollowsItsTable) {
+  SetUsers();
+  ShowForm(FormId::frmLogin);
+  LogIn("Ann", "annpw");
+  frmMain* menu = Main();
+  ASSERT_NE(menu, nullptr);
+  EXPECT_EQ(menu->windowTitle(), "Main Form");
+  EXPECT_EQ(menu->size(), QSize(Form::Tw(5655), Form::Tw(2280)));
+  EXPECT_FALSE(menu->windowFlags() & Qt::WindowCloseButtonHint);
+  const char* grid[4][3] = {{"cmdEdit", "cmdSavUse", "cmdSavTim"},
+                            {"cmdViewTime", "cmdSavLoc", "cmdSavAll"},
+                            {"cmdSetup", "cmdSaveStart", "cmdLogout"},
+                            {"cmdPwd", "cmdSavePass", "cmdExit"}};
+  const char* captions[4][3] = {{"Edit Own Timetable", "Save Users", "Save Times"},
+                                {"View Tavrin", "Save Locations", "Save All"},
+                                {"Setup", "Save Start Time", "Logout"},
+                                {"Edit Password", "Save Passes", "E&xit"}};
+  for (int row = 0; row < 4; ++row) {
+    for (int col = 0; col < 3; ++col) {
+      auto* b = menu->findChild<QPushButton*>(grid[row][col]);
+      ASSERT_NE(b, nullptr) << grid[row][col];
+      EXPECT_EQ(b->geometry(), QRect(Form::Tw(col * 1920), Form::Tw(row * 600), Form::Tw(1815), Form::Tw(495)))
+          << grid[row][col];
+      EXPECT_EQ(b->text(), captions[row][col]);
+    }
+  }
+  EXPECT_EQ(menu->findChildren<QPushButton*>().size(), 12);
+}
+
+}  // namespace
+}  // namespace tavrin
