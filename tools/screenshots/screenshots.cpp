@@ -1,0 +1,152 @@
+// Draws the main windows of Tavrin offscreen, from the real widgets, on a
+// small sample office, and saves each as a PNG into the folder given as the
+// only argument. Used for the pictures of the user guide.
+#include <QApplication>
+#include <QDir>
+#include <QPixmap>
+#include <QTimer>
+#include <QWidget>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "access/password_hash.h"
+#include "platform/qt_forms.h"
+#include "platform/qt_register.h"
+#include "platform/seams.h"
+#include "platform/settings.h"
+#include "shell/startup.h"
+#include "store/calendar.h"
+#include "store/files.h"
+#include "store/model.h"
+
+using namespace tavrin;
+
+namespace {
+
+// Message boxes would wait for a click; the pictures need none.
+class SilentDialogs final : public Dialogs {
+ public:
+  Answer Message(std::string_view text, Buttons buttons, Icon, std::string_view) override {
+    std::fprintf(stderr, "unexpected message: %.*s\n", static_cast<int>(text.size()), text.data());
+    return buttons == Buttons::Ok ? Answer::Ok : buttons == Buttons::YesNo ? Answer::No : Answer::Cancel;
+  }
+  std::string Prompt(std::string_view, std::string_view, std::string_view) override { return {}; }
+};
+
+void MakeSampleOffice() {
+  Model& m = M();
+  const char* users[] = {"Ann Carter", "Bob Hughes", "Carol Diaz", "Dev Patel", "Erin Walsh"};
+  const char* places[] = {"Office", "Lab 2", "Home", "Site visit", "Training", "Leave"};
+  m.UserNames[0] = kAdminName;
+  m.UserCount = 5;
+  for (int i = 1; i <= 5; ++i) {
+    m.UserNames[i] = users[i - 1];
+    m.Passwords[i] = HashPassword("secret");
+  }
+  m.Passwords[0] = HashPassword("Rubek");
+  m.LocationCount = 6;
+  for (int i = 1; i <= 6; ++i) m.Locations[i] = places[i - 1];
+  const DateTime today = Now();
+  // The Monday of four weeks ago starts the timetable.
+  int32_t start = today.day - 28;
+  while (Weekday(start) != 2) --start;
+  m.StartDate = start;
+  for (int u = 1; u <= 5; ++u) {
+    for (int d = 0; d < 80; ++d) {
+      const int am = 1 + (u * 7 + d * 3) % 6;
+      const int pm = (d + u) % 3 == 0 ? 1 + (u + d) % 6 : 0;
+      m.TimeTable[u][d][kAM] = static_cast<int16_t>((d + u) % 9 == 0 ? 0 : am);
+      m.TimeTable[u][d][kPM] = static_cast<int16_t>(pm);
+    }
+  }
+}
+
+void Settle() {
+  for (int i = 0; i < 5; ++i) {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QApplication::processEvents();
+  }
+}
+
+bool Shoot(FormId id, const QString& folder, const char* name, bool settle = true) {
+  ShowForm(id);
+  if (settle) Settle();
+  Form* f = FindForm(id);
+  if (!f) {
+    std::fprintf(stderr, "%s did not open\n", name);
+    return false;
+  }
+  const QString path = folder + "/" + name + ".png";
+  if (!f->grab().save(path)) {
+    std::fprintf(stderr, "could not write %s\n", qPrintable(path));
+    return false;
+  }
+  std::printf("%s\n", qPrintable(path));
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: tavrin_screenshots OUTPUT-FOLDER\n");
+    return 2;
+  }
+  ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  QApplication app(argc, argv);
+  QApplication::setQuitOnLastWindowClosed(false);
+  const QString out = QDir(QString::fromLocal8Bit(argv[1])).absolutePath();
+  QDir().mkpath(out);
+
+  const std::string folder = std::filesystem::temp_directory_path().string() + "/tavrin-shots-" +
+                             std::to_string(::getpid());
+  std::filesystem::create_directories(folder);
+  OverrideDataFolder(folder);
+  SilentDialogs dialogs;
+  InstallDialogs(&dialogs);
+  UseFastPasswordHashing(true);
+  InstallPasswordHashing();
+  InstallQtForms();
+  RegisterAllForms();
+  StartRun();
+  MakeSampleOffice();
+  SaveAll();
+
+  bool ok = true;
+  // Before its hand-over timer runs: the window a waiting desk sees.
+  ok &= Shoot(FormId::frmLock, out, "lock", false);
+  UnloadAllForms();
+  UnloadForm(FormId::frmLock);
+  Settle();
+  ok &= Shoot(FormId::frmLogin, out, "login");
+  UnloadForm(FormId::frmLogin);
+
+  // Ann is logged in.
+  M().CurrentUser = 1;
+  M().IsAdmin = 0;
+  M().TargetUser = 1;
+  ok &= Shoot(FormId::frmMain, out, "main-menu");
+  ok &= Shoot(FormId::frmEdit2, out, "editor");
+  UnloadForm(FormId::frmEdit2);
+  ok &= Shoot(FormId::frmView, out, "viewer");
+  UnloadForm(FormId::frmView);
+  ok &= Shoot(FormId::frmEditOwnPwd, out, "password");
+  UnloadForm(FormId::frmEditOwnPwd);
+  UnloadForm(FormId::frmMain);
+  Settle();
+
+  // The administrator.
+  M().CurrentUser = 0;
+  M().IsAdmin = 1;
+  ok &= Shoot(FormId::frmMain, out, "main-menu-admin");
+  ok &= Shoot(FormId::frmSetup, out, "setup-admin");
+  UnloadForm(FormId::frmSetup);
+  ok &= Shoot(FormId::frmEditAllPwd, out, "passwords-admin");
+  UnloadAllForms();
+  Settle();
+
+  std::filesystem::remove_all(folder);
+  return ok ? 0 : 1;
+}
