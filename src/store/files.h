@@ -46,10 +46,12 @@ bool AskCreateNewFile(const std::string& question);
 
 // Writes the five recovery copies ("<name><stamp>.Bak") into folder (ending in
 // "/"), from the model, under one stamp. Returns the paths written, in order,
-// or the failure of the first copy that could not be written.
+// and the failure of the first copy that could not be written (the others are
+// still tried).
 struct RecoveryCopies {
   FileStatus status;
   std::vector<std::string> paths;
+  std::string failedPath;  // the copy that status is about
 };
 RecoveryCopies WriteRecoveryCopies(const std::string& folder, const std::string& stamp);
 

@@ -1,0 +1,167 @@
+// The timetable file saved and loaded whole, against plain stdio reading and
+// writing a file of the same size (the floor any save or load stands on).
+// Worst case: every half day of every row a different location, chosen so
+// that no two neighbouring characters of a row's text are alike: every run of
+// the compression has length 1.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "platform/file_system.h"
+#include "platform/settings.h"
+#include "store/file_contents.h"
+#include "store/files.h"
+#include "store/model.h"
+
+namespace tavrin {
+namespace {
+
+void FillWorstTimeTable(Model& m) {
+  for (int u = 0; u < kSlots; ++u) {
+    char last = 0;
+    int v = 10 + u % 80;
+    for (int d = 0; d < kDays; ++d) {
+      for (int h = 0; h < 2; ++h) {
+        // Next two-digit value whose digits differ from each other and whose
+        // first digit differs from the last digit before it.
+        for (;;) {
+          v = v >= 98 ? 10 : v + 1;
+          const char hi = static_cast<char>('0' + v / 10), lo = static_cast<char>('0' + v % 10);
+          if (hi != lo && hi != last) {
+            last = lo;
+            break;
+          }
+        }
+        m.TimeTable[u][d][h] = static_cast<int16_t>(v);
+      }
+    }
+  }
+}
+
+// A data folder of its own for the run, removed at the end.
+class BenchFolder {
+ public:
+  BenchFolder() {
+    char tmpl[] = "/tmp/tavrin-bench-XXXXXX";
+    folder_ = std::string(::mkdtemp(tmpl)) + "/";
+    OverrideDataFolder(folder_);
+  }
+  ~BenchFolder() {
+    OverrideDataFolder("");
+    std::error_code ec;
+    std::filesystem::remove_all(folder_, ec);
+  }
+  std::string Path(const char* name) const { return folder_ + name; }
+
+ private:
+  std::string folder_;
+};
+
+void BM_SaveTimeTableWorst(benchmark::State& state) {
+  BenchFolder folder;
+  ResetModel();
+  FillWorstTimeTable(M());
+  for (auto _ : state) SaveTimeTable();
+  std::string contents;
+  RealFileSystem().ReadFile(TimeTablePath(), contents);
+  state.counters["file_bytes"] = static_cast<double>(contents.size());
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * contents.size()));
+}
+BENCHMARK(BM_SaveTimeTableWorst)->Unit(benchmark::kMillisecond);
+
+void BM_LoadTimeTableWorst(benchmark::State& state) {
+  BenchFolder folder;
+  ResetModel();
+  FillWorstTimeTable(M());
+  SaveTimeTable();
+  const auto expected = std::make_unique<TimeTableData>(M().TimeTable);
+  for (auto _ : state) {
+    M().TimeTable = {};
+    LoadTimeTable();
+  }
+  if (!(M().TimeTable == *expected)) state.SkipWithError("the timetable did not load back");
+  std::string contents;
+  RealFileSystem().ReadFile(TimeTablePath(), contents);
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * contents.size()));
+}
+BENCHMARK(BM_LoadTimeTableWorst)->Unit(benchmark::kMillisecond);
+
+// The parse and compose layers alone, without the file system.
+void BM_ComposeTimeTableWorst(benchmark::State& state) {
+  auto m = std::make_unique<Model>();
+  FillWorstTimeTable(*m);
+  for (auto _ : state) benchmark::DoNotOptimize(ComposeTimeTable(m->TimeTable));
+}
+BENCHMARK(BM_ComposeTimeTableWorst)->Unit(benchmark::kMillisecond);
+
+void BM_ParseTimeTableWorst(benchmark::State& state) {
+  auto m = std::make_unique<Model>();
+  FillWorstTimeTable(*m);
+  const std::string text = ComposeTimeTable(m->TimeTable);
+  for (auto _ : state) {
+    const FileProblem p = ParseTimeTable(text, m->TimeTable, OnBadCheck::EndProgram);
+    benchmark::DoNotOptimize(p.kind);
+  }
+}
+BENCHMARK(BM_ParseTimeTableWorst)->Unit(benchmark::kMillisecond);
+
+// Plain stdio: read a file of the worst timetable's size and write it anew.
+void BM_CopySameBytes(benchmark::State& state) {
+  BenchFolder folder;
+  ResetModel();
+  FillWorstTimeTable(M());
+  SaveTimeTable();
+  const std::string from = TimeTablePath();
+  const std::string to = folder.Path("Copy.Dat");
+  std::string buffer;
+  for (auto _ : state) {
+    std::FILE* in = std::fopen(from.c_str(), "rb");
+    buffer.resize(1 << 20);
+    size_t n = 0, got = 0;
+    while ((got = std::fread(buffer.data() + n, 1, buffer.size() - n, in)) > 0) {
+      n += got;
+      if (n == buffer.size()) buffer.resize(buffer.size() * 2);
+    }
+    std::fclose(in);
+    std::FILE* out = std::fopen(to.c_str(), "wb");
+    std::fwrite(buffer.data(), 1, n, out);
+    std::fclose(out);
+    state.counters["file_bytes"] = static_cast<double>(n);
+  }
+}
+BENCHMARK(BM_CopySameBytes)->Unit(benchmark::kMillisecond);
+
+// The same with the flush to disk that every save of the program makes.
+void BM_CopySameBytesFlushed(benchmark::State& state) {
+  BenchFolder folder;
+  ResetModel();
+  FillWorstTimeTable(M());
+  SaveTimeTable();
+  const std::string from = TimeTablePath();
+  const std::string to = folder.Path("Copy.Dat");
+  std::string buffer;
+  for (auto _ : state) {
+    std::FILE* in = std::fopen(from.c_str(), "rb");
+    buffer.resize(1 << 20);
+    size_t n = 0, got = 0;
+    while ((got = std::fread(buffer.data() + n, 1, buffer.size() - n, in)) > 0) {
+      n += got;
+      if (n == buffer.size()) buffer.resize(buffer.size() * 2);
+    }
+    std::fclose(in);
+    std::FILE* out = std::fopen(to.c_str(), "wb");
+    std::fwrite(buffer.data(), 1, n, out);
+    std::fflush(out);
+    ::fsync(::fileno(out));
+    std::fclose(out);
+  }
+}
+BENCHMARK(BM_CopySameBytesFlushed)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace tavrin

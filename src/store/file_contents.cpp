@@ -1,0 +1,446 @@
+#include "store/file_contents.h"
+
+#include <cstring>
+#include <limits>
+
+#include "store/codec.h"
+#include "store/text.h"
+
+namespace tavrin {
+namespace {
+
+constexpr int kRowChars = kDays * 4;  // 2000 values of two digits
+
+// Lines of a file's contents, one at a time, with their numbers.
+class LineReader {
+ public:
+  explicit LineReader(std::string_view text) : text_(text) {}
+
+  // A line ends at LF; a CR just before it belongs to the line end.
+  bool Next(std::string_view& line) {
+    if (pos_ >= text_.size()) return false;
+    const char* begin = text_.data() + pos_;
+    const size_t left = text_.size() - pos_;
+    const void* lf = std::memchr(begin, '\n', left);
+    size_t end = lf ? static_cast<size_t>(static_cast<const char*>(lf) - begin) : left;
+    pos_ += lf ? end + 1 : end;
+    if (end > 0 && begin[end - 1] == '\r') --end;
+    line = std::string_view(begin, end);
+    ++number_;
+    return true;
+  }
+
+  int number() const { return number_; }  // of the last line given
+
+ private:
+  std::string_view text_;
+  size_t pos_ = 0;
+  int number_ = 0;
+};
+
+FileProblem Problem(FileProblemKind kind, int line, std::string description) {
+  FileProblem p;
+  p.kind = kind;
+  p.line = line;
+  p.description = std::move(description);
+  return p;
+}
+
+std::string LineNo(int line) { return "Line " + std::to_string(line); }
+
+FileProblem Missing(const LineReader& r) {
+  const int line = r.number() + 1;
+  return Problem(FileProblemKind::PrematureEnd, line, "Premature end of file: line " + std::to_string(line) +
+                                                          " is missing");
+}
+
+bool AllDigits(std::string_view s) {
+  for (char c : s)
+    if (c < '0' || c > '9') return false;
+  return true;
+}
+
+// Whether a record body's check matches, decided without ending the program.
+// A check whose first five characters are not digits with a modulus of 100 to
+// 999 can never equal the check computed over the packed letters (that one
+// always begins with five such digits), so it is damaged as it stands.
+bool CheckMatches(std::string_view body) {
+  const size_t p1 = body.find('|');
+  if (p1 == std::string_view::npos) return true;  // malformed: the codec reports it
+  const size_t p2 = body.find('|', p1 + 1);
+  if (p2 == std::string_view::npos) return true;
+  const std::string_view packed = body.substr(0, p1);
+  const std::string_view check = body.substr(p1 + 1, p2 - p1 - 1);
+  if (check.size() < 5 || !AllDigits(check.substr(0, 5))) return false;
+  CheckParams params;
+  params.a = check[0] - '0';
+  params.b = check[1] - '0';
+  params.m = (check[2] - '0') * 100 + (check[3] - '0') * 10 + (check[4] - '0');
+  if (params.m < 100) return false;
+  return RecordCheck(packed, params) == check;
+}
+
+// Reads the next record line and decodes its value.
+FileProblem ReadRecord(LineReader& r, OnBadCheck onBadCheck, std::string& value) {
+  std::string_view line;
+  if (!r.Next(line)) return Missing(r);
+  const int n = r.number();
+  if (line.find('|') == std::string_view::npos)
+    return Problem(FileProblemKind::NoBar, n, LineNo(n) + " has no \"|\"");
+  const auto record = SplitRecordLine(line);
+  if (!record) return Problem(FileProblemKind::KeyOutOfRange, n, LineNo(n) + ": the record key is not 0 to 254");
+  if (onBadCheck == OnBadCheck::Report && !CheckMatches(record->body))
+    return Problem(FileProblemKind::DamagedCheck, n, LineNo(n) + ": the record check does not match");
+  RecordError error;
+  auto decoded = DecodeRecord(record->body, record->key, &error);
+  if (!decoded) return Problem(FileProblemKind::DamagedRecord, n, LineNo(n) + ": damaged record (" +
+                                                                       error.description + ")");
+  value = std::move(*decoded);
+  return {};
+}
+
+// A count 0..99 from a value text.
+FileProblem CountOf(std::string_view text, int line, int16_t& count) {
+  const auto n = WholeNumber(text, std::numeric_limits<int16_t>::min(), std::numeric_limits<int16_t>::max());
+  if (!n) return Problem(FileProblemKind::NumberTooLarge, line, LineNo(line) + ": the count is too large");
+  if (*n < 0 || *n > kMaxIndex)
+    return Problem(FileProblemKind::CountOutOfRange, line,
+                   LineNo(line) + ": the count " + std::to_string(*n) + " is not 0 to 99");
+  count = static_cast<int16_t>(*n);
+  return {};
+}
+
+FileProblem DateOf(std::string_view text, int line, int32_t& date) {
+  const auto n = WholeNumber(text, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max());
+  if (!n) return Problem(FileProblemKind::NumberTooLarge, line, LineNo(line) + ": the start date is too large");
+  date = static_cast<int32_t>(*n);
+  return {};
+}
+
+FileProblem ReadCount(LineReader& r, OnBadCheck onBadCheck, int16_t& count) {
+  std::string value;
+  FileProblem p = ReadRecord(r, onBadCheck, value);
+  if (!p.ok()) return p;
+  return CountOf(value, r.number(), count);
+}
+
+// A timetable value from its two characters (or, in a recovery copy, its
+// decimal text): 0..99; text that is not a number reads as 0.
+bool ValueOf(std::string_view text, int16_t& value) {
+  if (text.size() == 2 && text[0] >= '0' && text[0] <= '9' && text[1] >= '0' && text[1] <= '9') {
+    value = static_cast<int16_t>((text[0] - '0') * 10 + (text[1] - '0'));
+    return true;
+  }
+  const auto n = WholeNumber(text, 0, kMaxIndex);
+  if (!n) return false;
+  value = static_cast<int16_t>(*n);
+  return true;
+}
+
+const char* HalfName(int h) { return h == kAM ? "AM" : "PM"; }
+
+FileProblem BadValue(int line, int day, int half, std::string_view text) {
+  return Problem(FileProblemKind::ValueOutOfRange, line,
+                 LineNo(line) + ": the value \"" + std::string(text) + "\" of day " + std::to_string(day) + " " +
+                     HalfName(half) + " is not 0 to 99");
+}
+
+FileProblem ShortRow(int line, int day, int half, size_t length) {
+  return Problem(FileProblemKind::ShortRow, line,
+                 LineNo(line) + ": the row ends before day " + std::to_string(day) + " " + HalfName(half) + " (" +
+                     std::to_string(length) + " characters, 4000 needed)");
+}
+
+// Two digits per value, "00" to "99".
+const char* TwoDigits(int v) {
+  static const auto table = [] {
+    std::array<char, 200> t{};
+    for (int i = 0; i < 100; ++i) {
+      t[2 * i] = static_cast<char>('0' + i / 10);
+      t[2 * i + 1] = static_cast<char>('0' + i % 10);
+    }
+    return t;
+  }();
+  if (v < 0 || v > kMaxIndex) v = 0;
+  return &table[2 * v];
+}
+
+// " 3 " / "-3 ": a number in a recovery copy.
+std::string CopyNumberLine(int64_t n) {
+  std::string s(1, n < 0 ? '-' : ' ');
+  s += std::to_string(n < 0 ? -n : n);
+  s += " \r\n";
+  return s;
+}
+
+int Clamp(int n) { return n < 0 ? 0 : n > kMaxIndex ? kMaxIndex : n; }
+
+}  // namespace
+
+const char* DataFileName(DataFile file) {
+  switch (file) {
+    case DataFile::TimeTable: return "TimeTable.Dat";
+    case DataFile::Users: return "Users.Dat";
+    case DataFile::Where: return "Where.Dat";
+    case DataFile::Pass: return "Pass.Dat";
+    case DataFile::Start: return "Start.Dat";
+  }
+  return "";
+}
+
+std::string DataFileStem(DataFile file) {
+  const std::string name = DataFileName(file);
+  return name.substr(0, name.size() - 4);
+}
+
+// ---- reading ----------------------------------------------------------------------
+
+FileProblem ParsePasswords(std::string_view contents, int16_t& userCount,
+                           std::array<std::string, kSlots>& passwords, OnBadCheck onBadCheck) {
+  LineReader r(contents);
+  FileProblem p = ReadCount(r, onBadCheck, userCount);
+  if (!p.ok()) return p;
+  std::string value;
+  for (int i = 0; i <= userCount; ++i) {
+    p = ReadRecord(r, onBadCheck, value);
+    if (!p.ok()) return p;
+    passwords[i] = TrimSpaces(value);
+  }
+  return {};
+}
+
+FileProblem ParseUsers(std::string_view contents, int userCount, std::array<std::string, kSlots>& names,
+                       OnBadCheck onBadCheck) {
+  names[0] = kAdminName;
+  LineReader r(contents);
+  for (int i = 1; i <= Clamp(userCount); ++i) {
+    FileProblem p = ReadRecord(r, onBadCheck, names[i]);
+    if (!p.ok()) return p;
+  }
+  return {};
+}
+
+FileProblem ParseLocations(std::string_view contents, int16_t& locationCount,
+                           std::array<std::string, kSlots>& locations, OnBadCheck onBadCheck) {
+  LineReader r(contents);
+  FileProblem p = ReadCount(r, onBadCheck, locationCount);
+  if (!p.ok()) return p;
+  std::string value;
+  for (int i = 1; i <= locationCount; ++i) {
+    p = ReadRecord(r, onBadCheck, value);
+    if (!p.ok()) return p;
+    locations[i] = TrimSpaces(value);
+  }
+  return {};
+}
+
+FileProblem ParseStartDate(std::string_view contents, int32_t& startDate, OnBadCheck onBadCheck) {
+  LineReader r(contents);
+  std::string value;
+  FileProblem p = ReadRecord(r, onBadCheck, value);
+  if (!p.ok()) return p;
+  return DateOf(value, r.number(), startDate);
+}
+
+FileProblem ParseTimeTable(std::string_view contents, TimeTableData& timeTable, OnBadCheck onBadCheck,
+                           const RowDayHook& hook) {
+  LineReader r(contents);
+  std::string stored;
+  for (int u = 0; u < kSlots; ++u) {
+    FileProblem p = ReadRecord(r, onBadCheck, stored);
+    if (!p.ok()) return p;
+    const int line = r.number();
+    RecordError error;
+    const auto plain = ExpandRuns(stored, &error);
+    if (!plain)
+      return Problem(FileProblemKind::DamagedRecord, line,
+                     LineNo(line) + ": damaged row (" + error.description + ")");
+    const std::string_view text = *plain;
+    TimeTableRow& row = timeTable[u];
+    size_t at = 0;
+    for (int d = 0; d < kDays; ++d) {
+      for (int h = kAM; h <= kPM; ++h) {
+        if (text.size() - at < 2) return ShortRow(line, d, h, text.size());
+        const std::string_view two = text.substr(at, 2);
+        if (!ValueOf(two, row[d][h])) return BadValue(line, d, h, two);
+        at += 2;
+      }
+      if (hook) hook(u, d);
+    }
+  }
+  return {};
+}
+
+FileProblem ParseDataFile(DataFile file, std::string_view contents, Model& into, OnBadCheck onBadCheck,
+                          const RowDayHook& hook) {
+  switch (file) {
+    case DataFile::TimeTable: return ParseTimeTable(contents, into.TimeTable, onBadCheck, hook);
+    case DataFile::Users: return ParseUsers(contents, into.UserCount, into.UserNames, onBadCheck);
+    case DataFile::Where: return ParseLocations(contents, into.LocationCount, into.Locations, onBadCheck);
+    case DataFile::Pass: return ParsePasswords(contents, into.UserCount, into.Passwords, onBadCheck);
+    case DataFile::Start: return ParseStartDate(contents, into.StartDate, onBadCheck);
+  }
+  return {};
+}
+
+// ---- writing ----------------------------------------------------------------------
+
+std::string ComposePasswords(int userCount, const std::array<std::string, kSlots>& passwords) {
+  std::string out = MakeRecordLine(std::to_string(userCount), true);
+  for (int i = 0; i <= Clamp(userCount); ++i) out += MakeRecordLine(passwords[i], true);
+  return out;
+}
+
+std::string ComposeUsers(int userCount, const std::array<std::string, kSlots>& names) {
+  std::string out;
+  for (int i = 1; i <= Clamp(userCount); ++i) out += MakeRecordLine(names[i], true);
+  return out;
+}
+
+std::string ComposeLocations(int locationCount, const std::array<std::string, kSlots>& locations) {
+  std::string out = MakeRecordLine(std::to_string(locationCount), false);
+  for (int i = 1; i <= Clamp(locationCount); ++i) out += MakeRecordLine(locations[i], false);
+  return out;
+}
+
+std::string ComposeStartDate(int32_t startDate) { return MakeRecordLine(std::to_string(startDate), false); }
+
+std::string TimeTableRowText(const TimeTableRow& row) {
+  std::string text(kRowChars, '0');
+  char* out = text.data();
+  for (int d = 0; d < kDays; ++d) {
+    std::memcpy(out, TwoDigits(row[d][kAM]), 2);
+    std::memcpy(out + 2, TwoDigits(row[d][kPM]), 2);
+    out += 4;
+  }
+  return text;
+}
+
+std::string ComposeTimeTable(const TimeTableData& timeTable, const RowDayHook& hook) {
+  std::string out;
+  for (int u = 0; u < kSlots; ++u) {
+    std::string text;
+    if (hook) {
+      // Row by row as the values are taken, so that progress is seen.
+      text.resize(kRowChars);
+      char* at = text.data();
+      for (int d = 0; d < kDays; ++d) {
+        std::memcpy(at, TwoDigits(timeTable[u][d][kAM]), 2);
+        std::memcpy(at + 2, TwoDigits(timeTable[u][d][kPM]), 2);
+        at += 4;
+        hook(u, d);
+      }
+    } else {
+      text = TimeTableRowText(timeTable[u]);
+    }
+    out += MakeRecordLine(CompressRuns(text), true);
+    // Rows are alike in size more often than not: room for all at once.
+    if (u == 0) out.reserve(out.size() * (kSlots + 1));
+  }
+  return out;
+}
+
+std::string ComposeDataFile(DataFile file, const Model& from, const RowDayHook& hook) {
+  switch (file) {
+    case DataFile::TimeTable: return ComposeTimeTable(from.TimeTable, hook);
+    case DataFile::Users: return ComposeUsers(from.UserCount, from.UserNames);
+    case DataFile::Where: return ComposeLocations(from.LocationCount, from.Locations);
+    case DataFile::Pass: return ComposePasswords(from.UserCount, from.Passwords);
+    case DataFile::Start: return ComposeStartDate(from.StartDate);
+  }
+  return {};
+}
+
+// ---- recovery copies ----------------------------------------------------------------
+
+std::string ComposeRecoveryCopy(DataFile file, const Model& from, const RowDayHook& hook) {
+  std::string out;
+  switch (file) {
+    case DataFile::Pass:
+      out = CopyNumberLine(from.UserCount);
+      for (int i = 0; i <= Clamp(from.UserCount); ++i) out += MakeRecordLine(from.Passwords[i], true);
+      break;
+    case DataFile::Start:
+      out = CopyNumberLine(from.StartDate);
+      break;
+    case DataFile::TimeTable:
+      out.reserve(kSlots * kDays * 2 * 3);
+      for (int u = 0; u < kSlots; ++u) {
+        for (int d = 0; d < kDays; ++d) {
+          for (int h = kAM; h <= kPM; ++h) {
+            out += std::to_string(from.TimeTable[u][d][h]);
+            out += '\t';
+          }
+          if (hook) hook(u, d);
+        }
+        out += "\r\n";
+      }
+      break;
+    case DataFile::Users:
+      for (int i = 1; i <= Clamp(from.UserCount); ++i) out += from.UserNames[i] + "\r\n";
+      break;
+    case DataFile::Where:
+      out = CopyNumberLine(from.LocationCount);
+      for (int i = 1; i <= Clamp(from.LocationCount); ++i) out += from.Locations[i] + "\r\n";
+      break;
+  }
+  return out;
+}
+
+FileProblem ParseRecoveryCopy(DataFile file, std::string_view contents, Model& into, OnBadCheck onBadCheck) {
+  LineReader r(contents);
+  std::string_view line;
+  switch (file) {
+    case DataFile::Pass: {
+      if (!r.Next(line)) return Missing(r);
+      FileProblem p = CountOf(line, r.number(), into.UserCount);
+      if (!p.ok()) return p;
+      std::string value;
+      for (int i = 0; i <= into.UserCount; ++i) {
+        p = ReadRecord(r, onBadCheck, value);
+        if (!p.ok()) return p;
+        into.Passwords[i] = TrimSpaces(value);
+      }
+      return {};
+    }
+    case DataFile::Start:
+      if (!r.Next(line)) return Missing(r);
+      return DateOf(line, r.number(), into.StartDate);
+    case DataFile::TimeTable:
+      for (int u = 0; u < kSlots; ++u) {
+        if (!r.Next(line)) return Missing(r);
+        const int n = r.number();
+        size_t at = 0;
+        for (int d = 0; d < kDays; ++d) {
+          for (int h = kAM; h <= kPM; ++h) {
+            const size_t tab = line.find('\t', at);
+            if (tab == std::string_view::npos) return ShortRow(n, d, h, line.size());
+            const std::string_view text = line.substr(at, tab - at);
+            if (!ValueOf(text, into.TimeTable[u][d][h])) return BadValue(n, d, h, text);
+            at = tab + 1;
+          }
+        }
+      }
+      return {};
+    case DataFile::Users:
+      into.UserNames[0] = kAdminName;
+      for (int i = 1; i <= Clamp(into.UserCount); ++i) {
+        if (!r.Next(line)) return Missing(r);
+        into.UserNames[i] = std::string(line);
+      }
+      return {};
+    case DataFile::Where: {
+      if (!r.Next(line)) return Missing(r);
+      FileProblem p = CountOf(line, r.number(), into.LocationCount);
+      if (!p.ok()) return p;
+      for (int i = 1; i <= into.LocationCount; ++i) {
+        if (!r.Next(line)) return Missing(r);
+        into.Locations[i] = TrimSpaces(line);
+      }
+      return {};
+    }
+  }
+  return {};
+}
+
+}  // namespace tavrin

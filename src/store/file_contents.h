@@ -1,0 +1,134 @@
+// The five data files as text, without prompts, windows or file access:
+// reading a file's contents into the model's variables, and making the
+// contents of a file from them. The same for the plain-text recovery copies
+// (".Bak") that a fatal file error offers to write.
+//
+// The load and save routines of files.h are these plus the failure policy
+// (retry prompts, creating a new file, FatalFileError). Anything else that
+// must look at a data folder without asking the user anything - a checker, a
+// dump, a restore - uses these directly:
+//
+//   check    ReadFile each file and ParseDataFile(file, contents, scratch,
+//            OnBadCheck::Report) into a scratch Model (on the heap: it is
+//            large). Parse Pass before Users: the user file has no count of
+//            its own and reads scratch.UserCount. Every damage comes back as a
+//            FileProblem with its line number; nothing ends the program.
+//   dump     ComposeRecoveryCopy(file, scratch): the same plain text that the
+//            recovery copies hold (counts, names, timetable values; password
+//            lines stay encoded).
+//   restore  ParseRecoveryCopy(file, text, scratch) reads such a copy back
+//            (Pass before Users again), then ComposeDataFile(file, scratch)
+//            gives the new data file, to be put in place with
+//            WriteFileAtomic. Passwords are stored as hashes: run
+//            SealPasswordsNow() (or SealPasswords on the scratch model) before
+//            composing Pass.Dat from values that may be in the clear.
+//
+// Parsers fill the variables as they read, line by line, so that on a problem
+// the values read before it stay stored (the load routines rely on this) and
+// nothing out of range is ever stored. Composers draw a fresh record key and
+// check for every line from the program's random generator.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "store/model.h"
+
+namespace tavrin {
+
+// In the order SaveAll puts them in place.
+enum class DataFile { TimeTable, Users, Where, Pass, Start };
+inline constexpr std::array<DataFile, 5> kSaveAllOrder = {DataFile::TimeTable, DataFile::Users, DataFile::Where,
+                                                          DataFile::Pass, DataFile::Start};
+// The order in which the recovery copies are written.
+inline constexpr std::array<DataFile, 5> kRecoveryOrder = {DataFile::Pass, DataFile::Start, DataFile::TimeTable,
+                                                           DataFile::Users, DataFile::Where};
+
+// "TimeTable.Dat", "Users.Dat", "Where.Dat", "Pass.Dat", "Start.Dat".
+const char* DataFileName(DataFile file);
+// The name without ".Dat": the start of a recovery copy's name.
+std::string DataFileStem(DataFile file);
+
+enum class FileProblemKind {
+  None,
+  PrematureEnd,     // a line was to be read after the last line (also: an empty file)
+  NoBar,            // a line without "|"
+  KeyOutOfRange,    // the record key before the first "|" is not 0..254
+  DamagedRecord,    // a record body the codec cannot read, or a run that does not expand
+  DamagedCheck,     // the record check does not match (reported only with OnBadCheck::Report)
+  CountOutOfRange,  // a count below 0 or above 99
+  NumberTooLarge,   // a number that does not fit its variable
+  ValueOutOfRange,  // a timetable value outside 0..99
+  ShortRow,         // a timetable row shorter than its 2000 values
+};
+
+struct FileProblem {
+  FileProblemKind kind = FileProblemKind::None;
+  int line = 0;             // 1-based line of the file; for PrematureEnd the line that is missing
+  std::string description;  // one line of English, naming the line
+
+  bool ok() const { return kind == FileProblemKind::None; }
+};
+
+// What a record whose check does not match does. The program's load routines
+// use EndProgram: the codec shows "CRC wrong!" and ends the program there.
+// Tools use Report: the parser returns a DamagedCheck problem instead.
+enum class OnBadCheck { EndProgram, Report };
+
+// Called after each day of each timetable row, with the row (0..99) and the
+// day (0..999), so that long work can show progress and let events run.
+using RowDayHook = std::function<void(int row, int day)>;
+
+// ---- reading data files ---------------------------------------------------------
+// Lines end in CR LF (a lone LF is taken as a line end too); lines after the
+// last one needed are never looked at.
+
+// Pass.Dat: the count, then passwords 0..count (surrounding spaces removed).
+FileProblem ParsePasswords(std::string_view contents, int16_t& userCount,
+                           std::array<std::string, kSlots>& passwords, OnBadCheck onBadCheck);
+// Users.Dat: names 1..userCount, unchanged; names[0] becomes "!Admin" first.
+FileProblem ParseUsers(std::string_view contents, int userCount, std::array<std::string, kSlots>& names,
+                       OnBadCheck onBadCheck);
+// Where.Dat: the count, then locations 1..count (surrounding spaces removed).
+FileProblem ParseLocations(std::string_view contents, int16_t& locationCount,
+                           std::array<std::string, kSlots>& locations, OnBadCheck onBadCheck);
+// Start.Dat: the start date.
+FileProblem ParseStartDate(std::string_view contents, int32_t& startDate, OnBadCheck onBadCheck);
+// TimeTable.Dat: 100 rows of 2000 values 0..99; characters after the 4000th
+// of an expanded row are ignored.
+FileProblem ParseTimeTable(std::string_view contents, TimeTableData& timeTable, OnBadCheck onBadCheck,
+                           const RowDayHook& hook = {});
+
+// Any of the five into a model (Users reads into.UserCount).
+FileProblem ParseDataFile(DataFile file, std::string_view contents, Model& into, OnBadCheck onBadCheck,
+                          const RowDayHook& hook = {});
+
+// ---- writing data files ---------------------------------------------------------
+// Counts are taken as they are; callers keep them 0..99. A timetable value
+// outside 0..99 is written as 0 (the file has room for two digits only).
+
+std::string ComposePasswords(int userCount, const std::array<std::string, kSlots>& passwords);
+std::string ComposeUsers(int userCount, const std::array<std::string, kSlots>& names);
+std::string ComposeLocations(int locationCount, const std::array<std::string, kSlots>& locations);
+std::string ComposeStartDate(int32_t startDate);
+std::string ComposeTimeTable(const TimeTableData& timeTable, const RowDayHook& hook = {});
+// The 4000-character plain text of one row: two digits per value, AM then PM.
+std::string TimeTableRowText(const TimeTableRow& row);
+
+std::string ComposeDataFile(DataFile file, const Model& from, const RowDayHook& hook = {});
+
+// ---- recovery copies --------------------------------------------------------------
+// Pass: " <count> " then the password lines as in Pass.Dat (still encoded);
+// Start: " <date> " ("-<n> " when negative); TimeTable: 100 lines of 2000
+// values, each followed by a tab; Users: the names 1..UserCount as plain
+// lines; Where: " <count> " then the names. Lines end in CR LF.
+
+std::string ComposeRecoveryCopy(DataFile file, const Model& from, const RowDayHook& hook = {});
+// Reads a copy back into the model's variables of that file (Users reads
+// into.UserCount, so read the Pass copy first).
+FileProblem ParseRecoveryCopy(DataFile file, std::string_view contents, Model& into, OnBadCheck onBadCheck);
+
+}  // namespace tavrin

@@ -1,0 +1,92 @@
+// The shared prompts of file failures, the fatal path with its recovery
+// copies.
+#include "platform/seams.h"
+#include "platform/settings.h"
+#include "store/calendar.h"
+#include "store/file_contents.h"
+#include "store/file_policy.h"
+#include "store/files.h"
+
+namespace tavrin {
+
+namespace {
+constexpr int kExitOnFileFailure = 1;
+}  // namespace
+
+bool AskRetryPermissionDenied(const std::string& path) {
+  return MsgBox(path + "\r\nPermission denied!\r\nRetry opening file?", Buttons::YesNo, Icon::None) ==
+         Answer::Yes;
+}
+
+bool AskRetryReadFailure(const std::string& path, const std::string& reason) {
+  return MsgBox(path + "\r\n" + reason + "\r\nRetry opening file?", Buttons::YesNo, Icon::None) == Answer::Yes;
+}
+
+bool AskCreateNewFile(const std::string& question) {
+  return MsgBox(question + "By answering no you will quit the program", Buttons::YesNo, Icon::None) ==
+         Answer::Yes;
+}
+
+void EndAfterDeclinedPrompt() { EndProgram(kExitOnFileFailure); }
+
+FileStatus StatusOfProblem(const FileProblem& problem, const char* source) {
+  FileStatus s;
+  s.fault = FileFault::Other;
+  s.description = problem.description;
+  s.source = source;
+  return s;
+}
+
+RecoveryCopies WriteRecoveryCopies(const std::string& folder, const std::string& stamp) {
+  RecoveryCopies result;
+  // Password lines leave memory only as hashes.
+  SealPasswordsNow();
+  ProgressTicker ticker;
+  bool first = true;
+  const RowDayHook pumpEvents = [&](int, int day) {
+    if (first) {
+      first = false;
+      PumpEvents();
+      ticker = ProgressTicker();  // events last ran now
+      return;
+    }
+    ticker.PumpIfDue(day);
+  };
+  for (DataFile file : kRecoveryOrder) {
+    const std::string path = folder + DataFileStem(file) + stamp + ".Bak";
+    const std::string contents = ComposeRecoveryCopy(file, M(), file == DataFile::TimeTable ? pumpEvents : RowDayHook{});
+    const FileStatus s = WriteFileAtomic(path, contents);
+    if (s.ok()) {
+      result.paths.push_back(path);
+    } else if (result.status.ok()) {
+      // Keep going: every other copy that can be written is worth having.
+      result.status = s;
+      result.failedPath = path;
+    }
+  }
+  return result;
+}
+
+void FatalFileError(const std::string& path, const FileStatus& cause) {
+  UnloadAllForms();
+  const std::string text =
+      "Oh dear!\r\nAn unpredictable error has occured :\r\n" + cause.description + "\r\nSource : " + cause.source +
+      "\r\nYou can try to save your files as a .Bak (Rather than .Dat so they arent corrupted unless they are "
+      "already)\r\nSave files as .Bak files?";
+  if (MsgBox(text, Buttons::YesNo, Icon::Critical) == Answer::Yes) {
+    const RecoveryCopies copies = WriteRecoveryCopies(DataFolder(), FileStamp(Now()));
+    if (copies.status.ok()) {
+      MsgBox("Done!", Buttons::Ok, Icon::Information);
+    } else {
+      MsgBox("Oh dear!\r\nThis copy could not be written :\r\n" + copies.failedPath + "\r\n" +
+                 copies.status.description + "\r\nCopies written: " + std::to_string(copies.paths.size()) +
+                 " of 5",
+             Buttons::Ok, Icon::Critical);
+    }
+  }
+  MsgBox("It is possible a corrupted file caused this error.\r\nIt is recommended you rename the file :\r\n" + path,
+         Buttons::Ok, Icon::None);
+  EndProgram(kExitOnFileFailure);
+}
+
+}  // namespace tavrin

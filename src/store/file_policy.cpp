@@ -1,0 +1,141 @@
+#include "store/file_policy.h"
+
+#include "platform/seams.h"
+#include "store/files.h"
+
+namespace tavrin {
+namespace {
+
+std::string FolderOf(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
+}
+
+}  // namespace
+
+void RunLoad(const LoadSteps& steps) {
+  for (;;) {
+    if (steps.begin) steps.begin();
+    std::string contents;
+    FileStatus s;
+    for (;;) {
+      s = Files().ReadFile(steps.path, contents);
+      if (s.fault != FileFault::InUse) break;
+      if (!AskRetryPermissionDenied(steps.path)) EndAfterDeclinedPrompt();
+    }
+    // A missing folder is no file to create: the data folder itself is gone
+    // (or not reachable), which is fatal.
+    if (s.fault == FileFault::NotFound && !Files().FolderExists(FolderOf(steps.path))) s.fault = FileFault::Other;
+    std::string reason;
+    if (s.fault == FileFault::NotFound) {
+      reason = "File not found!";
+    } else if (!s.ok()) {
+      FatalFileError(steps.path, s);
+    } else {
+      const FileProblem p = steps.parse(contents);
+      if (p.ok()) {
+        if (steps.end) steps.end();
+        return;
+      }
+      if (p.kind != FileProblemKind::PrematureEnd) FatalFileError(steps.path, StatusOfProblem(p, steps.source));
+      reason = "Premature end of file!";
+    }
+    if (AskRetryReadFailure(steps.path, reason)) continue;
+    if (!AskCreateNewFile(steps.question)) EndAfterDeclinedPrompt();
+    steps.create();
+  }
+}
+
+// ---- saving ---------------------------------------------------------------------------
+
+SaveBatch::~SaveBatch() { DiscardPending(); }
+
+void SaveBatch::Add(std::string path, std::string contents) {
+  items_.push_back(Item{std::move(path), std::move(contents), {}});
+}
+
+void SaveBatch::DiscardPending() {
+  for (Item& item : items_) {
+    if (!item.temp.empty()) Files().Discard(item.temp);
+    item.temp.clear();
+  }
+}
+
+void SaveBatch::Fail(const std::string& path, const FileStatus& status) {
+  DiscardPending();
+  if (status.fault == FileFault::InUse) EndAfterDeclinedPrompt();
+  FatalFileError(path, status);
+}
+
+void SaveBatch::WriteAll() {
+  for (Item& item : items_) {
+    for (;;) {
+      std::string temp;
+      const FileStatus s = Files().WriteTemp(item.path, item.contents, temp);
+      if (s.ok()) {
+        item.temp = std::move(temp);
+        break;
+      }
+      if (s.fault == FileFault::InUse && AskRetryPermissionDenied(item.path)) continue;
+      Fail(item.path, s);
+    }
+    // The text is on disk now; the memory is not needed any more.
+    std::string().swap(item.contents);
+  }
+}
+
+void SaveBatch::ReplaceAll() {
+  for (Item& item : items_) {
+    for (;;) {
+      const FileStatus s = Files().Replace(item.temp, item.path);
+      if (s.ok()) {
+        item.temp.clear();
+        break;
+      }
+      if (s.fault == FileFault::InUse && AskRetryPermissionDenied(item.path)) continue;
+      Fail(item.path, s);
+    }
+  }
+}
+
+void SaveFileWhole(const std::string& path, std::string contents) {
+  SaveBatch batch;
+  batch.Add(path, std::move(contents));
+  batch.WriteAll();
+  batch.ReplaceAll();
+}
+
+// ---- progress -------------------------------------------------------------------------
+
+namespace {
+// Days between two looks at the clock: the clock is read a few thousand times
+// per pass instead of 200,000 times, which is still far finer than twice a
+// second.
+constexpr int kDaysPerLook = 25;
+}  // namespace
+
+ProgressTicker::ProgressTicker() : last_(Timer()) {}
+
+bool ProgressTicker::Due() {
+  const double now = Timer();
+  // A time of day smaller than the noted one means midnight has passed.
+  if (now - last_ >= 0.5 || now < last_) {
+    last_ = now;
+    return true;
+  }
+  return false;
+}
+
+void ProgressTicker::Check(int row, int day) {
+  if (day % kDaysPerLook != 0) return;
+  if (!Due()) return;
+  TheProgress().SetFraction((row + day / 999.0) / 99.0);
+  PumpEvents();
+}
+
+void ProgressTicker::PumpIfDue(int day) {
+  if (day % kDaysPerLook != 0) return;
+  if (Due()) PumpEvents();
+}
+
+}  // namespace tavrin

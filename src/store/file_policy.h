@@ -1,0 +1,86 @@
+// The failure policy of the data files, step by step, shared by the load and
+// save routines of the list files and the timetable file. Used inside the
+// store only.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/file_system.h"
+#include "store/file_contents.h"
+
+namespace tavrin {
+
+// Ends the program at once after a declined prompt.
+[[noreturn]] void EndAfterDeclinedPrompt();
+
+// A parse problem as the failure that FatalFileError describes.
+FileStatus StatusOfProblem(const FileProblem& problem, const char* source);
+
+// One load with its failure policy:
+//   begin()        runs at the start of every attempt (a retry starts over here);
+//   parse(text)    reads the file's contents into the model;
+//   create()       makes a new file when the user agrees (the load then starts over);
+//   end()          runs once the load has succeeded.
+// File in use: retry prompt for the read. Missing file or premature end: read
+// again, or create anew, or end. Anything else: FatalFileError.
+struct LoadSteps {
+  std::string path;
+  const char* source = "";    // names the routine in FatalFileError's message
+  const char* question = "";  // AskCreateNewFile's question
+  std::function<void()> begin;
+  std::function<FileProblem(std::string_view)> parse;
+  std::function<void()> create;
+  std::function<void()> end;
+};
+void RunLoad(const LoadSteps& steps);
+
+// Files written aside and then put in place, in the order added. A file is
+// never emptied before its new contents are safely on disk: WriteAll writes
+// every temporary (retry prompt while access is refused), ReplaceAll renames
+// them over the data files in order. On any ending path the temporaries not
+// yet in place are removed first.
+class SaveBatch {
+ public:
+  SaveBatch() = default;
+  SaveBatch(const SaveBatch&) = delete;
+  SaveBatch& operator=(const SaveBatch&) = delete;
+  ~SaveBatch();
+
+  void Add(std::string path, std::string contents);
+  void WriteAll();
+  void ReplaceAll();
+
+ private:
+  struct Item {
+    std::string path;
+    std::string contents;
+    std::string temp;  // empty until written, and again once in place
+  };
+  void DiscardPending();
+  [[noreturn]] void Fail(const std::string& path, const FileStatus& status);
+  std::vector<Item> items_;
+};
+
+// One file saved whole (written aside, then put in place).
+void SaveFileWhole(const std::string& path, std::string contents);
+
+// Twice-a-second progress of the timetable load and save, and of the
+// timetable's recovery copy: the time is noted when it is made, and at a check
+// point the bar is moved and events run once 0.5 seconds or more have passed.
+class ProgressTicker {
+ public:
+  ProgressTicker();
+  // For the progress window: bar at (row + day / 999) / 99 of its width.
+  void Check(int row, int day);
+  // Events only (no bar).
+  void PumpIfDue(int day);
+
+ private:
+  bool Due();
+  double last_;
+};
+
+}  // namespace tavrin

@@ -1,0 +1,84 @@
+// Users.Dat, Pass.Dat, Where.Dat and Start.Dat: loading with the failure
+// policy, creating a missing file on request, and saving.
+#include "platform/seams.h"
+#include "platform/settings.h"
+#include "store/file_contents.h"
+#include "store/file_policy.h"
+#include "store/files.h"
+#include "store/text.h"
+
+namespace tavrin {
+
+void LoadPasswords() {
+  LoadSteps steps;
+  steps.path = PassPath();
+  steps.source = "LoadPasswords";
+  steps.question = "Create new file?";
+  steps.parse = [](std::string_view text) {
+    return ParsePasswords(text, M().UserCount, M().Passwords, OnBadCheck::EndProgram);
+  };
+  steps.create = [] {
+    Model& m = M();
+    m.UserCount = 0;
+    const std::string password = InitialAdminPassword();  // UTF-8, as settings are
+    m.Passwords[0] = Utf8ToCp1252(password);
+    MsgBox("Admin's password is '" + password + "'", Buttons::Ok, Icon::None);
+    SavePasswords();
+  };
+  RunLoad(steps);
+}
+
+void LoadUsers() {
+  LoadSteps steps;
+  steps.path = UsersPath();
+  steps.source = "LoadUsers";
+  steps.question = "Create new file?";
+  steps.begin = [] { M().UserNames[0] = kAdminName; };
+  steps.parse = [](std::string_view text) {
+    return ParseUsers(text, M().UserCount, M().UserNames, OnBadCheck::EndProgram);
+  };
+  steps.create = [] {
+    M().UserCount = 0;
+    SaveUsers();
+  };
+  RunLoad(steps);
+}
+
+void LoadLocations() {
+  LoadSteps steps;
+  steps.path = WherePath();
+  steps.source = "LoadLocations";
+  steps.question = "Create new file?";
+  steps.parse = [](std::string_view text) {
+    return ParseLocations(text, M().LocationCount, M().Locations, OnBadCheck::EndProgram);
+  };
+  steps.create = [] { SaveLocations(); };
+  RunLoad(steps);
+}
+
+void LoadStartDate() {
+  LoadSteps steps;
+  steps.path = StartPath();
+  steps.source = "LoadStartDate";
+  steps.question = "Set start time to today and create new file?";
+  steps.parse = [](std::string_view text) { return ParseStartDate(text, M().StartDate, OnBadCheck::EndProgram); };
+  steps.create = [] {
+    M().StartDate = Now().day;
+    SaveStartDate();
+  };
+  RunLoad(steps);
+}
+
+void SaveUsers() { SaveFileWhole(UsersPath(), ComposeUsers(M().UserCount, M().UserNames)); }
+
+void SavePasswords() {
+  // Password lines leave memory only as hashes.
+  SealPasswordsNow();
+  SaveFileWhole(PassPath(), ComposePasswords(M().UserCount, M().Passwords));
+}
+
+void SaveLocations() { SaveFileWhole(WherePath(), ComposeLocations(M().LocationCount, M().Locations)); }
+
+void SaveStartDate() { SaveFileWhole(StartPath(), ComposeStartDate(M().StartDate)); }
+
+}  // namespace tavrin

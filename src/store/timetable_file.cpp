@@ -1,0 +1,64 @@
+// TimeTable.Dat, with the progress window, and SaveAll.
+#include "platform/seams.h"
+#include "store/file_contents.h"
+#include "store/file_policy.h"
+#include "store/files.h"
+
+namespace tavrin {
+namespace {
+
+// Shows the progress window, lets it paint, and starts the clock of the
+// twice-a-second updates.
+ProgressTicker OpenProgress(std::string_view caption) {
+  TheProgress().Open(caption);
+  PumpEvents();
+  return ProgressTicker();
+}
+
+std::string ComposeTimeTableShowingProgress() {
+  ProgressTicker ticker = OpenProgress("Saving...");
+  return ComposeTimeTable(M().TimeTable, [&ticker](int row, int day) { ticker.Check(row, day); });
+}
+
+}  // namespace
+
+void SaveTimeTable() {
+  std::string contents = ComposeTimeTableShowingProgress();
+  SaveFileWhole(TimeTablePath(), std::move(contents));
+  TheProgress().Close();
+}
+
+void LoadTimeTable() {
+  ProgressTicker ticker;
+  LoadSteps steps;
+  steps.path = TimeTablePath();
+  steps.source = "LoadTimeTable";
+  steps.question = "Create new file?";
+  steps.begin = [&ticker] { ticker = OpenProgress("Loading..."); };
+  steps.parse = [&ticker](std::string_view text) {
+    return ParseTimeTable(text, M().TimeTable, OnBadCheck::EndProgram,
+                          [&ticker](int row, int day) { ticker.Check(row, day); });
+  };
+  steps.create = [] { SaveTimeTable(); };
+  steps.end = [] { TheProgress().Close(); };
+  RunLoad(steps);
+}
+
+void SaveAll() {
+  // Every file is made in memory and written aside before any of them is put
+  // in place, so a failure or a kill part way leaves each file whole (old or
+  // new), and the renames that follow are quick.
+  SealPasswordsNow();
+  const Model& m = M();
+  SaveBatch batch;
+  batch.Add(TimeTablePath(), ComposeTimeTableShowingProgress());
+  batch.Add(UsersPath(), ComposeUsers(m.UserCount, m.UserNames));
+  batch.Add(WherePath(), ComposeLocations(m.LocationCount, m.Locations));
+  batch.Add(PassPath(), ComposePasswords(m.UserCount, m.Passwords));
+  batch.Add(StartPath(), ComposeStartDate(m.StartDate));
+  batch.WriteAll();
+  batch.ReplaceAll();
+  TheProgress().Close();
+}
+
+}  // namespace tavrin

@@ -1,0 +1,210 @@
+// TimeTable.Dat with its progress, and SaveAll.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+#include "file_test_support.h"
+#include "store/codec.h"
+#include "store/files.h"
+#include "store/model.h"
+#include "support/test_env.h"
+
+namespace tavrin {
+namespace {
+
+using test::CreateNew;
+using test::FatalText;
+using test::PermissionDenied;
+using test::ReadFailure;
+using test::Rec;
+using test::RenameText;
+using Op = test::FaultyFileSystem::Op;
+
+class TimeTableFileTest : public test::TavrinTest {
+ protected:
+  void SetUp() override {
+    TavrinTest::SetUp();
+    InstallProgress(&progress);
+  }
+  std::string TT() const { return PathOf("TimeTable.Dat"); }
+  // Every row of the model set to its own pattern, in long runs so that the
+  // files stay small.
+  static int16_t Pattern(int seed, int u, int d) { return static_cast<int16_t>((u + d / 100 + seed) % 9 * 11); }
+  static void FillPattern(int seed) {
+    for (int u = 0; u < kSlots; ++u)
+      for (int d = 0; d < kDays; ++d) M().TimeTable[u][d] = {Pattern(seed, u, d), Pattern(seed, u, d)};
+  }
+  test::RecordingProgress progress;
+};
+
+TEST_F(TimeTableFileTest, SavedRowsHoldTwoDigitValuesAndLoadBack) {
+  FillPattern(3);
+  M().TimeTable[5][0] = {7, 12};
+  SaveTimeTable();
+  const auto rows = test::DecodeLines(ReadAll(TT()));
+  ASSERT_EQ(rows.size(), 100u);
+  EXPECT_EQ(ExpandRuns(rows[5])->substr(0, 4), "0712");
+  EXPECT_EQ(ExpandRuns(rows[5])->size(), 4000u);
+  for (const std::string& line : test::SplitCrLf(ReadAll(TT()))) EXPECT_EQ(line[0], ' ');
+  EXPECT_EQ(progress.events, (std::vector<std::string>{"open Saving...", "close"}));
+
+  const auto saved = std::make_unique<TimeTableData>(M().TimeTable);
+  M().TimeTable = {};
+  LoadTimeTable();
+  EXPECT_TRUE(M().TimeTable == *saved);
+  EXPECT_EQ(progress.events.back(), "close");
+  EXPECT_FALSE(progress.open);
+}
+
+TEST_F(TimeTableFileTest, ProgressMovesAtMostTwiceASecond) {
+  // Every look at the clock finds half a second gone: the bar moves at each
+  // check point and events run each time.
+  clock.timerStep = 0.5;
+  SaveTimeTable();
+  ASSERT_FALSE(progress.fractions.empty());
+  const double row50day500 = (50 + 500 / 999.0) / 99;
+  EXPECT_NEAR(row50day500, 0.5101, 0.0001);
+  EXPECT_TRUE(std::any_of(progress.fractions.begin(), progress.fractions.end(),
+                          [&](double f) { return std::abs(f - row50day500) < 1e-12; }));
+  EXPECT_TRUE(std::is_sorted(progress.fractions.begin(), progress.fractions.end()));
+  EXPECT_EQ(pump.calls, static_cast<int>(progress.fractions.size()) + 1);  // + once after opening
+
+  // A clock that moves an eighth of a second per look: one move in four.
+  progress.fractions.clear();
+  pump.calls = 0;
+  clock.timerStep = 0.125;
+  clock.timer = 0;
+  LoadTimeTable();
+  const double looks = clock.timer / 0.125;
+  EXPECT_NEAR(static_cast<double>(progress.fractions.size()), looks / 4, 2);
+  EXPECT_EQ(pump.calls, static_cast<int>(progress.fractions.size()) + 1);
+
+  // A clock that stands still: the bar never moves, events run once.
+  progress.fractions.clear();
+  pump.calls = 0;
+  clock.timerStep = 0;
+  SaveTimeTable();
+  EXPECT_TRUE(progress.fractions.empty());
+  EXPECT_EQ(pump.calls, 1);
+}
+
+TEST_F(TimeTableFileTest, NinetyNineLinesThenANewFileFromThePartlyLoadedModel) {
+  FillPattern(1);
+  SaveTimeTable();
+  std::string file = ReadAll(TT());
+  file.resize(file.rfind(" ", file.size() - 3));  // drop the last line
+  ASSERT_EQ(test::SplitCrLf(file).size(), 99u);
+  WriteAll(TT(), file);
+  FillPattern(2);
+  dialogs.Expect(ReadFailure(TT(), "Premature end of file!"), Buttons::YesNo, Answer::No).during = [] {
+    EXPECT_EQ(M().TimeTable[98][10][kAM], Pattern(1, 98, 10));  // read from the file
+    EXPECT_EQ(M().TimeTable[99][10][kAM], Pattern(2, 99, 10));  // as before the load
+  };
+  dialogs.Expect(CreateNew(), Buttons::YesNo, Answer::Yes);
+  LoadTimeTable();
+  // The new file holds what the model held: rows 0..98 from the old file, 99 as before.
+  M().TimeTable = {};
+  LoadTimeTable();
+  EXPECT_EQ(M().TimeTable[98][10][kAM], Pattern(1, 98, 10));
+  EXPECT_EQ(M().TimeTable[99][10][kAM], Pattern(2, 99, 10));
+  EXPECT_EQ(progress.events, (std::vector<std::string>{"open Saving...", "close", "open Loading...",
+                                                       "open Saving...", "close", "open Loading...", "close",
+                                                       "open Loading...", "close"}));
+}
+
+TEST_F(TimeTableFileTest, InUseWhileLoadingOrSaving) {
+  SaveTimeTable();
+  files.Fail(Op::Read, "TimeTable.Dat", FileFault::InUse);
+  dialogs.Expect(PermissionDenied(TT()), Buttons::YesNo, Answer::Yes);
+  LoadTimeTable();
+  files.Fail(Op::WriteTemp, "TimeTable.Dat", FileFault::InUse);
+  dialogs.Expect(PermissionDenied(TT()), Buttons::YesNo, Answer::No);
+  EXPECT_THROW(SaveTimeTable(), ProgramEnded);
+}
+
+TEST_F(TimeTableFileTest, ShortRowIsFatalAfterStoringWhatItHad) {
+  std::string file;
+  for (int u = 0; u < 100; ++u) file += Rec(CompressRuns(std::string(u == 3 ? 3998 : 4000, '1')), u);
+  WriteAll(TT(), file);
+  M().TimeTable[3][999][kPM] = 5;
+  dialogs.Expect(FatalText("Line 4: the row ends before day 999 PM (3998 characters, 4000 needed)", "LoadTimeTable"),
+                 Buttons::YesNo, Answer::No);
+  dialogs.Expect(RenameText(TT()), Buttons::Ok, Answer::Ok);
+  EXPECT_THROW(LoadTimeTable(), ProgramEnded);
+  EXPECT_EQ(M().TimeTable[3][999][kAM], 11);
+  EXPECT_EQ(M().TimeTable[3][999][kPM], 5);
+  EXPECT_EQ(M().TimeTable[4][0][kAM], 0);
+}
+
+class SaveAllTest : public TimeTableFileTest {
+ protected:
+  void SetUp() override {
+    TimeTableFileTest::SetUp();
+    InstallFileSystem(&log);
+    Model& m = M();
+    m.UserCount = 1;
+    m.UserNames[1] = "Ann";
+    m.Passwords = {"a", "b"};
+    m.LocationCount = 1;
+    m.Locations[1] = "Office";
+    m.StartDate = 9000;
+  }
+  std::vector<std::string> DataFiles() {
+    std::vector<std::string> out;
+    for (const char* n : {"TimeTable.Dat", "Users.Dat", "Where.Dat", "Pass.Dat", "Start.Dat"})
+      out.push_back(ReadAll(PathOf(n)));
+    return out;
+  }
+  test::LoggingFileSystem log{files};
+};
+
+TEST_F(SaveAllTest, WritesAllFiveAsideThenPutsThemInPlaceInOrder) {
+  SaveAll();
+  EXPECT_EQ(log.log, (std::vector<std::string>{"temp TimeTable.Dat", "temp Users.Dat", "temp Where.Dat",
+                                               "temp Pass.Dat", "temp Start.Dat", "replace TimeTable.Dat",
+                                               "replace Users.Dat", "replace Where.Dat", "replace Pass.Dat",
+                                               "replace Start.Dat"}));
+  EXPECT_EQ(test::DecodeLines(ReadAll(PathOf("Users.Dat"))), std::vector<std::string>{"Ann"});
+  // Passwords went out sealed.
+  const auto pass = test::DecodeLines(ReadAll(PathOf("Pass.Dat")));
+  ASSERT_EQ(pass.size(), 3u);
+  EXPECT_EQ(pass[2], M().Passwords[1]);
+  EXPECT_NE(pass[2], "b");
+  EXPECT_FALSE(progress.open);
+}
+
+TEST_F(SaveAllTest, AFailureBeforeTheRenamesChangesNoFile) {
+  SaveAll();
+  const auto before = DataFiles();
+  M().Locations[1] = "Home";
+  M().StartDate = 9001;
+  files.Fail(Op::WriteTemp, "Pass.Dat", FileFault::Other).failAfterBytes = 20;
+  dialogs.Expect(FatalText("No space left on device", "write"), Buttons::YesNo, Answer::No);
+  dialogs.Expect(RenameText(PathOf("Pass.Dat")), Buttons::Ok, Answer::Ok);
+  EXPECT_THROW(SaveAll(), ProgramEnded);
+  EXPECT_EQ(DataFiles(), before);
+  EXPECT_EQ(FilesInFolder().size(), 5u);  // the temporaries already written are gone
+}
+
+TEST_F(SaveAllTest, AFailedRenameStopsWithTheEarlierFilesInPlace) {
+  SaveAll();
+  const auto before = DataFiles();
+  M().UserNames[1] = "Bob";
+  M().Locations[1] = "Home";
+  M().StartDate = 9001;
+  files.Fail(Op::Replace, "Where.Dat", FileFault::InUse);
+  dialogs.Expect(PermissionDenied(PathOf("Where.Dat")), Buttons::YesNo, Answer::No);
+  EXPECT_THROW(SaveAll(), ProgramEnded);
+  const auto after = DataFiles();
+  EXPECT_NE(after[0], before[0]);  // TimeTable and Users are new
+  EXPECT_EQ(test::DecodeLines(after[1]), std::vector<std::string>{"Bob"});
+  EXPECT_EQ(after[2], before[2]);  // Where, Pass, Start as they were
+  EXPECT_EQ(after[3], before[3]);
+  EXPECT_EQ(after[4], before[4]);
+  EXPECT_EQ(FilesInFolder().size(), 5u);
+}
+
+}  // namespace
+}  // namespace tavrin
