@@ -1,0 +1,375 @@
+// tavrin-cli: looks into a Tavrin data folder without starting Tavrin. It
+// checks the five data files, writes the same plain recovery copies that the
+// program writes when a file fails, and turns such copies back into data
+// files. It reads and writes through the program's own file code, so what it
+// calls sound is what the program loads, and what it writes the program reads.
+
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "access/password_hash.h"
+#include "platform/file_system.h"
+#include "platform/seams.h"
+#include "platform/settings.h"
+#include "store/calendar.h"
+#include "store/files.h"
+#include "store/folder_check.h"
+#include "store/model.h"
+
+namespace tavrin {
+namespace {
+
+constexpr int kExitOk = 0;
+constexpr int kExitFailed = 1;
+constexpr int kExitLocked = 2;
+constexpr int kExitUsage = 64;
+
+constexpr std::string_view kToolHelp =
+    "Usage: tavrin-cli [--data-folder DIR] COMMAND [OPTIONS]\n"
+    "\n"
+    "Looks into a Tavrin data folder without starting Tavrin.\n"
+    "\n"
+    "Commands:\n"
+    "  check                       read the five data files and list every problem\n"
+    "  dump [--to DIR]             write plain recovery copies (.Bak) of the data files\n"
+    "  restore STAMP [--from DIR]  rewrite the data files from recovery copies\n"
+    "  help [COMMAND]              show this help, or the help of a command\n"
+    "\n"
+    "Options:\n"
+    "  --data-folder DIR  the data folder to work on; the default is the folder\n"
+    "                     Tavrin uses (TAVRIN_DATA_FOLDER, else ~/.local/share/Tavrin)\n"
+    "  -h, --help         show this help; \"tavrin-cli COMMAND --help\" for a command\n"
+    "\n"
+    "Exit status: 0 done and sound, 1 problems found or the command failed,\n"
+    "2 Tavrin is running on the data folder, 64 wrong usage.\n";
+
+constexpr std::string_view kCheckHelp =
+    "Usage: tavrin-cli [--data-folder DIR] check\n"
+    "\n"
+    "Reads Pass.Dat, Users.Dat, TimeTable.Dat, Start.Dat and Where.Dat the way\n"
+    "Tavrin loads them, without asking anything, and prints one line per problem:\n"
+    "\n"
+    "  FILE:LINE: what is wrong\n"
+    "\n"
+    "(a missing file, a premature end, a damaged record, a count out of range,\n"
+    "a timetable value that names no location, ...). LINE 0 stands for the file\n"
+    "as a whole. Nothing is written.\n"
+    "\n"
+    "Exit status: 0 when every line decodes and every check holds, 1 otherwise.\n";
+
+constexpr std::string_view kDumpHelp =
+    "Usage: tavrin-cli [--data-folder DIR] dump [--to DIR]\n"
+    "\n"
+    "Writes the five plain recovery copies that Tavrin writes after a file error,\n"
+    "with the same names and contents: Pass, Start, TimeTable, Users and Where,\n"
+    "each followed by the current date and time as \"dd-mm-yyyy hh-nn-ss\" and\n"
+    "\".Bak\". Passwords appear in the Pass copy only as encoded lines of their\n"
+    "hashes. The copies go into the data folder, or into the folder given with\n"
+    "--to, which must exist. The path of each copy is printed.\n"
+    "\n"
+    "The data files must read as Tavrin loads them (see check); otherwise\n"
+    "nothing is written. Disagreements that Tavrin reads past (lines beyond\n"
+    "what a count calls for, timetable values that name no location) are\n"
+    "shown as warnings, and the copies hold what Tavrin would load.\n"
+    "\n"
+    "Options:\n"
+    "  --to DIR  write the copies into DIR instead of the data folder\n";
+
+constexpr std::string_view kRestoreHelp =
+    "Usage: tavrin-cli [--data-folder DIR] restore STAMP [--from DIR]\n"
+    "\n"
+    "Rewrites the five data files from the recovery copies named with STAMP,\n"
+    "for example:\n"
+    "\n"
+    "  tavrin-cli restore \"16-12-2024 14-05-09\"\n"
+    "\n"
+    "reads Pass16-12-2024 14-05-09.Bak and its four companions. Every line is\n"
+    "written under a fresh key, each file through a safe replace, as Tavrin\n"
+    "saves them.\n"
+    "\n"
+    "Lock.Dat is taken first: while Tavrin runs on the data folder, nothing is\n"
+    "done and the exit status is 2. Copies that are damaged or disagree with\n"
+    "each other (counts that do not match the lines, values out of range, a\n"
+    "timetable line without 2000 values) are refused and no data file is\n"
+    "touched; each problem is printed as FILE:LINE: what is wrong.\n"
+    "\n"
+    "Options:\n"
+    "  --from DIR  read the copies from DIR instead of the data folder\n";
+
+void Out(std::string_view text) { std::fwrite(text.data(), 1, text.size(), stdout); }
+
+void Err(std::string_view text) {
+  std::fputs("tavrin-cli: ", stderr);
+  std::fwrite(text.data(), 1, text.size(), stderr);
+  std::fputc('\n', stderr);
+}
+
+std::string WithSlash(std::string dir) {
+  if (dir.empty() || dir.back() != '/') dir.push_back('/');
+  return dir;
+}
+
+// Message boxes of the program's own routines become lines on stderr; every
+// question is answered No, so that nothing is retried, created or copied
+// behind the administrator's back.
+class StderrDialogs final : public Dialogs {
+ public:
+  Answer Message(std::string_view text, Buttons buttons, Icon, std::string_view) override {
+    std::string line;
+    for (size_t i = 0; i < text.size(); ++i) {
+      if (text[i] == '\r') continue;
+      line += text[i] == '\n' ? ' ' : text[i];
+    }
+    switch (buttons) {
+      case Buttons::Ok:
+        Err(line);
+        return Answer::Ok;
+      case Buttons::YesNo:
+        Err(line + " [No]");
+        return Answer::No;
+      case Buttons::OkCancel:
+      case Buttons::YesNoCancel: break;
+    }
+    Err(line + " [Cancel]");
+    return Answer::Cancel;
+  }
+  std::string Prompt(std::string_view, std::string_view, std::string_view) override { return {}; }
+};
+
+// Where the program would end, the tool unwinds to its command and reports.
+struct Ended {
+  int code = 0;
+};
+class UnwindingEnder final : public Ender {
+ public:
+  void End(int exitCode) override { throw Ended{exitCode}; }
+};
+
+struct Arguments {
+  std::string command;
+  bool help = false;
+  std::optional<std::string> dataFolder;
+  std::optional<std::string> to;
+  std::optional<std::string> from;
+  std::vector<std::string> positional;
+};
+
+std::string_view HelpOf(std::string_view command) {
+  if (command == "check") return kCheckHelp;
+  if (command == "dump") return kDumpHelp;
+  if (command == "restore") return kRestoreHelp;
+  return kToolHelp;
+}
+
+bool IsCommand(std::string_view s) {
+  return s == "check" || s == "dump" || s == "restore" || s == "help";
+}
+
+// Reads the command line; on a mistake, says what is wrong and returns nullopt.
+std::optional<Arguments> ParseArguments(int argc, char** argv) {
+  Arguments a;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    // "--name VALUE" or "--name=VALUE"
+    auto valueOf = [&](std::string_view name, std::optional<std::string>& into) -> int {
+      if (arg == name) {
+        if (i + 1 >= argc) {
+          Err(std::string(name) + " needs a folder");
+          return -1;
+        }
+        into = argv[++i];
+      } else if (arg.size() > name.size() && arg.compare(0, name.size(), name) == 0 &&
+                 arg[name.size()] == '=') {
+        into = arg.substr(name.size() + 1);
+      } else {
+        return 0;
+      }
+      if (into->empty()) {
+        Err(std::string(name) + " needs a folder");
+        return -1;
+      }
+      return 1;
+    };
+    int took = valueOf("--data-folder", a.dataFolder);
+    if (took == 0 && a.command == "dump") took = valueOf("--to", a.to);
+    if (took == 0 && a.command == "restore") took = valueOf("--from", a.from);
+    if (took < 0) return std::nullopt;
+    if (took > 0) continue;
+    if (arg == "-h" || arg == "--help") {
+      a.help = true;
+    } else if (arg.size() > 1 && arg[0] == '-') {
+      Err("unknown option " + arg + (a.command.empty() ? "" : " for " + a.command) +
+          " (see tavrin-cli --help)");
+      return std::nullopt;
+    } else if (a.command.empty()) {
+      if (!IsCommand(arg)) {
+        Err("unknown command " + arg + " (see tavrin-cli --help)");
+        return std::nullopt;
+      }
+      a.command = arg;
+    } else {
+      a.positional.push_back(arg);
+    }
+  }
+  return a;
+}
+
+bool DataFolderIsThere() {
+  if (Files().FolderExists(DataFolder())) return true;
+  Err("the data folder " + DataFolder() + " does not exist");
+  return false;
+}
+
+int RunCheck() {
+  if (!DataFolderIsThere()) return kExitFailed;
+  auto model = std::make_unique<Model>();
+  const std::vector<FolderProblem> problems = ReadDataFolder(*model);
+  for (const FolderProblem& p : problems) Out(DescribeProblem(p) + "\n");
+  return problems.empty() ? kExitOk : kExitFailed;
+}
+
+int RunDump(const Arguments& a) {
+  if (!DataFolderIsThere()) return kExitFailed;
+  const std::string target = a.to ? WithSlash(*a.to) : DataFolder();
+  if (!Files().FolderExists(target)) {
+    Err("the folder " + target + " does not exist");
+    return kExitFailed;
+  }
+  // Copies are made of what the program would load: files it cannot read
+  // stop the dump, files that merely disagree are copied as it reads them.
+  auto model = std::make_unique<Model>();
+  const std::vector<FolderProblem> problems = ReadDataFolder(*model);
+  bool damaged = false;
+  for (const FolderProblem& p : problems) {
+    Err((p.disagreement ? "warning: " : "") + DescribeProblem(p));
+    damaged = damaged || !p.disagreement;
+  }
+  if (damaged) {
+    Err("the data files cannot be read as they are; no copy written");
+    return kExitFailed;
+  }
+  M() = *model;
+  const std::string stamp = FileStamp(Now());
+  const RecoveryCopies copies = WriteRecoveryCopies(target, stamp);
+  for (const std::string& path : copies.paths) Out(path + "\n");
+  if (!copies.status.ok()) {
+    Err("cannot write " + copies.failedPath + ": " + copies.status.description);
+    return kExitFailed;
+  }
+  return kExitOk;
+}
+
+int RunRestore(const Arguments& a) {
+  if (a.positional.size() != 1) {
+    Err(a.positional.empty() ? "restore needs the stamp of the copies, e.g. \"16-12-2024 14-05-09\""
+                             : "restore takes one stamp; put it in quotes, e.g. \"16-12-2024 14-05-09\"");
+    return kExitUsage;
+  }
+  const std::string& stamp = a.positional[0];
+  if (!IsFileStamp(stamp)) {
+    Err("\"" + stamp + "\" is not a stamp of the form \"dd-mm-yyyy hh-nn-ss\"");
+    return kExitUsage;
+  }
+  if (!DataFolderIsThere()) return kExitFailed;
+  const std::string source = a.from ? WithSlash(*a.from) : DataFolder();
+  if (!Files().FolderExists(source)) {
+    Err("the folder " + source + " does not exist");
+    return kExitFailed;
+  }
+
+  const FileStatus lock = Files().TakeLock(LockPath());
+  if (lock.fault == FileFault::InUse) {
+    Err("Tavrin is running on " + DataFolder() + " (it holds Lock.Dat); close it first. Nothing was changed.");
+    return kExitLocked;
+  }
+  if (!lock.ok()) {
+    Err("cannot take " + LockPath() + ": " + lock.description + ". Nothing was changed.");
+    return kExitFailed;
+  }
+
+  auto model = std::make_unique<Model>();
+  const std::vector<FolderProblem> problems = ReadRecoveryCopies(source, stamp, *model);
+  if (!problems.empty()) {
+    for (const FolderProblem& p : problems) Err(DescribeProblem(p));
+    Err("the copies are refused; nothing was changed");
+    return kExitFailed;
+  }
+
+  M() = *model;
+  try {
+    SaveAll();
+  } catch (const Ended&) {
+    Err("the data files could not all be written; some may be restored already. Run check, then restore again.");
+    return kExitFailed;
+  }
+
+  // Read back what was written, as the program will.
+  auto written = std::make_unique<Model>();
+  const std::vector<FolderProblem> after = ReadDataFolder(*written);
+  for (const FolderProblem& p : after) Err(DescribeProblem(p));
+  if (!after.empty()) {
+    Err("the restored data files do not read back");
+    return kExitFailed;
+  }
+  for (const std::string& path : {TimeTablePath(), UsersPath(), WherePath(), PassPath(), StartPath()})
+    Out(path + "\n");
+  return kExitOk;
+}
+
+int Run(int argc, char** argv) {
+  const std::optional<Arguments> parsed = ParseArguments(argc, argv);
+  if (!parsed) return kExitUsage;
+  const Arguments& a = *parsed;
+
+  if (a.command == "help") {
+    if (a.positional.size() > 1 || (a.positional.size() == 1 && !IsCommand(a.positional[0]))) {
+      Err("help takes the name of one command (check, dump or restore)");
+      return kExitUsage;
+    }
+    Out(HelpOf(a.positional.empty() ? "" : a.positional[0]));
+    return kExitOk;
+  }
+  if (a.help) {
+    Out(HelpOf(a.command));
+    return kExitOk;
+  }
+  if (a.command.empty()) {
+    Err("no command given (see tavrin-cli --help)");
+    return kExitUsage;
+  }
+  if (a.command != "restore" && !a.positional.empty()) {
+    Err(a.command + " takes no argument " + a.positional[0]);
+    return kExitUsage;
+  }
+  if (a.dataFolder) OverrideDataFolder(*a.dataFolder);
+
+  if (a.command == "check") return RunCheck();
+  if (a.command == "dump") return RunDump(a);
+  return RunRestore(a);
+}
+
+}  // namespace
+}  // namespace tavrin
+
+int main(int argc, char** argv) {
+  using namespace tavrin;
+  StderrDialogs dialogs;
+  UnwindingEnder ender;
+  InstallDialogs(&dialogs);
+  InstallEnder(&ender);
+  InstallPasswordHashing();
+  int status = kExitFailed;
+  try {
+    status = Run(argc, argv);
+  } catch (const Ended&) {
+    Err("stopped by a file error");
+  } catch (const std::exception& e) {
+    Err(e.what());
+  }
+  std::fflush(stdout);
+  return status;
+}
