@@ -1,7 +1,12 @@
+#include "access/frmEditAllPwd.h"
+#include "access/frmEditOwnPwd.h"
 #include "platform/qt_register.h"
 
 namespace tavrin {
 
-void RegisterPasswordForms() {}
+void RegisterPasswordForms() {
+  RegisterForm(FormId::frmEditOwnPwd, [] { return new frmEditOwnPwd; });
+  RegisterForm(FormId::frmEditAllPwd, [] { return new frmEditAllPwd; });
+}
 
 }  // namespace tavrin

@@ -1,0 +1,57 @@
+#include "access/frmEditAllPwd.h"
+
+#include <QListWidget>
+#include <QPushButton>
+
+#include "platform/qt_text.h"
+#include "platform/seams.h"
+#include "store/files.h"
+#include "store/model.h"
+
+namespace tavrin {
+
+frmEditAllPwd::frmEditAllPwd() : Form(FormId::frmEditAllPwd) {
+  setWindowTitle(QStringLiteral("Admins Password Editor"));
+  SetSizeTwips(3135, 3870);
+
+  lstUsers = new QListWidget(this);
+  lstUsers->setSelectionMode(QAbstractItemView::SingleSelection);
+  Place(lstUsers, 360, 0, 2415, 2205);
+  cmdChange = new QPushButton(QStringLiteral("Change Selected Users Password"), this);
+  Place(cmdChange, 0, 2280, 3135, 735);
+  cmdOK = new QPushButton(QStringLiteral("Done"), this);
+  Place(cmdOK, 0, 3120, 3135, 735);
+  // No default button: Enter in the list presses nothing.
+  cmdChange->setAutoDefault(false);
+  cmdOK->setAutoDefault(false);
+
+  connect(cmdChange, &QPushButton::clicked, this, [this] { cmdChange_Click(); });
+  connect(cmdOK, &QPushButton::clicked, this, [this] { cmdOK_Click(); });
+  CenterOnScreen();
+}
+
+void frmEditAllPwd::FormLoad() {
+  // The list keeps the sorted order itself, so that each row's index is known.
+  sorted_ = SortedUserList(M());
+  for (const NameEntry& u : sorted_) lstUsers->addItem(FromModel(u.name));
+}
+
+void frmEditAllPwd::cmdChange_Click() {
+  const QList<QListWidgetItem*> selected = lstUsers->selectedItems();
+  const int row = selected.isEmpty() ? -1 : lstUsers->row(selected.front());
+  if (row < 0 || static_cast<size_t>(row) >= sorted_.size()) {
+    MsgBox("No users selected!");
+    return;
+  }
+  M().TargetUser = static_cast<int16_t>(sorted_[static_cast<size_t>(row)].index);
+  HideForm(FormId::frmEditAllPwd);
+  ShowForm(FormId::frmEditOwnPwd);
+}
+
+void frmEditAllPwd::cmdOK_Click() {
+  SavePasswords();
+  UnloadForm(FormId::frmEditAllPwd);
+  ShowForm(FormId::frmMain);
+}
+
+}  // namespace tavrin

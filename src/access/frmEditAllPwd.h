@@ -1,0 +1,34 @@
+// The administrator's password editor "Admins Password Editor": every user,
+// the administrator included, in a sorted list; the password window sets the
+// password of the one picked, and "Done" saves them all.
+#pragma once
+
+#include <vector>
+
+#include "access/login.h"
+#include "platform/qt_forms.h"
+
+class QListWidget;
+class QPushButton;
+
+namespace tavrin {
+
+class frmEditAllPwd : public Form {
+  Q_OBJECT
+ public:
+  frmEditAllPwd();
+  void FormLoad() override;
+
+  void cmdChange_Click();
+  void cmdOK_Click();
+
+  QListWidget* lstUsers;
+  QPushButton* cmdChange;
+  QPushButton* cmdOK;
+
+ private:
+  // Row p of lstUsers shows sorted_[p]: the same order as the login list.
+  std::vector<NameEntry> sorted_;
+};
+
+}  // namespace tavrin

@@ -1,0 +1,114 @@
+#include "access/frmEditOwnPwd.h"
+
+#include <QEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "access/password_change.h"
+#include "platform/qt_text.h"
+#include "store/model.h"
+
+namespace tavrin {
+namespace {
+
+QLineEdit* MakePasswordBox(QWidget* parent) {
+  auto* box = new QLineEdit(parent);
+  box->setEchoMode(QLineEdit::Password);
+  box->setStyleSheet(QStringLiteral("lineedit-password-character: 42"));  // "*"
+  return box;
+}
+
+}  // namespace
+
+frmEditOwnPwd::frmEditOwnPwd() : Form(FormId::frmEditOwnPwd) {
+  setWindowTitle(QStringLiteral("Change Password"));
+  SetSizeTwips(4110, 2175);
+
+  Label1 = new QLabel(QStringLiteral("Old Password :"), this);
+  Place(Label1, 120, 120, 1815, 255);
+  txtOld = MakePasswordBox(this);
+  Place(txtOld, 2160, 120, 1815, 285);
+  Label2 = new QLabel(QStringLiteral("New Password :"), this);
+  Place(Label2, 120, 600, 1815, 255);
+  txtNew1 = MakePasswordBox(this);
+  Place(txtNew1, 2160, 600, 1815, 285);
+  Label3 = new QLabel(QStringLiteral("Confirm New Password :"), this);
+  Place(Label3, 120, 1080, 1815, 255);
+  txtNew2 = MakePasswordBox(this);
+  Place(txtNew2, 2160, 1080, 1815, 285);
+  cmdOk = new QPushButton(QStringLiteral("Ok"), this);
+  Place(cmdOk, 120, 1560, 1815, 495);
+  cmdCancel = new QPushButton(QStringLiteral("Cancel"), this);
+  Place(cmdCancel, 2160, 1560, 1815, 495);
+  SetCancelButton(cmdCancel);
+
+  for (QLineEdit* box : {txtOld, txtNew1, txtNew2}) box->installEventFilter(this);
+  connect(cmdOk, &QPushButton::clicked, this, [this] { cmdOk_Click(); });
+  connect(cmdCancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
+  CenterOnScreen();
+}
+
+void frmEditOwnPwd::FormLoad() {
+  const Model& m = M();
+  Label1->setText(QString::fromStdString(OldPasswordCaption(m)));
+  const bool newUser = PasswordModeOf(m) == PasswordMode::NewUserFirstPassword;
+  txtOld->setEnabled(!newUser);
+  Label1->setEnabled(!newUser);
+  cmdCancel->setEnabled(!newUser);
+  (newUser ? txtNew1 : txtOld)->setFocus();
+}
+
+bool frmEditOwnPwd::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::KeyPress) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+      if (watched == txtOld) {
+        txtNew1->setFocus();
+      } else if (watched == txtNew1) {
+        txtNew2->setFocus();
+      } else if (watched == txtNew2) {
+        cmdOk_Click();
+      }
+      return true;
+    }
+  }
+  return Form::eventFilter(watched, event);
+}
+
+void frmEditOwnPwd::cmdOk_Click() {
+  switch (ChangePassword(ToModel(txtOld->text()), ToModel(txtNew1->text()), ToModel(txtNew2->text()))) {
+    case PasswordOutcome::OldPasswordIncorrect:
+      // The windows hidden under this one stay loaded and hidden.
+      UnloadForm(FormId::frmEditOwnPwd);
+      ShowForm(FormId::frmLogin);
+      return;
+    case PasswordOutcome::NewPasswordsDiffer:
+      txtOld->clear();
+      txtNew1->clear();
+      txtNew2->clear();
+      (txtOld->isEnabled() ? txtOld : txtNew1)->setFocus();
+      return;
+    case PasswordOutcome::BackToSetup:
+      UnloadForm(FormId::frmEditOwnPwd);
+      ShowForm(FormId::frmSetup);
+      return;
+    case PasswordOutcome::BackToPasswordEditor:
+      UnloadForm(FormId::frmEditOwnPwd);
+      ShowForm(FormId::frmEditAllPwd);
+      return;
+    case PasswordOutcome::BackToMainMenu:
+      UnloadForm(FormId::frmEditOwnPwd);
+      ShowForm(FormId::frmMain);
+      return;
+  }
+}
+
+void frmEditOwnPwd::cmdCancel_Click() {
+  if (!cmdCancel->isEnabled()) return;  // a new user's first password cannot be skipped
+  UnloadForm(FormId::frmEditOwnPwd);
+  ShowForm(CancelReturnsToPasswordEditor(M()) ? FormId::frmEditAllPwd : FormId::frmMain);
+}
+
+}  // namespace tavrin

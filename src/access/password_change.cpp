@@ -1,0 +1,55 @@
+#include "access/password_change.h"
+
+#include "access/password_hash.h"
+#include "platform/seams.h"
+#include "store/files.h"
+
+namespace tavrin {
+
+PasswordMode PasswordModeOf(const Model& m) {
+  if (m.NewUserMode == -1) return PasswordMode::NewUserFirstPassword;
+  if (m.IsAdmin == 1) return PasswordMode::AdminSetsPassword;
+  return PasswordMode::OwnPassword;
+}
+
+std::string OldPasswordCaption(const Model& m) {
+  return m.IsAdmin == 1 ? "Admin Password" : "Old Password :";
+}
+
+PasswordOutcome ChangePassword(std::string_view oldPassword, std::string_view newPassword,
+                               std::string_view confirmPassword) {
+  Model& m = M();
+  const PasswordMode mode = PasswordModeOf(m);
+
+  // The logged-in user confirms with his own password: for the administrator
+  // that is the administrator's, whoever's password is being set.
+  if (mode != PasswordMode::NewUserFirstPassword &&
+      !PasswordMatches(oldPassword, m.Passwords.at(static_cast<size_t>(m.CurrentUser)))) {
+    MsgBox("Old Password Incorrect!");
+    return PasswordOutcome::OldPasswordIncorrect;
+  }
+  if (newPassword != confirmPassword) {
+    MsgBox("New passwords don't match!");
+    return PasswordOutcome::NewPasswordsDiffer;
+  }
+  if (mode != PasswordMode::NewUserFirstPassword) MsgBox("Password changed.");
+
+  switch (mode) {
+    case PasswordMode::NewUserFirstPassword:
+      m.Passwords.at(static_cast<size_t>(m.TargetUser)) = HashPassword(newPassword);
+      m.NewUserMode = 0;
+      return PasswordOutcome::BackToSetup;
+    case PasswordMode::AdminSetsPassword:
+      m.Passwords.at(static_cast<size_t>(m.TargetUser)) = HashPassword(newPassword);
+      return PasswordOutcome::BackToPasswordEditor;
+    case PasswordMode::OwnPassword:
+      break;
+  }
+  m.Passwords.at(static_cast<size_t>(m.CurrentUser)) = HashPassword(newPassword);
+  SavePasswords();
+  return PasswordOutcome::BackToMainMenu;
+}
+
+bool CancelReturnsToPasswordEditor(const Model& m) { return m.IsAdmin == 1; }
+
+}  // namespace tavrin

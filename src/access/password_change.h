@@ -1,0 +1,45 @@
+// What the password window decides: its mode, and what its Ok does to the
+// passwords. The window only shows the results.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "store/model.h"
+
+namespace tavrin {
+
+enum class PasswordMode {
+  OwnPassword,           // an ordinary user: Passwords[CurrentUser], saved at once
+  AdminSetsPassword,     // the administrator: Passwords[TargetUser], saved by "Done"
+  NewUserFirstPassword,  // a user just added in Setup: Passwords[TargetUser], saved with Setup's files
+};
+
+// Decided when the window acts, from NewUserMode and IsAdmin of that moment.
+PasswordMode PasswordModeOf(const Model& m);
+
+// Caption of the label of the old-password box.
+std::string OldPasswordCaption(const Model& m);
+
+// Where the password window goes after its Ok.
+enum class PasswordOutcome {
+  OldPasswordIncorrect,  // unload, then the login window; nothing changed or saved
+  NewPasswordsDiffer,    // all three boxes emptied; the window stays
+  BackToSetup,           // a new user's first password is in the model
+  BackToPasswordEditor,  // the administrator set TargetUser's password (saved later)
+  BackToMainMenu,        // the user's own password is in the model and in Pass.Dat
+};
+
+// Ok of the password window, on the program's model: checks the old password
+// (the administrator confirms with his own; a new user is not asked), compares
+// the two new entries, says so in message boxes, and stores the hash of the new
+// password according to the mode; the own-password mode saves Pass.Dat at once
+// and the new-user mode returns NewUserMode to 0.
+PasswordOutcome ChangePassword(std::string_view oldPassword, std::string_view newPassword,
+                               std::string_view confirmPassword);
+
+// Cancel of the password window returns to the administrator's editor when the
+// administrator is logged in, otherwise to the main menu.
+bool CancelReturnsToPasswordEditor(const Model& m);
+
+}  // namespace tavrin

@@ -1,0 +1,168 @@
+#include "access/password_change.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+
+#include "access/password_hash.h"
+#include "store/file_contents.h"
+#include "store/files.h"
+#include "store/model.h"
+#include "support/test_env.h"
+
+namespace tavrin {
+namespace {
+
+using Op = test::FaultyFileSystem::Op;
+
+// The administrator and two users, their passwords hashed and saved.
+class PasswordChangeTest : public test::TavrinTest {
+ protected:
+  void SetUp() override {
+    TavrinTest::SetUp();
+    Model& m = M();
+    m.UserCount = 2;
+    m.UserNames = {kAdminName, "Ann", "Bob"};
+    const char* clear[] = {"Rubek", "ann-pw", "bob-pw"};
+    for (int i = 0; i <= 2; ++i) m.Passwords[i] = HashPassword(clear[i]);
+    SavePasswords();
+    savedFile = ReadAll(PathOf("Pass.Dat"));
+    savedModel = m.Passwords;
+    writes = files.calls(Op::WriteTemp);
+  }
+
+  void LogIn(int user) {
+    M().CurrentUser = static_cast<int16_t>(user);
+    M().IsAdmin = user == 0 ? 1 : 0;
+  }
+
+  // Passwords 0..count as Pass.Dat holds them.
+  std::array<std::string, kSlots> PassFile() {
+    int16_t count = 0;
+    std::array<std::string, kSlots> values{};
+    const FileProblem p = ParsePasswords(ReadAll(PathOf("Pass.Dat")), count, values, OnBadCheck::Report);
+    EXPECT_TRUE(p.ok()) << p.description;
+    return values;
+  }
+
+  void ExpectNothingSaved() {
+    EXPECT_EQ(files.calls(Op::WriteTemp), writes);
+    EXPECT_EQ(ReadAll(PathOf("Pass.Dat")), savedFile);
+  }
+
+  std::string savedFile;
+  std::array<std::string, kSlots> savedModel;
+  int writes = 0;
+};
+
+TEST_F(PasswordChangeTest, WrongOldPasswordChangesAndSavesNothing) {
+  struct Case {
+    const char* what;
+    int user;
+    int target;
+    const char* old;
+  };
+  const Case cases[] = {
+      {"own, wrong", 1, 1, "bob-pw"},
+      {"own, other letter case", 1, 1, "ANN-PW"},
+      {"own, empty", 1, 1, ""},
+      // The administrator confirms with his own password, not the user's.
+      {"administrator typing the user's old password", 0, 1, "ann-pw"},
+      {"administrator, other letter case", 0, 2, "rubek"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    LogIn(c.user);
+    M().TargetUser = static_cast<int16_t>(c.target);
+    // The old password is checked first: differing new entries are not reported.
+    dialogs.Expect("Old Password Incorrect!", Buttons::Ok, Answer::Ok);
+    EXPECT_EQ(ChangePassword(c.old, "new", "other"), PasswordOutcome::OldPasswordIncorrect);
+    dialogs.VerifyDone();
+    EXPECT_EQ(M().Passwords, savedModel);
+    ExpectNothingSaved();
+  }
+}
+
+TEST_F(PasswordChangeTest, OwnPasswordIsSavedAtOnceAsAHash) {
+  LogIn(1);
+  // Each new password is the old one of the next change; empty ones are accepted.
+  const struct {
+    const char* old;
+    const char* fresh;
+  } steps[] = {{"ann-pw", "Fresh pw"}, {"Fresh pw", ""}, {"", "again"}};
+  for (const auto& step : steps) {
+    SCOPED_TRACE(std::string("new password \"") + step.fresh + "\"");
+    dialogs.Expect("Password changed.", Buttons::Ok, Answer::Ok);
+    EXPECT_EQ(ChangePassword(step.old, step.fresh, step.fresh), PasswordOutcome::BackToMainMenu);
+    dialogs.VerifyDone();
+
+    std::array<std::string, kSlots> onDisk = PassFile();
+    EXPECT_TRUE(IsPasswordHash(onDisk[1]));
+    EXPECT_TRUE(PasswordMatches(step.fresh, onDisk[1]));
+    EXPECT_FALSE(PasswordMatches(step.old, onDisk[1]));
+    EXPECT_EQ(onDisk[2], savedModel[2]);
+    EXPECT_EQ(onDisk[1], M().Passwords[1]);
+  }
+}
+
+TEST_F(PasswordChangeTest, AdministratorSetsAPasswordInMemoryOnly) {
+  LogIn(0);
+  M().TargetUser = 2;
+  dialogs.Expect("Password changed.", Buttons::Ok, Answer::Ok);
+  EXPECT_EQ(ChangePassword("Rubek", "b2", "b2"), PasswordOutcome::BackToPasswordEditor);
+
+  EXPECT_TRUE(IsPasswordHash(M().Passwords[2]));
+  EXPECT_TRUE(PasswordMatches("b2", M().Passwords[2]));
+  EXPECT_TRUE(PasswordMatches("Rubek", M().Passwords[0]));
+  EXPECT_EQ(M().Passwords[1], savedModel[1]);
+  ExpectNothingSaved();
+}
+
+// Setup adds the user to its working copy and sets NewUserMode and TargetUser;
+// whoever is logged in, the window asks no old password and says nothing.
+TEST_F(PasswordChangeTest, NewUsersFirstPasswordAsksNoOldPasswordAndSavesNothing) {
+  for (int user : {0, 1}) {
+    SCOPED_TRACE(user);
+    LogIn(user);
+    M().NewUserMode = -1;
+    M().TargetUser = 3;
+    EXPECT_EQ(ChangePassword("anything at all", "first", "first"), PasswordOutcome::BackToSetup);
+    EXPECT_EQ(M().NewUserMode, 0);
+    EXPECT_TRUE(IsPasswordHash(M().Passwords[3]));
+    EXPECT_TRUE(PasswordMatches("first", M().Passwords[3]));
+    ExpectNothingSaved();
+
+    // From then on the old password is asked again.
+    dialogs.Expect("Old Password Incorrect!", Buttons::Ok, Answer::Ok);
+    EXPECT_EQ(ChangePassword("anything at all", "x", "x"), PasswordOutcome::OldPasswordIncorrect);
+  }
+}
+
+TEST_F(PasswordChangeTest, DifferingNewEntriesChangeNothing) {
+  struct Case {
+    bool newUser;
+    const char* first;
+    const char* second;
+  };
+  const Case cases[] = {
+      {false, "abc", "abd"}, {false, "abc", "ABC"}, {false, "abc", "abc "}, {false, "", "x"},
+      {true, "abc", "ab"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.first) + " / " + c.second);
+    LogIn(1);
+    M().NewUserMode = c.newUser ? -1 : 0;
+    M().TargetUser = 3;
+    dialogs.Expect("New passwords don't match!", Buttons::Ok, Answer::Ok);
+    EXPECT_EQ(ChangePassword("ann-pw", c.first, c.second), PasswordOutcome::NewPasswordsDiffer);
+    dialogs.VerifyDone();
+    EXPECT_EQ(M().NewUserMode, c.newUser ? -1 : 0);
+    EXPECT_TRUE(M().Passwords[3].empty());
+    EXPECT_TRUE(PasswordMatches("ann-pw", M().Passwords[1]));
+    ExpectNothingSaved();
+  }
+}
+
+}  // namespace
+}  // namespace tavrin
