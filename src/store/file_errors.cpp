@@ -69,6 +69,7 @@ RecoveryCopies WriteRecoveryCopies(const std::string& folder, const std::string&
 
 void FatalFileError(const std::string& path, const FileStatus& cause) {
   UnloadAllForms();
+  TheProgress().Close();  // the progress window is one of them; said again for any other kind
   const std::string text =
       "Oh dear!\r\nAn unpredictable error has occured :\r\n" + cause.description + "\r\nSource : " + cause.source +
       "\r\nYou can try to save your files as a .Bak (Rather than .Dat so they arent corrupted unless they are "

@@ -133,6 +133,7 @@ TEST_F(TimeTableFileTest, ShortRowIsFatalAfterStoringWhatItHad) {
                  Buttons::YesNo, Answer::No);
   dialogs.Expect(RenameText(TT()), Buttons::Ok, Answer::Ok);
   EXPECT_THROW(LoadTimeTable(), ProgramEnded);
+  EXPECT_FALSE(progress.open);
   EXPECT_EQ(M().TimeTable[3][999][kAM], 11);
   EXPECT_EQ(M().TimeTable[3][999][kPM], 5);
   EXPECT_EQ(M().TimeTable[4][0][kAM], 0);
