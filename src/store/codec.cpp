@@ -126,9 +126,9 @@ struct LetterTable {
   uint8_t length[256];
   uint8_t ones[256];
   bool bad[256];
-  // length, plus kBadLetter for a code that is not a packed character: summed
-  // over a record, the low bits count its digits and the high bits its bad
-  // characters.
+  // length, plus 1 << kBadShift for a code that is not a packed character:
+  // summed over a record, the low bits count its digits and the high bits its
+  // bad characters.
   uint64_t tally[256];
 };
 constexpr int kBadShift = 48;
@@ -371,10 +371,9 @@ void ApplyFlips(char* out, size_t n, const std::vector<uint8_t>& flips) {
 
 // ---- packed letters ---------------------------------------------------------
 
-
-// Packed letters written into a string that grows as needed. Most texts
-// pack into about two letters per character (the bound is eight), so the
-// room is not taken all at once.
+// Packed letters written into a string that grows as needed: a character
+// packs into three or four letters on average but up to eight, so the room
+// is not all taken at once.
 class LetterWriter {
  public:
   LetterWriter(std::string& into, size_t expected) : into_(into) { Grow(expected); }
@@ -684,11 +683,10 @@ std::optional<std::string> ExpandRuns(std::string_view compressed, RecordError* 
     size_t n = 0;
     bool digits = false, tooLong = false;
     while (q < end && *q >= '0' && *q <= '9') {
-      n = n * 10 + static_cast<size_t>(*q - '0');
-      if (n > maxLength) {
+      const size_t digit = static_cast<size_t>(*q - '0');
+      if (!tooLong && (__builtin_mul_overflow(n, size_t{10}, &n) || __builtin_add_overflow(n, digit, &n) ||
+                       n > maxLength))
         tooLong = true;
-        n = maxLength + 1;  // keeps reading the digits without overflowing
-      }
       digits = true;
       ++q;
     }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <deque>
 #include <random>
 #include <set>
@@ -204,6 +205,17 @@ TEST_F(CodecTest, CheckFoldsLikeTheDecimalDefinition) {
       EXPECT_EQ(RecordCheck(packed, p), CheckByTheLetter(packed, q.a, q.b, q.m, &folds)) << length;
     }
   }
+  // A timetable row whose location changes every half day: tens of thousands
+  // of letters, the digit total reaching seven digits.
+  std::string row;
+  for (int half = 0; half < 2000; ++half) row += "0"s + static_cast<char>('1' + half % 9);
+  const std::string body = EncodeRecord(CompressRuns(row), 77);
+  const std::string packed = body.substr(0, body.find('|'));
+  ASSERT_GT(packed.size(), 50000u);
+  for (const auto& q : params) {
+    CheckParams p{q.a, q.b, q.m};
+    EXPECT_EQ(RecordCheck(packed, p), CheckByTheLetter(packed, q.a, q.b, q.m, &folds));
+  }
   // The cases were long enough to fold 4, 5 and 6 digits, and for a fold of 6
   // digits to leave 4.
   for (auto f : {std::pair<size_t, size_t>{4, 2}, {4, 3}, {5, 3}, {6, 4}})
@@ -358,6 +370,7 @@ TEST_F(CodecTest, MalformedRunsAreRefused) {
       {"101\x01" "a\x01", 100},               // longer than allowed
       {"60\x01" "a\x01" "41\x01" "b\x01", 100},
       {"99999999999999999999999999\x01" "a\x01", 1u << 20},  // absurd count
+      {"99999999999999999999999999\x01" "a\x01", SIZE_MAX},  // beyond any number
   };
   for (const auto& c : cases) {
     RecordError error;

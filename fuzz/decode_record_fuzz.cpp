@@ -1,0 +1,68 @@
+// Reading record lines from damaged or hostile files. An input is either a
+// whole stored line (key field, "|", body), or, when it starts with "#", a key
+// byte, three bytes for the check's parameters and packed letters, to which a
+// matching check is added so that the letters themselves get read.
+//
+// Whatever the input: no crash, no hang, no unbounded allocation; a failure
+// comes with a reason; a value read agrees with the step-by-step reading and
+// reads back the same once written again.
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "fuzz_seams.h"
+#include "store/codec.h"
+
+using namespace tavrin;
+
+namespace {
+
+void Require(bool condition) {
+  if (!condition) std::abort();
+}
+
+void ReadBody(std::string_view body, int key) {
+  RecordError error;
+  std::optional<std::string> value;
+  try {
+    value = DecodeRecord(body, key, &error);
+  } catch (const fuzz::ProgramEnded&) {
+    return;  // the check did not match: the program ends after its message
+  }
+  if (!value) {
+    Require(!error.description.empty());
+    return;
+  }
+  const std::string_view packed = body.substr(0, body.find('|'));
+  const std::optional<std::string> digits = UnpackBits(packed);
+  Require(digits.has_value());
+  Require(UnscrambleBits(*digits, ToBinary(key)) == *value);
+
+  const std::string again = EncodeRecord(*value, key);
+  Require(again.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz|0123456789") ==
+          std::string::npos);
+  Require(DecodeRecord(again, key) == *value);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  fuzz::PrepareSeams();
+  const std::string_view input(reinterpret_cast<const char*>(data), size);
+  if (size >= 5 && input[0] == '#') {
+    const int key = data[1] % 255;
+    CheckParams params{data[2] % 10, data[3] % 10, 100 + data[4] * 899 / 255};
+    std::string packed(input.substr(5));
+    for (char& c : packed)
+      if (c == '|') c = '`';
+    const std::string body = packed + "|" + RecordCheck(packed, params) + "|";
+    ReadBody(body, key);
+    return 0;
+  }
+  const std::optional<RecordLine> line = SplitRecordLine(input);
+  if (!line) return 0;
+  Require(line->key >= 0 && line->key <= 254);
+  ReadBody(line->body, line->key);
+  return 0;
+}
