@@ -1,0 +1,292 @@
+// The Setup window driven through its widgets: the layout by role, Cancel,
+// the start-date picker, and a whole visit from the main menu to a fresh login.
+#include <gtest/gtest.h>
+
+#include <QCalendarWidget>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+#include <memory>
+
+#include "access/frmEditOwnPwd.h"
+#include "access/frmLogin.h"
+#include "access/password_hash.h"
+#include "platform/qt_forms.h"
+#include "setup/frmSetup.h"
+#include "shell/frmMain.h"
+#include "shell/startup.h"
+#include "store/calendar.h"
+#include "store/files.h"
+#include "store/model.h"
+#include "support/qt_ui_env.h"
+
+namespace tavrin {
+namespace {
+
+const int32_t kMonday = static_cast<int32_t>(DaysFromCivil(2024, 12, 16));
+const char* const kExportQuestion = "Export current user data to PRN(Tab delimited) file?";
+
+void ClickRow(QListWidget* list, int row) {
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(row)).center());
+}
+
+QStringList Texts(const QListWidget* list) {
+  QStringList out;
+  for (int i = 0; i < list->count(); ++i) out.push_back(list->item(i)->text());
+  return out;
+}
+
+class SetupWindowTest : public test::TavrinUiTest {
+ protected:
+  void SetUp() override {
+    TavrinUiTest::SetUp();
+    Model& m = M();
+    m.UserNames[0] = kAdminName;
+    m.Passwords[0] = HashPassword("admin-pw");
+    m.UserCount = 3;
+    const char* names[] = {"", "Ann", "Bob", "Cy"};
+    for (int u = 1; u <= 3; ++u) {
+      m.UserNames[u] = names[u];
+      m.Passwords[u] = HashPassword(std::string(names[u]) + "-pw");
+    }
+    m.LocationCount = 2;
+    m.Locations[1] = "Office";
+    m.Locations[2] = "Home";
+    m.StartDate = kMonday;
+    m.TimeTable[1][5] = {1, 2};  // Ann, the second Monday
+    m.TimeTable[3][7] = {2, 0};  // Cy
+    m.TimeTable[2][9] = {1, 1};  // Bob
+    m.IsAdmin = 1;
+  }
+
+  frmSetup* OpenSetup() {
+    ShowForm(FormId::frmSetup);
+    auto* f = FindFormAs<frmSetup>(FormId::frmSetup);
+    EXPECT_NE(f, nullptr);
+    return f;
+  }
+};
+
+TEST_F(SetupWindowTest, LayoutByRole) {
+  struct Case {
+    int isAdmin;
+    int outer, okTop, frameHeight;
+    bool adminControls;
+  };
+  for (const Case c : {Case{1, 5950, 4815, 4215, true}, Case{0, 4390, 3255, 3015, false}}) {
+    SCOPED_TRACE(c.isAdmin ? "administrator" : "user");
+    M().IsAdmin = static_cast<int16_t>(c.isAdmin);
+    frmSetup* f = OpenSetup();
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->windowTitle(), "Setup Form");
+    EXPECT_EQ(f->OuterHeightTwips(), c.outer);
+    EXPECT_EQ(f->cmdOk->y(), Form::Tw(c.okTop));
+    EXPECT_EQ(f->cmdCancel->y(), Form::Tw(c.okTop));
+    EXPECT_EQ(f->frmUsers->height(), Form::Tw(c.frameHeight));
+    EXPECT_EQ(f->frmLoc->height(), Form::Tw(c.frameHeight));
+    EXPECT_GE(f->height(), f->cmdOk->geometry().bottom());
+    for (QWidget* w : {static_cast<QWidget*>(f->lstUsers), static_cast<QWidget*>(f->lstWhere),
+                       static_cast<QWidget*>(f->cmdAddUsr), static_cast<QWidget*>(f->cmdAddLoc),
+                       static_cast<QWidget*>(f->cmdOk), static_cast<QWidget*>(f->cmdCancel)})
+      EXPECT_TRUE(w->isVisible()) << w->objectName().toStdString();
+    for (QWidget* w : {static_cast<QWidget*>(f->cmdEditUser), static_cast<QWidget*>(f->cmdDelUser),
+                       static_cast<QWidget*>(f->cmdEditLoc), static_cast<QWidget*>(f->cmdDelLoc),
+                       static_cast<QWidget*>(f->dtpStart), static_cast<QWidget*>(f->lblStart)})
+      EXPECT_EQ(w->isVisible(), c.adminControls) << w->objectName().toStdString();
+    EXPECT_EQ(Texts(f->lstUsers), QStringList({"Ann", "Bob", "Cy"}));
+    EXPECT_EQ(Texts(f->lstWhere), QStringList({"Office", "Home"}));
+    EXPECT_EQ(f->PickedDate(), kMonday);
+    f->cmdCancel_Click();
+    Settle();
+  }
+}
+
+TEST_F(SetupWindowTest, EscAfterAnExportKeepsTheFileAndBringsTheUserBack) {
+  frmSetup* f = OpenSetup();
+  ClickRow(f->lstUsers, 1);
+  dialogs.Expect(kExportQuestion, Buttons::YesNoCancel, Answer::Yes);
+  QTest::mouseClick(f->cmdDelUser, Qt::LeftButton);
+  EXPECT_EQ(Texts(f->lstUsers), QStringList({"Ann", "Cy"}));
+  EXPECT_TRUE(f->lstUsers->selectedItems().isEmpty());
+
+  // Nothing selected any more.
+  dialogs.Expect("No user selected", Buttons::Ok, Answer::Ok);
+  QTest::mouseClick(f->cmdDelUser, Qt::LeftButton);
+
+  QTest::keyClick(f, Qt::Key_Escape);
+  Settle();
+  EXPECT_FALSE(IsLoaded(FormId::frmSetup));
+  EXPECT_TRUE(Exists(PathOf("Bob.Prn")));
+  EXPECT_EQ(M().UserCount, 3);
+  EXPECT_EQ(M().UserNames[2], "Bob");
+  EXPECT_EQ(M().TimeTable[2][9][kAM], 1);
+  EXPECT_FALSE(Exists(PathOf("Users.Dat")));
+
+  // The next visit starts again from the model.
+  f = OpenSetup();
+  EXPECT_EQ(Texts(f->lstUsers), QStringList({"Ann", "Bob", "Cy"}));
+}
+
+TEST_F(SetupWindowTest, EnterInAListPressesNoButton) {
+  frmSetup* f = OpenSetup();
+  ClickRow(f->lstWhere, 0);
+  QTest::keyClick(f->lstWhere, Qt::Key_Return);
+  EXPECT_TRUE(f->isVisible());
+  EXPECT_EQ(f->Work().WorkLocationCount, 2);
+}
+
+TEST_F(SetupWindowTest, PickerOffersTheNearestMonday) {
+  frmSetup* f = OpenSetup();
+  const std::string q = "It is recommended StartDate is a Monday. Change to nearest Monday?";
+  f->SetPickedDate(DaysFromCivil(2024, 3, 31));  // a Sunday at the end of its month
+  dialogs.Expect(q, Buttons::YesNo, Answer::Yes);
+  f->dtpStart_CloseUp();
+  EXPECT_EQ(f->dtpStart->date(), QDate(2024, 4, 1));
+
+  f->SetPickedDate(DaysFromCivil(2024, 1, 10));
+  dialogs.Expect(q, Buttons::YesNo, Answer::No);
+  f->dtpStart_CloseUp();
+  EXPECT_EQ(f->dtpStart->date(), QDate(2024, 1, 10));
+
+  f->SetPickedDate(kMonday);  // the current start: no question
+  f->dtpStart_CloseUp();
+
+  // Picked in the drop-down calendar: the question comes when it closes.
+  QTest::mouseClick(f->dtpStart, Qt::LeftButton, {}, QPoint(f->dtpStart->width() - 5, f->dtpStart->height() / 2));
+  QCalendarWidget* calendar = f->dtpStart->calendarWidget();
+  ASSERT_TRUE(calendar->isVisible());
+  calendar->setSelectedDate(QDate(2024, 12, 18));
+  dialogs.Expect(q, Buttons::YesNo, Answer::Yes);
+  QTest::keyClick(calendar->findChild<QTableView*>(), Qt::Key_Return);
+  Settle();
+  EXPECT_FALSE(calendar->isVisible());
+  EXPECT_EQ(f->dtpStart->date(), QDate(2024, 12, 16));
+}
+
+// Loads every data file into a fresh model and compares it with the model the
+// visit left.
+void ExpectFilesAgreeWithModel() {
+  const auto saved = std::make_unique<Model>(M());
+  ResetModel();
+  InitCalendarTables();
+  LoadPasswords();
+  LoadUsers();
+  LoadTimeTable();
+  LoadStartDate();
+  LoadLocations();
+  const Model& m = M();
+  ASSERT_EQ(m.UserCount, saved->UserCount);
+  for (int u = 0; u <= m.UserCount; ++u) {
+    EXPECT_EQ(m.UserNames[u], saved->UserNames[u]) << u;
+    EXPECT_EQ(m.Passwords[u], saved->Passwords[u]) << u;
+  }
+  ASSERT_EQ(m.LocationCount, saved->LocationCount);
+  for (int k = 1; k <= m.LocationCount; ++k) EXPECT_EQ(m.Locations[k], saved->Locations[k]) << k;
+  EXPECT_EQ(m.StartDate, saved->StartDate);
+  EXPECT_TRUE(m.TimeTable == saved->TimeTable);
+}
+
+TEST_F(SetupWindowTest, WholeVisitThenTheNewUserLogsIn) {
+  SaveAll();  // the data files of the office
+  M().CurrentUser = 0;
+  ShowForm(FormId::frmMain);
+  auto* menu = FindFormAs<frmMain>(FormId::frmMain);
+  ASSERT_NE(menu, nullptr);
+  QTest::mouseClick(menu->cmdSetup, Qt::LeftButton);
+  auto* f = FindFormAs<frmSetup>(FormId::frmSetup);
+  ASSERT_NE(f, nullptr);
+  ASSERT_TRUE(f->isVisible());
+
+  // Add a user: the window hides, the password window takes the first password.
+  dialogs.ExpectPrompt("Enter new user to add :", "Dee");
+  QTest::mouseClick(f->cmdAddUsr, Qt::LeftButton);
+  EXPECT_FALSE(f->isVisible());
+  EXPECT_EQ(M().NewUserMode, -1);
+  EXPECT_EQ(M().TargetUser, 4);
+  auto* pwd = FindFormAs<frmEditOwnPwd>(FormId::frmEditOwnPwd);
+  ASSERT_NE(pwd, nullptr);
+  ASSERT_TRUE(pwd->isVisible());
+  QTest::keyClicks(pwd->txtNew1, "dee-secret");
+  QTest::keyClicks(pwd->txtNew2, "dee-secret");
+  QTest::mouseClick(pwd->cmdOk, Qt::LeftButton);
+  Settle();
+  ASSERT_EQ(FindFormAs<frmSetup>(FormId::frmSetup), f);  // the same visit goes on
+  EXPECT_TRUE(f->isVisible());
+  EXPECT_EQ(Texts(f->lstUsers), QStringList({"Ann", "Bob", "Cy", "Dee"}));
+
+  // Rename a location.
+  ClickRow(f->lstWhere, 0);
+  dialogs.ExpectPrompt("Enter new location description for Office:", "Head Office").defaultAnswer = "Office";
+  QTest::mouseClick(f->cmdEditLoc, Qt::LeftButton);
+  EXPECT_EQ(Texts(f->lstWhere), QStringList({"Head Office", "Home"}));
+
+  // Delete Bob: Dee takes index 2.
+  ClickRow(f->lstUsers, 1);
+  dialogs.Expect(kExportQuestion, Buttons::YesNoCancel, Answer::No);
+  QTest::mouseClick(f->cmdDelUser, Qt::LeftButton);
+  EXPECT_EQ(Texts(f->lstUsers), QStringList({"Ann", "Dee", "Cy"}));
+
+  // One week later, with the lost records written out.
+  f->SetPickedDate(kMonday + 7);
+  f->dtpStart_CloseUp();  // a Monday: nothing asked
+  dialogs.Expect("Output any lost records from changed startdate to '16-12-2024 12-00-00.Prn'?",
+                 Buttons::YesNoCancel, Answer::Yes);
+  QTest::mouseClick(f->cmdOk, Qt::LeftButton);
+  Settle();
+  EXPECT_FALSE(IsLoaded(FormId::frmSetup));
+  EXPECT_TRUE(menu->isVisible());
+  dialogs.VerifyDone();
+
+  const Model& m = M();
+  EXPECT_EQ(m.StartDate, kMonday + 7);
+  EXPECT_EQ(m.UserCount, 3);
+  EXPECT_EQ(m.UserNames[2], "Dee");
+  EXPECT_EQ(m.Locations[1], "Head Office");
+  EXPECT_EQ(m.TimeTable[1][0][kAM], 1);  // Ann's record kept its date
+  EXPECT_EQ(m.TimeTable[3][2][kAM], 2);
+  EXPECT_EQ(m.TimeTable[2][4][kAM], 0);  // Bob's rows went with Bob
+  EXPECT_EQ(m.Passwords[4], "");
+  {
+    std::string stored = m.Passwords[1];
+    EXPECT_TRUE(PasswordMatches("Ann-pw", stored));
+    stored = m.Passwords[3];
+    EXPECT_TRUE(PasswordMatches("Cy-pw", stored));
+    for (int u = 0; u < kSlots; ++u) {
+      std::string s = m.Passwords[u];
+      EXPECT_FALSE(!s.empty() && PasswordMatches("Bob-pw", s)) << "Bob's password at " << u;
+    }
+  }
+  EXPECT_TRUE(Exists(PathOf("16-12-2024 12-00-00.Prn")));
+  ExpectFilesAgreeWithModel();
+
+  // A fresh start: the new user logs in with the password typed in the visit.
+  UnloadAllForms();
+  Settle();
+  ResetModel();
+  InitCalendarTables();
+  ShowForm(FormId::frmLogin);
+  auto* login = FindFormAs<frmLogin>(FormId::frmLogin);
+  ASSERT_NE(login, nullptr);
+  const int entry = login->cmbUsers->findText("Dee");
+  ASSERT_GE(entry, 0);
+  EXPECT_EQ(login->cmbUsers->findText("Bob"), -1);
+  login->cmbUsers->setCurrentIndex(entry);
+  QTest::keyClicks(login->txtPassword, "dee-secret");
+  QTest::mouseClick(login->cmdOK, Qt::LeftButton);
+  Settle();
+  ASSERT_NE(FindForm(FormId::frmMain), nullptr);
+  EXPECT_TRUE(FindForm(FormId::frmMain)->isVisible());
+  EXPECT_EQ(M().CurrentUser, 2);
+  EXPECT_EQ(M().IsAdmin, 0);
+  EXPECT_EQ(M().StartDate, kMonday + 7);
+  EXPECT_EQ(M().Locations[1], "Head Office");
+}
+
+}  // namespace
+}  // namespace tavrin
