@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/file_system.h"
+#include "platform/settings.h"
 #include "store/files.h"
 #include "store/model.h"
 #include "store/text.h"
@@ -17,6 +18,7 @@ void TryTakeLock() {
   const FileStatus s = Files().TakeLock(path);
   if (s.ok()) {
     m.HaveLock = -1;
+    RemoveLeftoverTemporaries(DataFolder());
     return;
   }
   if (s.fault == FileFault::InUse) {

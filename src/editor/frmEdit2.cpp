@@ -22,7 +22,10 @@ frmEdit2::frmEdit2() : Form(FormId::frmEdit2) {
   List1 = new QListWidget(this);
   List1->setObjectName(QStringLiteral("List1"));
   List1->setSelectionMode(QAbstractItemView::SingleSelection);
-  List1->setUniformItemSizes(true);
+  // Day lines are longer than the list is wide once locations are named:
+  // scroll sideways rather than cut them off.
+  List1->setTextElideMode(Qt::ElideNone);
+  List1->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   Place(List1, 120, 120, 3495, 2985);
 
   Label1 = new QLabel(QStringLiteral("AM :"), this);

@@ -1,5 +1,6 @@
 #include "platform/file_system.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -34,6 +35,16 @@ FileStatus Failure(int err, const char* source) {
   return s;
 }
 
+std::string FolderOf(const std::string& path);
+
+// The folder of a file is gone: not a file to create, so never NotFound.
+FileStatus MissingFolder(const std::string& path) {
+  FileStatus s = Failure(ENOENT, "open folder");
+  s.fault = FileFault::Other;
+  s.description = "Folder not found: " + FolderOf(path);
+  return s;
+}
+
 std::string FolderOf(const std::string& path) {
   const auto slash = path.find_last_of('/');
   if (slash == std::string::npos) return ".";
@@ -48,7 +59,7 @@ class PosixFileSystem final : public FileSystem {
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
       const int err = errno;
-      if (err == ENOENT && !FolderExists(FolderOf(path))) return Failure(ENOENT, "open folder");
+      if (err == ENOENT && !FolderExists(FolderOf(path))) return MissingFolder(path);
       return Failure(err, "open");
     }
     struct stat st{};
@@ -127,7 +138,7 @@ class PosixFileSystem final : public FileSystem {
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
     if (fd < 0) {
       const int err = errno;
-      if (err == ENOENT) return Failure(ENOENT, "open folder");  // the folder is gone
+      if (err == ENOENT) return MissingFolder(path);
       return Failure(err, "open");
     }
     size_t done = 0;
@@ -153,7 +164,7 @@ class PosixFileSystem final : public FileSystem {
     int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
     if (fd < 0) {
       const int err = errno;
-      if (err == ENOENT) return Failure(ENOENT, "open folder");
+      if (err == ENOENT) return MissingFolder(path);
       return Failure(err, "open");
     }
     struct flock fl{};
@@ -198,6 +209,23 @@ FileSystem* gFiles = &gPosix;
 FileSystem& Files() { return *gFiles; }
 void InstallFileSystem(FileSystem* fs) { gFiles = fs ? fs : &gPosix; }
 FileSystem& RealFileSystem() { return gPosix; }
+
+void RemoveLeftoverTemporaries(const std::string& folder) {
+  DIR* dir = ::opendir(folder.c_str());
+  if (!dir) return;
+  std::vector<std::string> leftovers;
+  while (const dirent* e = ::readdir(dir)) {
+    // WriteTemp names them ".<name>.tmp-XXXXXX".
+    const std::string name = e->d_name;
+    const auto tmp = name.rfind(".tmp-");
+    if (name.size() > 1 && name[0] == '.' && tmp != std::string::npos && tmp > 1 &&
+        name.size() == tmp + 5 + 6)
+      leftovers.push_back(name);
+  }
+  ::closedir(dir);
+  const std::string prefix = folder.empty() || folder.back() == '/' ? folder : folder + "/";
+  for (const std::string& name : leftovers) ::unlink((prefix + name).c_str());
+}
 
 FileStatus WriteFileAtomic(const std::string& path, std::string_view contents) {
   std::string temp;

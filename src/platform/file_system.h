@@ -58,6 +58,10 @@ void InstallFileSystem(FileSystem* fs);
 // The real POSIX implementation, for wrappers.
 FileSystem& RealFileSystem();
 
+// Removes the temporaries that a save cut short (a kill, a power cut) left in
+// folder. Only the holder of the lock saves, so the holder may call this.
+void RemoveLeftoverTemporaries(const std::string& folder);
+
 // WriteTemp then Replace; on a failed Replace the temporary is discarded.
 FileStatus WriteFileAtomic(const std::string& path, std::string_view contents);
 

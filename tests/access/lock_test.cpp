@@ -70,6 +70,17 @@ TEST_F(LockTest, AFileLeftBehindIsNoObstacleAndIsEmptiedOnceHeld) {
   EXPECT_EQ(ReadAll(PathOf("Lock.Dat")), "");
 }
 
+TEST_F(LockTest, TakingTheLockClearsTemporariesOfASaveCutShort) {
+  WriteAll(PathOf(".Pass.Dat.tmp-a1B2c3"), "half a save");
+  WriteAll(PathOf("Pass.Dat"), "kept");
+  WriteAll(PathOf(".hidden.tmp-notes"), "not ours");
+  TryTakeLock();
+  ASSERT_EQ(M().HaveLock, -1);
+  EXPECT_FALSE(Exists(PathOf(".Pass.Dat.tmp-a1B2c3")));
+  EXPECT_EQ(ReadAll(PathOf("Pass.Dat")), "kept");
+  EXPECT_TRUE(Exists(PathOf(".hidden.tmp-notes")));
+}
+
 TEST_F(LockTest, HeldLockIsNeverTakenAgain) {
   TryTakeLock();
   ASSERT_EQ(M().HaveLock, -1);

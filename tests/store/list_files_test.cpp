@@ -204,7 +204,7 @@ TEST_F(ListFilesTest, DamagedCheckEndsTheProgramInTheCodec) {
 TEST_F(ListFilesTest, MissingDataFolderIsFatal) {
   OverrideDataFolder(Folder() + "gone/");
   const std::string path = Folder() + "gone/Pass.Dat";
-  dialogs.Expect(FatalText("No such file or directory", "open folder"), Buttons::YesNo, Answer::No);
+  dialogs.Expect(FatalText("Folder not found: " + Folder() + "gone", "open folder"), Buttons::YesNo, Answer::No);
   dialogs.Expect(RenameText(path), Buttons::Ok, Answer::Ok);
   EXPECT_THROW(LoadPasswords(), ProgramEnded);
   // Saving there is fatal too, and says where.
