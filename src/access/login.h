@@ -17,9 +17,7 @@ struct NameEntry {
   int index = 0;
 };
 
-// The order of sorted name lists: names compared without regard to letter
-// case (Windows-1252), then, for names that compare equal, the decimal texts
-// of their indexes as texts ("10" before "3").
+// The order of sorted name lists (NameOrderLess of store/name_order.h).
 bool NameEntryLess(const NameEntry& a, const NameEntry& b);
 
 // UserNames(0 .. UserCount) in list order, each with its own index, whatever

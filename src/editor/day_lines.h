@@ -12,18 +12,9 @@
 #include <vector>
 
 #include "store/model.h"
+#include "store/name_order.h"
 
 namespace tavrin {
-
-// The order of the sorted name lists: names compared without regard to case
-// (Windows-1252 letters), then byte by byte, then by index. Every pair
-// (name, index) has its own place, so equal or prefix-sharing names ("A",
-// "A1"; "Lab", "Lab2") never get mixed up.
-bool NameOrderLess(std::string_view a, int indexA, std::string_view b, int indexB);
-
-// The indexes first..last of `names` in the order of NameOrderLess. An empty
-// range (last < first) gives an empty list; indexes outside 0..99 are skipped.
-std::vector<int16_t> SortIndexesByName(const std::array<std::string, kSlots>& names, int first, int last);
 
 // The administrator's chooser: the ordinary users 1..UserCount in the order
 // cmbUsers shows them.
