@@ -14,6 +14,8 @@
 #include <thread>
 #include <vector>
 
+#include "support/lock_holder.h"
+
 extern char** environ;
 
 namespace {
@@ -23,17 +25,7 @@ using Clock = std::chrono::steady_clock;
 
 #ifdef TAVRIN_PROGRAM_PATH
 
-// True when some open file description holds a lock on the file.
-bool Locked(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
-  if (fd < 0) return false;
-  struct flock fl{};
-  fl.l_type = F_WRLCK;
-  fl.l_whence = SEEK_SET;
-  const bool locked = ::fcntl(fd, F_OFD_GETLK, &fl) == 0 && fl.l_type != F_UNLCK;
-  ::close(fd);
-  return locked;
-}
+bool Locked(const std::string& path) { return tavrin::test::LockedElsewhere(path); }
 
 class Instance {
  public:

@@ -9,6 +9,7 @@
 
 #include "store/files.h"
 #include "store/model.h"
+#include "support/lock_holder.h"
 #include "support/test_env.h"
 
 namespace tavrin {
@@ -16,41 +17,8 @@ namespace {
 
 using Op = test::FaultyFileSystem::Op;
 
-// Another holder of the lock: an open file description of its own with the
-// same kind of lock, exactly what a second instance of the program meets.
-class OtherHolder {
- public:
-  explicit OtherHolder(const std::string& path) {
-    fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    struct flock fl{};
-    fl.l_type = F_WRLCK;
-    fl.l_whence = SEEK_SET;
-    held_ = fd_ >= 0 && ::fcntl(fd_, F_OFD_SETLK, &fl) == 0;
-  }
-  ~OtherHolder() { Release(); }
-  bool held() const { return held_; }
-  void Release() {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
-    held_ = false;
-  }
-
- private:
-  int fd_ = -1;
-  bool held_ = false;
-};
-
-// True when some other open file description holds a lock on the file.
-bool LockedElsewhere(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
-  if (fd < 0) return false;
-  struct flock fl{};
-  fl.l_type = F_WRLCK;
-  fl.l_whence = SEEK_SET;
-  const bool locked = ::fcntl(fd, F_OFD_GETLK, &fl) == 0 && fl.l_type != F_UNLCK;
-  ::close(fd);
-  return locked;
-}
+using test::LockedElsewhere;
+using test::OtherHolder;
 
 using LockTest = test::TavrinTest;
 

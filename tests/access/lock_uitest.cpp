@@ -11,33 +11,13 @@
 #include "platform/qt_forms.h"
 #include "store/files.h"
 #include "store/model.h"
+#include "support/lock_holder.h"
 #include "support/qt_ui_env.h"
 
 namespace tavrin {
 namespace {
 
-// A second instance's hold on Lock.Dat: its own open file description with
-// the same kind of lock.
-class OtherHolder {
- public:
-  explicit OtherHolder(const std::string& path) {
-    fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    struct flock fl{};
-    fl.l_type = F_WRLCK;
-    fl.l_whence = SEEK_SET;
-    held_ = fd_ >= 0 && ::fcntl(fd_, F_OFD_SETLK, &fl) == 0;
-  }
-  ~OtherHolder() { Release(); }
-  bool held() const { return held_; }
-  void Release() {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
-  }
-
- private:
-  int fd_ = -1;
-  bool held_ = false;
-};
+using test::OtherHolder;
 
 class LockWindowTest : public test::TavrinUiTest {
  protected:
