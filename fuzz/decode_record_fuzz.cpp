@@ -3,9 +3,10 @@
 // byte, three bytes for the check's parameters and packed letters, to which a
 // matching check is added so that the letters themselves get read.
 //
-// Whatever the input: no crash, no hang, no unbounded allocation; a failure
-// comes with a reason; a value read agrees with the step-by-step reading and
-// reads back the same once written again.
+// Whatever the input: no crash, no hang, no unbounded allocation; the check
+// agrees with its definition; a failure comes with a reason; a value read
+// agrees with the step-by-step reading and reads back the same once written
+// again.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -20,6 +21,25 @@ namespace {
 
 void Require(bool condition) {
   if (!condition) std::abort();
+}
+
+// The check as the format defines it, the running sum kept as decimal text.
+std::string CheckByTheLetter(std::string_view packed, int a, int b, int m) {
+  static const int P[10] = {2, 3, 5, 7, 11, 13, 17, 19, 23, 29};
+  long long A = 0, D = 0;
+  std::string S;
+  for (const char ch : packed) {
+    A += P[a];
+    if (A == m) A = 1;
+    const long long v = (A % P[b]) * static_cast<unsigned char>(ch);
+    for (const char d : std::to_string(v)) D += d - '0';
+    S = std::to_string((S.empty() ? 0 : std::stoll(S)) + D);
+    if (S.size() > 3) {
+      const size_t h = S.size() / 2;
+      S = std::to_string(std::stoll(S.substr(0, h)) + std::stoll(S.substr(S.size() - h)));
+    }
+  }
+  return std::to_string(a) + std::to_string(b) + std::to_string(m) + S;
 }
 
 void ReadBody(std::string_view body, int key) {
@@ -56,7 +76,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string packed(input.substr(5));
     for (char& c : packed)
       if (c == '|') c = '`';
-    const std::string body = packed + "|" + RecordCheck(packed, params) + "|";
+    const std::string check = RecordCheck(packed, params);
+    Require(check == CheckByTheLetter(packed, params.a, params.b, params.m));
+    const std::string body = packed + "|" + check + "|";
     ReadBody(body, key);
     return 0;
   }

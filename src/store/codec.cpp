@@ -3,9 +3,10 @@
 // time, exactly as the format reads. EncodeRecord and DecodeRecord produce the
 // same results without building the digit strings: the key's flip pattern is
 // applied a byte at a time, runs of digits are found by counting leading bits
-// of whole 64-bit words, and unpacked runs are shifted into a bit accumulator.
-// A timetable line holds tens of thousands of packed letters, and a full load
-// decodes a hundred of them, so this matters.
+// of whole 64-bit words, unpacked runs are shifted into a bit accumulator, and
+// the check folds its running sum with two comparisons a letter rather than
+// divisions (CheckRun). A timetable line holds tens of thousands of packed
+// letters, and a full load decodes a hundred of them, so this matters.
 #include "store/codec.h"
 
 #include <algorithm>
@@ -165,6 +166,15 @@ constexpr LetterTable kLetters = MakeLetterTable();
 // is S = T + base[w], two comparisons of T deciding w, and the bases change
 // only when q does. D is then kept as q and r alone. Any other case (D below
 // 1000, D close to the next power of ten) takes the plain fold.
+// Keeps the compiler from folding a value back into the expression it came
+// from, so that sums meant to be formed side by side stay that way.
+inline int64_t Opaque(int64_t v) {
+#if defined(__GNUC__)
+  asm("" : "+r"(v));
+#endif
+  return v;
+}
+
 template <bool kTally>
 class CheckRun {
  public:
@@ -230,45 +240,72 @@ class CheckRun {
   }
 
   // Quick steps from letter i on; returns where the plain fold takes over.
+  //
+  // The remainder of A by P[b] comes round every P[b] letters, so the rows
+  // of digit sums are laid out in the order the coming letters use them and
+  // the letters are taken a whole round at a time.
   size_t RunQuick(const unsigned char* p, size_t i, size_t count) {
+    const int rounds = pb_;
+    uint8_t rows[kLargestPrime * 256];
+    int64_t rowOf[kLargestPrime];  // row_ after the letter that uses rows[j]
+    for (int j = 0; j < rounds; ++j) {
+      rowOf[j] = (row_ + (j + 1) * int64_t{step_} * 256) % (int64_t{pb_} * 256);
+      std::memcpy(rows + j * 256, kDigitSums.sum + rowOf[j], 256);
+    }
+    const uint8_t* const rowsEnd = rows + rounds * 256;
+
     // Locals, so that the loop keeps them in registers.
     uint64_t letters = letters_;
-    int64_t row = row_, sum = static_cast<int64_t>(sum_), low = low_;
+    int64_t sum = static_cast<int64_t>(sum_), low = low_;
     int64_t top = top_, base1 = base1_, base2 = base2_;
-    const int64_t rowStep = step_ * 256, rowWrap = pb_ * 256, unit = unit_, twoUnits = 2 * unit_;
+    const int64_t unit = unit_, twoUnits = 2 * unit_;
     const unsigned char* at = p + i;
     const unsigned char* const end = p + count;
-    while (at != end) {
+
+    // One letter with its row of digit sums; false when the plain fold takes over.
+    auto step = [&](const uint8_t* row) {
       const unsigned c = *at++;
       if constexpr (kTally) letters += kLetters.tally[c];
-      row += rowStep;
-      if (row >= rowWrap) row -= rowWrap;
-      low += kDigitSums.sum[row + c];
+      low += row[c];
       if (low >= unit) [[unlikely]] {
         low -= unit;
         if (++quotient_ >= quotientLimit_) {
           // D is close to the next power of ten: this letter takes the plain fold.
           quick_ = false;
           letters_ = letters;
-          row_ = row;
+          row_ = rowOf[(row - rows) / 256];
           sum_ = static_cast<uint64_t>(sum);
           digitTotal_ = static_cast<uint64_t>(quotient_ * unit + low);
           PlainFold();
-          return static_cast<size_t>(at - p);
+          return false;
         }
         SetBases();
         top = top_;
         base1 = base1_;
         base2 = base2_;
       }
-      const int64_t t = sum + low;
-      // Two selects rather than branches: which way they go is anybody's guess.
-      int64_t step = t >= unit ? base1 : top;
-      step = t >= twoUnits ? base2 : step;
-      sum = t + step;
+      // S + low reaches unit once S reaches unit - low. The three candidates
+      // and both comparisons depend on S only through one addition each, and
+      // two selects (not branches: which way they go is anybody's guess)
+      // pick the result, so the next letter waits as little as it can.
+      const int64_t k0 = low + top, k1 = low + base1, k2 = low + base2;
+      const int64_t once = unit - low, twice = twoUnits - low;
+      const int64_t s0 = Opaque(sum + k0), s1 = Opaque(sum + k1), s2 = Opaque(sum + k2);
+      int64_t next = sum >= once ? s1 : s0;
+      next = sum >= twice ? s2 : next;
+      sum = next;
+      return true;
+    };
+
+    while (end - at >= rounds) {
+      for (const uint8_t* row = rows; row != rowsEnd; row += 256)
+        if (!step(row)) return static_cast<size_t>(at - p);
     }
+    const uint8_t* row = rows;
+    for (; at != end; row += 256)
+      if (!step(row)) return static_cast<size_t>(at - p);
+    if (row != rows) row_ = rowOf[(row - rows) / 256 - 1];
     letters_ = letters;
-    row_ = row;
     sum_ = static_cast<uint64_t>(sum);
     low_ = low;
     return count;
