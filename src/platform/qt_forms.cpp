@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QCloseEvent>
+#include <QFont>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QScreen>
@@ -39,6 +40,12 @@ QtFormHost gHost;
 Form::Form(FormId id, bool controlBox) : QDialog(nullptr), id_(id), controlBox_(controlBox) {
   setModal(false);
   setSizeGripEnabled(false);
+  // Every layout is sized in twips for an 8-point sans serif (the longest
+  // captions, such as "View/Edit Passwords", just fill their controls).
+  QFont font(QStringLiteral("MS Sans Serif"));
+  font.setStyleHint(QFont::SansSerif);
+  font.setPointSize(8);
+  setFont(font);
   if (controlBox) {
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint);

@@ -18,12 +18,6 @@ constexpr int kRows[] = {0, 600, 1200, 1800};
 frmMain::frmMain() : Form(FormId::frmMain) {
   setWindowTitle(QStringLiteral("Main Form"));
   SetSizeTwips(5655, 2280);
-  // The captions are sized for an 8-point sans serif: the longest one,
-  // "View/Edit Passwords", fills its 1815-twip button.
-  QFont font(QStringLiteral("MS Sans Serif"));
-  font.setStyleHint(QFont::SansSerif);
-  font.setPointSize(8);
-  setFont(font);
 
   auto button = [this](const char* name, const char* caption, int column, int row) {
     auto* b = new QPushButton(QString::fromUtf8(caption), this);
