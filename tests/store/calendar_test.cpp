@@ -51,21 +51,23 @@ TEST(Calendar, MondayStartFollowsTheClosedForm) {
 }
 
 TEST(Calendar, WalkAgreesWithTheRuleForAYearOfStartDates) {
+  // The rule stated the other way round: day 0 is the start date, moved on to
+  // the Monday if it is a Saturday; each later day is the day before plus one,
+  // moved on to the Monday if that is a Saturday.
   for (int32_t start = 9000; start < 9000 + 366; ++start) {
     WorkingDayWalk walk(start);
-    int64_t previous = 0;
+    int64_t expected = Weekday(start) == 7 ? start + 2 : start;
     for (int d = 0; d < kDays; ++d) {
-      const int64_t date = walk.Next();
       if (d > 0) {
-        EXPECT_GT(date, previous);
-        const int wd = Weekday(date);
-        ASSERT_TRUE(wd >= 2 && wd <= 6) << "start " << start << " day " << d;
+        ++expected;
+        if (Weekday(expected) == 7) expected += 2;
       }
-      if (d % 111 == 0 || d == kDays - 1) {
-        ASSERT_EQ(date, WorkingDayDate(start, d)) << start << " " << d;
+      const int64_t date = walk.Next();
+      ASSERT_EQ(date, expected) << "start " << start << " day " << d;
+      if (d % 97 == 0 || d == kDays - 1) {
+        ASSERT_EQ(WorkingDayDate(start, d), expected) << "start " << start << " day " << d;
+        ASSERT_EQ(WorkingDayIndexOf(start, date), d);
       }
-      EXPECT_EQ(WorkingDayIndexOf(start, date), d);
-      previous = date;
     }
   }
 }
