@@ -10,6 +10,7 @@
 #include "store/codec.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <charconv>
 #include <cstring>
@@ -408,41 +409,45 @@ void ApplyFlips(char* out, size_t n, const std::vector<uint8_t>& flips) {
 
 // ---- packed letters ---------------------------------------------------------
 
-// Packed letters written into a string that grows as needed: a character
-// packs into three or four letters on average but up to eight, so the room
-// is not all taken at once.
-class LetterWriter {
- public:
-  LetterWriter(std::string& into, size_t expected) : into_(into) { Grow(expected); }
+// Writes a run of n >= 1 equal digits as letters at out; returns the new end.
+inline char* PutRun(char* out, uint64_t n, bool ones) {
+  const char base = ones ? 64 : 96;
+  for (; n > 26; n -= 26) *out++ = static_cast<char>(base + 26);
+  *out++ = static_cast<char>(base + n);
+  return out;
+}
 
-  // A run of n equal digits.
-  void PutRun(uint64_t n, bool ones) {
-    const uint64_t letters = (n - 1) / 26 + 1;
-    if (static_cast<uint64_t>(end_ - out_) < letters) Grow(letters);
-    const char base = ones ? 64 : 96;
-    for (; n > 26; n -= 26) *out_++ = static_cast<char>(base + 26);
-    *out_++ = static_cast<char>(base + n);
+constexpr std::array<uint8_t, 256> MakeBitCounts() {
+  std::array<uint8_t, 256> t{};
+  for (int v = 0; v < 256; ++v) t[v] = static_cast<uint8_t>(std::popcount(static_cast<unsigned>(v)));
+  return t;
+}
+
+constexpr std::array<uint8_t, 256> kBitCounts = MakeBitCounts();
+
+// The most letters the scrambled text can pack into: one a run (a run ends
+// wherever a digit differs from the one before), and one more for every 26
+// further digits of a long run.
+size_t MostLetters(std::string_view text, const std::vector<uint8_t>& flips) {
+  if (text.empty()) return 0;
+  const size_t period = flips.size();
+  size_t k = 0;
+  size_t changes = 0;
+  unsigned last = (static_cast<unsigned char>(text[0]) ^ flips[0]) >> 7;  // the digit before the first
+  for (const char ch : text) {
+    const unsigned c = static_cast<unsigned char>(ch) ^ flips[k];
+    if (++k == period) k = 0;
+    changes += kBitCounts[(c ^ ((c >> 1) | (last << 7))) & 0xFF];
+    last = c & 1;
   }
+  return changes + 1 + text.size() * 8 / 26;
+}
 
-  void Finish() { into_.resize(static_cast<size_t>(out_ - into_.data())); }
-
- private:
-  void Grow(uint64_t atLeast) {
-    const size_t used = static_cast<size_t>(out_ - into_.data());
-    into_.resize(std::max<size_t>(used + atLeast, 2 * into_.size()) + 64);
-    out_ = into_.data() + used;
-    end_ = into_.data() + into_.size();
-  }
-
-  std::string& into_;
-  char* out_ = into_.data();
-  char* end_ = out_;
-};
-
-// Packed letters of the scrambled text, straight from the character codes.
-void PackText(std::string_view text, const std::vector<uint8_t>& flips, LetterWriter& out) {
+// Packed letters of the scrambled text, straight from the character codes,
+// written at out (MostLetters of them at most); returns the new end.
+char* PackText(std::string_view text, const std::vector<uint8_t>& flips, char* out) {
   const size_t n = text.size();
-  if (n == 0) return;
+  if (n == 0) return out;
   const size_t period = flips.size();
   size_t k = 0;
   auto scrambled = [&](size_t j) -> uint64_t {
@@ -464,13 +469,13 @@ void PackText(std::string_view text, const std::vector<uint8_t>& flips, LetterWr
       run += t;
       left -= t;
       if (left == 0) break;
-      out.PutRun(run, ones);
+      out = PutRun(out, run, ones);
       ones = !ones;
       run = 0;
       word <<= t;  // t < 64 here
     }
   }
-  out.PutRun(run, ones);
+  return PutRun(out, run, ones);
 }
 
 RecordError* Report(RecordError* error, std::string description) {
@@ -635,10 +640,8 @@ std::string RecordCheck(std::string_view packed, CheckParams& params) {
 
 std::string EncodeRecord(std::string_view text, int key) {
   const std::vector<uint8_t> flips = FlipPattern(ToBinary(key));
-  std::string body;
-  LetterWriter writer(body, text.size() * 4);
-  PackText(text, flips, writer);
-  writer.Finish();
+  std::string body(MostLetters(text, flips), '\0');
+  body.resize(static_cast<size_t>(PackText(text, flips, body.data()) - body.data()));
   CheckParams params;
   const std::string check = RecordCheck(body, params);
   body.reserve(body.size() + check.size() + 2);
