@@ -4,6 +4,7 @@
 #include <QFont>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 
@@ -98,7 +99,11 @@ void frmLock::cmdLock_Click() {
     Timer1->start();
     return;
   }
+  // The timers run on while the message waits for its OK; an automatic try
+  // may take the lock meanwhile and hand over, which unloads this window.
+  const QPointer<frmLock> self(this);
   MsgBox("Lock unsuccessful");
+  if (!self) return;
   if (Timer2->isActive()) {
     Timer2->stop();
     Timer2->start();  // a full wait again before the next automatic try

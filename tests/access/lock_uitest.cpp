@@ -95,6 +95,30 @@ TEST_F(LockWindowTest, WaitsWhileAnotherInstanceHoldsTheLock) {
   EXPECT_FALSE(IsLoaded(FormId::frmLock));
 }
 
+// The timers keep running while "Lock unsuccessful" waits for its OK: an
+// automatic try that gets the lock meanwhile hands over to the login window,
+// and the OK afterwards finds the lock window gone.
+TEST_F(LockWindowTest, LockTakenWhileTheFailureMessageIsOpenHandsOverOnce) {
+  OtherHolder other(PathOf("Lock.Dat"));
+  ShowForm(FormId::frmLock);
+  frmLock* w = Lock();
+  ASSERT_NE(w, nullptr);
+  w->Timer2->setInterval(20);
+  QTest::mouseClick(w->chkAuto, Qt::LeftButton);
+  ASSERT_TRUE(w->Timer2->isActive());
+
+  dialogs.Expect("Lock unsuccessful", Buttons::Ok, Answer::Ok).during = [&other] {
+    other.Release();
+    ASSERT_TRUE(QTest::qWaitFor([] { return IsLoaded(FormId::frmLogin) && !IsLoaded(FormId::frmLock); }));
+  };
+  QTest::mouseClick(w->cmdLock, Qt::LeftButton);
+  EXPECT_TRUE(dialogs.done());
+  EXPECT_EQ(M().HaveLock, -1);
+  EXPECT_FALSE(IsLoaded(FormId::frmLock));
+  ASSERT_TRUE(IsLoaded(FormId::frmLogin));
+  EXPECT_TRUE(FindForm(FormId::frmLogin)->isVisible());
+}
+
 TEST_F(LockWindowTest, MinimisedOrMaximisedWindowGoesBackToNormal) {
   OtherHolder other(PathOf("Lock.Dat"));
   ShowForm(FormId::frmLock);
