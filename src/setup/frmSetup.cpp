@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QTimer>
 
 #include "platform/qt_text.h"
@@ -81,6 +82,7 @@ frmSetup::frmSetup() : Form(FormId::frmSetup) {
   dtpStart->setCalendarPopup(true);
   dtpStart->setDisplayFormat(QStringLiteral("dddd dd/MM/yyyy"));
   Place(dtpStart, 1440, 4320, 2895, 375);
+  connect(dtpStart, &QDateEdit::dateChanged, this, [this](QDate d) { picked_ = kDayZero.daysTo(d); });
   // The drop-down calendar is a popup window of its own: its hiding is the
   // picker's CloseUp.
   popup_ = dtpStart->calendarWidget()->window();
@@ -143,9 +145,15 @@ void frmSetup::ShowLocations() {
   lstWhere->addItems(names);
 }
 
-int32_t frmSetup::PickedDate() const { return static_cast<int32_t>(kDayZero.daysTo(dtpStart->date())); }
+int32_t frmSetup::PickedDate() const { return static_cast<int32_t>(picked_); }
 
-void frmSetup::SetPickedDate(int64_t days) { dtpStart->setDate(kDayZero.addDays(days)); }
+void frmSetup::SetPickedDate(int64_t days) {
+  // The picker holds a limited span of years and shows the nearest date it can
+  // for any other; that nearest date is not what was picked.
+  const QSignalBlocker quiet(dtpStart);
+  dtpStart->setDate(kDayZero.addDays(days));
+  picked_ = days;
+}
 
 void frmSetup::cmdAddUsr_Click() {
   if (!AddNewUser(work_)) return;

@@ -38,7 +38,8 @@ class frmSetup : public Form {
   void cmdCancel_Click();
 
   const SetupWork& Work() const { return work_; }
-  // The picked date as days after 1 January 2000, and setting it.
+  // The picked date as days after 1 January 2000, and setting it (a date the
+  // picker cannot show stays the pick until another date is picked).
   int32_t PickedDate() const;
   void SetPickedDate(int64_t days);
   // The window's outer height (title bar and borders included) that loading
@@ -73,6 +74,9 @@ class frmSetup : public Form {
 
   SetupWork work_;
   int outerHeight_ = 0;
+  // The picked date in days. It follows every date the picker takes, but also
+  // holds a start date that lies beyond the dates the picker can show.
+  int64_t picked_ = 0;
   QPointer<QWidget> popup_;  // the picker's drop-down calendar
 };
 

@@ -169,6 +169,38 @@ TEST_F(SetupWindowTest, PickerOffersTheNearestMonday) {
   EXPECT_EQ(f->dtpStart->date(), QDate(2024, 12, 16));
 }
 
+// A start date that the picker cannot show (Start.Dat holds any whole number)
+// is not a pick: Ok asks nothing and moves nothing unless a date is picked.
+TEST_F(SetupWindowTest, StartDateBeyondThePickerIsKeptByOk) {
+  struct Case {
+    int isAdmin;
+    int64_t start;
+  };
+  for (const Case c : {Case{0, DaysFromCivil(1700, 1, 1)}, Case{1, DaysFromCivil(1700, 1, 1)},
+                       Case{0, DaysFromCivil(12000, 6, 7)}, Case{1, 2147483647}}) {
+    SCOPED_TRACE(std::to_string(c.isAdmin) + " " + std::to_string(c.start));
+    M().IsAdmin = static_cast<int16_t>(c.isAdmin);
+    M().StartDate = static_cast<int32_t>(c.start);
+    frmSetup* f = OpenSetup();
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->PickedDate(), M().StartDate);
+    f->dtpStart_CloseUp();  // the start date itself: no Monday question
+    f->cmdOk_Click();
+    Settle();
+    dialogs.VerifyDone();
+    EXPECT_FALSE(IsLoaded(FormId::frmSetup));
+    EXPECT_EQ(M().StartDate, static_cast<int32_t>(c.start));
+    EXPECT_EQ(M().TimeTable[1][5][kAM], 1);
+    EXPECT_EQ(M().TimeTable[3][7][kAM], 2);
+  }
+  // A date picked in the window is still taken.
+  M().IsAdmin = 1;
+  frmSetup* f = OpenSetup();
+  f->SetPickedDate(kMonday);
+  f->dtpStart->setDate(QDate(2024, 12, 23));
+  EXPECT_EQ(f->PickedDate(), kMonday + 7);
+}
+
 // Loads every data file into a fresh model and compares it with the model the
 // visit left.
 void ExpectFilesAgreeWithModel() {
