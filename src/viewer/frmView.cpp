@@ -7,6 +7,7 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QPalette>
@@ -255,6 +256,14 @@ void frmView::LayoutStep() {
 void frmView::resizeEvent(QResizeEvent* e) {
   Form::resizeEvent(e);
   LayoutStep();
+}
+
+void frmView::keyPressEvent(QKeyEvent* e) {
+  if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+    e->accept();
+    return;
+  }
+  Form::keyPressEvent(e);
 }
 
 void frmView::cmdPrint_Click() { OutputSelectedReport(grid_); }

@@ -88,6 +88,9 @@ class frmView final : public Form {
 
  protected:
   void resizeEvent(QResizeEvent* e) override;
+  // No button is the default: Enter presses only a button that has the focus,
+  // so Enter in the list, a picker or the grid changes nothing.
+  void keyPressEvent(QKeyEvent* e) override;
   bool eventFilter(QObject* watched, QEvent* e) override;
 
  private:

@@ -155,5 +155,24 @@ TEST_F(ViewWindowTest, ShrinkingBelowTheMinimumSnapsBack) {
   EXPECT_EQ(v->width() + extraW, Form::Tw(minWidth));
 }
 
+// The viewer has no default button: Enter in the list, a date picker or the
+// drop-down presses nothing, while a button that has the focus still takes it.
+TEST_F(ViewWindowTest, EnterPressesOnlyAFocusedButton) {
+  frmView* v = Open();
+  ASSERT_NE(v, nullptr);
+  const QAbstractItemModel* grid = v->grdTimTab->model();
+  for (QWidget* w : std::initializer_list<QWidget*>{v->lstUsers, v->dtpFrom, v->dtpTo, v->cmbTime, v->grdTimTab}) {
+    QTest::mouseClick(v->cmdSelNon, Qt::LeftButton);
+    ASSERT_EQ(grid->rowCount(), 2);
+    w->setFocus();
+    QTest::keyClick(w, Qt::Key_Return);
+    EXPECT_EQ(grid->rowCount(), 2) << "Enter in " << w->metaObject()->className();
+    EXPECT_TRUE(IsLoaded(FormId::frmView));
+  }
+  v->cmdSelInv->setFocus();
+  QTest::keyClick(v->cmdSelInv, Qt::Key_Return);
+  EXPECT_EQ(grid->rowCount(), 5);
+}
+
 }  // namespace
 }  // namespace tavrin
