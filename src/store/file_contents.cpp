@@ -260,7 +260,12 @@ FileProblem ParseTimeTable(std::string_view contents, TimeTableData& timeTable, 
     size_t at = 0;
     for (int d = 0; d < kDays; ++d) {
       for (int h = kAM; h <= kPM; ++h) {
-        if (text.size() - at < 2) return ShortRow(line, d, h, text.size());
+        if (text.size() - at < 2) {
+          // The value is taken from what is left (one character or none,
+          // which reads as 0) before the row is found too short.
+          ValueOf(text.substr(at), row[d][h]);
+          return ShortRow(line, d, h, text.size());
+        }
         const std::string_view two = text.substr(at, 2);
         if (!ValueOf(two, row[d][h])) return BadValue(line, d, h, two);
         at += 2;

@@ -98,7 +98,8 @@ FileProblem ParseLocations(std::string_view contents, int16_t& locationCount,
 // Start.Dat: the start date.
 FileProblem ParseStartDate(std::string_view contents, int32_t& startDate, OnBadCheck onBadCheck);
 // TimeTable.Dat: 100 rows of 2000 values 0..99; characters after the 4000th
-// of an expanded row are ignored.
+// of an expanded row are ignored. A shorter row still gives the value where
+// it runs out the one character left (none reads as 0), then ShortRow.
 FileProblem ParseTimeTable(std::string_view contents, TimeTableData& timeTable, OnBadCheck onBadCheck,
                            const RowDayHook& hook = {});
 

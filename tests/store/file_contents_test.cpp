@@ -104,15 +104,18 @@ TEST_F(FileContentsTest, ValuesReadBeforeAProblemStayAndNothingOutOfRangeIsStore
   EXPECT_EQ(p.kind, Kind::CountOutOfRange);
   EXPECT_EQ(scratch->UserCount, 2);
 
-  // A row of 3998 characters: every value up to day 999 AM is stored.
+  // A row of 3998 characters: every value up to day 999 AM is stored, and
+  // day 999 PM reads the nothing that is left as 0; the next row is untouched.
   std::string row(3998, '0');
   row.replace(3996, 2, "42");
   scratch->TimeTable[4][999][kPM] = 9;
+  scratch->TimeTable[5][0][kAM] = 9;
   p = Parse(DataFile::TimeTable, TimeTableFile({{3, std::string(4000, '1')}, {4, row}}));
   EXPECT_EQ(p.kind, Kind::ShortRow);
   EXPECT_EQ(scratch->TimeTable[3][500][kPM], 11);
   EXPECT_EQ(scratch->TimeTable[4][999][kAM], 42);
-  EXPECT_EQ(scratch->TimeTable[4][999][kPM], 9);
+  EXPECT_EQ(scratch->TimeTable[4][999][kPM], 0);
+  EXPECT_EQ(scratch->TimeTable[5][0][kAM], 9);
 }
 
 TEST_F(FileContentsTest, TimeTableValuesAreReadAsNumbers) {

@@ -125,18 +125,31 @@ TEST_F(TimeTableFileTest, InUseWhileLoadingOrSaving) {
 }
 
 TEST_F(TimeTableFileTest, ShortRowIsFatalAfterStoringWhatItHad) {
-  std::string file;
-  for (int u = 0; u < 100; ++u) file += Rec(CompressRuns(std::string(u == 3 ? 3998 : 4000, '1')), u);
-  WriteAll(TT(), file);
-  M().TimeTable[3][999][kPM] = 5;
-  dialogs.Expect(FatalText("Line 4: the row ends before day 999 PM (3998 characters, 4000 needed)", "LoadTimeTable"),
-                 Buttons::YesNo, Answer::No);
-  dialogs.Expect(RenameText(TT()), Buttons::Ok, Answer::Ok);
-  EXPECT_THROW(LoadTimeTable(), ProgramEnded);
-  EXPECT_FALSE(progress.open);
-  EXPECT_EQ(M().TimeTable[3][999][kAM], 11);
-  EXPECT_EQ(M().TimeTable[3][999][kPM], 5);
-  EXPECT_EQ(M().TimeTable[4][0][kAM], 0);
+  // The value where the row runs out is taken from what is left of it (no
+  // character reads as 0) before the row is found too short.
+  const struct {
+    size_t length;
+    int16_t lastPM;
+  } cases[] = {{3998, 0}, {3999, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.length);
+    std::string file;
+    for (int u = 0; u < 100; ++u) file += Rec(CompressRuns(std::string(u == 3 ? c.length : 4000, '1')), u);
+    WriteAll(TT(), file);
+    M().TimeTable[3][999][kPM] = 5;
+    M().TimeTable[4][0][kAM] = 5;
+    dialogs.Expect(FatalText("Line 4: the row ends before day 999 PM (" + std::to_string(c.length) +
+                                 " characters, 4000 needed)",
+                             "LoadTimeTable"),
+                   Buttons::YesNo, Answer::No);
+    dialogs.Expect(RenameText(TT()), Buttons::Ok, Answer::Ok);
+    EXPECT_THROW(LoadTimeTable(), ProgramEnded);
+    dialogs.VerifyDone();
+    EXPECT_FALSE(progress.open);
+    EXPECT_EQ(M().TimeTable[3][999][kAM], 11);
+    EXPECT_EQ(M().TimeTable[3][999][kPM], c.lastPM);
+    EXPECT_EQ(M().TimeTable[4][0][kAM], 5);
+  }
 }
 
 class SaveAllTest : public TimeTableFileTest {
