@@ -55,8 +55,16 @@ TEST_F(FileErrorsTest, YesWritesTheFiveCopiesOfTheModel) {
   m.TimeTable[1][0] = {7, 12};
   m.TimeTable[99][999] = {99, 1};
   // A failure on the lock file names that file; the copies are still of the data.
-  dialogs.Expect(FatalText("Input/output error", "lock"), Buttons::YesNo, Answer::Yes).icon = Icon::Critical;
-  dialogs.Expect("Done!", Buttons::Ok, Answer::Ok).icon = Icon::Information;
+  // The windows close first; the copies are written between the first box and "Done!".
+  auto& first = dialogs.Expect(FatalText("Input/output error", "lock"), Buttons::YesNo, Answer::Yes);
+  first.icon = Icon::Critical;
+  first.during = [&] {
+    EXPECT_EQ(forms.unloads, 1);
+    EXPECT_TRUE(FilesInFolder().empty());
+  };
+  auto& done = dialogs.Expect("Done!", Buttons::Ok, Answer::Ok);
+  done.icon = Icon::Information;
+  done.during = [&] { EXPECT_EQ(FilesInFolder().size(), 5u); };
   dialogs.Expect(RenameText(PathOf("Lock.Dat")), Buttons::Ok, Answer::Ok).icon = Icon::None;
   EXPECT_THROW(FatalFileError(PathOf("Lock.Dat"), IoError("lock")), ProgramEnded);
   EXPECT_EQ(forms.unloads, 1);
