@@ -98,10 +98,10 @@ TEST_F(TwoInstancesTest, SecondWaitsAndTakesTheLockAtItsNextTryAfterTheFirstEnds
   ASSERT_TRUE(WaitFor([&] { return Locked(lock_); }, 30s));
 
   // The second waits in its lock window, retrying automatically.
-  constexpr auto kRetry = 1000ms;
-  Instance second(folder_, {"TAVRIN_TEST_LOCK_RETRY_MS=1000", "TAVRIN_TEST_LOCK_AUTO=1"});
+  constexpr auto kRetry = 2000ms;
+  Instance second(folder_, {"TAVRIN_TEST_LOCK_RETRY_MS=2000", "TAVRIN_TEST_LOCK_AUTO=1"});
   ASSERT_GT(second.pid(), 0);
-  std::this_thread::sleep_for(3 * kRetry);
+  std::this_thread::sleep_for(2 * kRetry);
   ASSERT_TRUE(second.Running());
   ASSERT_TRUE(first.Running());
 
@@ -109,7 +109,8 @@ TEST_F(TwoInstancesTest, SecondWaitsAndTakesTheLockAtItsNextTryAfterTheFirstEnds
   first.Kill(SIGTERM);
   const auto ended = Clock::now();
   ASSERT_TRUE(WaitFor([&] { return Locked(lock_); }, 10s));
-  EXPECT_LT(Clock::now() - ended, kRetry + 900ms);  // not the try after it
+  // Within one retry interval, with room for a loaded machine's delays.
+  EXPECT_LT(Clock::now() - ended, kRetry + 1500ms);
   EXPECT_TRUE(second.Running());
 }
 

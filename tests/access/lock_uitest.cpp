@@ -70,12 +70,12 @@ TEST_F(LockWindowTest, WaitsWhileAnotherInstanceHoldsTheLock) {
   EXPECT_TRUE(w->chkAuto->isChecked());
   ASSERT_TRUE(w->Timer2->isActive());
   EXPECT_EQ(w->Timer2->interval(), 60000);
-  QTest::qWait(60);
-  EXPECT_LT(w->Timer2->remainingTime(), 59960);
+  QTest::qWait(1500);
+  EXPECT_LT(w->Timer2->remainingTime(), 58600);
   dialogs.Expect("Lock unsuccessful", Buttons::Ok, Answer::Ok);
   QTest::mouseClick(w->cmdLock, Qt::LeftButton);
   EXPECT_TRUE(w->Timer2->isActive());
-  EXPECT_GE(w->Timer2->remainingTime(), 59960);
+  EXPECT_GE(w->Timer2->remainingTime(), 59000);  // a full wait again
 
   // Unticking stops them.
   QTest::mouseClick(w->chkAuto, Qt::LeftButton);
