@@ -110,8 +110,10 @@ void BM_ParseTimeTableWorst(benchmark::State& state) {
 }
 BENCHMARK(BM_ParseTimeTableWorst)->Unit(benchmark::kMillisecond);
 
-// Plain stdio: read a file of the worst timetable's size and write it anew.
+// Plain stdio: read a file of the worst timetable's size and write it anew;
+// with argument 1 also flush it to disk, as every save of the program does.
 void BM_CopySameBytes(benchmark::State& state) {
+  const bool flush = state.range(0) != 0;
   BenchFolder folder;
   ResetModel();
   FillWorstTimeTable(M());
@@ -130,38 +132,15 @@ void BM_CopySameBytes(benchmark::State& state) {
     std::fclose(in);
     std::FILE* out = std::fopen(to.c_str(), "wb");
     std::fwrite(buffer.data(), 1, n, out);
+    if (flush) {
+      std::fflush(out);
+      ::fsync(::fileno(out));
+    }
     std::fclose(out);
     state.counters["file_bytes"] = static_cast<double>(n);
   }
 }
-BENCHMARK(BM_CopySameBytes)->Unit(benchmark::kMillisecond);
-
-// The same with the flush to disk that every save of the program makes.
-void BM_CopySameBytesFlushed(benchmark::State& state) {
-  BenchFolder folder;
-  ResetModel();
-  FillWorstTimeTable(M());
-  SaveTimeTable();
-  const std::string from = TimeTablePath();
-  const std::string to = folder.Path("Copy.Dat");
-  std::string buffer;
-  for (auto _ : state) {
-    std::FILE* in = std::fopen(from.c_str(), "rb");
-    buffer.resize(1 << 20);
-    size_t n = 0, got = 0;
-    while ((got = std::fread(buffer.data() + n, 1, buffer.size() - n, in)) > 0) {
-      n += got;
-      if (n == buffer.size()) buffer.resize(buffer.size() * 2);
-    }
-    std::fclose(in);
-    std::FILE* out = std::fopen(to.c_str(), "wb");
-    std::fwrite(buffer.data(), 1, n, out);
-    std::fflush(out);
-    ::fsync(::fileno(out));
-    std::fclose(out);
-  }
-}
-BENCHMARK(BM_CopySameBytesFlushed)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CopySameBytes)->Arg(0)->Arg(1)->ArgName("flushed")->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace tavrin

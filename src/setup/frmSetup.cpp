@@ -32,6 +32,40 @@ QPushButton* MakeButton(QWidget* parent, const char* name, const char* caption) 
   return b;
 }
 
+struct FrameLayout {
+  int left;  // twips; both frames are 2895 x 4215 at the top of the window
+  const char* name;
+  const char* caption;
+  const char* label;
+  const char* list;
+};
+struct FrameButton {
+  QPushButton** button;
+  const char* name;
+  const char* caption;
+};
+
+// One of the two frames: its label, its list and three buttons one under the
+// other, placed the same way in both.
+void BuildListFrame(QWidget* window, QGroupBox*& frame, QLabel*& label, QListWidget*& list,
+                    const FrameLayout& f, std::initializer_list<FrameButton> buttons) {
+  frame = new QGroupBox(QString::fromUtf8(f.caption), window);
+  frame->setObjectName(QString::fromUtf8(f.name));
+  Form::Place(frame, f.left, 0, 2895, 4215);
+  label = new QLabel(QString::fromUtf8(f.label), frame);
+  Form::Place(label, 120, 240, 2175, 255);
+  list = new QListWidget(frame);
+  list->setObjectName(QString::fromUtf8(f.list));
+  list->setSelectionMode(QAbstractItemView::SingleSelection);
+  Form::Place(list, 120, 480, 2655, 1815);
+  int top = 2400;
+  for (const FrameButton& b : buttons) {
+    *b.button = MakeButton(frame, b.name, b.caption);
+    Form::Place(*b.button, 120, top, 2655, 495);
+    top += 600;
+  }
+}
+
 int SelectedPosition(const QListWidget* list) {
   const QList<QListWidgetItem*> selected = list->selectedItems();
   return selected.isEmpty() ? -1 : list->row(selected.front());
@@ -43,37 +77,15 @@ frmSetup::frmSetup() : Form(FormId::frmSetup) {
   setWindowTitle(QStringLiteral("Setup Form"));
   SetSizeTwips(6015, 5685);
 
-  frmUsers = new QGroupBox(QStringLiteral("Users"), this);
-  frmUsers->setObjectName(QStringLiteral("frmUsers"));
-  Place(frmUsers, 0, 0, 2895, 4215);
-  Label2 = new QLabel(QStringLiteral("Current Users :"), frmUsers);
-  Place(Label2, 120, 240, 2175, 255);
-  lstUsers = new QListWidget(frmUsers);
-  lstUsers->setObjectName(QStringLiteral("lstUsers"));
-  lstUsers->setSelectionMode(QAbstractItemView::SingleSelection);
-  Place(lstUsers, 120, 480, 2655, 1815);
-  cmdAddUsr = MakeButton(frmUsers, "cmdAddUsr", "Add New User");
-  Place(cmdAddUsr, 120, 2400, 2655, 495);
-  cmdEditUser = MakeButton(frmUsers, "cmdEditUser", "Edit Selected User");
-  Place(cmdEditUser, 120, 3000, 2655, 495);
-  cmdDelUser = MakeButton(frmUsers, "cmdDelUser", "Delete Selected User");
-  Place(cmdDelUser, 120, 3600, 2655, 495);
-
-  frmLoc = new QGroupBox(QStringLiteral("Locations"), this);
-  frmLoc->setObjectName(QStringLiteral("frmLoc"));
-  Place(frmLoc, 3120, 0, 2895, 4215);
-  Label1 = new QLabel(QStringLiteral("Current Available Locations :"), frmLoc);
-  Place(Label1, 120, 240, 2175, 255);
-  lstWhere = new QListWidget(frmLoc);
-  lstWhere->setObjectName(QStringLiteral("lstWhere"));
-  lstWhere->setSelectionMode(QAbstractItemView::SingleSelection);
-  Place(lstWhere, 120, 480, 2655, 1815);
-  cmdAddLoc = MakeButton(frmLoc, "cmdAddLoc", "Add New Location");
-  Place(cmdAddLoc, 120, 2400, 2655, 495);
-  cmdEditLoc = MakeButton(frmLoc, "cmdEditLoc", "Edit Selected Location");
-  Place(cmdEditLoc, 120, 3000, 2655, 495);
-  cmdDelLoc = MakeButton(frmLoc, "cmdDelLoc", "Delete Selected Location");
-  Place(cmdDelLoc, 120, 3600, 2655, 495);
+  BuildListFrame(this, frmUsers, Label2, lstUsers, {0, "frmUsers", "Users", "Current Users :", "lstUsers"},
+                 {{&cmdAddUsr, "cmdAddUsr", "Add New User"},
+                  {&cmdEditUser, "cmdEditUser", "Edit Selected User"},
+                  {&cmdDelUser, "cmdDelUser", "Delete Selected User"}});
+  BuildListFrame(this, frmLoc, Label1, lstWhere,
+                 {3120, "frmLoc", "Locations", "Current Available Locations :", "lstWhere"},
+                 {{&cmdAddLoc, "cmdAddLoc", "Add New Location"},
+                  {&cmdEditLoc, "cmdEditLoc", "Edit Selected Location"},
+                  {&cmdDelLoc, "cmdDelLoc", "Delete Selected Location"}});
 
   lblStart = new QLabel(QStringLiteral("Start Date :"), this);
   Place(lblStart, 120, 4320, 1215, 255);

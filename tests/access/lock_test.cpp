@@ -10,6 +10,7 @@
 #include "store/files.h"
 #include "store/model.h"
 #include "support/lock_holder.h"
+#include "support/prompt_texts.h"
 #include "support/test_env.h"
 
 namespace tavrin {
@@ -73,14 +74,7 @@ TEST_F(LockTest, LockOfAnotherInstanceMeansWaitingQuietlyUntilItIsGone) {
 
 TEST_F(LockTest, AnyOtherFailureIsFatalAndNamesLockDat) {
   files.Fail(Op::Lock, "Lock.Dat", FileFault::Other);
-  dialogs.Expect(
-      "Oh dear!\r\nAn unpredictable error has occured :\r\nInput/output error\r\nSource : lock\r\n"
-      "You can try to save your files as a .Bak (Rather than .Dat so they arent corrupted unless they are "
-      "already)\r\nSave files as .Bak files?",
-      Buttons::YesNo, Answer::No);
-  dialogs.Expect("It is possible a corrupted file caused this error.\r\nIt is recommended you rename the file :\r\n" +
-                     PathOf("Lock.Dat"),
-                 Buttons::Ok, Answer::Ok);
+  test::ExpectFatalFileError(dialogs, "Input/output error", "lock", PathOf("Lock.Dat"));
   EXPECT_THROW(TryTakeLock(), ProgramEnded);
   EXPECT_EQ(M().HaveLock, 0);
 }

@@ -9,6 +9,7 @@
 
 #include "access/password_hash.h"
 #include "store/model.h"
+#include "support/prompt_texts.h"
 #include "support/test_env.h"
 
 namespace tavrin {
@@ -106,14 +107,7 @@ TEST_F(LoginTest, TheEntryIsWrittenInTwoStepsAroundTheComparison) {
   // The result word cannot be written: the first half is on disk already,
   // and the failure is fatal for the log.
   files.Fail(Op::Append, "Login.Dat", FileFault::Other).skip = 1;
-  dialogs.Expect(
-      "Oh dear!\r\nAn unpredictable error has occured :\r\nInput/output error\r\nSource : open\r\n"
-      "You can try to save your files as a .Bak (Rather than .Dat so they arent corrupted unless they are "
-      "already)\r\nSave files as .Bak files?",
-      Buttons::YesNo, Answer::No);
-  dialogs.Expect("It is possible a corrupted file caused this error.\r\nIt is recommended you rename the file :\r\n" +
-                     PathOf("Login.Dat"),
-                 Buttons::Ok, Answer::Ok);
+  test::ExpectFatalFileError(dialogs, "Input/output error", "open", PathOf("Login.Dat"));
   EXPECT_THROW(AttemptLogin(1, "pw"), ProgramEnded);
   EXPECT_EQ(Log(), "16/12/2024 12:00:00  SessionID : 0  Login attempt as Ann  ");
 }

@@ -9,6 +9,7 @@
 #include "store/file_contents.h"
 #include "store/files.h"
 #include "store/model.h"
+#include "support/password_office.h"
 #include "support/test_env.h"
 
 namespace tavrin {
@@ -21,14 +22,9 @@ class PasswordChangeTest : public test::TavrinTest {
  protected:
   void SetUp() override {
     TavrinTest::SetUp();
-    Model& m = M();
-    m.UserCount = 2;
-    m.UserNames = {kAdminName, "Ann", "Bob"};
-    const char* clear[] = {"Rubek", "ann-pw", "bob-pw"};
-    for (int i = 0; i <= 2; ++i) m.Passwords[i] = HashPassword(clear[i]);
-    SavePasswords();
+    test::SeedPasswordOffice();
     savedFile = ReadAll(PathOf("Pass.Dat"));
-    savedModel = m.Passwords;
+    savedModel = M().Passwords;
     writes = files.calls(Op::WriteTemp);
   }
 

@@ -17,6 +17,7 @@
 #include "store/file_contents.h"
 #include "store/files.h"
 #include "store/model.h"
+#include "support/password_office.h"
 #include "support/qt_ui_env.h"
 
 namespace tavrin {
@@ -38,14 +39,9 @@ class PasswordWindowsTest : public test::TavrinUiTest {
     for (FormId id : {FormId::frmLogin, FormId::frmMain, FormId::frmSetup})
       RegisterForm(id, [id] { return new StandIn(id); });
 
-    Model& m = M();
-    m.UserCount = 2;
-    m.UserNames = {kAdminName, "Ann", "Bob"};
-    const char* clear[] = {"Rubek", "ann-pw", "bob-pw"};
-    for (int i = 0; i <= 2; ++i) m.Passwords[i] = HashPassword(clear[i]);
-    SavePasswords();
+    test::SeedPasswordOffice();
     savedFile = ReadAll(PathOf("Pass.Dat"));
-    savedModel = m.Passwords;
+    savedModel = M().Passwords;
     writes = files.calls(Op::WriteTemp);
   }
 

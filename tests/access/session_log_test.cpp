@@ -7,6 +7,7 @@
 #include "platform/settings.h"
 #include "store/files.h"
 #include "store/model.h"
+#include "support/prompt_texts.h"
 #include "support/test_env.h"
 
 namespace tavrin {
@@ -25,7 +26,7 @@ class SessionLogTest : public test::TavrinTest {
     M().CurrentUser = 1;
   }
   std::string Log() { return ReadAll(PathOf("Login.Dat")); }
-  std::string RetryText() { return PathOf("Login.Dat") + "\r\nPermission denied!\r\nRetry opening file?"; }
+  std::string RetryText() { return test::PermissionDenied(PathOf("Login.Dat")); }
 };
 
 TEST_F(SessionLogTest, EntriesHaveTheirExactCharacters) {
@@ -85,14 +86,7 @@ TEST_F(SessionLogTest, DecliningTheRetryEndsTheProgramAtOnce) {
 
 TEST_F(SessionLogTest, AnyOtherFailureIsFatalAndNamesTheLog) {
   files.Fail(Op::Append, "Login.Dat", FileFault::Other);
-  dialogs.Expect(
-      "Oh dear!\r\nAn unpredictable error has occured :\r\nInput/output error\r\nSource : open\r\n"
-      "You can try to save your files as a .Bak (Rather than .Dat so they arent corrupted unless they are "
-      "already)\r\nSave files as .Bak files?",
-      Buttons::YesNo, Answer::No);
-  dialogs.Expect("It is possible a corrupted file caused this error.\r\nIt is recommended you rename the file :\r\n" +
-                     PathOf("Login.Dat"),
-                 Buttons::Ok, Answer::Ok);
+  test::ExpectFatalFileError(dialogs, "Input/output error", "open", PathOf("Login.Dat"));
   EXPECT_THROW(WriteLoginResult(true), ProgramEnded);
 }
 

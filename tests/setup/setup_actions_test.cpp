@@ -14,6 +14,7 @@
 #include "store/calendar.h"
 #include "store/files.h"
 #include "store/model.h"
+#include "support/data_files.h"
 #include "support/test_env.h"
 
 namespace tavrin {
@@ -89,7 +90,9 @@ TEST_F(SetupActionsTest, NinetyNineIsTheLimit) {
     dialogs.VerifyDone();
     EXPECT_EQ(added, c.accepted);
     EXPECT_EQ(c.users ? fresh.WorkUserCount : fresh.WorkLocationCount, 99);
-    if (c.accepted) EXPECT_EQ(c.users ? fresh.WorkUserNames[99] : fresh.WorkLocations[99], "New");
+    if (c.accepted) {
+      EXPECT_EQ(c.users ? fresh.WorkUserNames[99] : fresh.WorkLocations[99], "New");
+    }
     EXPECT_EQ(m.NewUserMode, c.users && c.accepted ? -1 : 0);
     m.NewUserMode = 0;
     m.UserCount = 5;
@@ -318,27 +321,13 @@ TEST_F(SetupActionsTest, MondaySuggestionQuestion) {
 // ---- Ok ---------------------------------------------------------------------------
 
 // Loads every data file into a fresh model and compares it with the model
-// the commit left.
+// the commit left; each stored password still matches its clear text.
 void ExpectFilesAgreeWithModel(const std::vector<std::string>& clearPasswords) {
-  const auto saved = std::make_unique<Model>(M());
-  ResetModel();
-  LoadPasswords();
-  LoadUsers();
-  LoadTimeTable();
-  LoadStartDate();
-  LoadLocations();
-  const Model& m = M();
-  ASSERT_EQ(m.UserCount, saved->UserCount);
-  for (int u = 0; u <= m.UserCount; ++u) {
-    EXPECT_EQ(m.UserNames[u], saved->UserNames[u]) << u;
-    EXPECT_EQ(m.Passwords[u], saved->Passwords[u]) << u;
-    std::string stored = m.Passwords[u];
+  test::ExpectDataFilesHoldModel();
+  for (int u = 0; u <= M().UserCount; ++u) {
+    std::string stored = M().Passwords[u];
     EXPECT_TRUE(PasswordMatches(clearPasswords[static_cast<size_t>(u)], stored)) << u;
   }
-  ASSERT_EQ(m.LocationCount, saved->LocationCount);
-  for (int k = 1; k <= m.LocationCount; ++k) EXPECT_EQ(m.Locations[k], saved->Locations[k]);
-  EXPECT_EQ(m.StartDate, saved->StartDate);
-  EXPECT_TRUE(m.TimeTable == saved->TimeTable);
 }
 
 struct CommitCase {

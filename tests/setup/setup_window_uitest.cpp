@@ -24,6 +24,7 @@
 #include "store/calendar.h"
 #include "store/files.h"
 #include "store/model.h"
+#include "support/data_files.h"
 #include "support/qt_ui_env.h"
 
 namespace tavrin {
@@ -201,28 +202,6 @@ TEST_F(SetupWindowTest, StartDateBeyondThePickerIsKeptByOk) {
   EXPECT_EQ(f->PickedDate(), kMonday + 7);
 }
 
-// Loads every data file into a fresh model and compares it with the model the
-// visit left.
-void ExpectFilesAgreeWithModel() {
-  const auto saved = std::make_unique<Model>(M());
-  ResetModel();
-  InitCalendarTables();
-  LoadPasswords();
-  LoadUsers();
-  LoadTimeTable();
-  LoadStartDate();
-  LoadLocations();
-  const Model& m = M();
-  ASSERT_EQ(m.UserCount, saved->UserCount);
-  for (int u = 0; u <= m.UserCount; ++u) {
-    EXPECT_EQ(m.UserNames[u], saved->UserNames[u]) << u;
-    EXPECT_EQ(m.Passwords[u], saved->Passwords[u]) << u;
-  }
-  ASSERT_EQ(m.LocationCount, saved->LocationCount);
-  for (int k = 1; k <= m.LocationCount; ++k) EXPECT_EQ(m.Locations[k], saved->Locations[k]) << k;
-  EXPECT_EQ(m.StartDate, saved->StartDate);
-  EXPECT_TRUE(m.TimeTable == saved->TimeTable);
-}
 
 TEST_F(SetupWindowTest, WholeVisitThenTheNewUserLogsIn) {
   SaveAll();  // the data files of the office
@@ -295,7 +274,7 @@ TEST_F(SetupWindowTest, WholeVisitThenTheNewUserLogsIn) {
     }
   }
   EXPECT_TRUE(Exists(PathOf("16-12-2024 12-00-00.Prn")));
-  ExpectFilesAgreeWithModel();
+  test::ExpectDataFilesHoldModel();
 
   // A fresh start: the new user logs in with the password typed in the visit.
   UnloadAllForms();

@@ -7,6 +7,7 @@
 
 #include "store/files.h"
 #include "store/model.h"
+#include "support/prompt_texts.h"
 #include "support/test_env.h"
 
 namespace tavrin {
@@ -29,7 +30,7 @@ class SessionEndTest : public test::TavrinTest {
   // already be on disk.
   void ExpectDataSavedBeforeTheEntry() {
     files.Fail(Op::Append, "Login.Dat", FileFault::InUse);
-    dialogs.Expect(PathOf("Login.Dat") + "\r\nPermission denied!\r\nRetry opening file?", Buttons::YesNo, Answer::Yes)
+    dialogs.Expect(test::PermissionDenied(PathOf("Login.Dat")), Buttons::YesNo, Answer::Yes)
         .during = [this] {
       EXPECT_EQ(FilesInFolder(),
                 (std::vector<std::string>{"Pass.Dat", "Start.Dat", "TimeTable.Dat", "Users.Dat", "Where.Dat"}));

@@ -105,8 +105,7 @@ TEST_F(FileErrorsTest, EmptyModelCopiesAndANegativeStartDate) {
 }
 
 TEST_F(FileErrorsTest, NoWritesNothingAndGoesToTheLastMessage) {
-  dialogs.Expect(FatalText("Input/output error", "read"), Buttons::YesNo, Answer::No);
-  dialogs.Expect(RenameText(PathOf("Users.Dat")), Buttons::Ok, Answer::Ok);
+  test::ExpectFatalFileError(dialogs, "Input/output error", "read", PathOf("Users.Dat"));
   EXPECT_THROW(FatalFileError(PathOf("Users.Dat"), IoError("read")), ProgramEnded);
   EXPECT_TRUE(FilesInFolder().empty());
 }

@@ -12,6 +12,7 @@
 #include "platform/seams.h"
 #include "store/codec.h"
 #include "store/model.h"
+#include "support/prompt_texts.h"
 
 namespace tavrin::test {
 
@@ -52,25 +53,6 @@ inline std::vector<std::string> SplitCrLf(const std::string& contents) {
   }
   return lines;
 }
-
-inline std::string PermissionDenied(const std::string& path) {
-  return path + "\r\nPermission denied!\r\nRetry opening file?";
-}
-inline std::string ReadFailure(const std::string& path, const std::string& reason) {
-  return path + "\r\n" + reason + "\r\nRetry opening file?";
-}
-inline std::string CreateNew(const std::string& question = "Create new file?") {
-  return question + "By answering no you will quit the program";
-}
-inline std::string FatalText(const std::string& description, const std::string& source) {
-  return "Oh dear!\r\nAn unpredictable error has occured :\r\n" + description + "\r\nSource : " + source +
-         "\r\nYou can try to save your files as a .Bak (Rather than .Dat so they arent corrupted unless they are "
-         "already)\r\nSave files as .Bak files?";
-}
-inline std::string RenameText(const std::string& path) {
-  return "It is possible a corrupted file caused this error.\r\nIt is recommended you rename the file :\r\n" + path;
-}
-inline const char* kCrcWrong = "Oh dear!\r\nCRC wrong!\r\nByebye!";
 
 // Records what the progress window is asked to do.
 class RecordingProgress final : public ProgressView {

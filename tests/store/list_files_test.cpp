@@ -204,12 +204,10 @@ TEST_F(ListFilesTest, DamagedCheckEndsTheProgramInTheCodec) {
 TEST_F(ListFilesTest, MissingDataFolderIsFatal) {
   OverrideDataFolder(Folder() + "gone/");
   const std::string path = Folder() + "gone/Pass.Dat";
-  dialogs.Expect(FatalText("Folder not found: " + Folder() + "gone", "open folder"), Buttons::YesNo, Answer::No);
-  dialogs.Expect(RenameText(path), Buttons::Ok, Answer::Ok);
+  test::ExpectFatalFileError(dialogs, "Folder not found: " + Folder() + "gone", "open folder", path);
   EXPECT_THROW(LoadPasswords(), ProgramEnded);
   // Saving there is fatal too, and says where.
-  dialogs.Expect(FatalText("No such file or directory", "create"), Buttons::YesNo, Answer::No);
-  dialogs.Expect(RenameText(Folder() + "gone/Users.Dat"), Buttons::Ok, Answer::Ok);
+  test::ExpectFatalFileError(dialogs, "No such file or directory", "create", Folder() + "gone/Users.Dat");
   EXPECT_THROW(SaveUsers(), ProgramEnded);
 }
 
@@ -273,8 +271,7 @@ TEST_F(ListFilesTest, FailedSaveLeavesTheOldFileWhole) {
 
   // The device fills up part way through the write.
   files.Fail(Op::WriteTemp, "Where.Dat", FileFault::Other).failAfterBytes = 10;
-  dialogs.Expect(FatalText("No space left on device", "write"), Buttons::YesNo, Answer::No);
-  dialogs.Expect(RenameText(PathOf("Where.Dat")), Buttons::Ok, Answer::Ok);
+  test::ExpectFatalFileError(dialogs, "No space left on device", "write", PathOf("Where.Dat"));
   EXPECT_THROW(SaveLocations(), ProgramEnded);
   EXPECT_EQ(ReadAll(PathOf("Where.Dat")), old);
 

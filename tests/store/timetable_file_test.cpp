@@ -195,8 +195,7 @@ TEST_F(SaveAllTest, AFailureBeforeTheRenamesChangesNoFile) {
   M().Locations[1] = "Home";
   M().StartDate = 9001;
   files.Fail(Op::WriteTemp, "Pass.Dat", FileFault::Other).failAfterBytes = 20;
-  dialogs.Expect(FatalText("No space left on device", "write"), Buttons::YesNo, Answer::No);
-  dialogs.Expect(RenameText(PathOf("Pass.Dat")), Buttons::Ok, Answer::Ok);
+  test::ExpectFatalFileError(dialogs, "No space left on device", "write", PathOf("Pass.Dat"));
   EXPECT_THROW(SaveAll(), ProgramEnded);
   EXPECT_EQ(DataFiles(), before);
   EXPECT_EQ(FilesInFolder().size(), 5u);  // the temporaries already written are gone

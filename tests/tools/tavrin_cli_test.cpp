@@ -23,6 +23,7 @@
 #include "store/files.h"
 #include "store/folder_check.h"
 #include "store/model.h"
+#include "support/data_files.h"
 #include "support/test_env.h"
 
 extern char** environ;
@@ -140,17 +141,7 @@ std::vector<std::string> LinesOf(const std::string& text) {
 bool Has(const std::string& text, const std::string& piece) { return text.find(piece) != std::string::npos; }
 
 // The values a data folder carries (not the state of a run).
-void ExpectSameData(const Model& want, const Model& got) {
-  ASSERT_EQ(want.UserCount, got.UserCount);
-  for (int i = 0; i <= want.UserCount; ++i) {
-    EXPECT_EQ(want.UserNames[i], got.UserNames[i]) << "user " << i;
-    EXPECT_EQ(want.Passwords[i], got.Passwords[i]) << "password " << i;
-  }
-  ASSERT_EQ(want.LocationCount, got.LocationCount);
-  for (int i = 1; i <= want.LocationCount; ++i) EXPECT_EQ(want.Locations[i], got.Locations[i]) << "location " << i;
-  EXPECT_EQ(want.StartDate, got.StartDate);
-  EXPECT_TRUE(want.TimeTable == got.TimeTable);
-}
+using test::ExpectSameData;
 
 // ---- usage ------------------------------------------------------------------------
 
@@ -375,11 +366,7 @@ TEST_F(CliTest, DumpThenRestoreGivesFilesThatLoadToTheSameModel) {
   EXPECT_NE(ReadAll(PathOf("TimeTable.Dat")), oldTimeTable) << "fresh keys";
 
   ResetModel();
-  LoadPasswords();
-  LoadUsers();
-  LoadTimeTable();
-  LoadStartDate();
-  LoadLocations();
+  test::LoadAllDataFiles();
   ExpectSameData(*saved, M());
   // Only the data files, the copies and the lock: no temporaries left over.
   std::vector<std::string> names = {"Lock.Dat", "Pass.Dat", "Start.Dat", "TimeTable.Dat", "Users.Dat", "Where.Dat"};

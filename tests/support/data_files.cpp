@@ -1,0 +1,40 @@
+#include "support/data_files.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "shell/startup.h"
+#include "store/files.h"
+
+namespace tavrin::test {
+
+void LoadAllDataFiles() {
+  LoadPasswords();
+  LoadUsers();
+  LoadTimeTable();
+  LoadStartDate();
+  LoadLocations();
+}
+
+void ExpectSameData(const Model& want, const Model& got) {
+  ASSERT_EQ(want.UserCount, got.UserCount);
+  for (int i = 0; i <= want.UserCount; ++i) {
+    EXPECT_EQ(want.UserNames[i], got.UserNames[i]) << "user " << i;
+    EXPECT_EQ(want.Passwords[i], got.Passwords[i]) << "password " << i;
+  }
+  ASSERT_EQ(want.LocationCount, got.LocationCount);
+  for (int i = 1; i <= want.LocationCount; ++i) EXPECT_EQ(want.Locations[i], got.Locations[i]) << "location " << i;
+  EXPECT_EQ(want.StartDate, got.StartDate);
+  EXPECT_TRUE(want.TimeTable == got.TimeTable);
+}
+
+void ExpectDataFilesHoldModel() {
+  const auto saved = std::make_unique<Model>(M());
+  ResetModel();
+  InitCalendarTables();
+  LoadAllDataFiles();
+  ExpectSameData(*saved, M());
+}
+
+}  // namespace tavrin::test

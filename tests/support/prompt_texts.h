@@ -1,0 +1,39 @@
+// The exact texts of the file-failure prompts, and a script of the fatal
+// file error's two boxes, for every test that meets them.
+#pragma once
+
+#include <string>
+
+#include "platform/seams.h"
+#include "support/test_env.h"
+
+namespace tavrin::test {
+
+inline std::string PermissionDenied(const std::string& path) {
+  return path + "\r\nPermission denied!\r\nRetry opening file?";
+}
+inline std::string ReadFailure(const std::string& path, const std::string& reason) {
+  return path + "\r\n" + reason + "\r\nRetry opening file?";
+}
+inline std::string CreateNew(const std::string& question = "Create new file?") {
+  return question + "By answering no you will quit the program";
+}
+inline std::string FatalText(const std::string& description, const std::string& source) {
+  return "Oh dear!\r\nAn unpredictable error has occured :\r\n" + description + "\r\nSource : " + source +
+         "\r\nYou can try to save your files as a .Bak (Rather than .Dat so they arent corrupted unless they are "
+         "already)\r\nSave files as .Bak files?";
+}
+inline std::string RenameText(const std::string& path) {
+  return "It is possible a corrupted file caused this error.\r\nIt is recommended you rename the file :\r\n" + path;
+}
+inline const char* kCrcWrong = "Oh dear!\r\nCRC wrong!\r\nByebye!";
+
+// A fatal file error whose offer of recovery copies is declined: the first
+// box (answered No), then the box that names the file.
+inline void ExpectFatalFileError(ScriptedDialogs& dialogs, const std::string& description,
+                                 const std::string& source, const std::string& path) {
+  dialogs.Expect(FatalText(description, source), Buttons::YesNo, Answer::No);
+  dialogs.Expect(RenameText(path), Buttons::Ok, Answer::Ok);
+}
+
+}  // namespace tavrin::test
