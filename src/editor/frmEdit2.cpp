@@ -53,7 +53,6 @@ frmEdit2::frmEdit2() : Form(FormId::frmEdit2) {
   // for it, the list scrolls sideways rather than cut the line off.
   List1->setTextElideMode(Qt::ElideNone);
   List1->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-  List1->setUniformItemSizes(true);
   lblWho->setBuddy(List1);
 
   Label1 = new QLabel(QStringLiteral("AM :"), this);
@@ -185,6 +184,7 @@ void frmEdit2::cmdFill_Click() {
                       cmbWherePM->currentIndex());
   fill_->setAttribute(Qt::WA_DeleteOnClose);
   connect(fill_, &QDialog::accepted, this, [this] { ApplyFill(); });
+  connect(fill_, &QDialog::finished, this, [this] { activateWindow(); });
   fill_->show();
 }
 
@@ -209,6 +209,7 @@ void frmEdit2::cmdCopyWeek_Click() {
   copyWeek_ = new frmCopyWeek(this, days_, day);
   copyWeek_->setAttribute(Qt::WA_DeleteOnClose);
   connect(copyWeek_, &QDialog::accepted, this, [this] { ApplyCopyWeek(); });
+  connect(copyWeek_, &QDialog::finished, this, [this] { activateWindow(); });
   copyWeek_->show();
 }
 

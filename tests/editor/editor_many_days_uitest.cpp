@@ -51,7 +51,13 @@ class ManyDaysTest : public TavrinUiTest {
   frmEdit2* Open() {
     ShowForm(FormId::frmEdit2);
     Settle();
-    return FindFormAs<frmEdit2>(FormId::frmEdit2);
+    auto* e = FindFormAs<frmEdit2>(FormId::frmEdit2);
+    // Access keys reach only the active window.
+    if (e) {
+      e->activateWindow();
+      EXPECT_TRUE(QTest::qWaitForWindowActive(e));
+    }
+    return e;
   }
   static void ClickDay(frmEdit2* e, int d, Qt::KeyboardModifiers keys = {}) {
     QListWidgetItem* item = e->List1->item(d);
@@ -134,7 +140,8 @@ TEST_F(ManyDaysTest, FillAndCopyWeekChangeTheListButCancelLeavesTheFileAlone) {
   EXPECT_EQ(e->List1->item(2)->text(), "Wed\t 18/12/2024 : AM Office");
 
   // Fill days 0 to 9, Wednesdays left out, with Lab all day.
-  QTest::mouseClick(e->cmdFill, Qt::LeftButton);
+  QTest::keyClick(e->List1, Qt::Key_F, Qt::AltModifier);
+  ASSERT_TRUE(QTest::qWaitFor([e] { return e->FillWindow() != nullptr; }, 5000)) << "Alt+F: Fill";
   frmFill* fill = e->FillWindow();
   ASSERT_NE(fill, nullptr);
   EXPECT_EQ(fill->dtpFrom->date(), QDate(2024, 12, 16));
@@ -158,7 +165,8 @@ TEST_F(ManyDaysTest, FillAndCopyWeekChangeTheListButCancelLeavesTheFileAlone) {
 
   // Copy the first week onto the next and the Monday after it.
   ClickDay(e, 2);
-  QTest::mouseClick(e->cmdCopyWeek, Qt::LeftButton);
+  QTest::keyClick(e->List1, Qt::Key_W, Qt::AltModifier);
+  ASSERT_TRUE(QTest::qWaitFor([e] { return e->CopyWeekWindow() != nullptr; }, 5000)) << "Alt+W: Copy Week";
   frmCopyWeek* copy = e->CopyWeekWindow();
   ASSERT_NE(copy, nullptr);
   EXPECT_EQ(copy->lblWeek->text(), "Copy the week of 16/12/2024 to 20/12/2024");
@@ -194,7 +202,9 @@ TEST_F(ManyDaysTest, TodaySelectsTheNextWorkingDayAndShowsIt) {
   ASSERT_NO_FATAL_FAILURE(KeyTo(e->cmbWhereAM, "Home"));
   EXPECT_EQ(e->List1->item(0)->text(), "Mon\t 16/12/2024 : AM Home");
   QTest::keyClick(e->List1, Qt::Key_Down, Qt::ShiftModifier);
-  QTest::mouseClick(e->cmdToday, Qt::LeftButton);
+  // An access key presses its button after a short animation.
+  QTest::keyClick(e->List1, Qt::Key_T, Qt::AltModifier);
+  ASSERT_TRUE(QTest::qWaitFor([e] { return e->List1->currentRow() == 30; }, 5000)) << "Alt+T: Today";
   EXPECT_EQ(SelectedRows(e), std::vector<int>{30});
   EXPECT_EQ(e->LastDay(), 30);
   EXPECT_EQ(e->List1->currentRow(), 30);
