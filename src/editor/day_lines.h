@@ -1,7 +1,8 @@
 // The timetable editor without its windows: the order of names in the sorted
 // drop-downs, the position maps between drop-down entries and user or location
 // indexes, the 1000 day lines, the working copy of one user's timetable row
-// and its write-back. The windows (frmEdit, frmEdit2) only show what this
+// with its edits of many days at once (a choice for every selected day, a
+// fill, a week copied onward) and its write-back. The windows (frmEdit, frmEdit2) only show what this
 // builds and pass the drop-down positions back in.
 #pragma once
 
