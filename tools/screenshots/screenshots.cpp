@@ -3,6 +3,9 @@
 // only argument. Used for the pictures of the user guide.
 #include <QApplication>
 #include <QDir>
+#include <QItemSelection>
+#include <QListWidget>
+#include <QPushButton>
 #include <QPixmap>
 #include <QTimer>
 #include <QWidget>
@@ -12,6 +15,7 @@
 #include <string>
 
 #include "access/password_hash.h"
+#include "editor/frmEdit2.h"
 #include "platform/qt_forms.h"
 #include "platform/qt_register.h"
 #include "platform/seams.h"
@@ -87,6 +91,53 @@ bool Shoot(FormId id, const QString& folder, const char* name, bool settle = tru
   return true;
 }
 
+bool Save(QWidget* w, const QString& folder, const char* name) {
+  const QString path = folder + "/" + name + ".png";
+  if (!w->grab().save(path)) {
+    std::fprintf(stderr, "could not write %s\n", qPrintable(path));
+    return false;
+  }
+  std::printf("%s\n", qPrintable(path));
+  return true;
+}
+
+// The editor with three days selected (the drop-downs show what they share),
+// and its Fill and Copy Week dialogs.
+bool ShootEditor(const QString& folder) {
+  ShowForm(FormId::frmEdit2);
+  Settle();
+  auto* e = FindFormAs<frmEdit2>(FormId::frmEdit2);
+  if (!e) {
+    std::fprintf(stderr, "editor did not open\n");
+    return false;
+  }
+  QAbstractItemModel* rows = e->List1->model();
+  e->List1->setCurrentRow(2);
+  e->List1->selectionModel()->select(QItemSelection(rows->index(2, 0), rows->index(4, 0)),
+                                     QItemSelectionModel::ClearAndSelect);
+  Settle();
+  bool ok = Save(e, folder, "editor");
+  e->cmdFill->click();
+  Settle();
+  if (frmFill* fill = e->FillWindow()) {
+    ok &= Save(fill, folder, "editor-fill");
+    fill->reject();
+    Settle();
+  } else {
+    ok = false;
+  }
+  e->cmdCopyWeek->click();
+  Settle();
+  if (frmCopyWeek* copy = e->CopyWeekWindow()) {
+    ok &= Save(copy, folder, "editor-copy-week");
+    copy->reject();
+    Settle();
+  } else {
+    ok = false;
+  }
+  return ok;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -128,7 +179,7 @@ int main(int argc, char** argv) {
   M().IsAdmin = 0;
   M().TargetUser = 1;
   ok &= Shoot(FormId::frmMain, out, "main-menu");
-  ok &= Shoot(FormId::frmEdit2, out, "editor");
+  ok &= ShootEditor(out);
   UnloadForm(FormId::frmEdit2);
   ok &= Shoot(FormId::frmView, out, "viewer");
   UnloadForm(FormId::frmView);
