@@ -280,6 +280,15 @@ TEST_F(SetupActionsTest, ExportOfAnUnsafeNameLandsInTheDataFolder) {
   EXPECT_FALSE(Exists(Folder() + "../evil.Prn"));
 }
 
+// A name as long as a file name can be still exports: the saved name leaves
+// room for the temporary written beside it.
+TEST_F(SetupActionsTest, ExportOfALongNameIsWritten) {
+  w.RenameUser(1, std::string(255, 'x'));
+  dialogs.Expect("Export current user data to PRN(Tab delimited) file?", Buttons::YesNoCancel, Answer::Yes);
+  ASSERT_TRUE(DeleteSelectedUser(w, 0));
+  EXPECT_EQ(FilesInFolder(), std::vector<std::string>{SafeFileName(std::string(255, 'x')) + ".Prn"});
+}
+
 // ---- deleting locations ---------------------------------------------------------
 
 TEST_F(SetupActionsTest, DeletingALocation) {
