@@ -133,6 +133,14 @@ void UnloadForm(FormId id) {
 
 bool IsLoaded(FormId id) { return FindForm(id) != nullptr; }
 
+bool IsOtherFormShown(FormId id) {
+  for (const auto& [other, form] : Loaded()) {
+    if (other == id || other == FormId::frmLock || other == FormId::frmLoadSave) continue;
+    if (form && form->isVisible()) return true;
+  }
+  return false;
+}
+
 void InstallQtForms() { InstallForms(&gHost); }
 
 }  // namespace tavrin
