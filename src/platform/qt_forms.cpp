@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QFont>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QPointer>
 #include <QScreen>
 #include <QWidget>
@@ -106,6 +107,8 @@ Form* LoadForm(FormId id) {
   auto it = Factories().find(id);
   if (it == Factories().end()) return nullptr;  // window not built into this program
   Form* f = it->second();
+  // Labels show names and paths as they are, never as markup.
+  for (QLabel* label : f->findChildren<QLabel*>()) label->setTextFormat(Qt::PlainText);
   Loaded()[id] = f;
   f->FormLoad();
   return FindForm(id) == f ? f : nullptr;
