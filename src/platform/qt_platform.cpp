@@ -84,7 +84,9 @@ class QtDialogs final : public Dialogs {
       case QMessageBox::Yes: return Answer::Yes;
       case QMessageBox::No: return Answer::No;
       default:
-        // Esc or closing: the box's Cancel; an OK box's OK.
+        // Esc or closing: the box's Cancel; an OK box's OK. (A Yes/No box
+        // cannot be closed; should it ever be, it counts as No.)
+        if (buttons == Buttons::YesNo) return Answer::No;
         if (buttons == Buttons::Ok) return Answer::Ok;
         return Answer::Cancel;
     }
