@@ -1,5 +1,6 @@
 #include "access/frmLock.h"
 
+#include <QCloseEvent>
 #include <QEvent>
 #include <QFont>
 #include <QHBoxLayout>
@@ -40,6 +41,9 @@ QLabel* WrapCaption(QPushButton* b, const QString& caption) {
 }  // namespace
 
 frmLock::frmLock() : Form(FormId::frmLock) {
+  // The one window with a close button (and no other): a desk that waits
+  // here may give up.
+  setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
   setWindowTitle(QStringLiteral("Lock File Status"));
   SetSizeTwips(4710, 3390);
   setFixedSize(size());
@@ -126,6 +130,15 @@ void frmLock::Timer2_Timer() {
   } else {
     Timer2->start();  // nothing is shown; the next try comes a full interval later
   }
+}
+
+void frmLock::closeEvent(QCloseEvent* e) {
+  if (e->spontaneous()) {
+    // Closed by the user: the program ends here. Nothing has been written
+    // yet, and whatever lock was taken goes with the process.
+    EndProgram(0);
+  }
+  Form::closeEvent(e);
 }
 
 void frmLock::changeEvent(QEvent* e) {

@@ -5,6 +5,7 @@
 
 #include "platform/qt_forms.h"
 
+class QCloseEvent;
 class QEvent;
 class QLabel;
 class QPushButton;
@@ -33,6 +34,7 @@ class frmLock final : public Form {
 
  protected:
   void changeEvent(QEvent* e) override;
+  void closeEvent(QCloseEvent* e) override;
 };
 
 }  // namespace tavrin

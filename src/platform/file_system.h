@@ -5,6 +5,7 @@
 // wrap it in a fault injector.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -61,6 +62,12 @@ FileSystem& RealFileSystem();
 // Removes the temporaries that a save cut short (a kill, a power cut) left in
 // folder. Only the holder of the lock saves, so the holder may call this.
 void RemoveLeftoverTemporaries(const std::string& folder);
+
+// The longest file name, in bytes, that WriteFileAtomic can save: a file name
+// holds 255 bytes, and the temporary written first beside the file is named
+// "." + name + ".tmp-XXXXXX".
+inline constexpr size_t kTempNameExtra = 12;
+inline constexpr size_t kLongestSavedName = 255 - kTempNameExtra;
 
 // WriteTemp then Replace; on a failed Replace the temporary is discarded.
 FileStatus WriteFileAtomic(const std::string& path, std::string_view contents);

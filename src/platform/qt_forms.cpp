@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QFont>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QPointer>
 #include <QScreen>
 #include <QWidget>
@@ -106,6 +107,8 @@ Form* LoadForm(FormId id) {
   auto it = Factories().find(id);
   if (it == Factories().end()) return nullptr;  // window not built into this program
   Form* f = it->second();
+  // Labels show names and paths as they are, never as markup.
+  for (QLabel* label : f->findChildren<QLabel*>()) label->setTextFormat(Qt::PlainText);
   Loaded()[id] = f;
   f->FormLoad();
   return FindForm(id) == f ? f : nullptr;
@@ -132,6 +135,14 @@ void UnloadForm(FormId id) {
 }
 
 bool IsLoaded(FormId id) { return FindForm(id) != nullptr; }
+
+bool IsOtherFormShown(FormId id) {
+  for (const auto& [other, form] : Loaded()) {
+    if (other == id || other == FormId::frmLock || other == FormId::frmLoadSave) continue;
+    if (form && form->isVisible()) return true;
+  }
+  return false;
+}
 
 void InstallQtForms() { InstallForms(&gHost); }
 

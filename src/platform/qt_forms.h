@@ -79,6 +79,9 @@ void HideForm(FormId id);
 // Hides it, forgets it and deletes it once control is back in the event loop.
 void UnloadForm(FormId id);
 bool IsLoaded(FormId id);
+// True while a window other than `id`, the lock window and the progress
+// window is shown.
+bool IsOtherFormShown(FormId id);
 
 // Installs the registry's UnloadAllForms as the program's FormHost.
 void InstallQtForms();

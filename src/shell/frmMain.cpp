@@ -3,6 +3,7 @@
 #include <QFont>
 #include <QPushButton>
 
+#include "platform/seams.h"
 #include "shell/session_end.h"
 #include "store/files.h"
 #include "store/model.h"
@@ -65,7 +66,10 @@ void frmMain::FormLoad() {
 void frmMain::OpenInstead(FormId id) {
   hide();
   ShowForm(id);
-  if (!IsLoaded(id) && !isVisible()) show();
+  // A window may hand over to another while it loads (the chooser opens the
+  // editor at once when there is nobody to choose from): the menu comes back
+  // only when no window took its place.
+  if (!IsLoaded(id) && !isVisible() && !IsOtherFormShown(FormId::frmMain)) show();
 }
 
 void frmMain::cmdEdit_Click() {
@@ -96,7 +100,9 @@ void frmMain::cmdSavAll_Click() { SaveAll(); }
 
 void frmMain::cmdLogout_Click() {
   SaveAndLogOut();
-  UnloadForm(FormId::frmMain);  // the next login loads it afresh for its user
+  // No window of this session stays open for the next login: the main menu
+  // is loaded afresh for its user, and nothing this user opened survives.
+  UnloadAllForms();
   ShowForm(FormId::frmLogin);
 }
 

@@ -148,7 +148,7 @@ TEST_F(LockWindowTest, LayoutFollowsItsTable) {
   EXPECT_EQ(w->cmdLock->font().pointSize(), 18);
   EXPECT_EQ(w->chkAuto->font().pointSize(), 12);
   EXPECT_TRUE(w->chkAuto->isCheckable());
-  EXPECT_FALSE(w->windowFlags() & Qt::WindowCloseButtonHint);
+  EXPECT_TRUE(w->windowFlags() & Qt::WindowCloseButtonHint);  // to give up waiting
   EXPECT_FALSE(w->windowFlags() & Qt::WindowMinimizeButtonHint);
 }
 
