@@ -74,7 +74,11 @@ std::string BuildCalendar(const Model& m, const std::vector<int16_t>& users, boo
   icalcomponent_add_property(cal.get(), icalproperty_new_prodid(CalendarProductId().c_str()));
   icalcomponent_add_property(cal.get(), icalproperty_new_calscale("GREGORIAN"));
   icalcomponent_add_property(cal.get(), icalproperty_new_method(ICAL_METHOD_PUBLISH));
-  icalproperty* title = icalproperty_new_x(std::string(calendarName).c_str());
+  // The calendar's name as clients show it: NAME, and the older X-WR-CALNAME
+  // that many clients still read instead.
+  const std::string calName(calendarName);
+  icalcomponent_add_property(cal.get(), icalproperty_new_name(calName.c_str()));
+  icalproperty* title = icalproperty_new_x(calName.c_str());
   icalproperty_set_x_name(title, "X-WR-CALNAME");
   icalcomponent_add_property(cal.get(), title);
 

@@ -16,6 +16,7 @@ namespace tavrin {
 namespace {
 
 int64_t D(int y, int m, int d) { return DaysFromCivil(y, m, d); }
+bool Has(const std::string& text, const std::string& piece) { return text.find(piece) != std::string::npos; }
 
 // A small office whose names need quoting: a comma, quotes and a letter
 // outside ASCII (Windows-1252 in the model, UTF-8 out). The timetable starts
@@ -166,9 +167,7 @@ ParsedCalendar Parse(const std::string& text) {
   EXPECT_EQ(icalcomponent_isa(cal), ICAL_VCALENDAR_COMPONENT);
   EXPECT_EQ(icalcomponent_count_errors(cal), 0) << text.substr(0, 2000);
   if (icalproperty* p = icalcomponent_get_first_property(cal, ICAL_PRODID_PROPERTY)) out.prodid = icalproperty_get_prodid(p);
-  for (icalproperty* p = icalcomponent_get_first_property(cal, ICAL_X_PROPERTY); p;
-       p = icalcomponent_get_next_property(cal, ICAL_X_PROPERTY))
-    if (std::string(icalproperty_get_x_name(p)) == "X-WR-CALNAME") out.name = icalproperty_get_value_as_string(p);
+  if (icalproperty* p = icalcomponent_get_first_property(cal, ICAL_NAME_PROPERTY)) out.name = icalproperty_get_name(p);
   for (icalcomponent* ev = icalcomponent_get_first_component(cal, ICAL_VEVENT_COMPONENT); ev;
        ev = icalcomponent_get_next_component(cal, ICAL_VEVENT_COMPONENT)) {
     ParsedEvent e;
@@ -188,9 +187,12 @@ ParsedCalendar Parse(const std::string& text) {
 TEST_F(PublishTest, CalendarsReadBackWithStableUidsPerPersonAndDate) {
   const std::vector<int16_t> all = UsersInNameOrder(M());
   const int64_t from = D(2024, 12, 1), to = D(2024, 12, 31);
-  const ParsedCalendar smith = Parse(BuildCalendar(M(), {2}, false, from, to, 1734000000, "Tavrin: Smith, \"Jo\""));
+  const std::string smithText = BuildCalendar(M(), {2}, false, from, to, 1734000000, "Tavrin: Smith, \"Jo\" \\ 2");
+  EXPECT_TRUE(Has(smithText, "\r\nX-WR-CALNAME:Tavrin: Smith, \"Jo\" ")) << smithText.substr(0, 300);
+  EXPECT_TRUE(Has(smithText, "\r\nNAME:Tavrin: Smith\\, \"Jo\" \\\\ 2\r\n"));
+  const ParsedCalendar smith = Parse(smithText);
   EXPECT_EQ(smith.prodid, "-//Tavrin//Tavrin 1.0.0//EN");
-  EXPECT_EQ(smith.name, "Tavrin: Smith, \"Jo\"");
+  EXPECT_EQ(smith.name, "Tavrin: Smith, \"Jo\" \\ 2");
   ASSERT_EQ(smith.events.size(), 2u);
   std::map<int64_t, std::string> byDate;
   for (const auto& [uid, e] : smith.events) {
