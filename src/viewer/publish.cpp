@@ -84,7 +84,9 @@ std::string BoardText(const Model& m, const DayBoard& b) {
     out += "\n";
   };
   for (const BoardLocation& l : b.locations) {
-    out += "\n" + Cp1252ToUtf8(m.Locations[static_cast<size_t>(l.location)]) + "\n";
+    out += '\n';
+    out += Cp1252ToUtf8(m.Locations[static_cast<size_t>(l.location)]);
+    out += '\n';
     half("AM", l.am);
     half("PM", l.pm);
   }
@@ -135,11 +137,11 @@ std::string LongFormCsv(const Model& m, const std::vector<int16_t>& users, int64
     AppendCsvField(places[static_cast<size_t>(v)], Cp1252ToUtf8(m.Locations[static_cast<size_t>(v)]));
 
   std::string out;
+  out.reserve(users.size() * days.size() * 64);
   AppendCsvRecord(out, {"Name", "Date", "Weekday", "AM", "PM"});
   for (int16_t u : users) {
     std::string name;
     AppendCsvField(name, UserText(m, u));
-    out.reserve(out.size() + days.size() * (name.size() + 40));
     for (const Day& day : days) {
       const DayPlaces p = PlacesOf(m, u, day.index);
       out += name;

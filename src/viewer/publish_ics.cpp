@@ -50,6 +50,13 @@ struct ComponentFree {
   void operator()(icalcomponent* c) const { icalcomponent_free(c); }
 };
 
+std::string AsText(icalcomponent* c) {
+  char* text = icalcomponent_as_ical_string_r(c);
+  std::string out = text ? text : "";
+  icalmemory_free_buffer(text);
+  return out;
+}
+
 }  // namespace
 
 std::string CalendarProductId() { return "-//Tavrin//Tavrin " TAVRIN_VERSION "//EN"; }
@@ -82,9 +89,26 @@ std::string BuildCalendar(const Model& m, const std::vector<int16_t>& users, boo
   icalproperty_set_x_name(title, "X-WR-CALNAME");
   icalcomponent_add_property(cal.get(), title);
 
+  // The calendar's own lines, then each event written as libical writes it
+  // inside a calendar, one at a time: a large team calendar never sits in
+  // libical's memory as a whole.
+  std::string out = AsText(cal.get());
+  const size_t end = out.rfind("END:VCALENDAR");
+  if (end == std::string::npos) return {};
+  out.resize(end);
+
   const icaltimetype dtstamp = icaltime_from_timet_with_zone(stamp, 0, icaltimezone_get_utc_timezone());
   std::vector<std::string> names;
   for (int16_t u : users) names.push_back(Cp1252ToUtf8(m.UserNames[static_cast<size_t>(u)]));
+
+  // Room for an event of every user on every day of the window.
+  size_t days = 0;
+  WorkingDayWalk count(m.StartDate);
+  for (int d = 0; d < kDays; ++d) {
+    const int64_t date = count.Next();
+    days += date >= from && date <= to;
+  }
+  out.reserve(out.size() + days * users.size() * (256 + (team ? 64 : 0)));
 
   WorkingDayWalk walk(m.StartDate);
   for (int d = 0; d < kDays; ++d) {
@@ -95,20 +119,18 @@ std::string BuildCalendar(const Model& m, const std::vector<int16_t>& users, boo
       std::string summary = EventSummary(m, PlacesOf(m, users[i], d));
       if (summary.empty()) continue;
       if (team) summary = names[i] + ": " + summary;
-      icalcomponent* ev = icalcomponent_new_vevent();
-      icalcomponent_add_property(ev, icalproperty_new_uid(EventUid(names[i], date, team).c_str()));
-      icalcomponent_add_property(ev, icalproperty_new_dtstamp(dtstamp));
-      icalcomponent_add_property(ev, icalproperty_new_dtstart(DateValue(date)));
-      icalcomponent_add_property(ev, icalproperty_new_dtend(DateValue(date + 1)));
-      icalcomponent_add_property(ev, icalproperty_new_summary(summary.c_str()));
+      std::unique_ptr<icalcomponent, ComponentFree> ev(icalcomponent_new_vevent());
+      icalcomponent_add_property(ev.get(), icalproperty_new_uid(EventUid(names[i], date, team).c_str()));
+      icalcomponent_add_property(ev.get(), icalproperty_new_dtstamp(dtstamp));
+      icalcomponent_add_property(ev.get(), icalproperty_new_dtstart(DateValue(date)));
+      icalcomponent_add_property(ev.get(), icalproperty_new_dtend(DateValue(date + 1)));
+      icalcomponent_add_property(ev.get(), icalproperty_new_summary(summary.c_str()));
       // Where someone is does not make them busy.
-      icalcomponent_add_property(ev, icalproperty_new_transp(ICAL_TRANSP_TRANSPARENT));
-      icalcomponent_add_component(cal.get(), ev);
+      icalcomponent_add_property(ev.get(), icalproperty_new_transp(ICAL_TRANSP_TRANSPARENT));
+      out += AsText(ev.get());
     }
   }
-  char* text = icalcomponent_as_ical_string_r(cal.get());
-  std::string out = text ? text : "";
-  icalmemory_free_buffer(text);
+  out += "END:VCALENDAR\r\n";
   return out;
 }
 
