@@ -27,7 +27,7 @@ std::map<FormId, QPointer<Form>>& Loaded() {
 class QtFormHost final : public FormHost {
  public:
   void UnloadAllForms() override {
-    for (FormId id : {FormId::frmEdit, FormId::frmEdit2, FormId::frmEditAllPwd, FormId::frmEditOwnPwd,
+    for (FormId id : {FormId::frmBoard, FormId::frmEdit, FormId::frmEdit2, FormId::frmEditAllPwd, FormId::frmEditOwnPwd,
                       FormId::frmLoadSave, FormId::frmLogin, FormId::frmMain, FormId::frmSetup,
                       FormId::frmSplash, FormId::frmView})
       UnloadForm(id);

@@ -27,6 +27,7 @@ class frmMain final : public Form {
   void cmdSaveStart_Click();
   void cmdLogout_Click();
   void cmdExit_Click();
+  void cmdWhere_Click();  // the "Who's Where" board, beside the menu
 
   QPushButton* cmdEdit;
   QPushButton* cmdSavUse;
@@ -40,6 +41,7 @@ class frmMain final : public Form {
   QPushButton* cmdPwd;
   QPushButton* cmdSavePass;  // no action
   QPushButton* cmdExit;
+  QPushButton* cmdWhere;
 
  private:
   // Hides the menu and opens a window that shows the menu again when it
