@@ -132,6 +132,10 @@ void frmBoard::Redraw() {
   if (board_.workingDay >= 0) {
     for (const BoardLocation& l : board_.locations) addRow(FromModel(m.Locations[static_cast<size_t>(l.location)]), l.am, l.pm);
     addRow(QStringLiteral("Not recorded"), board_.notRecordedAm, board_.notRecordedPm);
+    QTableWidgetItem* last = grdBoard->item(grdBoard->rowCount() - 1, 0);
+    QFont italic = last->font();
+    italic.setItalic(true);
+    last->setFont(italic);
   }
   if (m.ViewOnly == -1) {
     lblAsOf->setText(FromUtf8(AsOfText()));
