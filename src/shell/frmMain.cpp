@@ -2,12 +2,14 @@
 
 #include <QFont>
 #include <QPushButton>
+#include <QShowEvent>
 
 #include "access/frmLock.h"
 #include "platform/seams.h"
 #include "shell/session_end.h"
 #include "store/files.h"
 #include "store/model.h"
+#include "viewer/qt_data_watch.h"
 
 namespace tavrin {
 namespace {
@@ -99,11 +101,35 @@ void frmMain::cmdPwd_Click() {
   if (IsLoaded(id)) hide();
 }
 
-void frmMain::cmdSavUse_Click() { SaveUsers(); }
-void frmMain::cmdSavTim_Click() { SaveTimeTable(); }
-void frmMain::cmdSavLoc_Click() { SaveLocations(); }
-void frmMain::cmdSaveStart_Click() { SaveStartDate(); }
-void frmMain::cmdSavAll_Click() { SaveAll(); }
+void frmMain::cmdSavUse_Click() {
+  SaveUsers();
+  LookAfterSave();
+}
+void frmMain::cmdSavTim_Click() {
+  SaveTimeTable();
+  LookAfterSave();
+}
+void frmMain::cmdSavLoc_Click() {
+  SaveLocations();
+  LookAfterSave();
+}
+void frmMain::cmdSaveStart_Click() {
+  SaveStartDate();
+  LookAfterSave();
+}
+void frmMain::cmdSavAll_Click() {
+  SaveAll();
+  LookAfterSave();
+}
+
+void frmMain::LookAfterSave() {
+  if (IsLoaded(FormId::frmBoard)) DataWatch::Instance().CheckNow();
+}
+
+void frmMain::showEvent(QShowEvent* e) {
+  Form::showEvent(e);
+  LookAfterSave();
+}
 
 void frmMain::cmdWhere_Click() { ShowForm(FormId::frmBoard); }
 

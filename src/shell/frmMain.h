@@ -6,6 +6,7 @@
 #include "platform/qt_forms.h"
 
 class QPushButton;
+class QShowEvent;
 
 namespace tavrin {
 
@@ -43,7 +44,15 @@ class frmMain final : public Form {
   QPushButton* cmdExit;
   QPushButton* cmdWhere;
 
+ protected:
+  // Back from a window that may have saved: an open board looks at once.
+  void showEvent(QShowEvent* e) override;
+
  private:
+  // After a save from here or from a window of the menu: the board, when it
+  // is open, redraws without waiting for the file watcher.
+  static void LookAfterSave();
+
   // Hides the menu and opens a window that shows the menu again when it
   // closes; when that window is not part of this program the menu stays.
   void OpenInstead(FormId id);

@@ -15,7 +15,6 @@
 #include "store/model.h"
 #include "support/qt_ui_env.h"
 #include "viewer/frmBoard.h"
-#include "viewer/qt_data_watch.h"
 
 namespace tavrin {
 namespace {
@@ -96,9 +95,16 @@ TEST_F(BoardWindowTest, OpensBesideTheMenuAndRedrawsAfterEverySave) {
   // Ann's afternoon moves to the Office and is saved.
   M().TimeTable[1][10] = {1, 0};
   menu->cmdSavTim->click();
-  ASSERT_TRUE(QTest::qWaitFor([] { return Rows() == "Lab,0,,0,; Office,1,Ann,1,Ann; Not recorded,1,Bob,1,Bob; "; },
-                              DataWatch::kCheckIntervalMs + 5000))
-      << Rows();
+  // Redrawn at once, without waiting for the file watcher.
+  EXPECT_EQ(Rows(), "Lab,0,,0,; Office,1,Ann,1,Ann; Not recorded,1,Bob,1,Bob; ");
+
+  // A window of the menu saves and closes: the menu comes back and the board
+  // follows.
+  menu->hide();
+  M().TimeTable[2][10] = {2, 0};
+  SaveTimeTable();
+  menu->show();
+  EXPECT_EQ(Rows(), "Lab,1,Bob,1,Bob; Office,1,Ann,1,Ann; Not recorded,0,,0,; ");
 }
 
 }  // namespace
