@@ -28,7 +28,7 @@ std::map<FormId, QPointer<Form>>& Loaded() {
 class QtFormHost final : public FormHost {
  public:
   void UnloadAllForms() override {
-    for (FormId id : {FormId::frmEdit, FormId::frmEdit2, FormId::frmEditAllPwd, FormId::frmEditOwnPwd,
+    for (FormId id : {FormId::frmBoard, FormId::frmEdit, FormId::frmEdit2, FormId::frmEditAllPwd, FormId::frmEditOwnPwd,
                       FormId::frmLoadSave, FormId::frmLogin, FormId::frmMain, FormId::frmSetup,
                       FormId::frmSplash, FormId::frmView})
       UnloadForm(id);
@@ -138,7 +138,10 @@ bool IsLoaded(FormId id) { return FindForm(id) != nullptr; }
 
 bool IsOtherFormShown(FormId id) {
   for (const auto& [other, form] : Loaded()) {
-    if (other == id || other == FormId::frmLock || other == FormId::frmLoadSave) continue;
+    // The lock window, the progress window and the Who's Where board sit
+    // beside the menu; none of them takes its place.
+    if (other == id || other == FormId::frmLock || other == FormId::frmLoadSave || other == FormId::frmBoard)
+      continue;
     if (form && form->isVisible()) return true;
   }
   return false;

@@ -15,6 +15,7 @@ namespace tavrin {
 
 // In the order in which UnloadAllForms closes them; frmLock is never closed by it.
 enum class FormId {
+  frmBoard,
   frmEdit,
   frmEdit2,
   frmEditAllPwd,

@@ -48,6 +48,9 @@ struct Model {
   int16_t IsAdmin = 0;
   int16_t TargetUser = 0;
   int16_t NewUserMode = 0;
+  // -1 while this desk only looks at the data without the lock: the model then
+  // holds a copy of the files read as they are, which is never written back.
+  int16_t ViewOnly = 0;
 };
 
 // The single instance. Tests reset it with ResetModel().

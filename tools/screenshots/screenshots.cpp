@@ -14,8 +14,12 @@
 #include <filesystem>
 #include <string>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include "access/password_hash.h"
 #include "editor/frmEdit2.h"
+#include "access/session_log.h"
 #include "platform/qt_forms.h"
 #include "platform/qt_register.h"
 #include "platform/seams.h"
@@ -24,6 +28,7 @@
 #include "store/calendar.h"
 #include "store/files.h"
 #include "store/model.h"
+#include "store/view_data.h"
 
 using namespace tavrin;
 
@@ -166,11 +171,30 @@ int main(int argc, char** argv) {
   SaveAll();
 
   bool ok = true;
-  // Before its hand-over timer runs: the window a waiting desk sees.
-  ok &= Shoot(FormId::frmLock, out, "lock", false);
+  // Another desk holds the lock (a second hold in this process is one that
+  // conflicts), and Ann logged in there at 09:12.
+  const DateTime today = Now();
+  AppendToSessionLog(LoginAttemptText({today.day, 9 * 3600 + 12 * 60}, 4711, "Ann Carter") +
+                     LoginResultText(true));
+  const int otherDesk = ::open((folder + "/Lock.Dat").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  struct flock hold{};
+  hold.l_type = F_WRLCK;
+  hold.l_whence = SEEK_SET;
+  ::fcntl(otherDesk, F_OFD_SETLK, &hold);
+  ok &= Shoot(FormId::frmLock, out, "lock");
+
+  // This desk looks without the lock, as Bob.
+  M().ViewOnly = -1;
+  std::string error;
+  ok &= LoadViewData(M(), error);
+  M().CurrentUser = 2;
+  ok &= Shoot(FormId::frmMain, out, "main-menu-view-only");
+  ok &= Shoot(FormId::frmBoard, out, "board");
   UnloadAllForms();
   UnloadForm(FormId::frmLock);
   Settle();
+  M().ViewOnly = 0;
+  ::close(otherDesk);
   ok &= Shoot(FormId::frmLogin, out, "login");
   UnloadForm(FormId::frmLogin);
 
