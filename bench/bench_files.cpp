@@ -104,7 +104,7 @@ void BM_ParseTimeTableWorst(benchmark::State& state) {
   FillWorstTimeTable(*m);
   const std::string text = ComposeTimeTable(m->TimeTable);
   for (auto _ : state) {
-    const FileProblem p = ParseTimeTable(text, m->TimeTable, OnBadCheck::EndProgram);
+    const FileProblem p = ParseTimeTable(text, m->TimeTable);
     benchmark::DoNotOptimize(p.kind);
   }
 }

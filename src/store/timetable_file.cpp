@@ -36,7 +36,7 @@ void LoadTimeTable() {
   steps.question = "Create new file?";
   steps.begin = [&ticker] { ticker = OpenProgress("Loading..."); };
   steps.parse = [&ticker](std::string_view text) {
-    return ParseTimeTable(text, M().TimeTable, OnBadCheck::EndProgram,
+    return ParseTimeTable(text, M().TimeTable,
                           [&ticker](int row, int day) { ticker.Check(row, day); });
   };
   steps.create = [] { SaveTimeTable(); };

@@ -92,7 +92,7 @@ class PasswordWindowsTest : public test::TavrinUiTest {
   std::array<std::string, kSlots> PassFile() {
     int16_t count = 0;
     std::array<std::string, kSlots> values{};
-    const FileProblem p = ParsePasswords(ReadAll(PathOf("Pass.Dat")), count, values, OnBadCheck::Report);
+    const FileProblem p = ParsePasswords(ReadAll(PathOf("Pass.Dat")), count, values);
     EXPECT_TRUE(p.ok()) << p.description;
     return values;
   }

@@ -311,7 +311,7 @@ TEST_F(CliTest, DumpWritesTheCopiesTheProgramWritesWithPasswordsHashed) {
   const auto expected = RecoveryCopyPaths(mine, stamp);
   for (size_t i = 1; i < 5; ++i) EXPECT_EQ(ReadAll(printed[i]), ReadAll(expected[i])) << printed[i];
   auto copy = std::make_unique<Model>();
-  ASSERT_TRUE(ParseRecoveryCopy(DataFile::Pass, ReadAll(printed[0]), *copy, OnBadCheck::Report).ok());
+  ASSERT_TRUE(ParseRecoveryCopy(DataFile::Pass, ReadAll(printed[0]), *copy).ok());
   EXPECT_EQ(LinesOf(ReadAll(printed[0]))[0], " 3 \r");
   ASSERT_EQ(copy->UserCount, 3);
   for (int i = 0; i <= 3; ++i) {
