@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
-#include <cstring>
 #include <exception>
 #include <mutex>
 #include <stdexcept>
@@ -17,10 +16,8 @@
 namespace tavrin {
 namespace {
 
-bool gFast = [] {
-  const char* v = std::getenv("TAVRIN_TEST_FAST_HASH");
-  return v && std::strcmp(v, "1") == 0;
-}();
+// Only tests switch this on (UseFastPasswordHashing); the program never does.
+bool gFast = false;
 
 void EnsureSodium() {
   static const bool ready = sodium_init() >= 0;

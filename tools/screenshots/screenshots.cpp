@@ -90,7 +90,9 @@ bool Shoot(FormId id, const QString& folder, const char* name, bool settle = tru
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
+  // An argument that starts with "-" is an option this tool does not have
+  // (or a mistyped one), never a folder to create.
+  if (argc != 2 || argv[1][0] == '-') {
     std::fprintf(stderr, "usage: tavrin_screenshots OUTPUT-FOLDER\n");
     return 2;
   }
