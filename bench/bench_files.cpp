@@ -15,7 +15,8 @@
 #include "platform/file_system.h"
 #include "platform/settings.h"
 #include "store/file_contents.h"
-#include "store/files.h"
+#include "store/file_paths.h"
+#include "store/timetable_file.h"
 #include "store/model.h"
 
 namespace tavrin {

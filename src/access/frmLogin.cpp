@@ -7,7 +7,7 @@
 
 #include "platform/qt_text.h"
 #include "platform/seams.h"
-#include "store/files.h"
+#include "store/list_files.h"
 #include "store/model.h"
 
 namespace tavrin {

@@ -5,9 +5,10 @@
 
 #include "platform/file_system.h"
 #include "platform/settings.h"
-#include "store/files.h"
+#include "store/file_paths.h"
+#include "store/file_errors.h"
 #include "store/model.h"
-#include "store/text.h"
+#include "base/text.h"
 
 namespace tavrin {
 

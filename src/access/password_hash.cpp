@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "store/files.h"
+#include "store/file_paths.h"
 
 namespace tavrin {
 namespace {

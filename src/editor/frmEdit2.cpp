@@ -8,7 +8,7 @@
 #include <QStringList>
 
 #include "platform/qt_text.h"
-#include "store/files.h"
+#include "store/timetable_file.h"
 #include "store/model.h"
 
 namespace tavrin {

@@ -26,11 +26,10 @@ std::map<FormId, QPointer<Form>>& Loaded() {
 
 class QtFormHost final : public FormHost {
  public:
+  // Every registered window but frmLock, in the order of FormId.
   void UnloadAllForms() override {
-    for (FormId id : {FormId::frmEdit, FormId::frmEdit2, FormId::frmEditAllPwd, FormId::frmEditOwnPwd,
-                      FormId::frmLoadSave, FormId::frmLogin, FormId::frmMain, FormId::frmSetup,
-                      FormId::frmSplash, FormId::frmView})
-      UnloadForm(id);
+    for (const auto& [id, factory] : Factories())
+      if (id != FormId::frmLock) UnloadForm(id);
   }
 };
 QtFormHost gHost;

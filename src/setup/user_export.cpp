@@ -1,8 +1,8 @@
 #include "setup/user_export.h"
 
 #include "platform/settings.h"
-#include "store/calendar.h"
-#include "store/text.h"
+#include "base/calendar.h"
+#include "base/text.h"
 
 namespace tavrin {
 namespace {
@@ -38,11 +38,6 @@ size_t Utf8Length(std::string_view s, size_t i, char32_t& cp) {
     cp = (cp << 6) | (c & 0x3F);
   }
   return len;
-}
-
-const std::string& LocationName(const std::array<std::string, kSlots>& locations, int v) {
-  static const std::string kNone;
-  return v >= 1 && v < kSlots ? locations[v] : kNone;
 }
 
 }  // namespace

@@ -4,7 +4,8 @@
 #include <QPushButton>
 
 #include "shell/session_end.h"
-#include "store/files.h"
+#include "store/list_files.h"
+#include "store/timetable_file.h"
 #include "store/model.h"
 
 namespace tavrin {

@@ -18,7 +18,7 @@
 
 #include "platform/seams.h"
 #include "store/packed_letters.h"
-#include "store/text.h"
+#include "base/text.h"
 
 namespace tavrin {
 namespace {

@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "store/codec.h"
-#include "store/text.h"
+#include "base/text.h"
 
 namespace tavrin {
 namespace {

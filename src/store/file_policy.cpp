@@ -1,7 +1,6 @@
 #include "store/file_policy.h"
 
 #include "platform/seams.h"
-#include "store/files.h"
 
 namespace tavrin {
 namespace {

@@ -10,14 +10,9 @@
 
 #include "platform/file_system.h"
 #include "store/file_contents.h"
+#include "store/file_errors.h"
 
 namespace tavrin {
-
-// Ends the program at once after a declined prompt.
-[[noreturn]] void EndAfterDeclinedPrompt();
-
-// A parse problem as the failure that FatalFileError describes.
-FileStatus StatusOfProblem(const FileProblem& problem, const char* source);
 
 // One load with its failure policy:
 //   begin()        runs at the start of every attempt (a retry starts over here);

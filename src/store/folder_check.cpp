@@ -3,10 +3,10 @@
 #include <optional>
 
 #include "platform/file_system.h"
-#include "store/calendar.h"
+#include "base/calendar.h"
 #include "store/file_contents.h"
-#include "store/files.h"
-#include "store/text.h"
+#include "store/file_paths.h"
+#include "base/text.h"
 
 namespace tavrin {
 namespace {

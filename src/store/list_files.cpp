@@ -1,11 +1,13 @@
 // Users.Dat, Pass.Dat, Where.Dat and Start.Dat: loading with the failure
 // policy, creating a missing file on request, and saving.
+#include "store/list_files.h"
+
 #include "platform/seams.h"
 #include "platform/settings.h"
 #include "store/file_contents.h"
 #include "store/file_policy.h"
-#include "store/files.h"
-#include "store/text.h"
+#include "store/file_paths.h"
+#include "base/text.h"
 
 namespace tavrin {
 

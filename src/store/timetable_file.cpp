@@ -1,8 +1,10 @@
 // TimeTable.Dat, with the progress window, and SaveAll.
+#include "store/timetable_file.h"
+
 #include "platform/seams.h"
 #include "store/file_contents.h"
 #include "store/file_policy.h"
-#include "store/files.h"
+#include "store/file_paths.h"
 
 namespace tavrin {
 namespace {

@@ -7,7 +7,6 @@
 
 #include <string>
 
-#include "store/files.h"
 #include "store/model.h"
 #include "support/lock_holder.h"
 #include "support/prompt_texts.h"

@@ -7,7 +7,6 @@
 
 #include "access/password_hash.h"
 #include "store/file_contents.h"
-#include "store/files.h"
 #include "store/model.h"
 #include "support/password_office.h"
 #include "support/test_env.h"

@@ -9,7 +9,9 @@
 
 #include "access/password_hash.h"
 #include "store/file_contents.h"
-#include "store/files.h"
+#include "store/list_files.h"
+#include "store/timetable_file.h"
+#include "store/file_errors.h"
 #include "store/model.h"
 #include "support/test_env.h"
 

@@ -15,7 +15,6 @@
 #include "platform/qt_forms.h"
 #include "platform/qt_text.h"
 #include "store/file_contents.h"
-#include "store/files.h"
 #include "store/model.h"
 #include "support/password_office.h"
 #include "support/qt_ui_env.h"

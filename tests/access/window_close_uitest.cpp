@@ -6,7 +6,7 @@
 #include <QtTest/qtestspontaneevent.h>
 
 #include "platform/qt_forms.h"
-#include "store/files.h"
+#include "store/timetable_file.h"
 #include "store/model.h"
 #include "support/lock_holder.h"
 #include "support/qt_ui_env.h"

@@ -10,7 +10,7 @@
 #include <random>
 
 #include "store/file_contents.h"
-#include "store/files.h"
+#include "store/timetable_file.h"
 #include "store/model.h"
 #include "support/test_env.h"
 

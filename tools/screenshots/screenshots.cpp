@@ -13,12 +13,12 @@
 
 #include "access/password_hash.h"
 #include "platform/qt_forms.h"
-#include "platform/qt_register.h"
+#include "shell/qt_windows.h"
 #include "platform/seams.h"
 #include "platform/settings.h"
 #include "shell/startup.h"
-#include "store/calendar.h"
-#include "store/files.h"
+#include "base/calendar.h"
+#include "store/timetable_file.h"
 #include "store/model.h"
 
 using namespace tavrin;
