@@ -6,7 +6,7 @@
 
 #include "editor/day_lines.h"
 #include "shell/startup.h"
-#include "store/calendar.h"
+#include "base/calendar.h"
 #include "store/model.h"
 
 namespace tavrin {

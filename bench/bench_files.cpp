@@ -15,7 +15,8 @@
 #include "platform/file_system.h"
 #include "platform/settings.h"
 #include "store/file_contents.h"
-#include "store/files.h"
+#include "store/file_paths.h"
+#include "store/timetable_file.h"
 #include "store/model.h"
 
 namespace tavrin {
@@ -104,7 +105,7 @@ void BM_ParseTimeTableWorst(benchmark::State& state) {
   FillWorstTimeTable(*m);
   const std::string text = ComposeTimeTable(m->TimeTable);
   for (auto _ : state) {
-    const FileProblem p = ParseTimeTable(text, m->TimeTable, OnBadCheck::EndProgram);
+    const FileProblem p = ParseTimeTable(text, m->TimeTable);
     benchmark::DoNotOptimize(p.kind);
   }
 }

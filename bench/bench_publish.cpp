@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "platform/file_system.h"
-#include "store/calendar.h"
+#include "base/calendar.h"
 #include "store/model.h"
 #include "viewer/publish.h"
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "shell/startup.h"
-#include "store/calendar.h"
+#include "base/calendar.h"
 #include "store/model.h"
 #include "viewer/view_grid.h"
 

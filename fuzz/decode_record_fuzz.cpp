@@ -14,6 +14,7 @@
 
 #include "fuzz_seams.h"
 #include "store/codec.h"
+#include "support/codec_steps.h"
 
 using namespace tavrin;
 
@@ -42,16 +43,13 @@ std::string CheckByTheLetter(std::string_view packed, int a, int b, int m) {
   return std::to_string(a) + std::to_string(b) + std::to_string(m) + S;
 }
 
-void ReadBody(std::string_view body, int key) {
+// checkMade: the check was made for these letters, so it must match.
+void ReadBody(std::string_view body, int key, bool checkMade) {
   RecordError error;
-  std::optional<std::string> value;
-  try {
-    value = DecodeRecord(body, key, &error);
-  } catch (const fuzz::ProgramEnded&) {
-    return;  // the check did not match: the program ends after its message
-  }
+  const std::optional<std::string> value = DecodeRecord(body, key, &error);
   if (!value) {
     Require(!error.description.empty());
+    Require(!(checkMade && error.badCheck));
     return;
   }
   const std::string_view packed = body.substr(0, body.find('|'));
@@ -79,12 +77,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string check = RecordCheck(packed, params);
     Require(check == CheckByTheLetter(packed, params.a, params.b, params.m));
     const std::string body = packed + "|" + check + "|";
-    ReadBody(body, key);
+    ReadBody(body, key, true);
     return 0;
   }
   const std::optional<RecordLine> line = SplitRecordLine(input);
   if (!line) return 0;
   Require(line->key >= 0 && line->key <= 254);
-  ReadBody(line->body, line->key);
+  ReadBody(line->body, line->key, false);
   return 0;
 }

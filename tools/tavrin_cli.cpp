@@ -16,8 +16,10 @@
 #include "platform/file_system.h"
 #include "platform/seams.h"
 #include "platform/settings.h"
-#include "store/calendar.h"
-#include "store/files.h"
+#include "base/calendar.h"
+#include "store/file_paths.h"
+#include "store/timetable_file.h"
+#include "store/file_errors.h"
 #include "store/folder_check.h"
 #include "store/model.h"
 

@@ -3,9 +3,10 @@
 #include <QListWidget>
 #include <QPushButton>
 
+#include "platform/qt_controls.h"
 #include "platform/qt_text.h"
 #include "platform/seams.h"
-#include "store/files.h"
+#include "store/list_files.h"
 #include "store/model.h"
 
 namespace tavrin {
@@ -15,13 +16,9 @@ frmEditAllPwd::frmEditAllPwd() : Form(FormId::frmEditAllPwd) {
   // Wide enough for its caption in the title bar; the list stays centred.
   SetSizeTwips(3375, 3870);
 
-  lstUsers = new QListWidget(this);
-  lstUsers->setSelectionMode(QAbstractItemView::SingleSelection);
-  Place(lstUsers, 480, 0, 2415, 2205);
-  cmdChange = new QPushButton(QStringLiteral("Change Selected Users Password"), this);
-  Place(cmdChange, 0, 2280, 3375, 735);
-  cmdOK = new QPushButton(QStringLiteral("Done"), this);
-  Place(cmdOK, 0, 3120, 3375, 735);
+  lstUsers = MakeList(this, "lstUsers", 480, 0, 2415, 2205);
+  cmdChange = MakeButton(this, "cmdChange", QStringLiteral("Change Selected Users Password"), 0, 2280, 3375, 735);
+  cmdOK = MakeButton(this, "cmdOK", QStringLiteral("Done"), 0, 3120, 3375, 735);
   // No default button: Enter in the list presses nothing.
   cmdChange->setAutoDefault(false);
   cmdOK->setAutoDefault(false);

@@ -7,16 +7,19 @@
 #include <QPushButton>
 
 #include "access/password_change.h"
+#include "platform/qt_controls.h"
 #include "platform/qt_text.h"
 #include "store/model.h"
 
 namespace tavrin {
 namespace {
 
-QLineEdit* MakePasswordBox(QWidget* parent) {
+QLineEdit* MakePasswordBox(QWidget* parent, const char* name, int top) {
   auto* box = new QLineEdit(parent);
+  box->setObjectName(QString::fromUtf8(name));
   box->setEchoMode(QLineEdit::Password);
   box->setStyleSheet(QStringLiteral("lineedit-password-character: 42"));  // "*"
+  Form::Place(box, 2520, top, 1815, 285);
   return box;
 }
 
@@ -28,22 +31,14 @@ frmEditOwnPwd::frmEditOwnPwd() : Form(FormId::frmEditOwnPwd) {
   // Cancel stand to their right, and the window is wider by as much.
   SetSizeTwips(4470, 2175);
 
-  Label1 = new QLabel(QStringLiteral("Old Password :"), this);
-  Place(Label1, 120, 120, 2175, 255);
-  txtOld = MakePasswordBox(this);
-  Place(txtOld, 2520, 120, 1815, 285);
-  Label2 = new QLabel(QStringLiteral("New Password :"), this);
-  Place(Label2, 120, 600, 2175, 255);
-  txtNew1 = MakePasswordBox(this);
-  Place(txtNew1, 2520, 600, 1815, 285);
-  Label3 = new QLabel(QStringLiteral("Confirm New Password :"), this);
-  Place(Label3, 120, 1080, 2175, 255);
-  txtNew2 = MakePasswordBox(this);
-  Place(txtNew2, 2520, 1080, 1815, 285);
-  cmdOk = new QPushButton(QStringLiteral("Ok"), this);
-  Place(cmdOk, 120, 1560, 1815, 495);
-  cmdCancel = new QPushButton(QStringLiteral("Cancel"), this);
-  Place(cmdCancel, 2520, 1560, 1815, 495);
+  Label1 = MakeLabel(this, "Label1", QStringLiteral("Old Password :"), 120, 120, 2175, 255);
+  txtOld = MakePasswordBox(this, "txtOld", 120);
+  Label2 = MakeLabel(this, "Label2", QStringLiteral("New Password :"), 120, 600, 2175, 255);
+  txtNew1 = MakePasswordBox(this, "txtNew1", 600);
+  Label3 = MakeLabel(this, "Label3", QStringLiteral("Confirm New Password :"), 120, 1080, 2175, 255);
+  txtNew2 = MakePasswordBox(this, "txtNew2", 1080);
+  cmdOk = MakeButton(this, "cmdOk", QStringLiteral("Ok"), 120, 1560, 1815, 495);
+  cmdCancel = MakeButton(this, "cmdCancel", QStringLiteral("Cancel"), 2520, 1560, 1815, 495);
   SetCancelButton(cmdCancel);
 
   for (QLineEdit* box : {txtOld, txtNew1, txtNew2}) box->installEventFilter(this);

@@ -8,7 +8,7 @@
 #include "access/frmLock.h"
 #include "platform/qt_text.h"
 #include "platform/seams.h"
-#include "store/files.h"
+#include "store/list_files.h"
 #include "store/model.h"
 #include "store/view_data.h"
 

@@ -8,8 +8,8 @@
 #include <cstdio>
 #include <vector>
 
-#include "store/calendar.h"
-#include "store/files.h"
+#include "base/calendar.h"
+#include "store/file_paths.h"
 
 namespace tavrin {
 namespace {

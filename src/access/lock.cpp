@@ -1,13 +1,11 @@
 #include "access/lock.h"
 
-#include <cstdlib>
-#include <cstring>
-
 #include "platform/file_system.h"
 #include "platform/settings.h"
-#include "store/files.h"
+#include "store/file_paths.h"
+#include "store/file_errors.h"
 #include "store/model.h"
-#include "store/text.h"
+#include "base/text.h"
 
 namespace tavrin {
 
@@ -28,17 +26,22 @@ void TryTakeLock() {
   FatalFileError(path, s);
 }
 
-int LockRetryIntervalMs() {
-  constexpr int kMinute = 60000;
-  const char* v = std::getenv("TAVRIN_TEST_LOCK_RETRY_MS");
-  if (!v || !*v) return kMinute;
-  const auto ms = WholeNumber(v, 1, kMinute);
+namespace {
+constexpr int kMinute = 60000;
+int gRetryMs = kMinute;
+bool gAutoRetryAtStart = false;
+}  // namespace
+
+int LockRetryIntervalFrom(const char* text) {
+  if (!text || !*text) return kMinute;
+  const auto ms = WholeNumber(text, 1, kMinute);
   return ms ? static_cast<int>(*ms) : kMinute;
 }
 
-bool LockAutoRetryAtStart() {
-  const char* v = std::getenv("TAVRIN_TEST_LOCK_AUTO");
-  return v && std::strcmp(v, "1") == 0;
-}
+int LockRetryIntervalMs() { return gRetryMs; }
+void SetLockRetryIntervalMs(int ms) { gRetryMs = ms >= 1 && ms <= kMinute ? ms : kMinute; }
+
+bool LockAutoRetryAtStart() { return gAutoRetryAtStart; }
+void SetLockAutoRetryAtStart(bool on) { gAutoRetryAtStart = on; }
 
 }  // namespace tavrin

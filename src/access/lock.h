@@ -10,13 +10,19 @@ namespace tavrin {
 // nothing; any other failure is a fatal file error on Lock.Dat.
 void TryTakeLock();
 
-// Interval of the lock window's automatic retries in milliseconds: 60000. Tests
-// of the running program may shorten it with TAVRIN_TEST_LOCK_RETRY_MS.
+// Interval of the lock window's automatic retries in milliseconds: 60000. The
+// program never changes it; the test build of the program shortens it when
+// TAVRIN_TEST_LOCK_RETRY_MS says so (tests/support/test_build_switches.cpp).
 int LockRetryIntervalMs();
+void SetLockRetryIntervalMs(int ms);
+// The interval a switch text asks for: 1..60000 milliseconds as a whole
+// number; anything else (none, empty, not a number, out of range) is 60000.
+int LockRetryIntervalFrom(const char* text);
 
-// Test-only: with TAVRIN_TEST_LOCK_AUTO=1 the lock window ticks its automatic
-// retry at once when it has to wait, so that a test can run a waiting second
-// instance without clicking.
+// Test builds only (TAVRIN_TEST_LOCK_AUTO=1): the lock window ticks its
+// automatic retry at once when it has to wait, so that a test can run a
+// waiting second instance without clicking. Off in the program.
 bool LockAutoRetryAtStart();
+void SetLockAutoRetryAtStart(bool on);
 
 }  // namespace tavrin

@@ -4,8 +4,9 @@
 
 #include "access/password_hash.h"
 #include "access/session_log.h"
-#include "store/files.h"
-#include "store/name_order.h"
+#include "store/list_files.h"
+#include "store/timetable_file.h"
+#include "base/name_order.h"
 
 namespace tavrin {
 bool NameEntryLess(const NameEntry& a, const NameEntry& b) {

@@ -2,18 +2,18 @@
 
 #include "access/password_hash.h"
 #include "platform/seams.h"
-#include "store/files.h"
+#include "store/list_files.h"
 
 namespace tavrin {
 
 PasswordMode PasswordModeOf(const Model& m) {
-  if (m.NewUserMode == -1) return PasswordMode::NewUserFirstPassword;
-  if (m.IsAdmin == 1) return PasswordMode::AdminSetsPassword;
+  if (InNewUserMode(m)) return PasswordMode::NewUserFirstPassword;
+  if (IsAdminSession(m)) return PasswordMode::AdminSetsPassword;
   return PasswordMode::OwnPassword;
 }
 
 std::string OldPasswordCaption(const Model& m) {
-  return m.IsAdmin == 1 ? "Admin Password" : "Old Password :";
+  return IsAdminSession(m) ? "Admin Password" : "Old Password :";
 }
 
 PasswordOutcome ChangePassword(std::string_view oldPassword, std::string_view newPassword,
@@ -50,6 +50,6 @@ PasswordOutcome ChangePassword(std::string_view oldPassword, std::string_view ne
   return PasswordOutcome::BackToMainMenu;
 }
 
-bool CancelReturnsToPasswordEditor(const Model& m) { return m.IsAdmin == 1; }
+bool CancelReturnsToPasswordEditor(const Model& m) { return IsAdminSession(m); }
 
 }  // namespace tavrin

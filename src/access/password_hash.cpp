@@ -7,7 +7,6 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
-#include <cstring>
 #include <exception>
 #include <mutex>
 #include <stdexcept>
@@ -15,16 +14,14 @@
 #include <vector>
 
 #include "platform/seams.h"
+#include "store/file_paths.h"
 #include "store/file_policy.h"
-#include "store/files.h"
 
 namespace tavrin {
 namespace {
 
-bool gFast = [] {
-  const char* v = std::getenv("TAVRIN_TEST_FAST_HASH");
-  return v && std::strcmp(v, "1") == 0;
-}();
+// Only tests switch this on (UseFastPasswordHashing); the program never does.
+bool gFast = false;
 
 void EnsureSodium() {
   static const bool ready = sodium_init() >= 0;

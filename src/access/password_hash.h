@@ -25,8 +25,9 @@ void SealPasswords(Model& m);
 // Installs SealPasswords as the store's password sealer. Called at start-up.
 void InstallPasswordHashing();
 
-// For tests: the lowest hash cost, so that tests run fast. Also switched on by
-// the environment variable TAVRIN_TEST_FAST_HASH=1.
+// For tests: the lowest hash cost, so that tests run fast. The program itself
+// never calls it; the test builds of the program and of tavrin-cli call it
+// when TAVRIN_TEST_FAST_HASH=1 (tests/support/test_build_switches.cpp).
 void UseFastPasswordHashing(bool fast);
 
 }  // namespace tavrin

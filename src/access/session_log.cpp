@@ -1,8 +1,9 @@
 #include "access/session_log.h"
 
 #include "platform/file_system.h"
-#include "store/calendar.h"
-#include "store/files.h"
+#include "base/calendar.h"
+#include "store/file_paths.h"
+#include "store/file_errors.h"
 #include "store/model.h"
 
 namespace tavrin {

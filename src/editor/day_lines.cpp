@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "store/calendar.h"
+#include "base/calendar.h"
 
 namespace tavrin {
 namespace {
@@ -42,11 +42,6 @@ LocationPositions MapLocations(const std::array<std::string, kSlots>& locations,
     map.LocationToCombo[static_cast<size_t>(location)] = static_cast<int16_t>(p);
   }
   return map;
-}
-
-std::string_view LocationName(const std::array<std::string, kSlots>& locations, int k) {
-  if (!InSlots(k)) return {};
-  return locations[static_cast<size_t>(k)];
 }
 
 std::string MakeDayPrefix(int64_t date, const std::array<std::string, 8>& dayAbbrevs, std::string_view tab) {

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "store/model.h"
-#include "store/name_order.h"
+#include "base/name_order.h"
 
 namespace tavrin {
 
@@ -48,10 +48,6 @@ struct LocationPositions {
   int PositionOf(int location) const;
 };
 LocationPositions MapLocations(const std::array<std::string, kSlots>& locations, int locationCount);
-
-// A location's name as the day lines show it: Locations(k), or an empty name
-// for a number outside 0..99.
-std::string_view LocationName(const std::array<std::string, kSlots>& locations, int k);
 
 // The day prefix: the weekday's abbreviation, a tab, one space and the date
 // "dd/mm/yyyy" (15 characters for every year of four digits).

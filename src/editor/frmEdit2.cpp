@@ -14,7 +14,7 @@
 
 #include "platform/qt_text.h"
 #include "platform/seams.h"
-#include "store/files.h"
+#include "store/timetable_file.h"
 #include "store/model.h"
 
 namespace tavrin {

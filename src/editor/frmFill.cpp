@@ -10,7 +10,7 @@
 
 #include "platform/qt_forms.h"
 #include "platform/qt_text.h"
-#include "store/calendar.h"
+#include "base/calendar.h"
 
 namespace tavrin {
 namespace {

@@ -27,11 +27,10 @@ std::map<FormId, QPointer<Form>>& Loaded() {
 
 class QtFormHost final : public FormHost {
  public:
+  // Every registered window but frmLock, in the order of FormId.
   void UnloadAllForms() override {
-    for (FormId id : {FormId::frmBoard, FormId::frmEdit, FormId::frmEdit2, FormId::frmEditAllPwd, FormId::frmEditOwnPwd,
-                      FormId::frmLoadSave, FormId::frmLogin, FormId::frmMain, FormId::frmSetup,
-                      FormId::frmSplash, FormId::frmView})
-      UnloadForm(id);
+    for (const auto& [id, factory] : Factories())
+      if (id != FormId::frmLock) UnloadForm(id);
   }
 };
 QtFormHost gHost;

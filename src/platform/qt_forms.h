@@ -13,7 +13,8 @@ class QKeyEvent;
 
 namespace tavrin {
 
-// In the order in which UnloadAllForms closes them; frmLock is never closed by it.
+// UnloadAllForms closes the registered windows in this order; frmLock is never
+// closed by it.
 enum class FormId {
   frmBoard,
   frmEdit,

@@ -1,6 +1,6 @@
 #include "platform/qt_text.h"
 
-#include "store/text.h"
+#include "base/text.h"
 
 namespace tavrin {
 

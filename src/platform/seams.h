@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/calendar.h"
+
 namespace tavrin {
 
 // ---- message boxes and prompts ------------------------------------------
@@ -56,11 +58,6 @@ struct ProgramEnded {
 // ---- clock ----------------------------------------------------------------
 // A moment as the program sees it: the local date as days after 1 January 2000
 // and the time of day in seconds (0 .. 86399).
-struct DateTime {
-  int32_t day = 0;
-  int32_t seconds = 0;
-};
-
 class Clock {
  public:
   virtual ~Clock() = default;

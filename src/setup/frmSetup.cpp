@@ -12,6 +12,7 @@
 #include <QSignalBlocker>
 #include <QTimer>
 
+#include "platform/qt_controls.h"
 #include "platform/qt_text.h"
 #include "setup/setup_actions.h"
 #include "store/model.h"
@@ -25,9 +26,10 @@ constexpr int kDecorationTwips = 280;
 
 const QDate kDayZero(2000, 1, 1);
 
-QPushButton* MakeButton(QWidget* parent, const char* name, const char* caption) {
-  auto* b = new QPushButton(QString::fromUtf8(caption), parent);
-  b->setObjectName(QString::fromUtf8(name));
+// Enter presses the button that has the focus (keyPressEvent), never a default.
+QPushButton* MakeSetupButton(QWidget* parent, const char* name, const char* caption, int left, int top, int width,
+                             int height) {
+  QPushButton* b = MakeButton(parent, name, QString::fromUtf8(caption), left, top, width, height);
   b->setAutoDefault(false);
   return b;
 }
@@ -36,6 +38,7 @@ struct FrameLayout {
   int left;  // twips; both frames are 2895 x 4215 at the top of the window
   const char* name;
   const char* caption;
+  const char* labelName;
   const char* label;
   const char* list;
 };
@@ -52,16 +55,11 @@ void BuildListFrame(QWidget* window, QGroupBox*& frame, QLabel*& label, QListWid
   frame = new QGroupBox(QString::fromUtf8(f.caption), window);
   frame->setObjectName(QString::fromUtf8(f.name));
   Form::Place(frame, f.left, 0, 2895, 4215);
-  label = new QLabel(QString::fromUtf8(f.label), frame);
-  Form::Place(label, 120, 240, 2655, 255);  // as wide as the list below it
-  list = new QListWidget(frame);
-  list->setObjectName(QString::fromUtf8(f.list));
-  list->setSelectionMode(QAbstractItemView::SingleSelection);
-  Form::Place(list, 120, 480, 2655, 1815);
+  label = MakeLabel(frame, f.labelName, QString::fromUtf8(f.label), 120, 240, 2655, 255);
+  list = MakeList(frame, f.list, 120, 480, 2655, 1815);
   int top = 2400;
   for (const FrameButton& b : buttons) {
-    *b.button = MakeButton(frame, b.name, b.caption);
-    Form::Place(*b.button, 120, top, 2655, 495);
+    *b.button = MakeSetupButton(frame, b.name, b.caption, 120, top, 2655, 495);
     top += 600;
   }
 }
@@ -77,18 +75,17 @@ frmSetup::frmSetup() : Form(FormId::frmSetup) {
   setWindowTitle(QStringLiteral("Setup Form"));
   SetSizeTwips(6015, 5685);
 
-  BuildListFrame(this, frmUsers, Label2, lstUsers, {0, "frmUsers", "Users", "Current Users :", "lstUsers"},
+  BuildListFrame(this, fraUsers, Label2, lstUsers, {0, "fraUsers", "Users", "Label2", "Current Users :", "lstUsers"},
                  {{&cmdAddUsr, "cmdAddUsr", "Add New User"},
                   {&cmdEditUser, "cmdEditUser", "Edit Selected User"},
                   {&cmdDelUser, "cmdDelUser", "Delete Selected User"}});
-  BuildListFrame(this, frmLoc, Label1, lstWhere,
-                 {3120, "frmLoc", "Locations", "Current Available Locations :", "lstWhere"},
+  BuildListFrame(this, fraLoc, Label1, lstWhere,
+                 {3120, "fraLoc", "Locations", "Label1", "Current Available Locations :", "lstWhere"},
                  {{&cmdAddLoc, "cmdAddLoc", "Add New Location"},
                   {&cmdEditLoc, "cmdEditLoc", "Edit Selected Location"},
                   {&cmdDelLoc, "cmdDelLoc", "Delete Selected Location"}});
 
-  lblStart = new QLabel(QStringLiteral("Start Date :"), this);
-  Place(lblStart, 120, 4320, 1215, 255);
+  lblStart = MakeLabel(this, "lblStart", QStringLiteral("Start Date :"), 120, 4320, 1215, 255);
   dtpStart = new QDateEdit(this);
   dtpStart->setObjectName(QStringLiteral("dtpStart"));
   dtpStart->setCalendarPopup(true);
@@ -100,10 +97,8 @@ frmSetup::frmSetup() : Form(FormId::frmSetup) {
   popup_ = dtpStart->calendarWidget()->window();
   popup_->installEventFilter(this);
 
-  cmdOk = MakeButton(this, "cmdOk", "Ok");
-  Place(cmdOk, 0, 4920, 2895, 735);
-  cmdCancel = MakeButton(this, "cmdCancel", "Cancel");
-  Place(cmdCancel, 3120, 4920, 2895, 735);
+  cmdOk = MakeSetupButton(this, "cmdOk", "Ok", 0, 4920, 2895, 735);
+  cmdCancel = MakeSetupButton(this, "cmdCancel", "Cancel", 3120, 4920, 2895, 735);
   SetCancelButton(cmdCancel);
 
   connect(cmdAddUsr, &QPushButton::clicked, this, [this] { cmdAddUsr_Click(); });
@@ -119,7 +114,7 @@ frmSetup::frmSetup() : Form(FormId::frmSetup) {
 void frmSetup::FormLoad() {
   const Model& m = M();
   int okTop = 0;
-  if (m.IsAdmin == 1) {
+  if (IsAdminSession(m)) {
     okTop = 4320 + 255 + 240;  // below the start date
   } else {
     for (QWidget* w : {static_cast<QWidget*>(cmdEditUser), static_cast<QWidget*>(cmdDelUser),
@@ -127,8 +122,8 @@ void frmSetup::FormLoad() {
                        static_cast<QWidget*>(dtpStart), static_cast<QWidget*>(lblStart)})
       w->setVisible(false);
     const int frameHeight = 2400 + 495 + 120;
-    Place(frmUsers, 0, 0, 2895, frameHeight);
-    Place(frmLoc, 3120, 0, 2895, frameHeight);
+    Place(fraUsers, 0, 0, 2895, frameHeight);
+    Place(fraLoc, 3120, 0, 2895, frameHeight);
     okTop = 0 + frameHeight + 240;
   }
   Place(cmdOk, 0, okTop, 2895, 735);

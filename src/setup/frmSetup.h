@@ -46,13 +46,13 @@ class frmSetup : public Form {
   // chose, in twips.
   int OuterHeightTwips() const { return outerHeight_; }
 
-  QGroupBox* frmUsers;
+  QGroupBox* fraUsers;
   QLabel* Label2;
   QListWidget* lstUsers;
   QPushButton* cmdAddUsr;
   QPushButton* cmdEditUser;
   QPushButton* cmdDelUser;
-  QGroupBox* frmLoc;
+  QGroupBox* fraLoc;
   QLabel* Label1;
   QListWidget* lstWhere;
   QPushButton* cmdAddLoc;

@@ -5,9 +5,9 @@
 #include "platform/settings.h"
 #include "setup/start_move.h"
 #include "setup/user_export.h"
-#include "store/calendar.h"
-#include "store/files.h"
-#include "store/text.h"
+#include "base/calendar.h"
+#include "store/timetable_file.h"
+#include "base/text.h"
 
 namespace tavrin {
 namespace {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "store/calendar.h"
+#include "base/calendar.h"
 
 namespace tavrin {
 
@@ -50,13 +50,6 @@ LostDays LostDaysOf(int n, bool later) {
   n = std::clamp(n, 0, kDays);
   return later ? LostDays{0, n} : LostDays{kDays - n, n};
 }
-
-namespace {
-const std::string& LocationName(const std::array<std::string, kSlots>& locations, int v) {
-  static const std::string kNone;
-  return v >= 1 && v < kSlots ? locations[v] : kNone;
-}
-}  // namespace
 
 std::string BuildLostRecords(const TimeTableData& table, const std::array<std::string, kSlots>& userNames,
                              int userCount, const std::array<std::string, kSlots>& locations,

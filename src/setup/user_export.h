@@ -8,15 +8,10 @@
 #include <string_view>
 
 #include "store/model.h"
+#include "store/safe_file_name.h"
 
 namespace tavrin {
 
-// A name (UTF-8) as a file name that stays directly in the data folder: every
-// "/" and "\", every control character (NUL included) and every one of
-// : * ? " < > | becomes "_"; a name that is then empty, "." or ".." is "_";
-// a name too long for a file name (with room for a suffix of up to 8 bytes)
-// is cut at a character boundary.
-std::string SafeFileName(std::string_view utf8Name);
 
 // The full path of a user's export file: the data folder, the user's name
 // (model text) made safe, ".Prn".

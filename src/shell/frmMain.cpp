@@ -7,7 +7,8 @@
 #include "access/frmLock.h"
 #include "platform/seams.h"
 #include "shell/session_end.h"
-#include "store/files.h"
+#include "store/list_files.h"
+#include "store/timetable_file.h"
 #include "store/model.h"
 #include "viewer/qt_data_watch.h"
 

@@ -7,7 +7,7 @@
 #include "access/password_hash.h"
 #include "platform/qt_forms.h"
 #include "platform/qt_platform.h"
-#include "platform/qt_register.h"
+#include "shell/qt_windows.h"
 #include "platform/settings.h"
 #include "shell/startup.h"
 

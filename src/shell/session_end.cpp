@@ -2,7 +2,7 @@
 
 #include "access/session_log.h"
 #include "platform/seams.h"
-#include "store/files.h"
+#include "store/timetable_file.h"
 
 namespace tavrin {
 

@@ -10,43 +10,22 @@
 #include <string>
 #include <string_view>
 
+#include "store/record_check.h"
+
 namespace tavrin {
-
-// Binary digits of n (n >= 0), most significant first, no leading zeros; 0 gives "0".
-std::string ToBinary(int64_t n);
-// 8 digits per character, each digit kept where the repeated key digits hold
-// "1" and flipped where they hold "0".
-std::string ScrambleBits(std::string_view text, std::string_view keyDigits);
-// Runs of equal digits as letters: "A".."Z" for 1..26 ones, "a".."z" for zeros.
-std::string PackBits(std::string_view digits);
-// The reverse of PackBits; nullopt for a character below code 96 other than "A".."Z".
-std::optional<std::string> UnpackBits(std::string_view packed);
-// The reverse of ScrambleBits (surrounding spaces removed first).
-std::string UnscrambleBits(std::string_view digits, std::string_view keyDigits);
-// A digit string of up to 8 digits as one character.
-char BitsToChar(std::string_view digits);
-
-struct CheckParams {
-  int a = 10;   // prime index 0..9
-  int b = 10;   // second index 0..9
-  int m = 10;   // modulus 100..999
-};
-// The check over the packed letters. Unless a < 10 and 100 <= m <= 999 the
-// parameters are drawn from the random generator first (and written back to
-// params).
-std::string RecordCheck(std::string_view packed, CheckParams& params);
 
 // The record body: packed letters, "|", check, "|".
 std::string EncodeRecord(std::string_view text, int key);
 
-// Why a record could not be read (other than a failed check).
+// Why a record could not be read.
 struct RecordError {
   std::string description;
+  bool badCheck = false;  // the check does not match (the letters were not read)
 };
 
-// Decodes a record body. A check that does not match shows
-// "Oh dear!\r\nCRC wrong!\r\nByebye!" and ends the program. Any other damage is
-// returned as an error for the caller's fatal-file path.
+// Decodes a record body; nullopt (with the reason) for a record that cannot be
+// read. The check is looked at first: a record whose check does not match is
+// a bad check, whatever else is wrong with it.
 std::optional<std::string> DecodeRecord(std::string_view body, int key, RecordError* error = nullptr);
 
 // Run compression of timetable rows: for each run, its length in decimal, code

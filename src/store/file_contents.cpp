@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "store/codec.h"
-#include "store/text.h"
+#include "base/text.h"
 
 namespace tavrin {
 namespace {
@@ -54,34 +54,8 @@ FileProblem Missing(const LineReader& r) {
                                                           " is missing");
 }
 
-bool AllDigits(std::string_view s) {
-  for (char c : s)
-    if (c < '0' || c > '9') return false;
-  return true;
-}
-
-// Whether a record body's check matches, decided without ending the program.
-// A check whose first five characters are not digits with a modulus of 100 to
-// 999 can never equal the check computed over the packed letters (that one
-// always begins with five such digits), so it is damaged as it stands.
-bool CheckMatches(std::string_view body) {
-  const size_t p1 = body.find('|');
-  if (p1 == std::string_view::npos) return true;  // malformed: the codec reports it
-  const size_t p2 = body.find('|', p1 + 1);
-  if (p2 == std::string_view::npos) return true;
-  const std::string_view packed = body.substr(0, p1);
-  const std::string_view check = body.substr(p1 + 1, p2 - p1 - 1);
-  if (check.size() < 5 || !AllDigits(check.substr(0, 5))) return false;
-  CheckParams params;
-  params.a = check[0] - '0';
-  params.b = check[1] - '0';
-  params.m = (check[2] - '0') * 100 + (check[3] - '0') * 10 + (check[4] - '0');
-  if (params.m < 100) return false;
-  return RecordCheck(packed, params) == check;
-}
-
 // Reads the next record line and decodes its value.
-FileProblem ReadRecord(LineReader& r, OnBadCheck onBadCheck, std::string& value) {
+FileProblem ReadRecord(LineReader& r, std::string& value) {
   std::string_view line;
   if (!r.Next(line)) return Missing(r);
   const int n = r.number();
@@ -89,10 +63,10 @@ FileProblem ReadRecord(LineReader& r, OnBadCheck onBadCheck, std::string& value)
     return Problem(FileProblemKind::NoBar, n, LineNo(n) + " has no \"|\"");
   const auto record = SplitRecordLine(line);
   if (!record) return Problem(FileProblemKind::KeyOutOfRange, n, LineNo(n) + ": the record key is not 0 to 254");
-  if (onBadCheck == OnBadCheck::Report && !CheckMatches(record->body))
-    return Problem(FileProblemKind::DamagedCheck, n, LineNo(n) + ": the record check does not match");
   RecordError error;
   auto decoded = DecodeRecord(record->body, record->key, &error);
+  if (!decoded && error.badCheck)
+    return Problem(FileProblemKind::DamagedCheck, n, LineNo(n) + ": the record check does not match");
   if (!decoded) return Problem(FileProblemKind::DamagedRecord, n, LineNo(n) + ": damaged record (" +
                                                                        error.description + ")");
   value = std::move(*decoded);
@@ -117,9 +91,9 @@ FileProblem DateOf(std::string_view text, int line, int32_t& date) {
   return {};
 }
 
-FileProblem ReadCount(LineReader& r, OnBadCheck onBadCheck, int16_t& count) {
+FileProblem ReadCount(LineReader& r, int16_t& count) {
   std::string value;
-  FileProblem p = ReadRecord(r, onBadCheck, value);
+  FileProblem p = ReadRecord(r, value);
   if (!p.ok()) return p;
   return CountOf(value, r.number(), count);
 }
@@ -196,58 +170,57 @@ std::string DataFileStem(DataFile file) {
 // ---- reading ----------------------------------------------------------------------
 
 FileProblem ParsePasswords(std::string_view contents, int16_t& userCount,
-                           std::array<std::string, kSlots>& passwords, OnBadCheck onBadCheck) {
+                           std::array<std::string, kSlots>& passwords) {
   LineReader r(contents);
-  FileProblem p = ReadCount(r, onBadCheck, userCount);
+  FileProblem p = ReadCount(r, userCount);
   if (!p.ok()) return p;
   std::string value;
   for (int i = 0; i <= userCount; ++i) {
-    p = ReadRecord(r, onBadCheck, value);
+    p = ReadRecord(r, value);
     if (!p.ok()) return p;
     passwords[i] = TrimSpaces(value);
   }
   return {};
 }
 
-FileProblem ParseUsers(std::string_view contents, int userCount, std::array<std::string, kSlots>& names,
-                       OnBadCheck onBadCheck) {
+FileProblem ParseUsers(std::string_view contents, int userCount, std::array<std::string, kSlots>& names) {
   names[0] = kAdminName;
   LineReader r(contents);
   for (int i = 1; i <= Clamp(userCount); ++i) {
-    FileProblem p = ReadRecord(r, onBadCheck, names[i]);
+    FileProblem p = ReadRecord(r, names[i]);
     if (!p.ok()) return p;
   }
   return {};
 }
 
 FileProblem ParseLocations(std::string_view contents, int16_t& locationCount,
-                           std::array<std::string, kSlots>& locations, OnBadCheck onBadCheck) {
+                           std::array<std::string, kSlots>& locations) {
   LineReader r(contents);
-  FileProblem p = ReadCount(r, onBadCheck, locationCount);
+  FileProblem p = ReadCount(r, locationCount);
   if (!p.ok()) return p;
   std::string value;
   for (int i = 1; i <= locationCount; ++i) {
-    p = ReadRecord(r, onBadCheck, value);
+    p = ReadRecord(r, value);
     if (!p.ok()) return p;
     locations[i] = TrimSpaces(value);
   }
   return {};
 }
 
-FileProblem ParseStartDate(std::string_view contents, int32_t& startDate, OnBadCheck onBadCheck) {
+FileProblem ParseStartDate(std::string_view contents, int32_t& startDate) {
   LineReader r(contents);
   std::string value;
-  FileProblem p = ReadRecord(r, onBadCheck, value);
+  FileProblem p = ReadRecord(r, value);
   if (!p.ok()) return p;
   return DateOf(value, r.number(), startDate);
 }
 
-FileProblem ParseTimeTable(std::string_view contents, TimeTableData& timeTable, OnBadCheck onBadCheck,
+FileProblem ParseTimeTable(std::string_view contents, TimeTableData& timeTable,
                            const RowDayHook& hook) {
   LineReader r(contents);
   std::string stored;
   for (int u = 0; u < kSlots; ++u) {
-    FileProblem p = ReadRecord(r, onBadCheck, stored);
+    FileProblem p = ReadRecord(r, stored);
     if (!p.ok()) return p;
     const int line = r.number();
     RecordError error;
@@ -276,14 +249,14 @@ FileProblem ParseTimeTable(std::string_view contents, TimeTableData& timeTable, 
   return {};
 }
 
-FileProblem ParseDataFile(DataFile file, std::string_view contents, Model& into, OnBadCheck onBadCheck,
+FileProblem ParseDataFile(DataFile file, std::string_view contents, Model& into,
                           const RowDayHook& hook) {
   switch (file) {
-    case DataFile::TimeTable: return ParseTimeTable(contents, into.TimeTable, onBadCheck, hook);
-    case DataFile::Users: return ParseUsers(contents, into.UserCount, into.UserNames, onBadCheck);
-    case DataFile::Where: return ParseLocations(contents, into.LocationCount, into.Locations, onBadCheck);
-    case DataFile::Pass: return ParsePasswords(contents, into.UserCount, into.Passwords, onBadCheck);
-    case DataFile::Start: return ParseStartDate(contents, into.StartDate, onBadCheck);
+    case DataFile::TimeTable: return ParseTimeTable(contents, into.TimeTable, hook);
+    case DataFile::Users: return ParseUsers(contents, into.UserCount, into.UserNames);
+    case DataFile::Where: return ParseLocations(contents, into.LocationCount, into.Locations);
+    case DataFile::Pass: return ParsePasswords(contents, into.UserCount, into.Passwords);
+    case DataFile::Start: return ParseStartDate(contents, into.StartDate);
   }
   return {};
 }
@@ -392,7 +365,7 @@ std::string ComposeRecoveryCopy(DataFile file, const Model& from, const RowDayHo
   return out;
 }
 
-FileProblem ParseRecoveryCopy(DataFile file, std::string_view contents, Model& into, OnBadCheck onBadCheck) {
+FileProblem ParseRecoveryCopy(DataFile file, std::string_view contents, Model& into) {
   LineReader r(contents);
   std::string_view line;
   switch (file) {
@@ -402,7 +375,7 @@ FileProblem ParseRecoveryCopy(DataFile file, std::string_view contents, Model& i
       if (!p.ok()) return p;
       std::string value;
       for (int i = 0; i <= into.UserCount; ++i) {
-        p = ReadRecord(r, onBadCheck, value);
+        p = ReadRecord(r, value);
         if (!p.ok()) return p;
         into.Passwords[i] = TrimSpaces(value);
       }

@@ -8,9 +8,9 @@
 // must look at a data folder without asking the user anything - a checker, a
 // dump, a restore - uses these directly:
 //
-//   check    ReadFile each file and ParseDataFile(file, contents, scratch,
-//            OnBadCheck::Report) into a scratch Model (on the heap: it is
-//            large). Parse Pass before Users: the user file has no count of
+//   check    ReadFile each file and ParseDataFile(file, contents, scratch)
+//            into a scratch Model (on the heap: it is large). Parse Pass
+//            before Users: the user file has no count of
 //            its own and reads scratch.UserCount. Every damage comes back as a
 //            FileProblem with its line number; nothing ends the program.
 //   dump     ComposeRecoveryCopy(file, scratch): the same plain text that the
@@ -58,7 +58,7 @@ enum class FileProblemKind {
   NoBar,            // a line without "|"
   KeyOutOfRange,    // the record key before the first "|" is not 0..254
   DamagedRecord,    // a record body the codec cannot read, or a run that does not expand
-  DamagedCheck,     // the record check does not match (reported only with OnBadCheck::Report)
+  DamagedCheck,     // the record check does not match (the load routines show "CRC wrong!" and end)
   CountOutOfRange,  // a count below 0 or above 99
   NumberTooLarge,   // a number that does not fit its variable
   ValueOutOfRange,  // a timetable value outside 0..99
@@ -73,11 +73,6 @@ struct FileProblem {
   bool ok() const { return kind == FileProblemKind::None; }
 };
 
-// What a record whose check does not match does. The program's load routines
-// use EndProgram: the codec shows "CRC wrong!" and ends the program there.
-// Tools use Report: the parser returns a DamagedCheck problem instead.
-enum class OnBadCheck { EndProgram, Report };
-
 // Called after each day of each timetable row, with the row (0..99) and the
 // day (0..999), so that long work can show progress and let events run.
 using RowDayHook = std::function<void(int row, int day)>;
@@ -88,23 +83,22 @@ using RowDayHook = std::function<void(int row, int day)>;
 
 // Pass.Dat: the count, then passwords 0..count (surrounding spaces removed).
 FileProblem ParsePasswords(std::string_view contents, int16_t& userCount,
-                           std::array<std::string, kSlots>& passwords, OnBadCheck onBadCheck);
+                           std::array<std::string, kSlots>& passwords);
 // Users.Dat: names 1..userCount, unchanged; names[0] becomes "!Admin" first.
-FileProblem ParseUsers(std::string_view contents, int userCount, std::array<std::string, kSlots>& names,
-                       OnBadCheck onBadCheck);
+FileProblem ParseUsers(std::string_view contents, int userCount, std::array<std::string, kSlots>& names);
 // Where.Dat: the count, then locations 1..count (surrounding spaces removed).
 FileProblem ParseLocations(std::string_view contents, int16_t& locationCount,
-                           std::array<std::string, kSlots>& locations, OnBadCheck onBadCheck);
+                           std::array<std::string, kSlots>& locations);
 // Start.Dat: the start date.
-FileProblem ParseStartDate(std::string_view contents, int32_t& startDate, OnBadCheck onBadCheck);
+FileProblem ParseStartDate(std::string_view contents, int32_t& startDate);
 // TimeTable.Dat: 100 rows of 2000 values 0..99; characters after the 4000th
 // of an expanded row are ignored. A shorter row still gives the value where
 // it runs out the one character left (none reads as 0), then ShortRow.
-FileProblem ParseTimeTable(std::string_view contents, TimeTableData& timeTable, OnBadCheck onBadCheck,
+FileProblem ParseTimeTable(std::string_view contents, TimeTableData& timeTable,
                            const RowDayHook& hook = {});
 
 // Any of the five into a model (Users reads into.UserCount).
-FileProblem ParseDataFile(DataFile file, std::string_view contents, Model& into, OnBadCheck onBadCheck,
+FileProblem ParseDataFile(DataFile file, std::string_view contents, Model& into,
                           const RowDayHook& hook = {});
 
 // ---- writing data files ---------------------------------------------------------
@@ -130,6 +124,6 @@ std::string ComposeDataFile(DataFile file, const Model& from, const RowDayHook& 
 std::string ComposeRecoveryCopy(DataFile file, const Model& from, const RowDayHook& hook = {});
 // Reads a copy back into the model's variables of that file (Users reads
 // into.UserCount, so read the Pass copy first).
-FileProblem ParseRecoveryCopy(DataFile file, std::string_view contents, Model& into, OnBadCheck onBadCheck);
+FileProblem ParseRecoveryCopy(DataFile file, std::string_view contents, Model& into);
 
 }  // namespace tavrin

@@ -1,11 +1,13 @@
 // The shared prompts of file failures, the fatal path with its recovery
 // copies.
+#include "store/file_errors.h"
+
 #include "platform/seams.h"
 #include "platform/settings.h"
-#include "store/calendar.h"
+#include "base/calendar.h"
 #include "store/file_contents.h"
 #include "store/file_policy.h"
-#include "store/files.h"
+#include "store/file_paths.h"
 
 namespace tavrin {
 

@@ -1,5 +1,6 @@
+#include "store/file_paths.h"
+
 #include "platform/settings.h"
-#include "store/files.h"
 
 namespace tavrin {
 namespace {

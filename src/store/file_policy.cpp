@@ -1,10 +1,18 @@
 #include "store/file_policy.h"
 
 #include "platform/seams.h"
-#include "store/files.h"
 
 namespace tavrin {
 namespace {
+
+constexpr std::string_view kCheckFailed = "Oh dear!\r\nCRC wrong!\r\nByebye!";
+
+// A record whose check does not match: the file was changed by hand or
+// damaged, and nothing of it is trusted.
+[[noreturn]] void EndAfterBadCheck() {
+  MsgBox(kCheckFailed, Buttons::Ok, Icon::None);
+  EndProgram();
+}
 
 std::string FolderOf(const std::string& path) {
   const size_t slash = path.find_last_of('/');
@@ -37,6 +45,7 @@ void RunLoad(const LoadSteps& steps) {
         if (steps.end) steps.end();
         return;
       }
+      if (p.kind == FileProblemKind::DamagedCheck) EndAfterBadCheck();
       if (p.kind != FileProblemKind::PrematureEnd) FatalFileError(steps.path, StatusOfProblem(p, steps.source));
       reason = "Premature end of file!";
     }

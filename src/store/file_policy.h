@@ -10,14 +10,9 @@
 
 #include "platform/file_system.h"
 #include "store/file_contents.h"
+#include "store/file_errors.h"
 
 namespace tavrin {
-
-// Ends the program at once after a declined prompt.
-[[noreturn]] void EndAfterDeclinedPrompt();
-
-// A parse problem as the failure that FatalFileError describes.
-FileStatus StatusOfProblem(const FileProblem& problem, const char* source);
 
 // One load with its failure policy:
 //   begin()        runs at the start of every attempt (a retry starts over here);
@@ -25,7 +20,8 @@ FileStatus StatusOfProblem(const FileProblem& problem, const char* source);
 //   create()       makes a new file when the user agrees (the load then starts over);
 //   end()          runs once the load has succeeded.
 // File in use: retry prompt for the read. Missing file or premature end: read
-// again, or create anew, or end. Anything else: FatalFileError.
+// again, or create anew, or end. A record check that does not match:
+// "CRC wrong!" and the program ends. Anything else: FatalFileError.
 struct LoadSteps {
   std::string path;
   const char* source = "";    // names the routine in FatalFileError's message

@@ -3,10 +3,10 @@
 #include <optional>
 
 #include "platform/file_system.h"
-#include "store/calendar.h"
+#include "base/calendar.h"
 #include "store/file_contents.h"
-#include "store/files.h"
-#include "store/text.h"
+#include "store/file_paths.h"
+#include "base/text.h"
 
 namespace tavrin {
 namespace {
@@ -175,7 +175,7 @@ std::vector<FolderProblem> ReadDataFolder(Model& m) {
   const std::string pass = PassPath();
   bool userCountKnown = false;
   if (report.Read(pass, contents)) {
-    const FileProblem p = ParseDataFile(DataFile::Pass, contents, m, OnBadCheck::Report);
+    const FileProblem p = ParseDataFile(DataFile::Pass, contents, m);
     userCountKnown = p.ok() || p.line > 1;
     if (report.Parsed(pass, p))
       report.NoMoreLinesThan(pass, contents, static_cast<size_t>(m.UserCount) + 2,
@@ -183,26 +183,26 @@ std::vector<FolderProblem> ReadDataFolder(Model& m) {
   }
   const std::string users = UsersPath();
   if (report.Read(users, contents) && userCountKnown &&
-      report.Parsed(users, ParseDataFile(DataFile::Users, contents, m, OnBadCheck::Report)))
+      report.Parsed(users, ParseDataFile(DataFile::Users, contents, m)))
     report.NoMoreLinesThan(users, contents, static_cast<size_t>(m.UserCount),
                            "the user count " + std::to_string(m.UserCount) + " of Pass.Dat");
 
   const std::string timetable = TimeTablePath();
   bool timetableRead = false;
   if (report.Read(timetable, contents) &&
-      report.Parsed(timetable, ParseDataFile(DataFile::TimeTable, contents, m, OnBadCheck::Report))) {
+      report.Parsed(timetable, ParseDataFile(DataFile::TimeTable, contents, m))) {
     timetableRead = true;
     report.NoMoreLinesThan(timetable, contents, kSlots, "one line per user row");
   }
 
   const std::string start = StartPath();
   if (report.Read(start, contents) &&
-      report.Parsed(start, ParseDataFile(DataFile::Start, contents, m, OnBadCheck::Report)))
+      report.Parsed(start, ParseDataFile(DataFile::Start, contents, m)))
     report.NoMoreLinesThan(start, contents, 1, "the start date");
 
   const std::string where = WherePath();
   if (report.Read(where, contents) &&
-      report.Parsed(where, ParseDataFile(DataFile::Where, contents, m, OnBadCheck::Report))) {
+      report.Parsed(where, ParseDataFile(DataFile::Where, contents, m))) {
     report.NoMoreLinesThan(where, contents, static_cast<size_t>(m.LocationCount) + 1,
                            "the location count " + std::to_string(m.LocationCount));
     if (timetableRead) report.ValuesNameLocations(timetable, m.TimeTable, m.LocationCount);
@@ -243,7 +243,7 @@ std::vector<FolderProblem> ReadRecoveryCopies(const std::string& folder, const s
     const size_t problemsBefore = problems.size();
     if (!report.Read(path, contents)) continue;
     if (file == DataFile::Users && !userCountKnown) continue;
-    const FileProblem p = ParseRecoveryCopy(file, contents, m, OnBadCheck::Report);
+    const FileProblem p = ParseRecoveryCopy(file, contents, m);
     const bool countRead = p.ok() || p.line != 1;
     switch (file) {
       case DataFile::Pass:

@@ -1,11 +1,13 @@
 // Users.Dat, Pass.Dat, Where.Dat and Start.Dat: loading with the failure
 // policy, creating a missing file on request, and saving.
+#include "store/list_files.h"
+
 #include "platform/seams.h"
 #include "platform/settings.h"
 #include "store/file_contents.h"
 #include "store/file_policy.h"
-#include "store/files.h"
-#include "store/text.h"
+#include "store/file_paths.h"
+#include "base/text.h"
 
 namespace tavrin {
 
@@ -15,7 +17,7 @@ void LoadPasswords() {
   steps.source = "LoadPasswords";
   steps.question = "Create new file?";
   steps.parse = [](std::string_view text) {
-    return ParsePasswords(text, M().UserCount, M().Passwords, OnBadCheck::EndProgram);
+    return ParsePasswords(text, M().UserCount, M().Passwords);
   };
   steps.create = [] {
     Model& m = M();
@@ -35,7 +37,7 @@ void LoadUsers() {
   steps.question = "Create new file?";
   steps.begin = [] { M().UserNames[0] = kAdminName; };
   steps.parse = [](std::string_view text) {
-    return ParseUsers(text, M().UserCount, M().UserNames, OnBadCheck::EndProgram);
+    return ParseUsers(text, M().UserCount, M().UserNames);
   };
   steps.create = [] {
     M().UserCount = 0;
@@ -50,7 +52,7 @@ void LoadLocations() {
   steps.source = "LoadLocations";
   steps.question = "Create new file?";
   steps.parse = [](std::string_view text) {
-    return ParseLocations(text, M().LocationCount, M().Locations, OnBadCheck::EndProgram);
+    return ParseLocations(text, M().LocationCount, M().Locations);
   };
   steps.create = [] { SaveLocations(); };
   RunLoad(steps);
@@ -61,7 +63,7 @@ void LoadStartDate() {
   steps.path = StartPath();
   steps.source = "LoadStartDate";
   steps.question = "Set start time to today and create new file?";
-  steps.parse = [](std::string_view text) { return ParseStartDate(text, M().StartDate, OnBadCheck::EndProgram); };
+  steps.parse = [](std::string_view text) { return ParseStartDate(text, M().StartDate); };
   steps.create = [] {
     M().StartDate = Now().day;
     SaveStartDate();

@@ -53,10 +53,20 @@ struct Model {
   int16_t ViewOnly = 0;
 };
 
+// The flags read by name. HaveLock and NewUserMode hold -1 for true, IsAdmin
+// holds 1; 0 is false for all three.
+inline bool HoldsLock(const Model& m) { return m.HaveLock == -1; }
+inline bool IsAdminSession(const Model& m) { return m.IsAdmin == 1; }
+inline bool InNewUserMode(const Model& m) { return m.NewUserMode == -1; }
+
 // The single instance. Tests reset it with ResetModel().
 Model& M();
 void ResetModel();
 
 inline constexpr const char* kAdminName = "!Admin";
+
+// The name of location k as lines, cells and exports show it: Locations(k)
+// for 1..99, an empty name for anything else (0 is "no location").
+const std::string& LocationName(const std::array<std::string, kSlots>& locations, int k);
 
 }  // namespace tavrin

@@ -1,8 +1,10 @@
 // TimeTable.Dat, with the progress window, and SaveAll.
+#include "store/timetable_file.h"
+
 #include "platform/seams.h"
 #include "store/file_contents.h"
 #include "store/file_policy.h"
-#include "store/files.h"
+#include "store/file_paths.h"
 
 namespace tavrin {
 namespace {
@@ -36,7 +38,7 @@ void LoadTimeTable() {
   steps.question = "Create new file?";
   steps.begin = [&ticker] { ticker = OpenProgress("Loading..."); };
   steps.parse = [&ticker](std::string_view text) {
-    return ParseTimeTable(text, M().TimeTable, OnBadCheck::EndProgram,
+    return ParseTimeTable(text, M().TimeTable,
                           [&ticker](int row, int day) { ticker.Check(row, day); });
   };
   steps.create = [] { SaveTimeTable(); };

@@ -14,7 +14,7 @@ WholeSetResult ReadWholeSet(const std::string& folder, Model& into) {
     const std::string name = DataFileName(file);
     const FileStatus read = Files().ReadFile(folder + name, contents);
     if (!read.ok()) return {false, name + ": " + read.description};
-    const FileProblem p = ParseDataFile(file, contents, into, OnBadCheck::Report);
+    const FileProblem p = ParseDataFile(file, contents, into);
     if (!p.ok()) return {false, name + ":" + std::to_string(p.line) + ": " + p.description};
   }
   return {true, {}};

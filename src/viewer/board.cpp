@@ -1,7 +1,7 @@
 #include "viewer/board.h"
 
-#include "store/calendar.h"
-#include "store/name_order.h"
+#include "base/calendar.h"
+#include "base/name_order.h"
 
 namespace tavrin {
 namespace {

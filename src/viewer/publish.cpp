@@ -2,10 +2,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "store/calendar.h"
+#include "base/calendar.h"
 #include "store/csv.h"
-#include "store/name_order.h"
-#include "store/text.h"
+#include "base/name_order.h"
+#include "base/text.h"
 
 namespace tavrin {
 namespace {

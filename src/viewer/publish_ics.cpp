@@ -4,9 +4,9 @@
 #include <memory>
 #include <set>
 
-#include "setup/user_export.h"
-#include "store/calendar.h"
-#include "store/text.h"
+#include "store/safe_file_name.h"
+#include "base/calendar.h"
+#include "base/text.h"
 #include "viewer/publish.h"
 
 namespace tavrin {

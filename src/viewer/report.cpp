@@ -5,7 +5,7 @@
 #include "platform/file_system.h"
 #include "platform/seams.h"
 #include "platform/settings.h"
-#include "store/calendar.h"
+#include "base/calendar.h"
 
 namespace tavrin {
 namespace {

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "editor/day_lines.h"
-#include "store/calendar.h"
+#include "base/calendar.h"
+#include "base/name_order.h"
 
 namespace tavrin {
 namespace {

@@ -8,8 +8,8 @@
 
 #include "access/holder_line.h"
 #include "access/session_log.h"
-#include "store/calendar.h"
-#include "store/files.h"
+#include "base/calendar.h"
+#include "store/file_paths.h"
 #include "support/test_env.h"
 
 namespace tavrin {

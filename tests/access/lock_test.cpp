@@ -7,7 +7,6 @@
 
 #include <string>
 
-#include "store/files.h"
 #include "store/model.h"
 #include "support/lock_holder.h"
 #include "support/prompt_texts.h"
@@ -80,13 +79,18 @@ TEST_F(LockTest, AnyOtherFailureIsFatalAndNamesLockDat) {
 }
 
 TEST_F(LockTest, RetryIntervalIsAMinuteUnlessATestShortensIt) {
-  ::unsetenv("TAVRIN_TEST_LOCK_RETRY_MS");
+  // The program reads no switch: the environment changes nothing.
+  ::setenv("TAVRIN_TEST_LOCK_RETRY_MS", "250", 1);
   EXPECT_EQ(LockRetryIntervalMs(), 60000);
+  ::unsetenv("TAVRIN_TEST_LOCK_RETRY_MS");
+  // What the test build of the program makes of the switch.
+  EXPECT_EQ(LockRetryIntervalFrom(nullptr), 60000);
   for (const auto& [value, expected] : {std::pair{"250", 250}, {"0", 60000}, {"abc", 60000}, {"999999", 60000}}) {
-    ::setenv("TAVRIN_TEST_LOCK_RETRY_MS", value, 1);
+    EXPECT_EQ(LockRetryIntervalFrom(value), expected) << value;
+    SetLockRetryIntervalMs(LockRetryIntervalFrom(value));
     EXPECT_EQ(LockRetryIntervalMs(), expected) << value;
   }
-  ::unsetenv("TAVRIN_TEST_LOCK_RETRY_MS");
+  SetLockRetryIntervalMs(60000);
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 
 #include "access/frmLock.h"
 #include "platform/qt_forms.h"
-#include "store/files.h"
+#include "store/list_files.h"
 #include "store/model.h"
 #include "support/lock_holder.h"
 #include "support/qt_ui_env.h"

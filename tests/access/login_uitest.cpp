@@ -9,7 +9,7 @@
 
 #include "access/frmLogin.h"
 #include "platform/qt_forms.h"
-#include "store/files.h"
+#include "store/timetable_file.h"
 #include "store/model.h"
 #include "support/qt_ui_env.h"
 

@@ -7,7 +7,6 @@
 
 #include "access/password_hash.h"
 #include "store/file_contents.h"
-#include "store/files.h"
 #include "store/model.h"
 #include "support/password_office.h"
 #include "support/test_env.h"
@@ -37,7 +36,7 @@ class PasswordChangeTest : public test::TavrinTest {
   std::array<std::string, kSlots> PassFile() {
     int16_t count = 0;
     std::array<std::string, kSlots> values{};
-    const FileProblem p = ParsePasswords(ReadAll(PathOf("Pass.Dat")), count, values, OnBadCheck::Report);
+    const FileProblem p = ParsePasswords(ReadAll(PathOf("Pass.Dat")), count, values);
     EXPECT_TRUE(p.ok()) << p.description;
     return values;
   }

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "store/files.h"
+#include "store/file_paths.h"
 #include "store/model.h"
 #include "support/test_env.h"
 

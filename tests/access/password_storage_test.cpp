@@ -9,7 +9,9 @@
 
 #include "access/password_hash.h"
 #include "store/file_contents.h"
-#include "store/files.h"
+#include "store/list_files.h"
+#include "store/timetable_file.h"
+#include "store/file_errors.h"
 #include "store/model.h"
 #include "store/file_test_support.h"
 #include "support/test_env.h"
@@ -39,8 +41,8 @@ class PasswordStorageTest : public test::TavrinTest {
     ASSERT_FALSE(contents.empty());
     for (const std::string& p : kClear) EXPECT_EQ(contents.find(p), std::string::npos) << p;
 
-    const FileProblem problem = recoveryCopy ? ParseRecoveryCopy(file, contents, scratch, OnBadCheck::Report)
-                                             : ParseDataFile(file, contents, scratch, OnBadCheck::Report);
+    const FileProblem problem = recoveryCopy ? ParseRecoveryCopy(file, contents, scratch)
+                                             : ParseDataFile(file, contents, scratch);
     ASSERT_TRUE(problem.ok()) << problem.description;
     for (const auto* texts : {&scratch.UserNames, &scratch.Passwords, &scratch.Locations})
       for (const std::string& t : *texts)

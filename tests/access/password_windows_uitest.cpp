@@ -15,7 +15,6 @@
 #include "platform/qt_forms.h"
 #include "platform/qt_text.h"
 #include "store/file_contents.h"
-#include "store/files.h"
 #include "store/model.h"
 #include "support/password_office.h"
 #include "support/qt_ui_env.h"
@@ -92,7 +91,7 @@ class PasswordWindowsTest : public test::TavrinUiTest {
   std::array<std::string, kSlots> PassFile() {
     int16_t count = 0;
     std::array<std::string, kSlots> values{};
-    const FileProblem p = ParsePasswords(ReadAll(PathOf("Pass.Dat")), count, values, OnBadCheck::Report);
+    const FileProblem p = ParsePasswords(ReadAll(PathOf("Pass.Dat")), count, values);
     EXPECT_TRUE(p.ok()) << p.description;
     return values;
   }

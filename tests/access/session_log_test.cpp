@@ -5,7 +5,6 @@
 #include <string>
 
 #include "platform/settings.h"
-#include "store/files.h"
 #include "store/model.h"
 #include "support/prompt_texts.h"
 #include "support/test_env.h"

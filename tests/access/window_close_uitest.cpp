@@ -10,7 +10,7 @@
 
 #include "platform/qt_forms.h"
 #include "platform/seams.h"
-#include "store/files.h"
+#include "store/timetable_file.h"
 #include "store/model.h"
 #include "support/lock_holder.h"
 #include "support/qt_ui_env.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "editor/day_lines.h"
-#include "store/calendar.h"
+#include "base/calendar.h"
 #include "store/model.h"
 #include "support/test_env.h"
 

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "store/calendar.h"
+#include "base/calendar.h"
 #include "store/model.h"
 #include "support/test_env.h"
 

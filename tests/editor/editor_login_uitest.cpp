@@ -10,8 +10,8 @@
 #include "editor/frmEdit2.h"
 #include "platform/qt_forms.h"
 #include "shell/frmMain.h"
-#include "store/calendar.h"
-#include "store/files.h"
+#include "base/calendar.h"
+#include "store/timetable_file.h"
 #include "store/model.h"
 #include "support/qt_ui_env.h"
 

@@ -9,8 +9,7 @@
 #include "editor/frmEdit.h"
 #include "editor/frmEdit2.h"
 #include "platform/qt_forms.h"
-#include "store/calendar.h"
-#include "store/files.h"
+#include "base/calendar.h"
 #include "store/model.h"
 #include "support/qt_ui_env.h"
 

@@ -21,8 +21,8 @@
 #include "setup/frmSetup.h"
 #include "shell/frmMain.h"
 #include "shell/startup.h"
-#include "store/calendar.h"
-#include "store/files.h"
+#include "base/calendar.h"
+#include "store/timetable_file.h"
 #include "store/model.h"
 #include "support/data_files.h"
 #include "support/qt_ui_env.h"
@@ -89,8 +89,8 @@ TEST_F(SetupWindowTest, LayoutByRole) {
     EXPECT_EQ(f->OuterHeightTwips(), c.outer);
     EXPECT_EQ(f->cmdOk->y(), Form::Tw(c.okTop));
     EXPECT_EQ(f->cmdCancel->y(), Form::Tw(c.okTop));
-    EXPECT_EQ(f->frmUsers->height(), Form::Tw(c.frameHeight));
-    EXPECT_EQ(f->frmLoc->height(), Form::Tw(c.frameHeight));
+    EXPECT_EQ(f->fraUsers->height(), Form::Tw(c.frameHeight));
+    EXPECT_EQ(f->fraLoc->height(), Form::Tw(c.frameHeight));
     EXPECT_GE(f->height(), f->cmdOk->geometry().bottom());
     for (QWidget* w : {static_cast<QWidget*>(f->lstUsers), static_cast<QWidget*>(f->lstWhere),
                        static_cast<QWidget*>(f->cmdAddUsr), static_cast<QWidget*>(f->cmdAddLoc),

@@ -7,7 +7,7 @@
 
 #include "setup/start_move.h"
 #include "shell/startup.h"
-#include "store/calendar.h"
+#include "base/calendar.h"
 #include "store/model.h"
 
 namespace tavrin {

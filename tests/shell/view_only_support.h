@@ -11,7 +11,7 @@
 #include <utility>
 
 #include "access/password_hash.h"
-#include "store/calendar.h"
+#include "base/calendar.h"
 #include "store/file_contents.h"
 #include "store/model.h"
 

@@ -24,7 +24,7 @@
 #include <vector>
 
 #include "platform/qt_forms.h"
-#include "store/files.h"
+#include "store/timetable_file.h"
 #include "store/model.h"
 #include "support/lock_holder.h"
 #include "support/qt_ui_env.h"

@@ -8,14 +8,13 @@
 
 #include "platform/seams.h"
 #include "store/codec.h"
+#include "support/codec_steps.h"
 #include "support/test_env.h"
 
 namespace tavrin {
 namespace {
 
 using namespace std::string_literals;
-
-const std::string kCheckMessage = "Oh dear!\r\nCRC wrong!\r\nByebye!";
 
 // Hands out the given draws in order.
 class ScriptedRandom final : public Random {
@@ -45,7 +44,6 @@ class CodecTest : public test::TavrinTest {
     scripted.draws = std::move(draws);
     InstallRandom(&scripted);
   }
-  void ExpectCheckFailure() { dialogs.Expect(kCheckMessage, Buttons::Ok, Answer::Ok).icon = Icon::None; }
   std::string RandomText(std::mt19937& gen, size_t maxLength) {
     std::string text(std::uniform_int_distribution<size_t>(0, maxLength)(gen), '\0');
     for (char& c : text) c = static_cast<char>(std::uniform_int_distribution<int>(0, 255)(gen));
@@ -222,18 +220,23 @@ TEST_F(CodecTest, CheckFoldsLikeTheDecimalDefinition) {
     EXPECT_TRUE(folds.count(f)) << f.first << " -> " << f.second;
 }
 
-TEST_F(CodecTest, DamagedCheckEndsTheProgram) {
+TEST_F(CodecTest, DamagedCheckIsABadCheck) {
   for (const char* body : {"bAaAdAcBaDcA|3741737|", "bAaAdAcBaDcA|374173|", "bAaAdAcBaDcA|37417360|",
                            "bAaAdAcBaDcA|4741736|", "bAaAdAcBaDcA|3741|", "bAaAdAcBaDcA||",
                            "bAaAdAcBaDcB|3741736|", "bAaAdAcBaDc|3741736|", "|374173|", "|37099|",
                            "|3709|", "| 37417|", "|37417 |"}) {
-    ExpectCheckFailure();
-    EXPECT_THROW(DecodeRecord(body, 5), ProgramEnded) << body;
-    dialogs.VerifyDone();
+    RecordError error;
+    EXPECT_EQ(DecodeRecord(body, 5, &error), std::nullopt) << body;
+    EXPECT_TRUE(error.badCheck) << body;
+    EXPECT_FALSE(error.description.empty()) << body;
   }
   // The check comes before the packed letters are read.
-  ExpectCheckFailure();
-  EXPECT_THROW(DecodeRecord("A@|3741736|", 5), ProgramEnded);
+  RecordError error;
+  EXPECT_EQ(DecodeRecord("A@|3741736|", 5, &error), std::nullopt);
+  EXPECT_TRUE(error.badCheck);
+  // The codec asks nothing and ends nothing: the load routines decide.
+  EXPECT_EQ(DecodeRecord("bAaAdAcBaDcA|3741737|", 5), std::nullopt);
+  dialogs.VerifyDone();
 }
 
 TEST_F(CodecTest, MalformedBodiesAreReportedNotShown) {
@@ -243,6 +246,7 @@ TEST_F(CodecTest, MalformedBodiesAreReportedNotShown) {
     RecordError error;
     EXPECT_EQ(DecodeRecord(body, 5, &error), std::nullopt) << body;
     EXPECT_FALSE(error.description.empty()) << body;
+    EXPECT_FALSE(error.badCheck) << body;
   }
   EXPECT_EQ(DecodeRecord("abc", 5), std::nullopt);  // no place for the reason is fine too
   // Text after the closing "|" is not part of the record.

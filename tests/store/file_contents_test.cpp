@@ -22,7 +22,7 @@ class FileContentsTest : public test::TavrinTest {
   std::unique_ptr<Model> scratch = std::make_unique<Model>();
 
   FileProblem Parse(DataFile file, const std::string& text) {
-    return ParseDataFile(file, text, *scratch, OnBadCheck::Report);
+    return ParseDataFile(file, text, *scratch);
   }
 };
 
@@ -226,11 +226,11 @@ TEST_F(FileContentsTest, FilesAndRecoveryCopiesReadBackBitForBit) {
     auto fromFiles = std::make_unique<Model>();
     auto fromCopies = std::make_unique<Model>();
     for (DataFile f : {DataFile::Pass, DataFile::Users, DataFile::Where, DataFile::Start, DataFile::TimeTable}) {
-      const FileProblem p = ParseDataFile(f, ComposeDataFile(f, *original), *fromFiles, OnBadCheck::Report);
+      const FileProblem p = ParseDataFile(f, ComposeDataFile(f, *original), *fromFiles);
       EXPECT_TRUE(p.ok()) << DataFileName(f) << ": " << p.description;
       // Names with CR or LF in them cannot survive a plain-text copy line.
       if (f == DataFile::Users) continue;
-      const FileProblem q = ParseRecoveryCopy(f, ComposeRecoveryCopy(f, *original), *fromCopies, OnBadCheck::Report);
+      const FileProblem q = ParseRecoveryCopy(f, ComposeRecoveryCopy(f, *original), *fromCopies);
       EXPECT_TRUE(q.ok()) << DataFileName(f) << " copy: " << q.description;
     }
     EXPECT_TRUE(SameFileContents(*original, *fromFiles));
@@ -278,7 +278,7 @@ TEST_F(FileContentsTest, ArbitraryBytesNeverGoWrong) {
     }
     auto into = std::make_unique<Model>();
     into->UserCount = 3;
-    const FileProblem p = ParseDataFile(f, text, *into, OnBadCheck::Report);
+    const FileProblem p = ParseDataFile(f, text, *into);
     if (!p.ok()) {
       ++problems;
       EXPECT_GE(p.line, 1);

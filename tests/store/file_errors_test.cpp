@@ -4,7 +4,8 @@
 #include "access/password_hash.h"
 #include "file_test_support.h"
 #include "store/codec.h"
-#include "store/files.h"
+#include "store/timetable_file.h"
+#include "store/file_errors.h"
 #include "store/model.h"
 #include "support/test_env.h"
 

@@ -12,7 +12,7 @@
 #include "platform/qt_forms.h"
 #include "platform/seams.h"
 #include "support/qt_ui_env.h"
-#include "store/files.h"
+#include "store/timetable_file.h"
 #include "store/frmLoadSave.h"
 
 namespace tavrin {

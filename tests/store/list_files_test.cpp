@@ -8,7 +8,8 @@
 #include "file_test_support.h"
 #include "platform/settings.h"
 #include "store/codec.h"
-#include "store/files.h"
+#include "store/list_files.h"
+#include "store/timetable_file.h"
 #include "store/model.h"
 #include "support/test_env.h"
 
@@ -199,6 +200,25 @@ TEST_F(ListFilesTest, DamagedCheckEndsTheProgramInTheCodec) {
   WriteAll(PathOf("Pass.Dat"), line);
   dialogs.Expect(test::kCrcWrong, Buttons::Ok, Answer::Ok);
   EXPECT_THROW(LoadPasswords(), ProgramEnded);
+}
+
+// Every load routine: a check that does not match shows the message with no
+// icon and ends the program, without a retry prompt or the fatal path.
+TEST_F(ListFilesTest, DamagedCheckEndsEveryLoad) {
+  const struct {
+    const char* file;
+    void (*load)();
+  } cases[] = {{"Pass.Dat", LoadPasswords},   {"Users.Dat", LoadUsers},         {"Where.Dat", LoadLocations},
+               {"Start.Dat", LoadStartDate}, {"TimeTable.Dat", LoadTimeTable}};
+  for (const auto& c : cases) {
+    M().UserCount = 1;
+    std::string line = Rec("1");
+    line[line.size() - 4] = line[line.size() - 4] == '5' ? '6' : '5';
+    WriteAll(PathOf(c.file), line);
+    dialogs.Expect(test::kCrcWrong, Buttons::Ok, Answer::Ok).icon = Icon::None;
+    EXPECT_THROW(c.load(), ProgramEnded) << c.file;
+    dialogs.VerifyDone();
+  }
 }
 
 TEST_F(ListFilesTest, MissingDataFolderIsFatal) {

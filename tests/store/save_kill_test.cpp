@@ -10,7 +10,7 @@
 #include <random>
 
 #include "store/file_contents.h"
-#include "store/files.h"
+#include "store/timetable_file.h"
 #include "store/model.h"
 #include "support/test_env.h"
 
@@ -40,7 +40,7 @@ class SaveKillTest : public test::TavrinTest {
     for (DataFile f : {DataFile::Pass, DataFile::Users, DataFile::Where, DataFile::Start, DataFile::TimeTable}) {
       std::string contents;
       ASSERT_TRUE(RealFileSystem().ReadFile(PathOf(DataFileName(f)), contents).ok());
-      const FileProblem p = ParseDataFile(f, contents, *m, OnBadCheck::Report);
+      const FileProblem p = ParseDataFile(f, contents, *m);
       ASSERT_TRUE(p.ok()) << "after kill " << kill << ", " << DataFileName(f) << ": " << p.description;
     }
     EXPECT_EQ(m->UserCount, 3);

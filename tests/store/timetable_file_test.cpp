@@ -7,7 +7,7 @@
 
 #include "file_test_support.h"
 #include "store/codec.h"
-#include "store/files.h"
+#include "store/timetable_file.h"
 #include "store/model.h"
 #include "support/test_env.h"
 

@@ -2,7 +2,8 @@
 
 #include <memory>
 
-#include "store/files.h"
+#include "store/list_files.h"
+#include "store/timetable_file.h"
 #include "store/whole_set.h"
 #include "support/data_files.h"
 #include "support/test_env.h"

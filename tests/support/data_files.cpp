@@ -5,7 +5,8 @@
 #include <memory>
 
 #include "shell/startup.h"
-#include "store/files.h"
+#include "store/list_files.h"
+#include "store/timetable_file.h"
 
 namespace tavrin::test {
 

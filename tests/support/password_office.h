@@ -3,7 +3,7 @@
 #pragma once
 
 #include "access/password_hash.h"
-#include "store/files.h"
+#include "store/list_files.h"
 #include "store/model.h"
 
 namespace tavrin::test {

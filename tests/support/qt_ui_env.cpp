@@ -5,7 +5,7 @@
 #include <QEvent>
 
 #include "platform/qt_forms.h"
-#include "platform/qt_register.h"
+#include "shell/qt_windows.h"
 
 namespace tavrin::test {
 

@@ -13,7 +13,6 @@
 #include "access/password_hash.h"
 #include "platform/settings.h"
 #include "shell/startup.h"
-#include "store/files.h"
 #include "store/model.h"
 
 namespace tavrin::test {

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "store/calendar.h"
-#include "store/files.h"
+#include "base/calendar.h"
+#include "store/timetable_file.h"
 #include "store/model.h"
 #include "support/lock_holder.h"
 #include "support/test_env.h"

@@ -17,10 +17,12 @@
 #include "access/password_hash.h"
 #include "platform/file_system.h"
 #include "platform/settings.h"
-#include "store/calendar.h"
+#include "base/calendar.h"
 #include "store/codec.h"
 #include "store/file_contents.h"
-#include "store/files.h"
+#include "store/list_files.h"
+#include "store/timetable_file.h"
+#include "store/file_errors.h"
 #include "store/folder_check.h"
 #include "store/model.h"
 #include "support/data_files.h"
@@ -311,7 +313,7 @@ TEST_F(CliTest, DumpWritesTheCopiesTheProgramWritesWithPasswordsHashed) {
   const auto expected = RecoveryCopyPaths(mine, stamp);
   for (size_t i = 1; i < 5; ++i) EXPECT_EQ(ReadAll(printed[i]), ReadAll(expected[i])) << printed[i];
   auto copy = std::make_unique<Model>();
-  ASSERT_TRUE(ParseRecoveryCopy(DataFile::Pass, ReadAll(printed[0]), *copy, OnBadCheck::Report).ok());
+  ASSERT_TRUE(ParseRecoveryCopy(DataFile::Pass, ReadAll(printed[0]), *copy).ok());
   EXPECT_EQ(LinesOf(ReadAll(printed[0]))[0], " 3 \r");
   ASSERT_EQ(copy->UserCount, 3);
   for (int i = 0; i <= 3; ++i) {

@@ -3,7 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "store/calendar.h"
+#include "base/calendar.h"
+#include "support/small_office.h"
 #include "support/test_env.h"
 #include "viewer/board.h"
 
@@ -17,16 +18,7 @@ class BoardTest : public test::TavrinTest {
  protected:
   void SetUp() override {
     TavrinTest::SetUp();
-    Model& m = M();
-    m.UserCount = 3;
-    m.UserNames[1] = "Carol";
-    m.UserNames[2] = "alice";
-    m.UserNames[3] = "Bob";
-    m.LocationCount = 3;
-    m.Locations[1] = "Office";
-    m.Locations[2] = "Home";
-    m.Locations[3] = "Site";
-    m.StartDate = static_cast<int32_t>(D(2024, 12, 2));
+    test::SmallOffice();
   }
   static void Set(int user, int day, int am, int pm) {
     M().TimeTable[static_cast<size_t>(user)][static_cast<size_t>(day)] = {static_cast<int16_t>(am),

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "store/calendar.h"
+#include "base/calendar.h"
 #include "support/test_env.h"
 #include "viewer/publish.h"
 

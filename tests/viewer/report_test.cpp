@@ -4,7 +4,7 @@
 
 #include "platform/seams.h"
 #include "platform/settings.h"
-#include "store/calendar.h"
+#include "base/calendar.h"
 #include "store/model.h"
 #include "support/test_env.h"
 #include "viewer/report.h"

@@ -4,8 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "store/calendar.h"
+#include "base/calendar.h"
 #include "store/model.h"
+#include "support/small_office.h"
 #include "support/test_env.h"
 #include "viewer/view_grid.h"
 
@@ -20,16 +21,7 @@ class ViewGridTest : public test::TavrinTest {
  protected:
   void SetUp() override {
     TavrinTest::SetUp();
-    Model& m = M();
-    m.UserCount = 3;
-    m.UserNames[1] = "Carol";
-    m.UserNames[2] = "alice";
-    m.UserNames[3] = "Bob";
-    m.LocationCount = 3;
-    m.Locations[1] = "Office";
-    m.Locations[2] = "Home";
-    m.Locations[3] = "Site";
-    m.StartDate = static_cast<int32_t>(D(2024, 12, 2));
+    test::SmallOffice();
   }
 
   // Every text of the grid, row by row.

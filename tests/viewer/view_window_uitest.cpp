@@ -11,7 +11,7 @@
 #include <QTest>
 
 #include "platform/qt_forms.h"
-#include "store/calendar.h"
+#include "base/calendar.h"
 #include "store/model.h"
 #include "support/qt_ui_env.h"
 #include "viewer/frmView.h"

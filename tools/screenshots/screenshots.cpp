@@ -21,12 +21,12 @@
 #include "editor/frmEdit2.h"
 #include "access/session_log.h"
 #include "platform/qt_forms.h"
-#include "platform/qt_register.h"
+#include "shell/qt_windows.h"
 #include "platform/seams.h"
 #include "platform/settings.h"
 #include "shell/startup.h"
-#include "store/calendar.h"
-#include "store/files.h"
+#include "base/calendar.h"
+#include "store/timetable_file.h"
 #include "store/model.h"
 #include "store/view_data.h"
 
@@ -146,7 +146,9 @@ bool ShootEditor(const QString& folder) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
+  // An argument that starts with "-" is an option this tool does not have
+  // (or a mistyped one), never a folder to create.
+  if (argc != 2 || argv[1][0] == '-') {
     std::fprintf(stderr, "usage: tavrin_screenshots OUTPUT-FOLDER\n");
     return 2;
   }

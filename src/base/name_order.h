@@ -6,20 +6,20 @@
 // prefix-sharing names ("A", "A1"; "Lab", "Lab2") never get mixed up.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <string>
+#include <span>
 #include <string_view>
 #include <vector>
 
-#include "store/model.h"
 
 namespace tavrin {
 
 bool NameOrderLess(std::string_view a, int indexA, std::string_view b, int indexB);
 
 // The indexes first..last of `names` in the order of NameOrderLess. An empty
-// range (last < first) gives an empty list; indexes outside 0..99 are skipped.
-std::vector<int16_t> SortIndexesByName(const std::array<std::string, kSlots>& names, int first, int last);
+// range (last < first) gives an empty list; indexes outside `names` (0..99 for
+// the model's lists) are skipped.
+std::vector<int16_t> SortIndexesByName(std::span<const std::string> names, int first, int last);
 
 }  // namespace tavrin

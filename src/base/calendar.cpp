@@ -1,8 +1,7 @@
-#include "store/calendar.h"
+#include "base/calendar.h"
 
 #include <cstdio>
 
-#include "store/model.h"
 
 namespace tavrin {
 namespace {
@@ -73,12 +72,10 @@ int64_t WorkingDayDate(int32_t startDate, int d) {
   return date;
 }
 
-int64_t WorkingDayDate(int d) { return WorkingDayDate(M().StartDate, d); }
-
 int WorkingDayIndexOf(int32_t startDate, int64_t date) {
   if (date < startDate) return -1;
   WorkingDayWalk walk(startDate);
-  for (int e = 0; e < kDays; ++e) {
+  for (int e = 0; e < kWorkingDays; ++e) {
     const int64_t day = walk.Next();
     if (day == date) return e;
     if (day > date) return -1;

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "store/calendar.h"
+#include "base/calendar.h"
 #include "store/model.h"
 
 namespace tavrin {

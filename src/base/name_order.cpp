@@ -1,4 +1,4 @@
-#include "store/name_order.h"
+#include "base/name_order.h"
 
 #include <algorithm>
 
@@ -39,10 +39,10 @@ bool NameOrderLess(std::string_view a, int indexA, std::string_view b, int index
   return std::to_string(indexA) < std::to_string(indexB);
 }
 
-std::vector<int16_t> SortIndexesByName(const std::array<std::string, kSlots>& names, int first, int last) {
+std::vector<int16_t> SortIndexesByName(std::span<const std::string> names, int first, int last) {
   std::vector<int16_t> order;
   first = std::max(first, 0);
-  last = std::min(last, kSlots - 1);
+  last = std::min(last, static_cast<int>(names.size()) - 1);
   for (int i = first; i <= last; ++i) order.push_back(static_cast<int16_t>(i));
   std::sort(order.begin(), order.end(),
             [&names](int16_t x, int16_t y) { return NameOrderLess(names[x], x, names[y], y); });

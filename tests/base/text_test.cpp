@@ -2,7 +2,7 @@
 
 #include <limits>
 
-#include "store/text.h"
+#include "base/text.h"
 
 namespace tavrin {
 namespace {

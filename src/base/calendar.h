@@ -7,9 +7,18 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/seams.h"
 
 namespace tavrin {
+
+// The timetable's working days, 0..999.
+inline constexpr int kWorkingDays = 1000;
+
+// A moment as the clock gives it: the date (days after 1 January 2000) and
+// the seconds since midnight.
+struct DateTime {
+  int32_t day = 0;
+  int32_t seconds = 0;
+};
 
 struct CivilDate {
   int64_t year = 2000;
@@ -28,8 +37,6 @@ int Weekday(int64_t days);
 // The working-day calendar: the date of day index d (0..999) for a start date.
 // Only Saturdays are skipped (to the Monday); a Sunday can only be day 0.
 int64_t WorkingDayDate(int32_t startDate, int d);
-// The same for the model's StartDate.
-int64_t WorkingDayDate(int d);
 
 // Walks the working days 0, 1, 2, ... in order, carrying the skip count, so a
 // list of many days costs one step per day.

@@ -1,0 +1,67 @@
+# Checks the includes of every source under SRC against the layers:
+#
+#   base < platform < store < {access, editor, viewer, setup} < shell
+#
+# A folder may include its own headers and those of the folders below it;
+# access, editor, viewer and setup do not include one another. Core sources
+# (any name but frm*, qt_*, main.cpp) include neither Qt nor window headers.
+#
+#   cmake -DSRC=<repo>/src -P cmake/CheckLayers.cmake
+cmake_minimum_required(VERSION 3.25)
+
+if(NOT SRC)
+  message(FATAL_ERROR "usage: cmake -DSRC=<repo>/src -P CheckLayers.cmake")
+endif()
+
+set(allowed_base base)
+set(allowed_platform base platform)
+set(allowed_store base platform store)
+set(allowed_access base platform store access)
+set(allowed_editor base platform store editor)
+set(allowed_viewer base platform store viewer)
+set(allowed_setup base platform store setup)
+set(allowed_shell base platform store access editor viewer setup shell)
+
+set(faults "")
+file(GLOB_RECURSE files RELATIVE ${SRC} ${SRC}/*.h ${SRC}/*.cpp)
+foreach(rel IN LISTS files)
+  string(REGEX MATCH "^[^/]+" folder "${rel}")
+  get_filename_component(name "${rel}" NAME)
+  if(NOT DEFINED allowed_${folder})
+    list(APPEND faults "${rel}: folder ${folder} is not a layer (add it to cmake/CheckLayers.cmake)")
+    continue()
+  endif()
+  set(window FALSE)
+  if(name MATCHES "^(frm|qt_)" OR name STREQUAL "main.cpp")
+    set(window TRUE)
+  endif()
+  file(STRINGS ${SRC}/${rel} includes REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"]")
+  foreach(line IN LISTS includes)
+    string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*[<\"]([^>\"]*)[>\"].*$" "\\1" inc "${line}")
+    set(to "")
+    if(inc MATCHES "^([a-z_]+)/([^/]+)$")
+      set(to ${CMAKE_MATCH_1})
+      set(header ${CMAKE_MATCH_2})
+      if(NOT IS_DIRECTORY ${SRC}/${to})
+        set(to "")
+      endif()
+    endif()
+    if(to)
+      if(NOT to IN_LIST allowed_${folder})
+        list(APPEND faults "${rel}: includes ${inc} from a layer above or beside ${folder}")
+      endif()
+      if(NOT window AND header MATCHES "^(frm|qt_)")
+        list(APPEND faults "${rel}: core source includes the window header ${inc}")
+      endif()
+    elseif(NOT window AND inc MATCHES "^Q")
+      list(APPEND faults "${rel}: core source includes Qt (${inc})")
+    endif()
+  endforeach()
+endforeach()
+
+if(faults)
+  list(JOIN faults "\n  " text)
+  message(FATAL_ERROR "Includes against the layers:\n  ${text}")
+endif()
+list(LENGTH files count)
+message(STATUS "include layers: ${count} files checked")

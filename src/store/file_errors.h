@@ -1,0 +1,40 @@
+// The failures of the data files: the shared prompts, and the fatal path that
+// closes the windows, offers the recovery copies of the whole model, names the
+// file and ends the program.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/file_system.h"
+#include "store/file_contents.h"
+
+namespace tavrin {
+
+// The shared prompts. True for Yes.
+bool AskRetryPermissionDenied(const std::string& path);
+bool AskRetryReadFailure(const std::string& path, const std::string& reason);
+bool AskCreateNewFile(const std::string& question);
+
+// Any other failure of a file: closes the windows, offers the recovery copies
+// of the whole model, names the file, ends the program.
+[[noreturn]] void FatalFileError(const std::string& path, const FileStatus& cause);
+
+// Writes the five recovery copies ("<name><stamp>.Bak") into folder (ending in
+// "/"), from the model, under one stamp. Returns the paths written, in order,
+// and the failure of the first copy that could not be written (the others are
+// still tried).
+struct RecoveryCopies {
+  FileStatus status;
+  std::vector<std::string> paths;
+  std::string failedPath;  // the copy that status is about
+};
+RecoveryCopies WriteRecoveryCopies(const std::string& folder, const std::string& stamp);
+
+// Ends the program at once after a declined prompt.
+[[noreturn]] void EndAfterDeclinedPrompt();
+
+// A parse problem as the failure that FatalFileError describes.
+FileStatus StatusOfProblem(const FileProblem& problem, const char* source);
+
+}  // namespace tavrin

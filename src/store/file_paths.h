@@ -1,0 +1,28 @@
+// Where the data files are, and the hook that keeps passwords from leaving
+// memory in the clear.
+#pragma once
+
+#include <string>
+
+#include "store/model.h"
+
+namespace tavrin {
+
+// Full paths of the files in the data folder.
+std::string UsersPath();
+std::string PassPath();
+std::string WherePath();
+std::string StartPath();
+std::string TimeTablePath();
+std::string LoginLogPath();
+std::string LockPath();
+
+
+// Called on the model just before passwords leave memory (SavePasswords, the
+// Pass recovery copy), so that no password is written in the clear. The access
+// subsystem installs one that replaces clear passwords by their hashes.
+using PasswordSealer = void (*)(Model&);
+void InstallPasswordSealer(PasswordSealer sealer);
+void SealPasswordsNow();
+
+}  // namespace tavrin
