@@ -4,6 +4,7 @@
 #include <QInputDialog>
 #include <QMessageBox>
 
+#include "platform/qt_file_dialog.h"
 #include "platform/qt_forms.h"
 #include "platform/qt_text.h"
 #include "platform/seams.h"
@@ -80,6 +81,7 @@ QtPump gPump;
 void InstallQtPlatform() {
   InstallDialogs(&gDialogs);
   InstallPump(&gPump);
+  InstallQtFileChooser();
   InstallQtForms();
 }
 
