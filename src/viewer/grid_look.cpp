@@ -61,20 +61,25 @@ int PaletteIndexOfName(std::string_view name) {
 LocationColours::LocationColours(const std::array<std::string, kSlots>& locations, int count) {
   index_.fill(-1);
   const int last = std::clamp(count, 0, kMaxIndex);
+  std::array<int, kLocationPalette.size()> uses{};
   int previous = -1;
   for (int16_t k : SortIndexesByName(locations, 1, last)) {
     const std::string& name = locations[static_cast<size_t>(k)];
     if (name.empty()) continue;
+    // From the name's own colour onwards, the first that differs clearly from
+    // the neighbour before and is used least so far.
     const int base = PaletteIndexOfName(name);
-    int chosen = base;
+    int chosen = -1;
     for (size_t step = 0; step < kLocationPalette.size(); ++step) {
       const int candidate = static_cast<int>((base + step) % kLocationPalette.size());
-      if (previous < 0 || ColourDistance(kLocationPalette[static_cast<size_t>(candidate)],
-                                         kLocationPalette[static_cast<size_t>(previous)]) >= kClearDifference) {
-        chosen = candidate;
-        break;
+      if (previous >= 0 && ColourDistance(kLocationPalette[static_cast<size_t>(candidate)],
+                                          kLocationPalette[static_cast<size_t>(previous)]) < kClearDifference) {
+        continue;
       }
+      if (chosen < 0 || uses[static_cast<size_t>(candidate)] < uses[static_cast<size_t>(chosen)]) chosen = candidate;
     }
+    if (chosen < 0) chosen = base;  // not reached: every colour has others far from it
+    ++uses[static_cast<size_t>(chosen)];
     index_[static_cast<size_t>(k)] = static_cast<int8_t>(chosen);
     legend_.push_back(k);
     previous = chosen;

@@ -52,11 +52,13 @@ double ColourDistance(Rgb a, Rgb b);
 // a with the share t (0..1) of b mixed in.
 Rgb Blend(Rgb a, Rgb b, double t);
 
-// The colour of each location, derived from its name: the palette entry its
-// name hashes to. Walking the locations in name order, a location whose
-// colour would not clearly differ from the one before it moves on through the
-// palette until it does. So a name keeps its colour whatever its number, and
-// only a new neighbour in the name order can move it.
+// The colour of each location, derived from its name: walking the locations
+// in name order, each takes, from the palette entry its name hashes to
+// onwards, the first colour used least so far that clearly differs from the
+// colour of the location before it. So the colours depend on the names alone
+// (not on the locations' numbers, the selection or the dates), every location
+// differs from its neighbours in the name order, and up to ten locations all
+// differ.
 class LocationColours {
  public:
   LocationColours() { index_.fill(-1); }
