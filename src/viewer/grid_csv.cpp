@@ -4,33 +4,11 @@
 #include "platform/file_system.h"
 #include "platform/seams.h"
 #include "store/calendar.h"
+#include "store/csv.h"
 #include "store/text.h"
 
 namespace tavrin {
 namespace {
-
-// RFC 4180: a field holding a comma, a quote, CR or LF goes in quotes, its
-// quotes doubled.
-void AppendField(std::string& out, std::string_view field) {
-  if (field.find_first_of(",\"\r\n") == std::string_view::npos) {
-    out += field;
-    return;
-  }
-  out += '"';
-  for (char ch : field) {
-    if (ch == '"') out += '"';
-    out += ch;
-  }
-  out += '"';
-}
-
-void AppendRow(std::string& out, const std::vector<std::string>& fields) {
-  for (size_t i = 0; i < fields.size(); ++i) {
-    if (i > 0) out += ',';
-    AppendField(out, fields[i]);
-  }
-  out += "\r\n";
-}
 
 std::string DashedDate(int64_t date) {
   std::string s = ShortDate(date);
@@ -42,7 +20,7 @@ std::string DashedDate(int64_t date) {
 }  // namespace
 
 std::string MakeGridCsv(const ViewGrid& grid) {
-  std::string out = "\xEF\xBB\xBF";
+  std::string out(kUtf8Bom);
   std::vector<std::string> fields;
   fields.reserve(static_cast<size_t>(grid.Cols()) * 2);
   fields.emplace_back("Name");
@@ -51,7 +29,7 @@ std::string MakeGridCsv(const ViewGrid& grid) {
     fields.push_back(date + " AM");
     fields.push_back(date + " PM");
   }
-  AppendRow(out, fields);
+  AppendCsvRecord(out, fields);
 
   // Each location's name converted once.
   std::array<std::string, kSlots + 1> names;
@@ -65,7 +43,7 @@ std::string MakeGridCsv(const ViewGrid& grid) {
       fields.push_back(names[static_cast<size_t>(h.am)]);
       fields.push_back(names[static_cast<size_t>(pm)]);
     }
-    AppendRow(out, fields);
+    AppendCsvRecord(out, fields);
   }
   return out;
 }

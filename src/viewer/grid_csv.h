@@ -12,7 +12,8 @@ inline constexpr std::string_view kCsvCaption = "Save as CSV";
 inline constexpr std::string_view kCsvFilter = "CSV files (*.csv);;All files (*)";
 
 // The grid as shown, as CSV (RFC 4180: fields quoted where needed, CR LF line
-// ends) in UTF-8 with a byte-order mark. A header row: "Name", then for every
+// ends; a field a spreadsheet would take for a formula starts with "'") in
+// UTF-8 with a byte-order mark. A header row: "Name", then for every
 // day column "dd/mm/yyyy AM" and "dd/mm/yyyy PM"; then one row per user row:
 // the name, then for every day the AM and the PM location's plain name. A PM
 // left at 0 after a morning is the morning's place; a half with nothing
