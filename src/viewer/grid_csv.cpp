@@ -31,19 +31,22 @@ std::string MakeGridCsv(const ViewGrid& grid) {
   }
   AppendCsvRecord(out, fields);
 
-  // Each location's name converted once.
-  std::array<std::string, kSlots + 1> names;
-  for (int k = 1; k < kSlots; ++k) names[static_cast<size_t>(k)] = Cp1252ToUtf8(grid.LocationText(k));
+  // Each location's name as a field, converted and quoted once; slot 0 and
+  // the number past the last location are empty fields.
+  std::array<std::string, kSlots + 1> field;
+  for (int k = 1; k < kSlots; ++k) AppendCsvField(field[static_cast<size_t>(k)], Cp1252ToUtf8(grid.LocationText(k)));
+  out.reserve(out.size() + static_cast<size_t>(grid.Rows()) * static_cast<size_t>(grid.Cols()) * 16);
   for (int r = 2; r < grid.Rows(); ++r) {
-    fields.clear();
-    fields.push_back(Cp1252ToUtf8(grid.Text(r, 0)));
+    AppendCsvField(out, Cp1252ToUtf8(grid.Text(r, 0)));
     for (int c = 1; c < grid.Cols(); ++c) {
       const ViewGrid::Halves h = grid.HalvesOf(r, c);
       const int pm = h.pm > 0 ? h.pm : h.am;
-      fields.push_back(names[static_cast<size_t>(h.am)]);
-      fields.push_back(names[static_cast<size_t>(pm)]);
+      out += ',';
+      out += field[static_cast<size_t>(h.am)];
+      out += ',';
+      out += field[static_cast<size_t>(pm)];
     }
-    AppendCsvRecord(out, fields);
+    out += "\r\n";
   }
   return out;
 }

@@ -81,22 +81,38 @@ void WallChart::PaintPage(QPainter& p, int index) const {
   std::vector<int> rows{0, 1};
   for (int r = pg.firstRow; r < pg.endRow; ++r) rows.push_back(r);
   const int top = titleHeight_ + gap;
+  QFont boldFont = font_;
+  boldFont.setBold(true);
+  const QFontMetricsF fmCells(font_, p.device());
+  const QFontMetricsF fmBold(boldFont, p.device());
   p.save();
-  p.setClipRect(QRect(0, top, page_.width(), rows.size() * rowHeight_ + 1));
+  p.setClipRect(QRect(0, top, page_.width(), static_cast<int>(rows.size()) * rowHeight_ + 1));
   int y = top;
+  int right = 0;
+  for (int c : cols) right += widths_[static_cast<size_t>(c)];
+  p.setFont(font_);
   for (int r : rows) {
     int x = 0;
     for (int c : cols) {
       const QRectF cell(x, y, widths_[static_cast<size_t>(c)], rowHeight_);
       const CellLook look = LookOfCell(grid_, colours_, today_, r, c);
-      PaintGridCell(p, cell, FromModel(grid_.Text(r, c)), look, font_, margin_, std::max(2.0, margin_ / 2));
-      p.setPen(border);
-      p.setBrush(Qt::NoBrush);
-      p.drawRect(cell);
+      PaintGridCell(p, cell, FromModel(grid_.Text(r, c)), look, font_, fmCells, fmBold, margin_,
+                    std::max<qreal>(2.0, margin_ / 2));
       x += widths_[static_cast<size_t>(c)];
     }
     y += rowHeight_;
   }
+  // The cell borders, in one go.
+  QVector<QLineF> lines;
+  for (int line = 0; line <= static_cast<int>(rows.size()); ++line) {
+    lines.append(QLineF(0, top + line * rowHeight_, right, top + line * rowHeight_));
+  }
+  for (size_t i = 0, edge = 0; i <= cols.size(); ++i) {
+    lines.append(QLineF(edge, top, edge, y));
+    if (i < cols.size()) edge += static_cast<size_t>(widths_[static_cast<size_t>(cols[i])]);
+  }
+  p.setPen(border);
+  p.drawLines(lines);
   p.restore();
 
   // Footer: the legend, then the page number.

@@ -12,24 +12,32 @@ namespace tavrin {
 QColor ToQColor(Rgb c) { return QColor(c.r, c.g, c.b); }
 
 void PaintGridCell(QPainter& p, const QRectF& rect, const QString& text, const CellLook& look, const QFont& font,
-                   qreal margin, qreal weekLineWidth) {
+                   const QFontMetricsF& fm, const QFontMetricsF& fmBold, qreal margin, qreal weekLineWidth) {
   p.fillRect(rect, ToQColor(look.background));
-  QFont f = font;
-  if (look.bold) f.setBold(true);
   if (look.am || look.pm) {
     const qsizetype amChars = static_cast<qsizetype>(look.amLength);  // one character per model byte
     qreal split = rect.right() + 1;
     if (amChars < text.size()) {
-      split = amChars == 0 ? rect.left() : rect.left() + margin + QFontMetricsF(f, p.device()).horizontalAdvance(text.left(amChars));
+      split = amChars == 0 ? rect.left()
+                           : rect.left() + margin + (look.bold ? fmBold : fm).horizontalAdvance(text.left(amChars));
     }
     if (split > rect.left()) p.fillRect(QRectF(rect.left(), rect.top(), split - rect.left(), rect.height()), ToQColor(*look.am));
     if (split < rect.right()) p.fillRect(QRectF(split, rect.top(), rect.right() - split, rect.height()), ToQColor(*look.pm));
   }
   if (look.weekLine) p.fillRect(QRectF(rect.left(), rect.top(), weekLineWidth, rect.height()), ToQColor(kWeekLine));
   if (!text.isEmpty()) {
-    p.setFont(f);
-    p.setPen(Qt::black);
-    p.drawText(rect.adjusted(margin, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
+    // Painter state changes are dear on a printer: made only when needed.
+    if (look.bold) {
+      QFont bold = font;
+      bold.setBold(true);
+      p.setFont(bold);
+    } else if (p.font() != font) {
+      p.setFont(font);
+    }
+    if (p.pen() != QPen(Qt::black)) p.setPen(Qt::black);
+    // Straight onto the baseline: the column is as wide as its texts.
+    const QFontMetricsF& m = look.bold ? fmBold : fm;
+    p.drawText(QPointF(rect.left() + margin, rect.top() + (rect.height() - m.height()) / 2 + m.ascent()), text);
   }
 }
 
@@ -66,7 +74,15 @@ void GridCellDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, co
   const CellLook look = LookOfCell(*source_.grid, source_.colours, source_.todayColumn, r, c);
   const qreal margin = option.widget ? option.widget->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 1 : 3;
   p->save();
-  PaintGridCell(*p, option.rect, FromModel(source_.grid->Text(r, c)), look, option.font, margin, 2);
+  if (!metrics_ || option.font != font_) {
+    font_ = option.font;
+    bold_ = font_;
+    bold_.setBold(true);
+    metrics_.emplace(font_);
+    boldMetrics_.emplace(bold_);
+  }
+  PaintGridCell(*p, option.rect, FromModel(source_.grid->Text(r, c)), look, font_, *metrics_, *boldMetrics_, margin,
+                2);
   if (option.state & QStyle::State_Selected) {
     p->setPen(QPen(option.palette.color(QPalette::Highlight), 2));
     p->setBrush(Qt::NoBrush);

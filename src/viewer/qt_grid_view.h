@@ -5,9 +5,11 @@
 #pragma once
 
 #include <QAbstractTableModel>
+#include <QFontMetricsF>
 #include <QRectF>
 #include <QStyledItemDelegate>
 #include <QTableView>
+#include <optional>
 
 #include "viewer/grid_look.h"
 #include "viewer/view_grid.h"
@@ -18,9 +20,10 @@ QColor ToQColor(Rgb c);
 
 // Paints one cell: its background and the colours of its two halves, the
 // week line on its left edge, and its text (model text shown as text) in
-// font, margin pixels in from the left.
+// font (fm: its metrics on the painter's device, fmBold those of its bold
+// form), margin pixels in from the left.
 void PaintGridCell(QPainter& p, const QRectF& rect, const QString& text, const CellLook& look, const QFont& font,
-                   qreal margin, qreal weekLineWidth);
+                   const QFontMetricsF& fm, const QFontMetricsF& fmBold, qreal margin, qreal weekLineWidth);
 
 // The table model of the grid: cell (r, c) of the view is cell (r, c) of the
 // grid, headings included.
@@ -57,6 +60,11 @@ class GridCellDelegate final : public QStyledItemDelegate {
 
  private:
   const GridLookSource& source_;
+  // The metrics of the last font painted in, plain and bold.
+  mutable QFont font_;
+  mutable QFont bold_;
+  mutable std::optional<QFontMetricsF> metrics_;
+  mutable std::optional<QFontMetricsF> boldMetrics_;
 };
 
 class TimetableGridView final : public QTableView {
