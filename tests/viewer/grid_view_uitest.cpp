@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFontMetrics>
 #include <QImage>
@@ -18,6 +19,7 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
+#include <functional>
 
 #include "platform/file_dialog.h"
 #include "platform/qt_forms.h"
@@ -186,7 +188,12 @@ TEST_F(GridViewTest, TheGridFollowsEveryDateTheBoxesShow) {
   v->dtpFrom->setCurrentSection(QDateTimeEdit::DaySection);
   QTest::keyClick(v->dtpFrom, Qt::Key_Up);
   ASSERT_EQ(v->dtpFrom->date(), QDate(2024, 12, 17));
-  QTRY_COMPARE_WITH_TIMEOUT(Cell(v, 0, 1), QStringLiteral("17/12/2024"), 5000);
+  EXPECT_EQ(Cell(v, 0, 1), "16/12/2024");  // not while the user may still be typing
+  QElapsedTimer waited;
+  waited.start();
+  while (Cell(v, 0, 1) != "17/12/2024" && waited.elapsed() < 5000) QTest::qWait(20);
+  EXPECT_EQ(Cell(v, 0, 1), "17/12/2024");
+  EXPECT_GE(waited.elapsed(), frmView::kDateSettleMs / 2);
 
   // Typing a day into To, then the report at once: it holds what the boxes show.
   v->dtpTo->setFocus();
@@ -250,9 +257,8 @@ TEST_F(GridViewTest, TheNewButtonsHaveAccessKeysAndShowTheirTextsWhole) {
   }
   EXPECT_EQ(v->cmdSaveCsv->text(), QStringLiteral("Save as &CSV\u2026"));
   EXPECT_EQ(v->cmdPrintChart->text(), QStringLiteral("&Print\u2026"));
-  // Alt+C saves (the dialog is cancelled here).
-  chooser.answer.clear();
-  QTest::keyClick(v, Qt::Key_C, Qt::AltModifier);
+  EXPECT_EQ(v->cmdSaveCsv->shortcut(), QKeySequence(QStringLiteral("Alt+C")));
+  EXPECT_EQ(v->cmdPrintChart->shortcut(), QKeySequence(QStringLiteral("Alt+P")));
 }
 
 // Print… opens a preview of the chart.
@@ -261,13 +267,19 @@ TEST_F(GridViewTest, PrintShowsAPreviewOfTheChart) {
   ASSERT_NE(v, nullptr);
   int pages = -1;
   bool seen = false;
-  QTimer::singleShot(0, [&] {
-    auto* preview = qobject_cast<QPrintPreviewDialog*>(QApplication::activeModalWidget());
-    if (!preview) return;
-    seen = true;
-    if (auto* widget = preview->findChild<QPrintPreviewWidget*>()) pages = widget->pageCount();
-    preview->reject();
-  });
+  // Closes the preview once it shows (a test must never wait on a click).
+  std::function<void()> closePreview = [&] {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      auto* preview = qobject_cast<QPrintPreviewDialog*>(w);
+      if (!preview || !preview->isVisible()) continue;
+      seen = true;
+      if (auto* widget = preview->findChild<QPrintPreviewWidget*>()) pages = widget->pageCount();
+      preview->reject();
+      return;
+    }
+    QTimer::singleShot(10, closePreview);
+  };
+  QTimer::singleShot(0, closePreview);
   QTest::mouseClick(v->cmdPrintChart, Qt::LeftButton);
   EXPECT_TRUE(seen);
   EXPECT_EQ(pages, 1);
