@@ -4,13 +4,13 @@
 #include <QCalendarWidget>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDir>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
-#include <QDir>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPushButton>

@@ -179,6 +179,20 @@ void TimetableGridView::PlaceFrozen() {
   corner_->raise();
 }
 
+void TimetableGridView::scrollTo(const QModelIndex& index, ScrollHint hint) {
+  QTableView::scrollTo(index, hint);
+  if (!index.isValid()) return;
+  const QRect cell = visualRect(index);
+  const int nameWidth = columnWidth(0);
+  const int headingHeight = model_->rowCount() >= 2 ? rowHeight(0) + rowHeight(1) : 0;
+  if (index.column() > 0 && cell.left() < nameWidth) {
+    horizontalScrollBar()->setValue(horizontalScrollBar()->value() - (nameWidth - cell.left()));
+  }
+  if (index.row() > 1 && cell.top() < headingHeight) {
+    verticalScrollBar()->setValue(verticalScrollBar()->value() - (headingHeight - cell.top()));
+  }
+}
+
 void TimetableGridView::resizeEvent(QResizeEvent* e) {
   QTableView::resizeEvent(e);
   PlaceFrozen();

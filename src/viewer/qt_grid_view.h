@@ -87,6 +87,9 @@ class TimetableGridView final : public QTableView {
   QTableView* FrozenHeadings() const { return headings_; }
   QTableView* FrozenCorner() const { return corner_; }
 
+  // A cell scrolled to is brought out from under the frozen parts.
+  void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
+
  protected:
   void resizeEvent(QResizeEvent* e) override;
   void scrollContentsBy(int dx, int dy) override;

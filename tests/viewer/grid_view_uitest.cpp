@@ -121,6 +121,11 @@ TEST_F(GridViewTest, TheHeadingsAndNamesStayFrozenWhileTheGridScrolls) {
   QRect last = headings->visualRect(headings->model()->index(0, lastColumn));
   EXPECT_TRUE(headings->viewport()->rect().intersects(last));
 
+  // Going to the first day brings it out from under the frozen names.
+  const QModelIndex firstDay = v->grdTimTab->model()->index(2, 1);
+  v->grdTimTab->scrollTo(firstDay);
+  EXPECT_GE(v->grdTimTab->visualRect(firstDay).left(), v->grdTimTab->columnWidth(0));
+
   // A refill goes back to the first column.
   QTest::mouseClick(v->cmdSelNon, Qt::LeftButton);
   EXPECT_EQ(across->value(), 0);
