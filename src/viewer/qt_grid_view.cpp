@@ -72,23 +72,23 @@ void GridCellDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, co
   const int r = index.row();
   const int c = index.column();
   const CellLook look = LookOfCell(*source_.grid, source_.colours, source_.todayColumn, r, c);
-  const qreal margin = option.widget ? option.widget->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 1 : 3;
-  p->save();
   if (!metrics_ || option.font != font_) {
     font_ = option.font;
     bold_ = font_;
     bold_.setBold(true);
     metrics_.emplace(font_);
     boldMetrics_.emplace(bold_);
+    margin_ = option.widget ? option.widget->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 1 : 3;
   }
-  PaintGridCell(*p, option.rect, FromModel(source_.grid->Text(r, c)), look, font_, *metrics_, *boldMetrics_, margin,
+  // Only the font and the pen change, and the view sets its own before it
+  // draws the grid lines: no need to save the painter for every cell.
+  PaintGridCell(*p, option.rect, FromModel(source_.grid->Text(r, c)), look, font_, *metrics_, *boldMetrics_, margin_,
                 2);
   if (option.state & QStyle::State_Selected) {
     p->setPen(QPen(option.palette.color(QPalette::Highlight), 2));
     p->setBrush(Qt::NoBrush);
     p->drawRect(QRectF(option.rect).adjusted(1, 1, -1, -1));
   }
-  p->restore();
 }
 
 // ---- TimetableGridView ------------------------------------------------------------------

@@ -65,6 +65,7 @@ class GridCellDelegate final : public QStyledItemDelegate {
   mutable QFont bold_;
   mutable std::optional<QFontMetricsF> metrics_;
   mutable std::optional<QFontMetricsF> boldMetrics_;
+  mutable qreal margin_ = 3;
 };
 
 class TimetableGridView final : public QTableView {
