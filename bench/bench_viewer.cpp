@@ -10,14 +10,20 @@
 #include "shell/startup.h"
 #include "base/calendar.h"
 #include "store/model.h"
+#include "viewer/grid_csv.h"
+#include "viewer/grid_look.h"
 #include "viewer/view_grid.h"
 
 #ifdef TAVRIN_BENCH_QT
+#include <QApplication>
 #include <QFont>
-#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
 #include <cstdlib>
 #include <memory>
 
+#include "platform/qt_forms.h"
+#include "viewer/qt_grid_view.h"
 #include "viewer/qt_view_measure.h"
 #endif
 
@@ -50,15 +56,15 @@ struct Measures {
 
 Measures MakeMeasures() {
 #ifdef TAVRIN_BENCH_QT
-  static std::unique_ptr<QGuiApplication> app;
+  static std::unique_ptr<QApplication> app;
   if (!app) {
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
     static int argc = 1;
     static char name[] = "tavrin_bench";
     static char* argv[] = {name, nullptr};
-    app = std::make_unique<QGuiApplication>(argc, argv);
+    app = std::make_unique<QApplication>(argc, argv);
   }
-  const QFont font = QGuiApplication::font();
+  const QFont font = QApplication::font();
   return Measures{MakeFontMeasure(font), MinColumnWidth(font)};
 #else
   // Without Qt: a proportional font of about 8 points, in twips per character.
@@ -80,13 +86,64 @@ void BM_GridRefillMax(benchmark::State& state) {
   const int64_t to = from + kDays - 1;
   ViewGrid grid;
   for (auto _ : state) {
+    // The colours of the locations and today's column come with every refill.
+    const LocationColours colours(M().Locations, M().LocationCount);
     grid.Fill(M(), users, from, to);
     grid.FitColumns(measures.grid, measures.minWidth);
+    benchmark::DoNotOptimize(grid.ColumnOfDate(from + 500));
+    benchmark::DoNotOptimize(colours.Legend().data());
     benchmark::DoNotOptimize(grid.ColumnWidths().data());
   }
   state.counters["cells"] = static_cast<double>(grid.Rows()) * grid.Cols();
 }
 BENCHMARK(BM_GridRefillMax)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+ViewGrid LargestGrid() {
+  FillTheLargestOffice();
+  const std::vector<int16_t> listToUser = MakeListToUser(M());
+  const std::vector<int> users(listToUser.begin(), listToUser.end());
+  const Measures measures = MakeMeasures();
+  ViewGrid grid;
+  grid.Fill(M(), users, M().StartDate, M().StartDate + kDays - 1);
+  grid.FitColumns(measures.grid, measures.minWidth);
+  return grid;
+}
+
+// The largest grid to its CSV file's contents.
+void BM_CsvExportMax(benchmark::State& state) {
+  const ViewGrid grid = LargestGrid();
+  size_t bytes = 0;
+  for (auto _ : state) {
+    const std::string csv = MakeGridCsv(grid);
+    bytes = csv.size();
+    benchmark::DoNotOptimize(csv.data());
+  }
+  state.counters["bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_CsvExportMax)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+#ifdef TAVRIN_BENCH_QT
+// One full-HD screen of the largest grid in the window's grid view, painted
+// offscreen: the cells in their colours, the frozen headings and names.
+void BM_GridPaintViewport(benchmark::State& state) {
+  const ViewGrid grid = LargestGrid();
+  TimetableGridView view(grid, nullptr);
+  view.resize(1920, 1080);
+  view.BeginRefill();
+  view.EndRefill(LocationColours(M().Locations, M().LocationCount), 3);
+  view.show();
+  QApplication::processEvents();
+  QImage screen(1920, 1080, QImage::Format_ARGB32_Premultiplied);
+  for (auto _ : state) {
+    QPainter p(&screen);
+    view.render(&p);
+    p.end();
+    benchmark::DoNotOptimize(screen.constBits());
+  }
+  state.counters["cells"] = static_cast<double>(view.rowAt(1079) + 1) * (view.columnAt(1919) + 1);
+}
+BENCHMARK(BM_GridPaintViewport)->Unit(benchmark::kMillisecond)->UseRealTime();
+#endif
 
 }  // namespace
 }  // namespace tavrin

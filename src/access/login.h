@@ -17,7 +17,7 @@ struct NameEntry {
   int index = 0;
 };
 
-// The order of sorted name lists (NameOrderLess of store/name_order.h).
+// The order of sorted name lists (NameOrderLess of base/name_order.h).
 bool NameEntryLess(const NameEntry& a, const NameEntry& b);
 
 // UserNames(0 .. UserCount) in list order, each with its own index, whatever

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QMessageBox>
 
+#include "platform/qt_file_dialog.h"
 #include "platform/qt_forms.h"
 #include "platform/qt_text.h"
 #include "platform/seams.h"
@@ -121,6 +122,7 @@ Dialogs& QtMessageBoxes() { return gDialogs; }
 void InstallQtPlatform() {
   InstallDialogs(&gDialogs);
   InstallPump(&gPump);
+  InstallQtFileChooser();
   InstallQtForms();
 }
 

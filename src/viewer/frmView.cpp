@@ -5,23 +5,29 @@
 #include <QCalendarWidget>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDir>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
-#include <QPalette>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScreen>
+#include <QStandardPaths>
 #include <QTableView>
+#include <QTimer>
 
 #include "platform/qt_text.h"
 #include "platform/seams.h"
 #include "store/model.h"
 #include "store/view_data.h"
 #include "viewer/qt_data_watch.h"
+#include "viewer/grid_csv.h"
+#include "viewer/qt_grid_print.h"
 #include "viewer/qt_view_measure.h"
 #include "viewer/report.h"
 
@@ -29,6 +35,13 @@ namespace tavrin {
 namespace {
 
 constexpr int kGridLeft = 3000;  // twips, the grid's left edge as designed
+constexpr int kLegendTop = 7620;        // twips, the legend below the buttons
+constexpr int kLegendLeastHeight = 975;  // twips, the legend's height in the smallest window
+
+std::string Utf8Of(const QString& s) {
+  const QByteArray utf8 = s.toUtf8();
+  return std::string(utf8.constData(), static_cast<size_t>(utf8.size()));
+}
 
 const QDate& BaseDate() {
   static const QDate base(2000, 1, 1);
@@ -36,30 +49,6 @@ const QDate& BaseDate() {
 }
 
 }  // namespace
-
-// ---- ViewGridModel -------------------------------------------------------------------
-
-int ViewGridModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : grid_.Rows(); }
-
-int ViewGridModel::columnCount(const QModelIndex& parent) const {
-  return parent.isValid() ? 0 : grid_.Cols();
-}
-
-QVariant ViewGridModel::data(const QModelIndex& index, int role) const {
-  if (!index.isValid()) return {};
-  const int r = index.row();
-  const int c = index.column();
-  switch (role) {
-    case Qt::DisplayRole:
-      return FromModel(grid_.Text(r, c));
-    case Qt::BackgroundRole:
-      // The heading rows and the names column look like fixed cells.
-      if (r < 2 || c == 0) return QApplication::palette().brush(QPalette::Button);
-      return {};
-    default:
-      return {};
-  }
-}
 
 // ---- frmView ---------------------------------------------------------------------------
 
@@ -113,21 +102,26 @@ frmView::frmView() : Form(FormId::frmView) {
   SetCancelButton(cmdClose);
   lblAsOf = new QLabel(this);
   lblAsOf->setObjectName(QStringLiteral("lblAsOf"));
-  Place(lblAsOf, 0, 6300, 2895, 255);
+  Place(lblAsOf, 1080, 7320, 1815, 255);  // beside "Legend :"
 
-  grdTimTab = new QTableView(this);
-  model_ = new ViewGridModel(grid_, grdTimTab);
-  grdTimTab->setModel(model_);
-  grdTimTab->horizontalHeader()->hide();
-  grdTimTab->verticalHeader()->hide();
-  grdTimTab->horizontalHeader()->setMinimumSectionSize(1);
-  grdTimTab->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-  grdTimTab->verticalHeader()->setDefaultSectionSize(grdTimTab->fontMetrics().height() + 6);
-  grdTimTab->setSelectionMode(QAbstractItemView::SingleSelection);
-  grdTimTab->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  grdTimTab->setWordWrap(false);
-  grdTimTab->setTextElideMode(Qt::ElideNone);
+  cmdSaveCsv = new QPushButton(QStringLiteral("Save as &CSV\u2026"), this);
+  Place(cmdSaveCsv, 0, 6360, 2895, 375);
+  cmdPrintChart = new QPushButton(QStringLiteral("&Print\u2026"), this);
+  Place(cmdPrintChart, 0, 6840, 2895, 375);
+  Label5 = new QLabel(QStringLiteral("Legend :"), this);
+  Place(Label5, 0, 7320, 975, 255);
+  lstLegend = new QListWidget(this);
+  lstLegend->setSelectionMode(QAbstractItemView::NoSelection);
+  lstLegend->setFocusPolicy(Qt::NoFocus);
+  Place(lstLegend, 0, kLegendTop, 2895, kLegendLeastHeight);
+
+  grdTimTab = new TimetableGridView(grid_, this);
   Place(grdTimTab, kGridLeft, 0, 6015, 5655);
+
+  dateTimer_ = new QTimer(this);
+  dateTimer_->setSingleShot(true);
+  dateTimer_->setInterval(kDateSettleMs);
+  connect(dateTimer_, &QTimer::timeout, this, [this] { RefillGrid(); });
 
   connect(lstUsers, &QListWidget::itemSelectionChanged, this, [this] { lstUsers_Click(); });
   connect(cmdSelAll, &QPushButton::clicked, this, [this] { cmdSelAll_Click(); });
@@ -135,6 +129,8 @@ frmView::frmView() : Form(FormId::frmView) {
   connect(cmdSelInv, &QPushButton::clicked, this, [this] { cmdSelInv_Click(); });
   connect(dtpFrom, &QDateEdit::editingFinished, this, [this] { dtpFrom_CloseUp(); });
   connect(dtpTo, &QDateEdit::editingFinished, this, [this] { dtpTo_CloseUp(); });
+  connect(dtpFrom, &QDateEdit::dateChanged, this, [this] { DateChanged(); });
+  connect(dtpTo, &QDateEdit::dateChanged, this, [this] { DateChanged(); });
   WatchCalendar(dtpFrom);
   WatchCalendar(dtpTo);
   connect(cmbTime, &QComboBox::activated, this, [this] { cmbTime_Click(); });
@@ -143,16 +139,20 @@ frmView::frmView() : Form(FormId::frmView) {
   connect(&DataWatch::Instance(), &DataWatch::refreshed, this, [this] {
     if (M().ViewOnly == -1) RefreshFromModel();
   });
+  connect(cmdSaveCsv, &QPushButton::clicked, this, [this] { cmdSaveCsv_Click(); });
+  connect(cmdPrintChart, &QPushButton::clicked, this, [this] { cmdPrintChart_Click(); });
 }
 
 frmView::~frmView() {
   // The controls go after this window's own part; what they signal on their
   // way out (selection or focus changes, popups hiding) must not reach it.
   unloading_ = true;
+  dateTimer_->stop();
   if (fromPopup_) fromPopup_->removeEventFilter(this);
   if (toPopup_) toPopup_->removeEventFilter(this);
   for (QObject* control : std::initializer_list<QObject*>{lstUsers, cmdSelAll, cmdSelNon, cmdSelInv, dtpFrom, dtpTo,
-                                                          cmbTime, cmdPrint, cmdClose}) {
+                                                          cmbTime, cmdPrint, cmdClose, cmdSaveCsv,
+                                                          cmdPrintChart, dateTimer_}) {
     QObject::disconnect(control, nullptr, this, nullptr);
   }
 }
@@ -188,6 +188,8 @@ void frmView::FormLoad() {
   listToUser_ = MakeListToUser(m);
   lstUsers->clear();
   for (int16_t u : listToUser_) lstUsers->addItem(FromModel(m.UserNames[static_cast<size_t>(u)]));
+  colours_ = LocationColours(m.Locations, m.LocationCount);
+  FillLegend();
 
   if (QScreen* screen = QGuiApplication::primaryScreen()) {
     const QRect s = screen->geometry();
@@ -254,26 +256,50 @@ void frmView::dtpTo_CloseUp() { RefillGrid(); }
 
 void frmView::cmbTime_Click() {
   if (Busy == -1) return;
-  const std::optional<int64_t> to = PresetTo(M().StartDate, DaysOf(dtpFrom->date()), cmbTime->currentIndex());
-  if (!to) return;
-  dtpTo->setDate(DateOf(*to));
+  const std::optional<ViewDates> dates =
+      PresetDates(M().StartDate, DaysOf(dtpFrom->date()), Now().day, cmbTime->currentIndex());
+  if (!dates) return;
+  dtpFrom->setDate(DateOf(dates->from));
+  dtpTo->setDate(DateOf(dates->to));
   RefillGrid();
+}
+
+void frmView::DateChanged() {
+  if (Busy == -1 || unloading_) return;
+  dateTimer_->start();
+}
+
+void frmView::CatchUpWithPickers() {
+  if (dateTimer_->isActive() || DaysOf(dtpFrom->date()) != filledFrom_ || DaysOf(dtpTo->date()) != filledTo_) {
+    RefillGrid();
+  }
+}
+
+void frmView::FillLegend() {
+  lstLegend->clear();
+  for (int16_t k : colours_.Legend()) {
+    auto* item = new QListWidgetItem(FromModel(M().Locations[static_cast<size_t>(k)]), lstLegend);
+    item->setBackground(ToQColor(*colours_.Of(k)));
+    item->setForeground(Qt::black);
+  }
 }
 
 void frmView::RefillGrid() {
   if (Busy == -1 || unloading_) return;
+  dateTimer_->stop();
   std::vector<int> users;
   for (int p = 0; p < lstUsers->count() && p < static_cast<int>(listToUser_.size()); ++p) {
     if (lstUsers->item(p)->isSelected()) users.push_back(listToUser_[static_cast<size_t>(p)]);
   }
 
   grdTimTab->setUpdatesEnabled(false);
-  model_->BeginRefill();
-  grid_.Fill(M(), users, DaysOf(dtpFrom->date()), DaysOf(dtpTo->date()));
+  grdTimTab->BeginRefill();
+  filledFrom_ = DaysOf(dtpFrom->date());
+  filledTo_ = DaysOf(dtpTo->date());
+  grid_.Fill(M(), users, filledFrom_, filledTo_);
   grid_.FitColumns(MakeFontMeasure(grdTimTab->font()), MinColumnWidth(font()));
-  model_->EndRefill();
-  QHeaderView* columns = grdTimTab->horizontalHeader();
-  for (int c = 0; c < grid_.Cols(); ++c) columns->resizeSection(c, Tw(grid_.ColumnWidth(c)));
+  todayColumn_ = grid_.ColumnOfDate(Now().day);
+  grdTimTab->EndRefill(colours_, todayColumn_);
   grdTimTab->setUpdatesEnabled(true);
   LayoutStep();
 }
@@ -283,13 +309,17 @@ void frmView::LayoutStep() {
   const QRect outer = frameGeometry();
   const int extraW = outer.width() - width();
   const int extraH = outer.height() - height();
-  const int closeBottom = ToTwips(cmdClose->geometry().bottom() + 1);
+  // The window is never lower than the buttons and the legend at its least.
+  const int closeBottom = kLegendTop + kLegendLeastHeight;
   const ViewLayout l = LayoutViewWindow(ToTwips(outer.width()), ToTwips(outer.height()), ToTwips(grdTimTab->x()),
                                         grid_.ColumnWidth(1), closeBottom);
   QRect grid = grdTimTab->geometry();
   if (l.gridWidth) grid.setWidth(std::max(1, Tw(*l.gridWidth)));
   if (l.gridHeight) grid.setHeight(std::max(1, Tw(*l.gridHeight)));
   grdTimTab->setGeometry(grid);
+  QRect legend = lstLegend->geometry();
+  legend.setHeight(std::max(Tw(kLegendLeastHeight), grid.bottom() + 1 - legend.top()));
+  lstLegend->setGeometry(legend);
   if (l.windowWidth || l.windowHeight) {
     const int w = l.windowWidth ? Tw(*l.windowWidth) - extraW : width();
     const int h = l.windowHeight ? Tw(*l.windowHeight) - extraH : height();
@@ -310,7 +340,27 @@ void frmView::keyPressEvent(QKeyEvent* e) {
   Form::keyPressEvent(e);
 }
 
-void frmView::cmdPrint_Click() { OutputSelectedReport(grid_); }
+void frmView::cmdPrint_Click() {
+  CatchUpWithPickers();
+  OutputSelectedReport(grid_);
+}
+
+void frmView::cmdSaveCsv_Click() {
+  CatchUpWithPickers();
+  QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  SaveGridAsCsv(grid_, Utf8Of(documents), Utf8Of(QDir::homePath()));
+}
+
+void frmView::cmdPrintChart_Click() {
+  CatchUpWithPickers();
+  QPrinter printer(QPrinter::HighResolution);
+  PrepareChartPrinter(printer);
+  QPrintPreviewDialog preview(&printer, this);
+  preview.setWindowTitle(QStringLiteral("Print Timetable"));
+  connect(&preview, &QPrintPreviewDialog::paintRequested, this,
+          [this](QPrinter* p) { PrintWallChart(*p, grid_, colours_, todayColumn_, grdTimTab->font()); });
+  preview.exec();
+}
 
 void frmView::cmdClose_Click() {
   unloading_ = true;

@@ -4,11 +4,12 @@
 // visible cells are ever drawn, whatever the grid's size.
 #pragma once
 
-#include <QAbstractTableModel>
 #include <cstdint>
 #include <vector>
 
 #include "platform/qt_forms.h"
+#include "viewer/grid_look.h"
+#include "viewer/qt_grid_view.h"
 #include "viewer/view_grid.h"
 
 class QComboBox;
@@ -18,28 +19,9 @@ class QLabel;
 class QListWidget;
 class QPushButton;
 class QTableView;
+class QTimer;
 
 namespace tavrin {
-
-// The table model of grdTimTab: cell (r, c) of the view is cell (r, c) of the
-// grid, headings included.
-class ViewGridModel final : public QAbstractTableModel {
-  Q_OBJECT
- public:
-  explicit ViewGridModel(const ViewGrid& grid, QObject* parent = nullptr)
-      : QAbstractTableModel(parent), grid_(grid) {}
-
-  int rowCount(const QModelIndex& parent = QModelIndex()) const override;
-  int columnCount(const QModelIndex& parent = QModelIndex()) const override;
-  QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
-
-  // Around a refill of the grid.
-  void BeginRefill() { beginResetModel(); }
-  void EndRefill() { endResetModel(); }
-
- private:
-  const ViewGrid& grid_;
-};
 
 class frmView final : public Form {
   Q_OBJECT
@@ -59,6 +41,14 @@ class frmView final : public Form {
   void cmbTime_Click();
   void cmdPrint_Click();
   void cmdClose_Click();
+  void cmdSaveCsv_Click();
+  void cmdPrintChart_Click();
+  // A date changed in a picker (typed or stepped) refills the grid after a
+  // short pause, so the grid follows while the user is still typing.
+  void DateChanged();
+  // Refills the grid now when a picker changed since the last refill, so
+  // that what is written or printed is what the pickers show.
+  void CatchUpWithPickers();
 
   // After the data files were read again (a desk that only looks): the user
   // list, the date range and the grid from the model, keeping the selected
@@ -70,6 +60,11 @@ class frmView final : public Form {
   void LayoutStep();
 
   const ViewGrid& Grid() const { return grid_; }
+  const LocationColours& Colours() const { return colours_; }
+  int TodayColumn() const { return todayColumn_; }
+  QTimer* DateTimer() const { return dateTimer_; }
+  // The pause after a date change before the grid follows, in milliseconds.
+  static constexpr int kDateSettleMs = 400;
   const std::vector<int16_t>& ListToUser() const { return listToUser_; }
 
   // Dates of the pickers as days after 1 January 2000.
@@ -89,7 +84,11 @@ class frmView final : public Form {
   QComboBox* cmbTime = nullptr;
   QPushButton* cmdPrint = nullptr;
   QPushButton* cmdClose = nullptr;
-  QTableView* grdTimTab = nullptr;
+  QPushButton* cmdSaveCsv = nullptr;
+  QPushButton* cmdPrintChart = nullptr;
+  QLabel* Label5 = nullptr;
+  QListWidget* lstLegend = nullptr;
+  TimetableGridView* grdTimTab = nullptr;
   QLabel* lblAsOf = nullptr;  // when the data was read, while only looking
 
  protected:
@@ -106,8 +105,14 @@ class frmView final : public Form {
   int16_t Busy = 0;
   bool unloading_ = false;
   std::vector<int16_t> listToUser_;
+  void FillLegend();
+
   ViewGrid grid_;
-  ViewGridModel* model_ = nullptr;
+  LocationColours colours_;
+  int todayColumn_ = -1;
+  int64_t filledFrom_ = 0;
+  int64_t filledTo_ = 0;
+  QTimer* dateTimer_ = nullptr;
   QObject* fromPopup_ = nullptr;
   QObject* toPopup_ = nullptr;
 };

@@ -56,9 +56,24 @@ ViewDates MakeInitialDates(int32_t startDate, int64_t today) {
 }
 
 std::optional<int64_t> PresetTo(int32_t startDate, int64_t from, int preset) {
-  if (preset < 1 || preset >= static_cast<int>(kPresetNames.size())) return std::nullopt;
+  if (preset < 1 || preset > 4) return std::nullopt;
   return MakeViewRange(startDate).Keep(from + 7 * preset);
 }
+
+ViewDates ThisWeek(int32_t startDate, int64_t today) {
+  const ViewRange range = MakeViewRange(startDate);
+  const int64_t monday = MondayOf(today);
+  return ViewDates{range.Keep(monday), range.Keep(monday + 4)};
+}
+
+std::optional<ViewDates> PresetDates(int32_t startDate, int64_t from, int64_t today, int preset) {
+  if (preset == kThisWeekPreset) return ThisWeek(startDate, today);
+  const std::optional<int64_t> to = PresetTo(startDate, from, preset);
+  if (!to) return std::nullopt;
+  return ViewDates{from, *to};
+}
+
+int64_t MondayOf(int64_t date) { return date - (Weekday(date) + 5) % 7; }
 
 void AppendCellText(std::string& out, int am, int pm, const std::array<std::string, kSlots>& locations) {
   if (am > 0) {
@@ -74,7 +89,7 @@ void AppendCellText(std::string& out, int am, int pm, const std::array<std::stri
 
 // ---- ViewGrid --------------------------------------------------------------------
 
-ViewGrid::ViewGrid() : texts_(1), textOfKey_(kKeys, kNoText) {}
+ViewGrid::ViewGrid() : texts_(1), halves_(1), textOfKey_(kKeys, kNoText) {}
 
 const std::string& ViewGrid::Text(int r, int c) const {
   static const std::string kEmpty;
@@ -84,6 +99,24 @@ const std::string& ViewGrid::Text(int r, int c) const {
   if (r == 0) return dateTexts_[col];
   if (r == 1) return abbrevs_[weekdays_[col]];
   return texts_[cells_[static_cast<size_t>(r - 2) * dates_.size() + col]];
+}
+
+ViewGrid::Halves ViewGrid::HalvesOf(int r, int c) const {
+  if (r < 2 || r >= Rows() || c < 1 || c >= Cols()) return {};
+  return halves_[cells_[static_cast<size_t>(r - 2) * dates_.size() + static_cast<size_t>(c - 1)]];
+}
+
+std::string_view ViewGrid::LocationText(int k) const { return LocationName(locations_, k); }
+
+int ViewGrid::ColumnOfDate(int64_t date) const {
+  const auto it = std::lower_bound(dates_.begin(), dates_.end(), date);
+  if (it == dates_.end() || *it != date) return -1;
+  return 1 + static_cast<int>(it - dates_.begin());
+}
+
+bool ViewGrid::StartsWeek(int c) const {
+  if (c < 2 || c >= Cols()) return false;
+  return MondayOf(dates_[static_cast<size_t>(c - 1)]) != MondayOf(dates_[static_cast<size_t>(c - 2)]);
 }
 
 int ViewGrid::ColumnWidth(int c) const {
@@ -97,8 +130,13 @@ uint16_t ViewGrid::TextIndex(int am, int pm) {
   if (index == kNoText) {
     std::string text;
     AppendCellText(text, am, pm, locations_);
+    Halves h;
+    h.am = KeyPart(am);
+    h.pm = KeyPart(pm);
+    h.amLength = h.pm > 0 ? text.size() - (5 + LocationName(locations_, pm).size()) : text.size();
     index = static_cast<uint16_t>(texts_.size());
     texts_.push_back(std::move(text));
+    halves_.push_back(h);
   }
   return index;
 }
@@ -108,6 +146,7 @@ void ViewGrid::Fill(const Model& m, const std::vector<int>& users, int64_t from,
   locations_ = m.Locations;
   abbrevs_ = m.DayAbbrevs;
   texts_.assign(1, std::string());
+  halves_.assign(1, Halves{});
   std::fill(textOfKey_.begin(), textOfKey_.end(), kNoText);
   widths_.clear();
 
@@ -159,6 +198,10 @@ void ViewGrid::Fill(const Model& m, const std::vector<int>& users, int64_t from,
 }
 
 void ViewGrid::FitColumns(const TextMeasure& measureGridText, double minWidth) {
+  widths_ = MeasureColumns(measureGridText, minWidth, kColumnMargin);
+}
+
+std::vector<int> ViewGrid::MeasureColumns(const TextMeasure& measureGridText, double minWidth, double margin) const {
   const size_t n = dates_.size();
   std::vector<double> widest(n + 1, minWidth);
 
@@ -180,10 +223,9 @@ void ViewGrid::FitColumns(const TextMeasure& measureGridText, double minWidth) {
     for (size_t c = 1; c <= n; ++c, ++cell) widest[c] = std::max(widest[c], textWidth[*cell]);
   }
 
-  widths_.resize(n + 1);
-  for (size_t c = 0; c <= n; ++c) {
-    widths_[c] = static_cast<int>(std::nearbyint(widest[c] + kColumnMargin));
-  }
+  std::vector<int> widths(n + 1);
+  for (size_t c = 0; c <= n; ++c) widths[c] = static_cast<int>(std::nearbyint(widest[c] + margin));
+  return widths;
 }
 
 // ---- layout ---------------------------------------------------------------------

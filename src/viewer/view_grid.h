@@ -49,11 +49,21 @@ struct ViewDates {
 ViewDates MakeInitialDates(int32_t startDate, int64_t today);
 
 // The "Easy Time" presets, by position of cmbTime.
-inline constexpr std::array<const char*, 5> kPresetNames = {"Custom", "One Week", "Two Weeks", "Three Weeks",
-                                                            "Four Weeks"};
+inline constexpr std::array<const char*, 6> kPresetNames = {"Custom",      "One Week",   "Two Weeks",
+                                                            "Three Weeks", "Four Weeks", "This Week"};
+inline constexpr int kThisWeekPreset = 5;
 // To for preset k (1..4) from From: From plus 7 * k days, kept within the
-// range. nullopt for "Custom" (0) or a position that is no preset.
+// range. nullopt for "Custom" (0) or a position that is no such preset.
 std::optional<int64_t> PresetTo(int32_t startDate, int64_t from, int preset);
+// "This Week": Monday to Friday of the week (Monday to Sunday) that holds
+// today, both kept within the range.
+ViewDates ThisWeek(int32_t startDate, int64_t today);
+// The dates preset k sets from the pickers' From: To alone for "One Week" to
+// "Four Weeks", both dates for "This Week"; nullopt for "Custom" or no preset.
+std::optional<ViewDates> PresetDates(int32_t startDate, int64_t from, int64_t today, int preset);
+
+// The Monday of the week (Monday to Sunday) that holds date.
+int64_t MondayOf(int64_t date);
 
 // ---- cells ----------------------------------------------------------------------
 
@@ -92,6 +102,26 @@ class ViewGrid {
   // The user shown in row r (2..Rows()-1).
   int UserOfRow(int r) const { return users_.at(static_cast<size_t>(r - 2)); }
 
+  // What a user cell is made of: the AM and PM values (0 nothing recorded, or
+  // for PM the same as AM; 1..99 a location; 100 a number past the last
+  // location) and how many bytes at the start of its text tell the AM half.
+  struct Halves {
+    int am = 0;
+    int pm = 0;
+    size_t amLength = 0;
+  };
+  // Of cell (r, c); all zero for the headings and outside the grid.
+  Halves HalvesOf(int r, int c) const;
+  // The name of location k as the cells show it (empty for no location).
+  std::string_view LocationText(int k) const;
+  const std::array<std::string, kSlots>& Locations() const { return locations_; }
+
+  // The day column whose date is date, or -1.
+  int ColumnOfDate(int64_t date) const;
+  // Whether day column c is the first of its week after an earlier column
+  // (a line is drawn before it).
+  bool StartsWeek(int c) const;
+
   // The width of column c in twips (after FitColumns; 0 before).
   int ColumnWidth(int c) const;
   const std::vector<int>& ColumnWidths() const { return widths_; }
@@ -108,6 +138,9 @@ class ViewGrid {
   // width of "Min Wid" in the window's font) and its cells' texts measured in
   // the grid's font, plus 120 twips, rounded to a whole number.
   void FitColumns(const TextMeasure& measureGridText, double minWidth);
+  // The same widths in any unit: the widest of minWidth and every text of the
+  // column, plus margin, rounded; FitColumns keeps them in twips.
+  std::vector<int> MeasureColumns(const TextMeasure& measure, double minWidth, double margin) const;
 
  private:
   static constexpr int kKeys = 101 * 101;  // AM and PM values kept within 0..100
@@ -124,6 +157,7 @@ class ViewGrid {
   std::vector<int> workingDays_;          // column 1.. : working day or -1
   std::vector<uint16_t> cells_;           // user rows by day columns: index into texts_
   std::vector<std::string> texts_;        // the distinct cell texts; texts_[0] is empty
+  std::vector<Halves> halves_;            // what each of texts_ is made of
   std::vector<uint16_t> textOfKey_;       // AM/PM key -> index into texts_
   std::vector<int> widths_;               // twips per column
 };

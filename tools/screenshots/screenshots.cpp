@@ -6,6 +6,8 @@
 #include <QItemSelection>
 #include <QListWidget>
 #include <QPushButton>
+#include <QImage>
+#include <QPainter>
 #include <QPixmap>
 #include <QTimer>
 #include <QWidget>
@@ -29,6 +31,8 @@
 #include "store/timetable_file.h"
 #include "store/model.h"
 #include "store/view_data.h"
+#include "viewer/frmView.h"
+#include "viewer/qt_grid_print.h"
 
 using namespace tavrin;
 
@@ -99,6 +103,30 @@ bool Shoot(FormId id, const QString& folder, const char* name, bool settle = tru
 bool Save(QWidget* w, const QString& folder, const char* name) {
   const QString path = folder + "/" + name + ".png";
   if (!w->grab().save(path)) {
+    std::fprintf(stderr, "could not write %s\n", qPrintable(path));
+    return false;
+  }
+  std::printf("%s\n", qPrintable(path));
+  return true;
+}
+
+// The first page of the viewer's grid as printed: A4 landscape at 110 dots
+// per inch, with half-inch margins.
+bool ShootPrintedPage(const QString& folder, const char* name) {
+  auto* view = FindFormAs<frmView>(FormId::frmView);
+  if (!view) return false;
+  constexpr int kDpi = 110;
+  QImage page(static_cast<int>(11.69 * kDpi), static_cast<int>(8.27 * kDpi), QImage::Format_RGB32);
+  page.setDotsPerMeterX(static_cast<int>(kDpi / 0.0254));
+  page.setDotsPerMeterY(static_cast<int>(kDpi / 0.0254));
+  page.fill(Qt::white);
+  const QRect printable(kDpi / 2, kDpi / 2, page.width() - kDpi, page.height() - kDpi);
+  const WallChart chart(view->Grid(), view->Colours(), view->TodayColumn(), view->grdTimTab->font(), page, printable);
+  QPainter p(&page);
+  chart.PaintPage(p, 0);
+  p.end();
+  const QString path = folder + "/" + name + ".png";
+  if (!page.save(path)) {
     std::fprintf(stderr, "could not write %s\n", qPrintable(path));
     return false;
   }
@@ -208,6 +236,7 @@ int main(int argc, char** argv) {
   ok &= ShootEditor(out);
   UnloadForm(FormId::frmEdit2);
   ok &= Shoot(FormId::frmView, out, "viewer");
+  ok &= ShootPrintedPage(out, "viewer-printed-page");
   UnloadForm(FormId::frmView);
   ok &= Shoot(FormId::frmEditOwnPwd, out, "password");
   UnloadForm(FormId::frmEditOwnPwd);
