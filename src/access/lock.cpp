@@ -8,6 +8,7 @@
 #include "store/files.h"
 #include "store/model.h"
 #include "store/text.h"
+#include "store/whole_set.h"
 
 namespace tavrin {
 
@@ -18,7 +19,10 @@ void TryTakeLock() {
   const FileStatus s = Files().TakeLock(path);
   if (s.ok()) {
     m.HaveLock = -1;
-    RemoveLeftoverTemporaries(DataFolder());
+    // A save cut short is finished before anything is read or written.
+    std::string failed;
+    const FileStatus settled = SettleDataFolder(DataFolder(), failed);
+    if (!settled.ok()) FatalFileError(failed, settled);
     return;
   }
   if (s.fault == FileFault::InUse) {

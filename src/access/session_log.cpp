@@ -4,6 +4,7 @@
 #include "store/calendar.h"
 #include "store/files.h"
 #include "store/model.h"
+#include "store/text.h"
 
 namespace tavrin {
 namespace {
@@ -24,7 +25,7 @@ std::string LoginAttemptText(const DateTime& when, int sessionId, std::string_vi
   s += "  SessionID : ";
   s += std::to_string(sessionId);
   s += "  Login attempt as ";
-  s += user;
+  s += Cp1252Printable(user);  // a name never starts a line of its own
   s += "  ";
   return s;
 }
@@ -38,7 +39,7 @@ std::string LogoutText(const DateTime& when, int sessionId, std::string_view use
   s += "SessionID : ";
   s += std::to_string(sessionId);
   s += "  User logout : ";
-  s += user;
+  s += Cp1252Printable(user);
   return s;
 }
 
@@ -47,13 +48,14 @@ std::string ExitText(const DateTime& when, int sessionId, std::string_view user)
   s += "  SessionID : ";
   s += std::to_string(sessionId);
   s += "  User exit : ";
-  s += user;
+  s += Cp1252Printable(user);
   s += "\r\n";
   return s;
 }
 
 void AppendToSessionLog(std::string_view text) {
   const std::string path = LoginLogPath();
+  CheckLockBeforeWriting();
   for (;;) {
     const FileStatus s = Files().Append(path, text);
     if (s.ok()) return;

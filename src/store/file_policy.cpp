@@ -2,6 +2,7 @@
 
 #include "platform/seams.h"
 #include "store/files.h"
+#include "store/whole_set.h"
 
 namespace tavrin {
 namespace {
@@ -19,7 +20,7 @@ void RunLoad(const LoadSteps& steps) {
     std::string contents;
     FileStatus s;
     for (;;) {
-      s = Files().ReadFile(steps.path, contents);
+      s = Files().ReadFile(steps.path, contents, MaxDataFileBytes(steps.file));
       if (s.fault != FileFault::InUse) break;
       if (!AskRetryPermissionDenied(steps.path)) EndAfterDeclinedPrompt();
     }
@@ -34,10 +35,16 @@ void RunLoad(const LoadSteps& steps) {
     } else {
       const FileProblem p = steps.parse(contents);
       if (p.ok()) {
+        MarkLoaded(steps.file, true);
         if (steps.end) steps.end();
         return;
       }
-      if (p.kind != FileProblemKind::PrematureEnd) FatalFileError(steps.path, StatusOfProblem(p, steps.source));
+      if (p.kind != FileProblemKind::PrematureEnd) {
+        // Values read before the damaged line are this file's, worth a copy;
+        // a file damaged from its first line holds nothing of its own.
+        MarkLoaded(steps.file, p.line > 1);
+        FatalFileError(steps.path, StatusOfProblem(p, steps.source));
+      }
       reason = "Premature end of file!";
     }
     if (AskRetryReadFailure(steps.path, reason)) continue;
@@ -48,6 +55,23 @@ void RunLoad(const LoadSteps& steps) {
 
 // ---- saving ---------------------------------------------------------------------------
 
+namespace {
+bool gEnding = false;
+}  // namespace
+
+void CheckLockBeforeWriting() {
+  if (M().HaveLock != -1) return;
+  const FileStatus s = Files().CheckLock(LockPath());
+  if (s.ok()) return;
+  // Only the recovery copies are written on the way out: never the data.
+  if (gEnding) EndAfterDeclinedPrompt();
+  struct Ending {
+    Ending() { gEnding = true; }
+    ~Ending() { gEnding = false; }
+  } ending;
+  FatalFileError(LockPath(), s);
+}
+
 SaveBatch::~SaveBatch() { DiscardPending(); }
 
 void SaveBatch::Add(std::string path, std::string contents) {
@@ -55,6 +79,9 @@ void SaveBatch::Add(std::string path, std::string contents) {
 }
 
 void SaveBatch::DiscardPending() {
+  // Once committed, the staged files are the set on disk: the next holder of
+  // the lock puts them in place.
+  if (!notePath_.empty()) return;
   for (Item& item : items_) {
     if (!item.temp.empty()) Files().Discard(item.temp);
     item.temp.clear();
@@ -68,6 +95,7 @@ void SaveBatch::Fail(const std::string& path, const FileStatus& status) {
 }
 
 void SaveBatch::WriteAll() {
+  CheckLockBeforeWriting();
   for (Item& item : items_) {
     for (;;) {
       std::string temp;
@@ -96,6 +124,27 @@ void SaveBatch::ReplaceAll() {
       Fail(item.path, s);
     }
   }
+}
+
+void SaveBatch::CommitAsSet(const std::string& notePath) {
+  std::array<std::string, 5> staged;
+  if (items_.size() != staged.size()) return;
+  for (size_t i = 0; i < items_.size(); ++i) staged[i] = items_[i].temp.substr(items_[i].temp.find_last_of('/') + 1);
+  const std::string note = ComposeSaveSetNote(staged);
+  for (;;) {
+    // Written aside and renamed into place: the note is whole or absent.
+    const FileStatus s = WriteFileAtomic(notePath, note);
+    if (s.ok()) break;
+    if (s.fault == FileFault::InUse && AskRetryPermissionDenied(notePath)) continue;
+    Fail(notePath, s);
+  }
+  notePath_ = notePath;
+}
+
+void SaveBatch::FinishSet() {
+  if (notePath_.empty()) return;
+  Files().Discard(notePath_);
+  notePath_.clear();
 }
 
 void SaveFileWhole(const std::string& path, std::string contents) {

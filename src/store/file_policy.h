@@ -27,6 +27,7 @@ FileStatus StatusOfProblem(const FileProblem& problem, const char* source);
 // File in use: retry prompt for the read. Missing file or premature end: read
 // again, or create anew, or end. Anything else: FatalFileError.
 struct LoadSteps {
+  DataFile file = DataFile::TimeTable;  // bounds the read and names the file loaded
   std::string path;
   const char* source = "";    // names the routine in FatalFileError's message
   const char* question = "";  // AskCreateNewFile's question
@@ -51,7 +52,13 @@ class SaveBatch {
 
   void Add(std::string path, std::string contents);
   void WriteAll();
+  // After WriteAll, for a set of files that must change together: writes the
+  // note naming the temporaries (the commit point). From here on the staged
+  // files are the set; a failure leaves them for the next holder of the lock.
+  void CommitAsSet(const std::string& notePath);
   void ReplaceAll();
+  // After ReplaceAll of a committed set: removes the note.
+  void FinishSet();
 
  private:
   struct Item {
@@ -62,6 +69,7 @@ class SaveBatch {
   void DiscardPending();
   [[noreturn]] void Fail(const std::string& path, const FileStatus& status);
   std::vector<Item> items_;
+  std::string notePath_;  // set once committed as a set
 };
 
 // One file saved whole (written aside, then put in place).

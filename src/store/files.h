@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/file_system.h"
+#include "store/file_contents.h"
 #include "store/model.h"
 
 namespace tavrin {
@@ -31,9 +32,21 @@ void SavePasswords();
 void SaveLocations();
 void SaveStartDate();
 void SaveTimeTable();
-// TimeTable, Users, Where, Pass, Start: all five written aside first, then put
-// in place in that order.
+// TimeTable, Users, Where, Pass, Start: all five written aside first, then the
+// note naming them (the commit point of the set), then put in place in that
+// order, then the note removed. Readers and the next holder of the lock
+// honour the note (store/whole_set.h).
 void SaveAll();
+
+// Before every write into the data folder by the holder of the lock: Lock.Dat
+// must still be the file held (taken again when it was removed and nobody
+// holds it). When another desk holds it now, nothing more is written: the
+// unsaved data goes to recovery copies through FatalFileError.
+void CheckLockBeforeWriting();
+
+// Which data files hold data read from the folder in this run.
+void MarkLoaded(DataFile file, bool loaded);
+bool WasLoaded(DataFile file);
 
 // The shared prompts. True for Yes.
 bool AskRetryPermissionDenied(const std::string& path);
@@ -44,16 +57,18 @@ bool AskCreateNewFile(const std::string& question);
 // of the whole model, names the file, ends the program.
 [[noreturn]] void FatalFileError(const std::string& path, const FileStatus& cause);
 
-// Writes the five recovery copies ("<name><stamp>.Bak") into folder (ending in
-// "/"), from the model, under one stamp. Returns the paths written, in order,
+// Writes the recovery copies ("<name><stamp>.Bak") into folder (ending in
+// "/"), from the model, under one stamp: all five, or with onlyLoaded those
+// of the files loaded in this run. Returns the paths written, in order,
 // and the failure of the first copy that could not be written (the others are
 // still tried).
 struct RecoveryCopies {
   FileStatus status;
   std::vector<std::string> paths;
   std::string failedPath;  // the copy that status is about
+  int tried = 0;           // copies attempted
 };
-RecoveryCopies WriteRecoveryCopies(const std::string& folder, const std::string& stamp);
+RecoveryCopies WriteRecoveryCopies(const std::string& folder, const std::string& stamp, bool onlyLoaded = false);
 
 // Called on the model just before passwords leave memory (SavePasswords, the
 // Pass recovery copy), so that no password is written in the clear. The access

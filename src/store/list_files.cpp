@@ -11,6 +11,7 @@ namespace tavrin {
 
 void LoadPasswords() {
   LoadSteps steps;
+  steps.file = DataFile::Pass;
   steps.path = PassPath();
   steps.source = "LoadPasswords";
   steps.question = "Create new file?";
@@ -30,6 +31,7 @@ void LoadPasswords() {
 
 void LoadUsers() {
   LoadSteps steps;
+  steps.file = DataFile::Users;
   steps.path = UsersPath();
   steps.source = "LoadUsers";
   steps.question = "Create new file?";
@@ -46,6 +48,7 @@ void LoadUsers() {
 
 void LoadLocations() {
   LoadSteps steps;
+  steps.file = DataFile::Where;
   steps.path = WherePath();
   steps.source = "LoadLocations";
   steps.question = "Create new file?";
@@ -58,6 +61,7 @@ void LoadLocations() {
 
 void LoadStartDate() {
   LoadSteps steps;
+  steps.file = DataFile::Start;
   steps.path = StartPath();
   steps.source = "LoadStartDate";
   steps.question = "Set start time to today and create new file?";

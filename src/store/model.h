@@ -48,6 +48,9 @@ struct Model {
   int16_t IsAdmin = 0;
   int16_t TargetUser = 0;
   int16_t NewUserMode = 0;
+  // Data files read (or partly read) from the folder in this run, one bit per
+  // DataFile: only those have data worth a recovery copy.
+  uint8_t LoadedFiles = 0;
 };
 
 // The single instance. Tests reset it with ResetModel().

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "platform/file_system.h"
+#include "store/files.h"
 #include "platform/seams.h"
 #include "platform/settings.h"
 #include "store/calendar.h"
@@ -84,6 +85,7 @@ void OutputSelectedReport(const ViewGrid& grid) {
       MsgBox(problem + "\r\nNo report was written.", Buttons::Ok, Icon::Exclamation);
     } else {
       const std::string path = DataPath(typed + std::string(kReportExtension));
+      CheckLockBeforeWriting();
       const FileStatus s = WriteFileAtomic(path, MakeReportContents(grid));
       if (!s.ok()) {
         MsgBox("The report could not be written to " + path + ":\r\n" + s.description + " (" + s.source + ").",
