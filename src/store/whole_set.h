@@ -24,8 +24,11 @@ struct WholeSetResult {
   std::string error;  // "<File>: <what>" or "<File>:<line>: <what>"
 };
 
-// Reads the five data files of folder as one whole set into `into`, never
-// writes, never takes the lock. A save cut short is read as the set it was
+// Reads Pass.Dat, Users.Dat, Where.Dat, Start.Dat and TimeTable.Dat of folder
+// (ending in "/") as one whole set into `into` (users, passwords, locations,
+// start date and timetable; the run's state is left alone), for looking at
+// the data from a desk that does not hold it. Never writes, never takes the
+// lock, asks nothing. A save cut short is read as the set it was
 // committing; when a file changes while the set is read, it is read again.
 // Files are read without following links and never past the largest sound
 // file of their kind. `into` is changed only when the whole set reads.

@@ -1,0 +1,64 @@
+#include "viewer/board.h"
+
+#include "store/calendar.h"
+#include "store/name_order.h"
+
+namespace tavrin {
+namespace {
+
+// The first working day whose date is on or after `date`, or kDays when none is.
+int FirstDayOnOrAfter(int32_t startDate, int64_t date) {
+  int lo = 0, hi = kDays;  // dates grow with the day index
+  while (lo < hi) {
+    const int mid = lo + (hi - lo) / 2;
+    if (WorkingDayDate(startDate, mid) < date)
+      lo = mid + 1;
+    else
+      hi = mid;
+  }
+  return lo;
+}
+
+}  // namespace
+
+DayBoard MakeDayBoard(const Model& m, int64_t date) {
+  DayBoard b;
+  b.date = date;
+  b.workingDay = WorkingDayIndexOf(m.StartDate, date);
+  if (b.workingDay < 0) return b;
+
+  const int locationCount = m.LocationCount < 0 ? 0 : m.LocationCount > kMaxIndex ? kMaxIndex : m.LocationCount;
+  const std::vector<int16_t> locations = SortIndexesByName(m.Locations, 1, locationCount);
+  std::vector<int> slotOf(kSlots, -1);
+  for (size_t i = 0; i < locations.size(); ++i) {
+    slotOf[static_cast<size_t>(locations[i])] = static_cast<int>(i);
+    b.locations.push_back({locations[i], {}, {}});
+  }
+  const int userCount = m.UserCount < 0 ? 0 : m.UserCount > kMaxIndex ? kMaxIndex : m.UserCount;
+  for (int16_t u : SortIndexesByName(m.UserNames, 1, userCount)) {
+    const auto& day = m.TimeTable[static_cast<size_t>(u)][static_cast<size_t>(b.workingDay)];
+    const int am = day[kAM];
+    const int pm = day[kPM] == 0 ? am : day[kPM];
+    const int amSlot = am >= 1 && am <= locationCount ? slotOf[static_cast<size_t>(am)] : -1;
+    const int pmSlot = pm >= 1 && pm <= locationCount ? slotOf[static_cast<size_t>(pm)] : -1;
+    (amSlot < 0 ? b.notRecordedAm : b.locations[static_cast<size_t>(amSlot)].am).push_back(u);
+    (pmSlot < 0 ? b.notRecordedPm : b.locations[static_cast<size_t>(pmSlot)].pm).push_back(u);
+  }
+  return b;
+}
+
+int64_t DefaultBoardDate(int32_t startDate, int64_t today) {
+  const int d = FirstDayOnOrAfter(startDate, today);
+  return d < kDays ? WorkingDayDate(startDate, d) : today;
+}
+
+int64_t StepBoardDate(int32_t startDate, int64_t date, int step) {
+  const int onOrAfter = FirstDayOnOrAfter(startDate, date);
+  const bool isWorkingDay = onOrAfter < kDays && WorkingDayDate(startDate, onOrAfter) == date;
+  int d = step > 0 ? (isWorkingDay ? onOrAfter + 1 : onOrAfter) : onOrAfter - 1;
+  if (d < 0) d = 0;
+  if (d >= kDays) d = kDays - 1;
+  return WorkingDayDate(startDate, d);
+}
+
+}  // namespace tavrin

@@ -1,0 +1,45 @@
+// The "Who's Where" board of one day, without its window: for every location
+// the users there in the morning and in the afternoon, then the users with
+// nothing recorded. Shared by the board window and tavrin-cli's "today".
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "store/model.h"
+
+namespace tavrin {
+
+struct BoardLocation {
+  int location = 0;          // 1..LocationCount
+  std::vector<int16_t> am;   // users, in name order
+  std::vector<int16_t> pm;
+};
+
+struct DayBoard {
+  int64_t date = 0;       // days after 1 January 2000
+  int workingDay = -1;    // 0..999, or -1 when the date is none of the 1000 working days
+  // Every location 1..LocationCount in name order, even an empty one. Empty
+  // when workingDay is -1.
+  std::vector<BoardLocation> locations;
+  // Users with no location recorded for that half (a value of 0, or one that
+  // names no location).
+  std::vector<int16_t> notRecordedAm;
+  std::vector<int16_t> notRecordedPm;
+};
+
+// The board of the day on `date`. The administrator is never listed; a PM
+// value of 0 means the same place as the morning.
+DayBoard MakeDayBoard(const Model& m, int64_t date);
+
+// The day a board opens on: today when it is one of the working days, else
+// the next working day; today before the first working day gives the first,
+// and today after the last gives today (which the board reports as outside).
+int64_t DefaultBoardDate(int32_t startDate, int64_t today);
+
+// The working day before or after the one on or around `date`, held inside
+// the 1000 days: step -1 or +1. A date between working days (a weekend)
+// steps to the nearest working day on that side.
+int64_t StepBoardDate(int32_t startDate, int64_t date, int step);
+
+}  // namespace tavrin

@@ -1,0 +1,58 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "store/files.h"
+#include "store/whole_set.h"
+#include "support/data_files.h"
+#include "support/test_env.h"
+
+namespace tavrin {
+namespace {
+
+class WholeSetTest : public test::TavrinTest {
+ protected:
+  void SetUp() override {
+    TavrinTest::SetUp();
+    Model& m = M();
+    m.UserCount = 2;
+    m.UserNames[0] = kAdminName;
+    m.UserNames[1] = "Ann";
+    m.UserNames[2] = "Bob";
+    m.Passwords[0] = "admin";
+    m.LocationCount = 2;
+    m.Locations[1] = "Office";
+    m.Locations[2] = "Home";
+    m.StartDate = 9102;
+    m.TimeTable[1][5] = {1, 2};
+    m.TimeTable[2][999] = {2, 0};
+    SaveAll();
+  }
+};
+
+TEST_F(WholeSetTest, ReadsWhatWasSavedWithoutWriting) {
+  const std::vector<std::string> before = FilesInFolder();
+  auto read = std::make_unique<Model>();
+  const WholeSetResult r = ReadWholeSet(Folder(), *read);
+  ASSERT_TRUE(r.ok) << r.error;
+  read->Passwords = M().Passwords;  // stored as hashes
+  test::ExpectSameData(M(), *read);
+  EXPECT_EQ(FilesInFolder(), before);
+}
+
+TEST_F(WholeSetTest, NamesTheFileThatCannotBeRead) {
+  WriteAll(PathOf("Where.Dat"), "");
+  auto read = std::make_unique<Model>();
+  WholeSetResult r = ReadWholeSet(Folder(), *read);
+  EXPECT_FALSE(r.ok);
+  EXPECT_EQ(r.error.rfind("Where.Dat:", 0), 0u) << r.error;
+
+  SaveLocations();
+  std::remove(PathOf("Start.Dat").c_str());
+  r = ReadWholeSet(Folder(), *read);
+  EXPECT_FALSE(r.ok);
+  EXPECT_NE(r.error.find("Start.Dat"), std::string::npos) << r.error;
+}
+
+}  // namespace
+}  // namespace tavrin

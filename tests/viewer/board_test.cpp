@@ -1,0 +1,120 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "store/calendar.h"
+#include "support/test_env.h"
+#include "viewer/board.h"
+
+namespace tavrin {
+namespace {
+
+int64_t D(int y, int m, int d) { return DaysFromCivil(y, m, d); }
+
+// Three users and three locations; the timetable starts on Monday 2 December 2024.
+class BoardTest : public test::TavrinTest {
+ protected:
+  void SetUp() override {
+    TavrinTest::SetUp();
+    Model& m = M();
+    m.UserCount = 3;
+    m.UserNames[1] = "Carol";
+    m.UserNames[2] = "alice";
+    m.UserNames[3] = "Bob";
+    m.LocationCount = 3;
+    m.Locations[1] = "Office";
+    m.Locations[2] = "Home";
+    m.Locations[3] = "Site";
+    m.StartDate = static_cast<int32_t>(D(2024, 12, 2));
+  }
+  static void Set(int user, int day, int am, int pm) {
+    M().TimeTable[static_cast<size_t>(user)][static_cast<size_t>(day)] = {static_cast<int16_t>(am),
+                                                                          static_cast<int16_t>(pm)};
+  }
+  // "Home: am[alice] pm[] | Office: ... | ? am[..] pm[..]"
+  static std::string Describe(const DayBoard& b) {
+    auto names = [](const std::vector<int16_t>& users) {
+      std::string s = "[";
+      for (size_t i = 0; i < users.size(); ++i) s += (i ? "," : "") + M().UserNames[static_cast<size_t>(users[i])];
+      return s + "]";
+    };
+    std::string s;
+    for (const BoardLocation& l : b.locations)
+      s += M().Locations[static_cast<size_t>(l.location)] + ": am" + names(l.am) + " pm" + names(l.pm) + " | ";
+    return s + "? am" + names(b.notRecordedAm) + " pm" + names(b.notRecordedPm);
+  }
+};
+
+TEST_F(BoardTest, CountsEachHalfWithPmAsAmAndUnrecordedDays) {
+  const struct {
+    const char* name;
+    int day;
+    int64_t date;
+    std::vector<std::array<int, 3>> entries;  // user, am, pm
+    const char* want;
+  } cases[] = {
+      {"nothing recorded", 0, D(2024, 12, 2), {},
+       "Home: am[] pm[] | Office: am[] pm[] | Site: am[] pm[] | ? am[alice,Bob,Carol] pm[alice,Bob,Carol]"},
+      {"PM of 0 is the morning's place", 3, D(2024, 12, 5), {{1, 1, 0}, {2, 2, 1}, {3, 0, 3}},
+       "Home: am[alice] pm[] | Office: am[Carol] pm[alice,Carol] | Site: am[] pm[Bob] | ? am[Bob] pm[]"},
+      {"a value naming no location is not recorded", 4, D(2024, 12, 6), {{1, 7, 0}, {2, 99, 2}},
+       "Home: am[] pm[alice] | Office: am[] pm[] | Site: am[] pm[] | ? am[alice,Bob,Carol] pm[Bob,Carol]"},
+      {"the last working day", 999, WorkingDayDate(M().StartDate, 999), {{3, 3, 0}},
+       "Home: am[] pm[] | Office: am[] pm[] | Site: am[Bob] pm[Bob] | ? am[alice,Carol] pm[alice,Carol]"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const auto& e : c.entries) Set(e[0], c.day, e[1], e[2]);
+    const DayBoard b = MakeDayBoard(M(), c.date);
+    EXPECT_EQ(b.workingDay, c.day);
+    EXPECT_EQ(Describe(b), c.want);
+  }
+}
+
+TEST_F(BoardTest, TheAdministratorIsNeverListed) {
+  Set(0, 0, 1, 1);
+  const DayBoard b = MakeDayBoard(M(), D(2024, 12, 2));
+  for (const BoardLocation& l : b.locations) EXPECT_TRUE(l.am.empty() && l.pm.empty());
+  EXPECT_EQ(b.notRecordedAm.size(), 3u);
+}
+
+TEST_F(BoardTest, DaysThatAreNoWorkingDayHaveNoBoard) {
+  const int64_t last = WorkingDayDate(M().StartDate, 999);
+  for (int64_t date : {D(2024, 12, 7), D(2024, 12, 8), D(2024, 12, 1), last + 3}) {
+    const DayBoard b = MakeDayBoard(M(), date);
+    EXPECT_EQ(b.workingDay, -1) << ShortDate(date);
+    EXPECT_TRUE(b.locations.empty());
+  }
+}
+
+TEST_F(BoardTest, DefaultDateAndStepsKeepToWorkingDays) {
+  const int32_t start = M().StartDate;
+  const int64_t last = WorkingDayDate(start, 999);
+  const struct {
+    int64_t today, want;
+  } defaults[] = {
+      {D(2024, 12, 4), D(2024, 12, 4)},   // a working day
+      {D(2024, 12, 7), D(2024, 12, 9)},   // Saturday: the Monday after
+      {D(2024, 12, 8), D(2024, 12, 9)},   // Sunday
+      {D(2024, 11, 1), D(2024, 12, 2)},   // before the first day
+      {last + 5, last + 5},               // after the last: stays, and is reported as outside
+  };
+  for (const auto& c : defaults) EXPECT_EQ(ShortDate(DefaultBoardDate(start, c.today)), ShortDate(c.want));
+
+  const struct {
+    int64_t from;
+    int step;
+    int64_t want;
+  } steps[] = {
+      {D(2024, 12, 6), +1, D(2024, 12, 9)},  {D(2024, 12, 9), -1, D(2024, 12, 6)},
+      {D(2024, 12, 7), -1, D(2024, 12, 6)},  {D(2024, 12, 7), +1, D(2024, 12, 9)},
+      {D(2024, 12, 2), -1, D(2024, 12, 2)},  {last, +1, last},
+      {D(2020, 1, 1), +1, D(2024, 12, 2)},   {last + 30, -1, last},
+  };
+  for (const auto& c : steps)
+    EXPECT_EQ(ShortDate(StepBoardDate(start, c.from, c.step)), ShortDate(c.want)) << ShortDate(c.from) << c.step;
+}
+
+}  // namespace
+}  // namespace tavrin
