@@ -19,6 +19,8 @@
 #include "store/files.h"
 #include "store/folder_check.h"
 #include "store/model.h"
+#include "store/text.h"
+#include "store/whole_set.h"
 
 namespace tavrin {
 namespace {
@@ -100,12 +102,40 @@ constexpr std::string_view kRestoreHelp =
     "Options:\n"
     "  --from DIR  read the copies from DIR instead of the data folder\n";
 
-void Out(std::string_view text) { std::fwrite(text.data(), 1, text.size(), stdout); }
+// Text reaching the terminal may carry names and paths from the data folder:
+// no control character goes out but the line ends and tabs of the tool's own.
+void Out(std::string_view text) {
+  const std::string safe = Utf8Printable(text, true);
+  std::fwrite(safe.data(), 1, safe.size(), stdout);
+}
 
 void Err(std::string_view text) {
+  const std::string safe = Utf8Printable(text);
   std::fputs("tavrin-cli: ", stderr);
-  std::fwrite(text.data(), 1, text.size(), stderr);
+  std::fwrite(safe.data(), 1, safe.size(), stderr);
   std::fputc('\n', stderr);
+}
+
+// An argument the tool refuses, as it is shown: anything but printable ASCII
+// escaped, and cut short.
+std::string Shown(std::string_view arg) {
+  constexpr size_t kShown = 40;
+  static const char kHex[] = "0123456789abcdef";
+  std::string out;
+  for (size_t i = 0; i < arg.size() && i < kShown; ++i) {
+    const unsigned char c = static_cast<unsigned char>(arg[i]);
+    if (c == '\\') {
+      out += "\\\\";
+    } else if (c < 0x20 || c >= 0x7F) {
+      out += "\\x";
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  if (arg.size() > kShown) out += "...";
+  return out;
 }
 
 std::string WithSlash(std::string dir) {
@@ -202,12 +232,12 @@ std::optional<Arguments> ParseArguments(int argc, char** argv) {
     if (arg == "-h" || arg == "--help") {
       a.help = true;
     } else if (arg.size() > 1 && arg[0] == '-') {
-      Err("unknown option " + arg + (a.command.empty() ? "" : " for " + a.command) +
+      Err("unknown option " + Shown(arg) + (a.command.empty() ? "" : " for " + a.command) +
           " (see tavrin-cli --help)");
       return std::nullopt;
     } else if (a.command.empty()) {
       if (!IsCommand(arg)) {
-        Err("unknown command " + arg + " (see tavrin-cli --help)");
+        Err("unknown command " + Shown(arg) + " (see tavrin-cli --help)");
         return std::nullopt;
       }
       a.command = arg;
@@ -271,7 +301,7 @@ int RunRestore(const Arguments& a) {
   }
   const std::string& stamp = a.positional[0];
   if (!IsFileStamp(stamp)) {
-    Err("\"" + stamp + "\" is not a stamp of the form \"dd-mm-yyyy hh-nn-ss\"");
+    Err("\"" + Shown(stamp) + "\" is not a stamp of the form \"dd-mm-yyyy hh-nn-ss\"");
     return kExitUsage;
   }
   if (!DataFolderIsThere()) return kExitFailed;
@@ -287,7 +317,26 @@ int RunRestore(const Arguments& a) {
     return kExitLocked;
   }
   if (!lock.ok()) {
-    Err("cannot take " + LockPath() + ": " + lock.description + ". Nothing was changed.");
+    Err("cannot take " + LockPath() + ": " + lock.description + " (" + lock.source + "). Nothing was changed.");
+    return kExitFailed;
+  }
+  M().HaveLock = -1;
+  // As every holder of the lock: a save cut short is finished, and the
+  // temporaries of killed saves are removed, before anything else.
+  std::string failed;
+  const FileStatus settled = SettleDataFolder(DataFolder(), failed);
+  if (!settled.ok()) {
+    Err("cannot finish the save cut short: " + failed + ": " + settled.description + ". Nothing was restored.");
+    return kExitFailed;
+  }
+
+  // A stamp is restored whole or not at all.
+  std::vector<std::string> missing;
+  for (const std::string& path : RecoveryCopyPaths(source, stamp))
+    if (FileIdentity(path) == "-") missing.push_back(path);
+  if (!missing.empty()) {
+    for (const std::string& path : missing) Err(path + ":0: copy not found");
+    Err("the stamp lacks " + std::to_string(missing.size()) + " of its five copies; nothing was changed");
     return kExitFailed;
   }
 
@@ -300,10 +349,11 @@ int RunRestore(const Arguments& a) {
   }
 
   M() = *model;
+  M().HaveLock = -1;
   try {
     SaveAll();
   } catch (const Ended&) {
-    Err("the data files could not all be written; some may be restored already. Run check, then restore again.");
+    Err("the data files could not all be written. Run check, then restore again.");
     return kExitFailed;
   }
 
@@ -342,7 +392,7 @@ int Run(int argc, char** argv) {
     return kExitUsage;
   }
   if (a.command != "restore" && !a.positional.empty()) {
-    Err(a.command + " takes no argument " + a.positional[0]);
+    Err(a.command + " takes no argument " + Shown(a.positional[0]));
     return kExitUsage;
   }
   if (a.dataFolder) OverrideDataFolder(*a.dataFolder);
