@@ -74,6 +74,7 @@ FileStatus TooLarge(size_t limit) {
 // An open that refused to follow a symbolic link says ELOOP; a FIFO without
 // a reader refuses a writer with ENXIO. Both are named as what they are.
 FileStatus OpenFailure(int err, const std::string& path) {
+  if (err == EISDIR) return NotRegular(S_IFDIR);
   if (err == ELOOP || err == ENXIO) {
     struct stat st{};
     if (::lstat(path.c_str(), &st) == 0) return NotRegular(st.st_mode);
