@@ -170,6 +170,21 @@ TEST_F(HostileFolderTest, TheWholeSetReaderHonoursACommittedSetAndReadsAgainAfte
   EXPECT_EQ(read->Locations[1], "Office");
   EXPECT_EQ(read->UserNames[1], "Bob");  // already in place: the mix an older program would leave
   WriteAll(PathOf(".Tavrin-set"), note);
+  WriteAll(PathOf(".Pass.Dat.tmp-zzzzzz"), "a killed single save");
+
+  // The program taking the lock finishes the set before it loads anything,
+  // and only then clears the temporaries no note names.
+  M().HaveLock = 0;
+  TryTakeLock();
+  ASSERT_EQ(M().HaveLock, -1);
+  EXPECT_EQ(FilesInFolder(), (std::vector<std::string>{"Lock.Dat", "Pass.Dat", "Start.Dat", "TimeTable.Dat",
+                                                       "Users.Dat", "Where.Dat", "outside"}));
+  LoadPasswords();
+  LoadUsers();
+  LoadLocations();
+  LoadStartDate();
+  EXPECT_EQ(M().Locations[1], "Home");
+  EXPECT_EQ(M().StartDate, 9001);
 
   // A desk saving while the set is read: the first reading sees Start.Dat
   // replaced under it and starts again.
@@ -195,8 +210,6 @@ TEST_F(HostileFolderTest, TheWholeSetReaderHonoursACommittedSetAndReadsAgainAfte
     FileSystem& next_;
     std::function<void()> change_;
   } changing(RealFileSystem(), [&] {
-    std::string failed;
-    ASSERT_TRUE(SettleDataFolder(Folder(), failed).ok());
     M().StartDate = 9002;
     SaveStartDate();
   });
