@@ -1,10 +1,10 @@
 // TimeTable.Dat, with the progress window, and SaveAll.
 #include "platform/seams.h"
+#include "platform/settings.h"
 #include "store/file_contents.h"
 #include "store/file_policy.h"
 #include "store/files.h"
 #include "store/whole_set.h"
-#include "platform/settings.h"
 
 namespace tavrin {
 namespace {

@@ -3,10 +3,10 @@
 #include <optional>
 
 #include "platform/file_system.h"
-#include "store/files.h"
 #include "platform/seams.h"
 #include "platform/settings.h"
 #include "store/calendar.h"
+#include "store/files.h"
 
 namespace tavrin {
 namespace {
