@@ -186,27 +186,34 @@ TEST_F(CliHostileTest, ARestoreKilledAtAnyMomentLeavesOneWholeSet) {
   const auto t0 = std::chrono::steady_clock::now();
   ASSERT_EQ(Cli({"restore", "02-02-2025 02-02-02"}).status, 0);
   const auto whole = std::chrono::steady_clock::now() - t0;
-  constexpr int kKills = 12;
-  int cutShort = 0;
-  for (int kill = 0; kill < kKills; ++kill) {
+  // Kills spread over the restore; when the machine is busier than during
+  // the first run and restores outlast the kills, the kills come sooner.
+  constexpr int kKills = 8;
+  auto step = whole / kKills;
+  int cutShort = 0, kill = 0;
+  for (; kill < 3 * kKills && cutShort < kKills; ++kill) {
     const char* stamp = kill % 2 ? "02-02-2025 02-02-02" : "01-01-2025 01-01-01";
     const pid_t child = Start({"restore", stamp});
-    std::this_thread::sleep_for(whole * (kill + 0.5) / kKills * 1.2);
+    std::this_thread::sleep_for(step * (kill % kKills + 0.5));
     ::kill(child, SIGKILL);
     const ToolRun r = Finish(child);
-    if (r.status != 0) ++cutShort;
+    if (r.status != 0) {
+      ++cutShort;
+    } else {
+      step /= 2;
+    }
     // Every reader sees one whole set: the program's own reader and check.
     auto read = std::make_unique<Model>();
     const WholeSetResult set = ReadWholeSet(Folder(), *read);
     ASSERT_TRUE(set.ok) << "kill " << kill << ": " << set.error;
     ExpectOneGeneration(*read, kill);
     if (HasFatalFailure()) return;
-    if (kill % 6 == 5) {
+    if (kill % 4 == 3) {
       const ToolRun check = Cli({"check"});
       EXPECT_EQ(check.status, 0) << "kill " << kill << ": " << check.out;
     }
   }
-  EXPECT_GT(cutShort, kKills / 2);
+  EXPECT_EQ(cutShort, kKills);
   // The next holder finishes what was cut short and leaves five plain files.
   auto last = std::make_unique<Model>();
   ASSERT_TRUE(ReadWholeSet(Folder(), *last).ok);
@@ -218,7 +225,7 @@ TEST_F(CliHostileTest, ARestoreKilledAtAnyMomentLeavesOneWholeSet) {
   EXPECT_EQ(plain, (std::vector<std::string>{"Pass.Dat", "Start.Dat", "TimeTable.Dat", "Users.Dat", "Where.Dat"}));
   auto settled = std::make_unique<Model>();
   ASSERT_TRUE(ReadWholeSet(Folder(), *settled).ok);
-  ExpectOneGeneration(*settled, kKills);
+  ExpectOneGeneration(*settled, kill);
   EXPECT_EQ(settled->StartDate, last->StartDate);
 }
 
