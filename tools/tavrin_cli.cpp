@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "access/password_hash.h"
+#include "cli_publish.h"
 #include "platform/file_system.h"
 #include "platform/seams.h"
 #include "platform/settings.h"
@@ -39,6 +40,12 @@ constexpr std::string_view kToolHelp =
     "  check                       read the five data files and list every problem\n"
     "  dump [--to DIR]             write plain recovery copies (.Bak) of the data files\n"
     "  restore STAMP [--from DIR]  rewrite the data files from recovery copies\n"
+    "  today [--date DD/MM/YYYY] [--json]\n"
+    "                              show who is where on a day\n"
+    "  export [--from D] [--to D] [--user NAME]... [--out FILE]\n"
+    "                              write the timetable as CSV, a row per user and day\n"
+    "  ics --to DIR [--user NAME]... [--weeks-back N] [--weeks-ahead M]\n"
+    "                              write iCalendar files, one per user and team.ics\n"
     "  help [COMMAND]              show this help, or the help of a command\n"
     "\n"
     "Options:\n"
@@ -191,17 +198,19 @@ struct Arguments {
   std::optional<std::string> to;
   std::optional<std::string> from;
   std::vector<std::string> positional;
+  std::vector<std::string> publishArgs;  // today, export and ics read their own
 };
 
 std::string_view HelpOf(std::string_view command) {
   if (command == "check") return kCheckHelp;
   if (command == "dump") return kDumpHelp;
   if (command == "restore") return kRestoreHelp;
+  if (IsPublishCommand(command)) return PublishHelp(command);
   return kToolHelp;
 }
 
 bool IsCommand(std::string_view s) {
-  return s == "check" || s == "dump" || s == "restore" || s == "help";
+  return s == "check" || s == "dump" || s == "restore" || s == "help" || IsPublishCommand(s);
 }
 
 // Reads the command line; on a mistake, says what is wrong and returns nullopt.
@@ -234,6 +243,10 @@ std::optional<Arguments> ParseArguments(int argc, char** argv) {
     if (took == 0 && a.command == "restore") took = valueOf("--from", a.from);
     if (took < 0) return std::nullopt;
     if (took > 0) continue;
+    if (IsPublishCommand(a.command)) {
+      a.publishArgs.push_back(arg);
+      continue;
+    }
     if (arg == "-h" || arg == "--help") {
       a.help = true;
     } else if (arg.size() > 1 && arg[0] == '-') {
@@ -382,7 +395,7 @@ int Run(int argc, char** argv) {
 
   if (a.command == "help") {
     if (a.positional.size() > 1 || (a.positional.size() == 1 && !IsCommand(a.positional[0]))) {
-      Err("help takes the name of one command (check, dump or restore)");
+      Err("help takes the name of one command (check, dump, restore, today, export or ics)");
       return kExitUsage;
     }
     Out(HelpOf(a.positional.empty() ? "" : a.positional[0]));
@@ -401,6 +414,7 @@ int Run(int argc, char** argv) {
     return kExitUsage;
   }
   if (a.dataFolder) OverrideDataFolder(*a.dataFolder);
+  if (IsPublishCommand(a.command)) return RunPublish(a.command, a.publishArgs);
 
   if (a.command == "check") return RunCheck();
   if (a.command == "dump") return RunDump(a);

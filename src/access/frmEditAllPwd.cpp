@@ -12,15 +12,16 @@ namespace tavrin {
 
 frmEditAllPwd::frmEditAllPwd() : Form(FormId::frmEditAllPwd) {
   setWindowTitle(QStringLiteral("Admins Password Editor"));
-  SetSizeTwips(3135, 3870);
+  // Wide enough for its caption in the title bar; the list stays centred.
+  SetSizeTwips(3375, 3870);
 
   lstUsers = new QListWidget(this);
   lstUsers->setSelectionMode(QAbstractItemView::SingleSelection);
-  Place(lstUsers, 360, 0, 2415, 2205);
+  Place(lstUsers, 480, 0, 2415, 2205);
   cmdChange = new QPushButton(QStringLiteral("Change Selected Users Password"), this);
-  Place(cmdChange, 0, 2280, 3135, 735);
+  Place(cmdChange, 0, 2280, 3375, 735);
   cmdOK = new QPushButton(QStringLiteral("Done"), this);
-  Place(cmdOK, 0, 3120, 3135, 735);
+  Place(cmdOK, 0, 3120, 3375, 735);
   // No default button: Enter in the list presses nothing.
   cmdChange->setAutoDefault(false);
   cmdOK->setAutoDefault(false);

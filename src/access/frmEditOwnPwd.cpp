@@ -24,24 +24,26 @@ QLineEdit* MakePasswordBox(QWidget* parent) {
 
 frmEditOwnPwd::frmEditOwnPwd() : Form(FormId::frmEditOwnPwd) {
   setWindowTitle(QStringLiteral("Change Password"));
-  SetSizeTwips(4110, 2175);
+  // The labels are wide enough for "Confirm New Password :"; the boxes and
+  // Cancel stand to their right, and the window is wider by as much.
+  SetSizeTwips(4470, 2175);
 
   Label1 = new QLabel(QStringLiteral("Old Password :"), this);
-  Place(Label1, 120, 120, 1815, 255);
+  Place(Label1, 120, 120, 2175, 255);
   txtOld = MakePasswordBox(this);
-  Place(txtOld, 2160, 120, 1815, 285);
+  Place(txtOld, 2520, 120, 1815, 285);
   Label2 = new QLabel(QStringLiteral("New Password :"), this);
-  Place(Label2, 120, 600, 1815, 255);
+  Place(Label2, 120, 600, 2175, 255);
   txtNew1 = MakePasswordBox(this);
-  Place(txtNew1, 2160, 600, 1815, 285);
+  Place(txtNew1, 2520, 600, 1815, 285);
   Label3 = new QLabel(QStringLiteral("Confirm New Password :"), this);
-  Place(Label3, 120, 1080, 1815, 255);
+  Place(Label3, 120, 1080, 2175, 255);
   txtNew2 = MakePasswordBox(this);
-  Place(txtNew2, 2160, 1080, 1815, 285);
+  Place(txtNew2, 2520, 1080, 1815, 285);
   cmdOk = new QPushButton(QStringLiteral("Ok"), this);
   Place(cmdOk, 120, 1560, 1815, 495);
   cmdCancel = new QPushButton(QStringLiteral("Cancel"), this);
-  Place(cmdCancel, 2160, 1560, 1815, 495);
+  Place(cmdCancel, 2520, 1560, 1815, 495);
   SetCancelButton(cmdCancel);
 
   for (QLineEdit* box : {txtOld, txtNew1, txtNew2}) box->installEventFilter(this);

@@ -1,5 +1,6 @@
 #include "access/frmLock.h"
 
+#include <QCloseEvent>
 #include <QEvent>
 #include <QFont>
 #include <QHBoxLayout>
@@ -8,7 +9,9 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include "access/holder_line.h"
 #include "access/lock.h"
+#include "platform/qt_text.h"
 #include "platform/seams.h"
 #include "store/model.h"
 
@@ -40,8 +43,11 @@ QLabel* WrapCaption(QPushButton* b, const QString& caption) {
 }  // namespace
 
 frmLock::frmLock() : Form(FormId::frmLock) {
+  // The one window with a close button (and no other): a desk that waits
+  // here may give up.
+  setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
   setWindowTitle(QStringLiteral("Lock File Status"));
-  SetSizeTwips(4710, 3390);
+  SetSizeTwips(4710, 4365);
   setFixedSize(size());
 
   cmdLock = new QPushButton(this);
@@ -62,6 +68,16 @@ frmLock::frmLock() : Form(FormId::frmLock) {
   Place(chkAuto, 120, 2520, 4455, 735);
   lblAutoCaption = WrapCaption(chkAuto, QStringLiteral("Automatically try to get the Lock file once a minute"));
 
+  lblHolder = new QLabel(this);
+  lblHolder->setObjectName(QStringLiteral("lblHolder"));
+  lblHolder->setWordWrap(true);
+  Place(lblHolder, 120, 3345, 4455, 420);
+
+  cmdView = new QPushButton(QStringLiteral("&View Only"), this);
+  cmdView->setObjectName(QStringLiteral("cmdView"));
+  cmdView->setAutoDefault(false);
+  Place(cmdView, 3240, 3855, 1335, 375);
+
   Timer1 = new QTimer(this);
   Timer1->setInterval(1);
   Timer2 = new QTimer(this);
@@ -70,6 +86,7 @@ frmLock::frmLock() : Form(FormId::frmLock) {
 
   connect(cmdLock, &QPushButton::clicked, this, [this] { cmdLock_Click(); });
   connect(chkAuto, &QPushButton::clicked, this, [this] { chkAuto_Click(); });
+  connect(cmdView, &QPushButton::clicked, this, [this] { cmdView_Click(); });
   connect(Timer1, &QTimer::timeout, this, [this] { Timer1_Timer(); });
   connect(Timer2, &QTimer::timeout, this, [this] { Timer2_Timer(); });
 
@@ -81,14 +98,42 @@ void frmLock::FormLoad() {
   // The hand-over runs from the event loop once loading is over, never from here.
   if (M().HaveLock == -1) {
     Timer1->start();
-  } else if (LockAutoRetryAtStart()) {
+    return;
+  }
+  ShowHolder();
+  if (LockAutoRetryAtStart()) {
     chkAuto->setChecked(true);
     chkAuto_Click();
   }
 }
 
+void frmLock::ShowHolder() { lblHolder->setText(FromModel(CurrentHolderLine())); }
+
+void frmLock::cmdView_Click() {
+  // Not while the hand-over to the real login is under way, nor twice.
+  if (M().HaveLock == -1 || M().ViewOnly == -1) return;
+  M().ViewOnly = -1;
+  cmdView->setEnabled(false);
+  ShowForm(FormId::frmLogin);
+}
+
+void frmLock::ViewOnlyEnded() {
+  M().ViewOnly = 0;
+  auto* lock = FindFormAs<frmLock>(FormId::frmLock);
+  if (!lock) return;
+  lock->cmdView->setEnabled(true);
+  lock->ShowHolder();
+  ShowForm(FormId::frmLock);
+}
+
 void frmLock::Timer1_Timer() {
   Timer1->stop();
+  if (M().ViewOnly == -1) {
+    // The lock is ours now: the windows that only looked give way to the
+    // login that works on the data.
+    for (FormId id : {FormId::frmBoard, FormId::frmView, FormId::frmMain, FormId::frmLogin}) UnloadForm(id);
+    M().ViewOnly = 0;
+  }
   UnloadForm(FormId::frmLock);
   ShowForm(FormId::frmLogin);
 }
@@ -99,6 +144,7 @@ void frmLock::cmdLock_Click() {
     Timer1->start();
     return;
   }
+  ShowHolder();
   // The timers run on while the message waits for its OK; an automatic try
   // may take the lock meanwhile and hand over, which unloads this window.
   const QPointer<frmLock> self(this);
@@ -124,8 +170,18 @@ void frmLock::Timer2_Timer() {
   if (M().HaveLock == -1) {
     Timer1->start();
   } else {
-    Timer2->start();  // nothing is shown; the next try comes a full interval later
+    ShowHolder();
+    Timer2->start();  // nothing else is shown; the next try comes a full interval later
   }
+}
+
+void frmLock::closeEvent(QCloseEvent* e) {
+  if (e->spontaneous()) {
+    // Closed by the user: the program ends here. Nothing has been written
+    // yet, and whatever lock was taken goes with the process.
+    EndProgram(0);
+  }
+  Form::closeEvent(e);
 }
 
 void frmLock::changeEvent(QEvent* e) {

@@ -5,6 +5,7 @@
 
 #include "platform/qt_forms.h"
 
+class QCloseEvent;
 class QEvent;
 class QLabel;
 class QPushButton;
@@ -23,16 +24,26 @@ class frmLock final : public Form {
   void chkAuto_Click();
   void Timer1_Timer();  // hand-over to the login window
   void Timer2_Timer();  // automatic retry
+  void cmdView_Click();  // "View Only": the login window for looking only
+
+  // The line under the buttons: who is working on the data, from the log.
+  void ShowHolder();
+  // Back from looking only (a Logout, or data that could not be read): the
+  // lock window is the one to use again.
+  static void ViewOnlyEnded();
 
   QPushButton* cmdLock;
   QPushButton* chkAuto;  // a check box drawn as a toggle button
   QLabel* lblLockCaption;  // the caption texts, wrapped inside the two buttons
   QLabel* lblAutoCaption;
+  QLabel* lblHolder;
+  QPushButton* cmdView;
   QTimer* Timer1;
   QTimer* Timer2;
 
  protected:
   void changeEvent(QEvent* e) override;
+  void closeEvent(QCloseEvent* e) override;
 };
 
 }  // namespace tavrin

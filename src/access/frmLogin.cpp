@@ -5,10 +5,12 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "access/frmLock.h"
 #include "platform/qt_text.h"
 #include "platform/seams.h"
 #include "store/files.h"
 #include "store/model.h"
+#include "store/view_data.h"
 
 namespace tavrin {
 
@@ -51,8 +53,21 @@ frmLogin::frmLogin() : Form(FormId::frmLogin) {
 }
 
 void frmLogin::FormLoad() {
-  LoadPasswords();
-  LoadUsers();
+  if (M().ViewOnly == -1) {
+    // Looking only: the files as they are, read as one set, and nothing asked
+    // or created when they cannot be read.
+    setWindowTitle(QStringLiteral("Login (view only)"));
+    std::string error;
+    if (!LoadViewData(M(), error)) {
+      MsgBox("The data files cannot be read just now:\r\n" + error, Buttons::Ok, Icon::Exclamation, "Login");
+      UnloadForm(FormId::frmLogin);
+      frmLock::ViewOnlyEnded();
+      return;
+    }
+  } else {
+    LoadPasswords();
+    LoadUsers();
+  }
   filling_ = true;
   sorted_ = SortedUserList(M());
   cmbUsers->clear();
@@ -77,8 +92,15 @@ void frmLogin::cmdOK_Click() {
   if (p < 0 || p >= static_cast<int>(sorted_.size())) return;
   const int index = sorted_[static_cast<size_t>(p)].index;
   std::string typed = ToModel(txtPassword->text());
-  const bool ok = AttemptLogin(index, typed);
+  const bool viewOnly = M().ViewOnly == -1;
+  const bool ok = viewOnly ? CheckPasswordOnly(index, typed) : AttemptLogin(index, typed);
   typed.assign(typed.size(), '\0');
+  if (ok && viewOnly) {
+    txtPassword->clear();
+    UnloadForm(FormId::frmLogin);
+    ShowForm(FormId::frmMain);
+    return;
+  }
   if (ok) {
     txtPassword->clear();
     UnloadForm(FormId::frmLogin);  // deleted once control is back in the event loop

@@ -32,6 +32,16 @@ bool AttemptLogin(int index, std::string_view typed) {
   return ok;
 }
 
+bool CheckPasswordOnly(int index, std::string_view typed) {
+  Model& m = M();
+  if (index < 0 || index > m.UserCount || index > kMaxIndex) return false;
+  std::string stored = m.Passwords[static_cast<size_t>(index)];  // a match may re-hash its copy only
+  if (!PasswordMatches(typed, stored)) return false;
+  m.CurrentUser = static_cast<int16_t>(index);
+  m.IsAdmin = index == 0 ? 1 : 0;
+  return true;
+}
+
 void LoadDataAfterLogin() {
   LoadTimeTable();
   LoadStartDate();

@@ -32,6 +32,12 @@ std::vector<NameEntry> SortedUserList(const Model& m);
 // matches is replaced by its hash in the model.
 bool AttemptLogin(int index, std::string_view typed);
 
+// The login of a desk that only looks: the typed password against the stored
+// one (a hash, or a clear password of an older file), and nothing else: no
+// log entry, no hash put in place of a clear password. On success sets
+// CurrentUser and IsAdmin and answers true.
+bool CheckPasswordOnly(int index, std::string_view typed);
+
 // After a successful login: the timetable, then the start date, then the
 // locations.
 void LoadDataAfterLogin();

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
@@ -12,6 +14,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/seams.h"
+#include "store/file_policy.h"
 #include "store/files.h"
 
 namespace tavrin {
@@ -108,26 +112,51 @@ void SealPasswords(Model& m) {
 
   // The first save after an earlier version's file may find every password in
   // the clear; each hash takes a good part of a second, so several are made at
-  // once (each worker holds the hash's memory, a few workers only).
+  // once (each worker holds the hash's memory, a few workers only), while this
+  // thread keeps the progress window up to date and lets events through.
   const size_t workers = std::min<size_t>({clear.size(), std::max(1u, std::thread::hardware_concurrency()), 4});
+  std::vector<std::string> texts;
+  texts.reserve(clear.size());
+  for (size_t i : clear) texts.push_back(m.Passwords[i]);
   std::vector<std::string> hashes(clear.size());
   std::atomic<size_t> next{0};
-  std::mutex failedLock;
+  std::mutex lock;
+  std::condition_variable progressed;
+  size_t finished = 0;
   std::exception_ptr failed;
   auto work = [&] {
-    for (size_t k; (k = next.fetch_add(1)) < clear.size();) {
+    for (size_t k; (k = next.fetch_add(1)) < texts.size();) {
+      std::exception_ptr error;
       try {
-        hashes[k] = HashPassword(m.Passwords[clear[k]]);
+        hashes[k] = HashPassword(texts[k]);
       } catch (...) {
-        const std::lock_guard<std::mutex> hold(failedLock);
-        if (!failed) failed = std::current_exception();
+        error = std::current_exception();
       }
+      const std::lock_guard<std::mutex> hold(lock);
+      if (error && !failed) failed = error;
+      ++finished;
+      progressed.notify_one();
     }
   };
+
+  TheProgress().Open("Saving...");
+  PumpEvents();  // the window shows before the work starts
+  ProgressTicker ticker;
   std::vector<std::thread> pool;
-  for (size_t w = 1; w < workers; ++w) pool.emplace_back(work);
-  work();
+  for (size_t w = 0; w < workers; ++w) pool.emplace_back(work);
+  for (;;) {
+    size_t done = 0;
+    {
+      std::unique_lock<std::mutex> hold(lock);
+      progressed.wait_for(hold, std::chrono::milliseconds(100), [&] { return finished == texts.size(); });
+      done = finished;
+    }
+    if (done == texts.size()) break;
+    TheProgress().SetFraction(static_cast<double>(done) / static_cast<double>(texts.size()));
+    ticker.PumpIfDue(0);
+  }
   for (std::thread& t : pool) t.join();
+  TheProgress().Close();
   if (failed) std::rethrow_exception(failed);
   for (size_t k = 0; k < clear.size(); ++k) m.Passwords[clear[k]] = std::move(hashes[k]);
 }

@@ -82,14 +82,41 @@ void TimetableEdit::Load(const Model& m, int targetUser) {
   lines_.reserve(kDays);
   prefixLength_.clear();
   prefixLength_.reserve(kDays);
+  dates_.clear();
+  dates_.reserve(kDays);
   WorkingDayWalk walk(m.StartDate);
   for (int d = 0; d < kDays; ++d) {
-    std::string line = MakeDayPrefix(walk.Next(), m.DayAbbrevs, m.TabChar);
+    dates_.push_back(walk.Next());
+    std::string line = MakeDayPrefix(dates_.back(), m.DayAbbrevs, m.TabChar);
     prefixLength_.push_back(line.size());
     AppendLocationParts(line, dayEntries_[d][kAM], dayEntries_[d][kPM], locations_);
     lines_.push_back(std::move(line));
   }
   lastDay_ = 0;
+  selected_ = {0};
+}
+
+int64_t TimetableEdit::DateOf(int d) const {
+  if (d < 0 || static_cast<size_t>(d) >= dates_.size()) return 0;
+  return dates_[static_cast<size_t>(d)];
+}
+
+int TimetableEdit::DayOnOrAfter(int64_t date) const {
+  return static_cast<int>(std::lower_bound(dates_.begin(), dates_.end(), date) - dates_.begin());
+}
+
+int TimetableEdit::DayOnOrBefore(int64_t date) const {
+  return static_cast<int>(std::upper_bound(dates_.begin(), dates_.end(), date) - dates_.begin()) - 1;
+}
+
+int TimetableEdit::DayDated(int64_t date) const {
+  const int d = DayOnOrAfter(date);
+  return d < static_cast<int>(dates_.size()) && dates_[static_cast<size_t>(d)] == date ? d : -1;
+}
+
+int TimetableEdit::TodayLine(int64_t today) const {
+  if (dates_.empty()) return 0;
+  return std::min(DayOnOrAfter(today), static_cast<int>(dates_.size()) - 1);
 }
 
 int TimetableEdit::AmPositionOf(int d) const {
@@ -103,32 +130,133 @@ int TimetableEdit::PmPositionOf(int d) const {
 }
 
 TimetableEdit::Selection TimetableEdit::SelectDay(int n, int amPosition, int pmPosition) {
-  Selection s;
-  if (n == lastDay_ || n < 0 || n >= kDays) {
+  if (n < 0 || n >= kDays) {
+    Selection s;
     s.ignored = true;
     s.amPosition = amPosition;
     s.pmPosition = pmPosition;
     return s;
   }
-  auto& left = dayEntries_[static_cast<size_t>(lastDay_)];
-  const int16_t am = positions_.LocationAt(amPosition);
-  const int16_t pm = positions_.LocationAt(pmPosition);
-  if (pm != left[kPM] || am != left[kAM]) {
-    left[kAM] = am;
-    left[kPM] = pm;
-    RebuildLine(lastDay_);
-    s.rebuiltLine = lastDay_;
+  return SelectDays({n}, amPosition, pmPosition);
+}
+
+namespace {
+
+std::vector<int> KeepDays(std::vector<int> days) {
+  std::erase_if(days, [](int d) { return d < 0 || d >= kDays; });
+  std::sort(days.begin(), days.end());
+  days.erase(std::unique(days.begin(), days.end()), days.end());
+  return days;
+}
+
+}  // namespace
+
+TimetableEdit::Selection TimetableEdit::SelectDays(std::vector<int> days, int amPosition, int pmPosition) {
+  days = KeepDays(std::move(days));
+  if (days == selected_) {
+    Selection s;
+    s.ignored = true;
+    s.amPosition = amPosition;
+    s.pmPosition = pmPosition;
+    return s;
   }
-  s.amPosition = AmPositionOf(n);
-  s.pmPosition = PmPositionOf(n);
-  lastDay_ = n;
+  const int rebuilt = SettleShownDay(amPosition, pmPosition);
+  Selection s = ShowDays(std::move(days));
+  s.rebuiltLine = rebuilt;
+  return s;
+}
+
+TimetableEdit::Selection TimetableEdit::ShowDays(std::vector<int> days) {
+  selected_ = KeepDays(std::move(days));
+  lastDay_ = selected_.size() == 1 ? selected_.front() : -1;
+  Selection s;
+  if (selected_.empty()) {
+    s.amPosition = s.pmPosition = -1;
+    return s;
+  }
+  s.amPosition = AmPositionOf(selected_.front());
+  s.pmPosition = PmPositionOf(selected_.front());
+  for (int d : selected_) {
+    if (AmPositionOf(d) != s.amPosition) s.amPosition = -1;
+    if (PmPositionOf(d) != s.pmPosition) s.pmPosition = -1;
+  }
   return s;
 }
 
 void TimetableEdit::StoreShownDay(int amPosition, int pmPosition) {
+  if (lastDay_ < 0 || lastDay_ >= kDays) return;
   auto& shown = dayEntries_[static_cast<size_t>(lastDay_)];
   shown[kAM] = positions_.LocationAt(amPosition);
   shown[kPM] = positions_.LocationAt(pmPosition);
+}
+
+int TimetableEdit::SettleShownDay(int amPosition, int pmPosition) {
+  if (lastDay_ < 0 || lastDay_ >= kDays) return -1;
+  return SetDay(lastDay_, positions_.LocationAt(amPosition), positions_.LocationAt(pmPosition)) ? lastDay_ : -1;
+}
+
+bool TimetableEdit::SetDay(int d, int16_t am, int16_t pm) {
+  auto& day = dayEntries_[static_cast<size_t>(d)];
+  if (day[kAM] == am && day[kPM] == pm) return false;
+  day[kAM] = am;
+  day[kPM] = pm;
+  RebuildLine(d);
+  return true;
+}
+
+std::vector<int> TimetableEdit::SetSelectedHalf(int half, int position) {
+  std::vector<int> changed;
+  if (position < 0 || position > positions_.count || (half != kAM && half != kPM)) return changed;
+  const int16_t value = positions_.LocationAt(position);
+  for (int d : selected_) {
+    const auto& day = dayEntries_[static_cast<size_t>(d)];
+    const int16_t am = half == kAM ? value : day[kAM];
+    const int16_t pm = half == kPM ? value : day[kPM];
+    if (SetDay(d, am, pm)) changed.push_back(d);
+  }
+  return changed;
+}
+
+TimetableEdit::BulkChange TimetableEdit::Fill(int from, int to, const std::array<bool, 8>& weekdays, int amPosition,
+                                              int pmPosition) {
+  BulkChange r;
+  from = std::max(from, 0);
+  to = std::min(to, static_cast<int>(dates_.size()) - 1);
+  const int16_t am = positions_.LocationAt(amPosition);
+  const int16_t pm = positions_.LocationAt(pmPosition);
+  for (int d = from; d <= to; ++d) {
+    if (!weekdays[static_cast<size_t>(Weekday(dates_[static_cast<size_t>(d)]))]) continue;
+    r.days.push_back(d);
+    if (SetDay(d, am, pm)) r.changed.push_back(d);
+  }
+  return r;
+}
+
+int64_t TimetableEdit::WeekMonday(int d) const {
+  const int64_t date = DateOf(d);
+  const int weekday = Weekday(date);  // Sunday = 1
+  return weekday == 1 ? date + 1 : date - (weekday - 2);
+}
+
+TimetableEdit::BulkChange TimetableEdit::CopyWeek(int d, int64_t until) {
+  BulkChange r;
+  if (d < 0 || static_cast<size_t>(d) >= dates_.size()) return r;
+  const int64_t monday = WeekMonday(d);
+  std::array<int, 5> source{};
+  for (int i = 0; i < 5; ++i) source[static_cast<size_t>(i)] = DayDated(monday + i);
+  until = std::min(until, dates_.back());
+  for (int64_t week = monday + 7; week <= until; week += 7) {
+    for (int i = 0; i < 5; ++i) {
+      const int from = source[static_cast<size_t>(i)];
+      if (from < 0 || week + i > until) continue;
+      const int target = DayDated(week + i);
+      if (target < 0) continue;
+      r.days.push_back(target);
+      const auto values = dayEntries_[static_cast<size_t>(from)];
+      if (SetDay(target, values[kAM], values[kPM])) r.changed.push_back(target);
+    }
+  }
+  return r;
 }
 
 void TimetableEdit::WriteBack(Model& m) const {

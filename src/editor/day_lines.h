@@ -1,7 +1,8 @@
 // The timetable editor without its windows: the order of names in the sorted
 // drop-downs, the position maps between drop-down entries and user or location
 // indexes, the 1000 day lines, the working copy of one user's timetable row
-// and its write-back. The windows (frmEdit, frmEdit2) only show what this
+// with its edits of many days at once (a choice for every selected day, a
+// fill, a week copied onward) and its write-back. The windows (frmEdit, frmEdit2) only show what this
 // builds and pass the drop-down positions back in.
 #pragma once
 
@@ -78,33 +79,85 @@ class TimetableEdit {
   int AmPositionOf(int d) const;
   int PmPositionOf(int d) const;
 
+  // The calendar date of day d (its line's date); 0 outside 0..999.
+  int64_t DateOf(int d) const;
+  // The first day dated `date` or later (kDays when none is), and the last
+  // day dated `date` or earlier (-1 when none is).
+  int DayOnOrAfter(int64_t date) const;
+  int DayOnOrBefore(int64_t date) const;
+  // The line of `today`, or of the next working day; the first line before
+  // the range and the last line after it.
+  int TodayLine(int64_t today) const;
+
+  // The days the drop-downs stand for, ascending: one day (LastDay), several
+  // days (LastDay is then -1), or none.
+  const std::vector<int>& Selected() const { return selected_; }
+
   struct Selection {
-    bool ignored = false;  // n was the day shown already (or no day at all)
+    bool ignored = false;  // the same days as before (or no day at all)
     int rebuiltLine = -1;  // the line left, when its values changed
-    int amPosition = 0;    // what the drop-downs show now
-    int pmPosition = 0;
+    int amPosition = 0;    // what the drop-downs show now; -1 leaves them
+    int pmPosition = 0;    // blank (the selected days do not agree)
   };
   // Day selection: the drop-downs stand at amPosition / pmPosition; n is the
   // newly selected line. Stores the choices into the day being left when they
   // differ from its values (its line is then rebuilt), and tells which
   // positions the drop-downs show for day n.
   Selection SelectDay(int n, int amPosition, int pmPosition);
+  // The same for any set of days. Only a single day is ever left with the
+  // choices stored; with several days the drop-downs show a half's entry
+  // when every selected day agrees on it, and blank (-1) otherwise.
+  Selection SelectDays(std::vector<int> days, int amPosition, int pmPosition);
+  // Makes `days` the selection without storing anything into the days left
+  // (after a fill, whose days already hold what they should).
+  Selection ShowDays(std::vector<int> days);
 
   // Stores the drop-down choices into the day shown (the editor's Ok, which
-  // does not rebuild the line).
+  // does not rebuild the line). Does nothing unless one day is selected.
   void StoreShownDay(int amPosition, int pmPosition);
+  // The same before a fill or a copy, rebuilding the line: the line's number
+  // when it changed, else -1.
+  int SettleShownDay(int amPosition, int pmPosition);
+
+  // A choice in one drop-down (half kAM or kPM) sets that half on every
+  // selected day at once. Returns the days whose values changed, whose lines
+  // are rebuilt; a blank choice (-1) changes nothing.
+  std::vector<int> SetSelectedHalf(int half, int position);
+
+  struct BulkChange {
+    std::vector<int> days;     // the days the operation covered, ascending
+    std::vector<int> changed;  // those whose values changed (lines rebuilt)
+  };
+  // Sets the days from..to (both included, kept within 0..999) whose weekday
+  // (Sunday = 1 .. Saturday = 7, as Weekday) is ticked in `weekdays` to the
+  // locations at the two drop-down positions. PM position 0 ("as AM") stores 0.
+  BulkChange Fill(int from, int to, const std::array<bool, 8>& weekdays, int amPosition, int pmPosition);
+  // The Monday to Friday of the week that holds day d (a Sunday counts with
+  // the Monday after it).
+  int64_t WeekMonday(int d) const;
+  // Copies the Monday..Friday of the week holding day d onto the same
+  // weekdays of each following week, up to and including `until`, within the
+  // 1000 days. A weekday the source week lacks (before the first day) is left
+  // alone in every target week.
+  BulkChange CopyWeek(int d, int64_t until);
 
   // Writes all 1000 days into the target user's row of the timetable.
   void WriteBack(Model& m) const;
 
  private:
   void RebuildLine(int d);
+  // Sets day d; true (and the line rebuilt) when that changed it.
+  bool SetDay(int d, int16_t am, int16_t pm);
+  // The day dated exactly `date`, or -1.
+  int DayDated(int64_t date) const;
 
   TimeTableRow dayEntries_{};
   LocationPositions positions_;
   std::array<std::string, kSlots> locations_{};
   std::vector<std::string> lines_;
   std::vector<size_t> prefixLength_;
+  std::vector<int64_t> dates_;
+  std::vector<int> selected_;
   int lastDay_ = 0;
   int target_ = -1;
 };

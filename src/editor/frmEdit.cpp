@@ -14,12 +14,13 @@ namespace tavrin {
 
 frmEdit::frmEdit() : Form(FormId::frmEdit) {
   setWindowTitle(QStringLiteral("Edit Form - Select"));
-  SetSizeTwips(3990, 1380);
+  // The question takes four lines beside the list: the buttons stand below it.
+  SetSizeTwips(3990, 1620);
 
   Label1 = new QLabel(QStringLiteral("Whos timetable would you like to edit?"), this);
   Label1->setWordWrap(true);
   Label1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  Place(Label1, 120, 120, 1095, 615);
+  Place(Label1, 120, 120, 1095, 855);
 
   cmbUsers = new QComboBox(this);
   cmbUsers->setObjectName(QStringLiteral("cmbUsers"));
@@ -28,10 +29,10 @@ frmEdit::frmEdit() : Form(FormId::frmEdit) {
 
   cmdOk = new QPushButton(QStringLiteral("Ok"), this);
   cmdOk->setObjectName(QStringLiteral("cmdOk"));
-  Place(cmdOk, 120, 840, 1815, 495);
+  Place(cmdOk, 120, 1080, 1815, 495);
   cmdCancel = new QPushButton(QStringLiteral("Cancel"), this);
   cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
-  Place(cmdCancel, 2040, 840, 1815, 495);
+  Place(cmdCancel, 2040, 1080, 1815, 495);
   SetCancelButton(cmdCancel);
 
   connect(cmdOk, &QPushButton::clicked, this, [this] { cmdOk_Click(); });

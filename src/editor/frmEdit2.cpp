@@ -1,60 +1,122 @@
 #include "editor/frmEdit2.h"
 
 #include <QComboBox>
+#include <QGuiApplication>
+#include <QItemSelection>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QStringList>
+#include <algorithm>
 
 #include "platform/qt_text.h"
+#include "platform/seams.h"
 #include "store/files.h"
 #include "store/model.h"
 
 namespace tavrin {
+namespace {
+
+// The layout in twips. The name of the timetable's owner runs along the top;
+// below it the day list takes whatever room the window has, and the column of
+// controls keeps its places beside the list's right edge.
+constexpr int kMargin = 120;
+constexpr int kTop = 480;       // top of the list and of the column
+constexpr int kGap = 105;       // between the list and the column
+constexpr int kColumn = 3375;   // width of the column
+constexpr int kListWidth = 3495;
+constexpr int kMinHeight = 3855;
+constexpr int kStartHeight = 6015;
+
+int Px(int twips) { return Form::Tw(twips); }
+
+}  // namespace
 
 frmEdit2::frmEdit2() : Form(FormId::frmEdit2) {
   setWindowTitle(QStringLiteral("Edit Form"));
-  SetSizeTwips(7110, 3195);
+  SetSizeTwips(kMargin + kListWidth + kGap + kColumn + kMargin, kStartHeight);
+  setMinimumSize(width(), Px(kMinHeight));
+
+  lblWho = new QLabel(this);
+  lblWho->setObjectName(QStringLiteral("lblWho"));
 
   // Created in tab order: the day list first, so that it has the focus and the
   // arrow keys move through the days.
   List1 = new QListWidget(this);
   List1->setObjectName(QStringLiteral("List1"));
-  List1->setSelectionMode(QAbstractItemView::SingleSelection);
-  // Day lines are longer than the list is wide once locations are named:
-  // scroll sideways rather than cut them off.
+  // Shift or Ctrl with the mouse, Shift with the arrow keys, take several days.
+  List1->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  // The window widens to the longest line; where the screen is too narrow
+  // for it, the list scrolls sideways rather than cut the line off.
   List1->setTextElideMode(Qt::ElideNone);
   List1->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-  Place(List1, 120, 120, 3495, 2985);
+  lblWho->setBuddy(List1);
 
   Label1 = new QLabel(QStringLiteral("AM :"), this);
-  Place(Label1, 3720, 120, 735, 255);
   cmbWhereAM = new QComboBox(this);
   cmbWhereAM->setObjectName(QStringLiteral("cmbWhereAM"));
   cmbWhereAM->setEditable(false);
-  Place(cmbWhereAM, 4560, 120, 2535, 315);
 
   Label2 = new QLabel(QStringLiteral("PM :"), this);
-  Place(Label2, 3720, 600, 735, 255);
   cmbWherePM = new QComboBox(this);
   cmbWherePM->setObjectName(QStringLiteral("cmbWherePM"));
   cmbWherePM->setEditable(false);
-  Place(cmbWherePM, 4560, 600, 2535, 315);
+
+  cmdFill = new QPushButton(QStringLiteral("&Fill\u2026"), this);
+  cmdFill->setObjectName(QStringLiteral("cmdFill"));
+  cmdCopyWeek = new QPushButton(QStringLiteral("Copy &Week\u2026"), this);
+  cmdCopyWeek->setObjectName(QStringLiteral("cmdCopyWeek"));
+  cmdToday = new QPushButton(QStringLiteral("&Today"), this);
+  cmdToday->setObjectName(QStringLiteral("cmdToday"));
+  // Not default buttons, not even while they have the focus: Enter keeps
+  // doing what it did before they were here.
+  for (QPushButton* b : {cmdFill, cmdCopyWeek, cmdToday}) b->setAutoDefault(false);
 
   cmdOk = new QPushButton(QStringLiteral("Ok"), this);
   cmdOk->setObjectName(QStringLiteral("cmdOk"));
-  Place(cmdOk, 3720, 2040, 3375, 495);
   cmdCancel = new QPushButton(QStringLiteral("Cancel"), this);
   cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
-  Place(cmdCancel, 3720, 2640, 3375, 495);
   SetCancelButton(cmdCancel);
 
-  connect(List1, &QListWidget::currentRowChanged, this, [this](int) { List1_Click(); });
+  connect(List1, &QListWidget::itemSelectionChanged, this, [this] { List1_Click(); });
+  connect(cmbWhereAM, &QComboBox::activated, this, [this] { cmbWhereAM_Click(); });
+  connect(cmbWherePM, &QComboBox::activated, this, [this] { cmbWherePM_Click(); });
+  connect(cmdFill, &QPushButton::clicked, this, [this] { cmdFill_Click(); });
+  connect(cmdCopyWeek, &QPushButton::clicked, this, [this] { cmdCopyWeek_Click(); });
+  connect(cmdToday, &QPushButton::clicked, this, [this] { cmdToday_Click(); });
   connect(cmdOk, &QPushButton::clicked, this, [this] { cmdOk_Click(); });
   connect(cmdCancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
 
+  Arrange();
   CenterOnScreen();
+}
+
+void frmEdit2::Arrange() {
+  const int right = width() - Px(kMargin);
+  const int column = right - Px(kColumn);
+  lblWho->setGeometry(Px(kMargin), Px(120), right - Px(kMargin), Px(255));
+  List1->setGeometry(Px(kMargin), Px(kTop), std::max(column - Px(kGap) - Px(kMargin), 1),
+                     std::max(height() - Px(kTop) - Px(kMargin), 1));
+  auto at = [column](QWidget* w, int left, int top, int wide, int high) {
+    w->setGeometry(column + Px(left), Px(top), Px(wide), Px(high));
+  };
+  at(Label1, 0, kTop, 735, 255);
+  at(cmbWhereAM, 840, kTop, 2535, 315);
+  at(Label2, 0, kTop + 480, 735, 255);
+  at(cmbWherePM, 840, kTop + 480, 2535, 315);
+  at(cmdFill, 0, kTop + 960, 1635, 495);
+  at(cmdCopyWeek, 1740, kTop + 960, 1635, 495);
+  at(cmdToday, 0, kTop + 1560, 1635, 495);
+  at(cmdOk, 0, kTop + 2160, kColumn, 495);
+  at(cmdCancel, 0, kTop + 2760, kColumn, 495);
+}
+
+void frmEdit2::resizeEvent(QResizeEvent* e) {
+  Form::resizeEvent(e);
+  Arrange();
 }
 
 void frmEdit2::FormLoad() {
@@ -62,15 +124,20 @@ void frmEdit2::FormLoad() {
   days_.Load(m, m.TargetUser);
   const LocationPositions& map = days_.Positions();
 
-  QStringList names;
-  names.reserve(map.count);
-  for (int p = 1; p <= map.count; ++p) names.push_back(FromModel(LocationName(m.Locations, map.ComboToLocation[p])));
+  QString owner = days_.TargetUser() >= 0 ? FromModel(m.UserNames[static_cast<size_t>(days_.TargetUser())]) : QString();
+  owner.replace(QLatin1Char('&'), QStringLiteral("&&"));
+  lblWho->setText(QStringLiteral("&Days of ") + owner);
+
+  locationNames_.clear();
+  locationNames_.reserve(map.count);
+  for (int p = 1; p <= map.count; ++p)
+    locationNames_.push_back(FromModel(LocationName(m.Locations, map.ComboToLocation[p])));
   cmbWhereAM->clear();
   cmbWherePM->clear();
   cmbWhereAM->addItem(QStringLiteral("!UnKnown"));
   cmbWherePM->addItem(QStringLiteral("!As AM"));
-  cmbWhereAM->addItems(names);
-  cmbWherePM->addItems(names);
+  cmbWhereAM->addItems(locationNames_);
+  cmbWherePM->addItems(locationNames_);
 
   QStringList lines;
   lines.reserve(kDays);
@@ -85,22 +152,86 @@ void frmEdit2::FormLoad() {
   // Same day as LastDay: the selection handler changes nothing.
   List1->setCurrentRow(0);
   List1->setFocus();
+
+  FitAllLines();
+  CenterOnScreen();
 }
 
 void frmEdit2::List1_Click() {
   if (SuppressClick == -1) return;
-  const int n = List1->currentRow();
-  const TimetableEdit::Selection s = days_.SelectDay(n, cmbWhereAM->currentIndex(), cmbWherePM->currentIndex());
+  std::vector<int> rows;
+  const QModelIndexList picked = List1->selectionModel()->selectedRows();
+  rows.reserve(static_cast<size_t>(picked.size()));
+  for (const QModelIndex& i : picked) rows.push_back(i.row());
+  const TimetableEdit::Selection s = days_.SelectDays(std::move(rows), cmbWhereAM->currentIndex(),
+                                                      cmbWherePM->currentIndex());
   if (s.ignored) return;
-  if (s.rebuiltLine >= 0) {
-    if (QListWidgetItem* item = List1->item(s.rebuiltLine))
-      item->setText(FromModel(days_.Lines()[static_cast<size_t>(s.rebuiltLine)]));
-    SuppressClick = -1;
-    List1->setCurrentRow(n);
-    SuppressClick = 0;
-  }
-  cmbWhereAM->setCurrentIndex(s.amPosition);
-  cmbWherePM->setCurrentIndex(s.pmPosition);
+  if (s.rebuiltLine >= 0) ShowLines({s.rebuiltLine});
+  ShowChoices(s);
+}
+
+void frmEdit2::cmbWhereAM_Click() { SetHalf(kAM, cmbWhereAM); }
+void frmEdit2::cmbWherePM_Click() { SetHalf(kPM, cmbWherePM); }
+
+void frmEdit2::SetHalf(int half, QComboBox* combo) { ShowLines(days_.SetSelectedHalf(half, combo->currentIndex())); }
+
+void frmEdit2::cmdFill_Click() {
+  if (fill_) return;
+  const std::vector<int>& selected = days_.Selected();
+  const int from = selected.empty() ? std::max(List1->currentRow(), 0) : selected.front();
+  const int to = selected.empty() ? from : selected.back();
+  fill_ = new frmFill(this, days_, locationNames_, from, to, cmbWhereAM->currentIndex(),
+                      cmbWherePM->currentIndex());
+  fill_->setAttribute(Qt::WA_DeleteOnClose);
+  connect(fill_, &QDialog::accepted, this, [this] { ApplyFill(); });
+  connect(fill_, &QDialog::finished, this, [this] { activateWindow(); });
+  fill_->show();
+}
+
+void frmEdit2::ApplyFill() {
+  if (!fill_) return;
+  const int settled = days_.SettleShownDay(cmbWhereAM->currentIndex(), cmbWherePM->currentIndex());
+  if (settled >= 0) ShowLines({settled});
+  const TimetableEdit::BulkChange r =
+      days_.Fill(fill_->FromDay(), fill_->ToDay(), fill_->Weekdays(), fill_->AmPosition(), fill_->PmPosition());
+  ShowLines(r.changed);
+  // The filled days become the selection, so that the user sees them.
+  const std::vector<int> shown = r.days.empty() ? days_.Selected() : r.days;
+  ShowChoices(days_.ShowDays(shown));
+  SelectRows(days_.Selected());
+  List1->setFocus();
+}
+
+void frmEdit2::cmdCopyWeek_Click() {
+  if (copyWeek_) return;
+  const std::vector<int>& selected = days_.Selected();
+  const int day = selected.empty() ? std::max(List1->currentRow(), 0) : selected.front();
+  copyWeek_ = new frmCopyWeek(this, days_, day);
+  copyWeek_->setAttribute(Qt::WA_DeleteOnClose);
+  connect(copyWeek_, &QDialog::accepted, this, [this] { ApplyCopyWeek(); });
+  connect(copyWeek_, &QDialog::finished, this, [this] { activateWindow(); });
+  copyWeek_->show();
+}
+
+void frmEdit2::ApplyCopyWeek() {
+  if (!copyWeek_) return;
+  const int settled = days_.SettleShownDay(cmbWhereAM->currentIndex(), cmbWherePM->currentIndex());
+  if (settled >= 0) ShowLines({settled});
+  const TimetableEdit::BulkChange r = days_.CopyWeek(copyWeek_->Day(), copyWeek_->Until());
+  ShowLines(r.changed);
+  // The selection stays; the drop-downs show what its days hold now.
+  ShowChoices(days_.ShowDays(days_.Selected()));
+  List1->setFocus();
+}
+
+void frmEdit2::cmdToday_Click() {
+  const int n = days_.TodayLine(Now().day);
+  const TimetableEdit::Selection s = days_.SelectDays({n}, cmbWhereAM->currentIndex(), cmbWherePM->currentIndex());
+  if (s.rebuiltLine >= 0) ShowLines({s.rebuiltLine});
+  if (!s.ignored) ShowChoices(s);
+  SelectRows({n});
+  if (QListWidgetItem* item = List1->item(n)) List1->scrollToItem(item, QAbstractItemView::PositionAtCenter);
+  List1->setFocus();
 }
 
 void frmEdit2::cmdOk_Click() {
@@ -114,6 +245,58 @@ void frmEdit2::cmdOk_Click() {
 void frmEdit2::cmdCancel_Click() {
   UnloadForm(FormId::frmEdit2);
   ShowForm(FormId::frmMain);
+}
+
+void frmEdit2::ShowLines(const std::vector<int>& days) {
+  for (int d : days) {
+    if (QListWidgetItem* item = List1->item(d)) item->setText(FromModel(days_.Lines()[static_cast<size_t>(d)]));
+  }
+  FitLines(days);
+}
+
+void frmEdit2::ShowChoices(const TimetableEdit::Selection& s) {
+  cmbWhereAM->setCurrentIndex(s.amPosition);
+  cmbWherePM->setCurrentIndex(s.pmPosition);
+}
+
+void frmEdit2::SelectRows(const std::vector<int>& days) {
+  QItemSelection rows;
+  QAbstractItemModel* model = List1->model();
+  for (size_t i = 0; i < days.size();) {
+    size_t j = i;
+    while (j + 1 < days.size() && days[j + 1] == days[j] + 1) ++j;
+    rows.select(model->index(days[i], 0), model->index(days[j], 0));
+    i = j + 1;
+  }
+  SuppressClick = -1;
+  List1->selectionModel()->select(rows, QItemSelectionModel::ClearAndSelect);
+  if (!days.empty()) {
+    List1->selectionModel()->setCurrentIndex(model->index(days.front(), 0), QItemSelectionModel::NoUpdate);
+    List1->scrollToItem(List1->item(days.front()));
+  }
+  SuppressClick = 0;
+}
+
+void frmEdit2::FitAllLines() {
+  widest_ = 0;
+  std::vector<int> all(static_cast<size_t>(List1->count()));
+  for (size_t d = 0; d < all.size(); ++d) all[d] = static_cast<int>(d);
+  FitLines(all);
+}
+
+void frmEdit2::FitLines(const std::vector<int>& days) {
+  int widest = widest_;
+  for (int d : days) widest = std::max(widest, List1->sizeHintForIndex(List1->model()->index(d, 0)).width());
+  if (widest <= widest_ && widest_ > 0) return;
+  widest_ = widest;
+  const int list = std::max(Px(kListWidth), widest_ + 2 * List1->frameWidth() +
+                                                List1->verticalScrollBar()->sizeHint().width() + 4);
+  int wanted = Px(kMargin) + list + Px(kGap) + Px(kColumn) + Px(kMargin);
+  if (const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen())
+    wanted = std::min(wanted, s->availableGeometry().width());
+  wanted = std::max(wanted, Px(kMargin + kListWidth + kGap + kColumn + kMargin));
+  setMinimumWidth(wanted);
+  if (width() < wanted) resize(wanted, height());
 }
 
 void frmEdit2::keyPressEvent(QKeyEvent* e) {

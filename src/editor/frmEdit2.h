@@ -1,10 +1,16 @@
 // The timetable editor: the 1000 working days of TargetUser's timetable, one
-// line per day, and the AM and PM drop-downs for the selected day. It works on
+// line per day, and the AM and PM drop-downs for the selected days. It works on
 // a copy of the user's row; Ok writes it back and saves the timetable file,
-// Cancel drops it.
+// Cancel drops it. Several days can be selected and set at once, a range
+// filled with one pattern (Fill) and a week copied onward (Copy Week).
 #pragma once
 
+#include <QPointer>
+#include <QStringList>
+#include <vector>
+
 #include "editor/day_lines.h"
+#include "editor/frmFill.h"
 #include "platform/qt_forms.h"
 
 class QComboBox;
@@ -25,17 +31,30 @@ class frmEdit2 : public Form {
 
   // Day selection (the list's selection moved, by mouse or keys).
   void List1_Click();
+  // A choice in a drop-down: sets that half on every selected day at once.
+  void cmbWhereAM_Click();
+  void cmbWherePM_Click();
+  void cmdFill_Click();
+  void cmdCopyWeek_Click();
+  void cmdToday_Click();
   void cmdOk_Click();
   void cmdCancel_Click();
 
   const TimetableEdit& Days() const { return days_; }
   int LastDay() const { return days_.LastDay(); }
+  // The open Fill or Copy Week dialog, if any.
+  frmFill* FillWindow() const { return fill_; }
+  frmCopyWeek* CopyWeekWindow() const { return copyWeek_; }
 
+  QLabel* lblWho;
   QListWidget* List1;
   QLabel* Label1;
   QComboBox* cmbWhereAM;
   QLabel* Label2;
   QComboBox* cmbWherePM;
+  QPushButton* cmdFill;
+  QPushButton* cmdCopyWeek;
+  QPushButton* cmdToday;
   QPushButton* cmdOk;
   QPushButton* cmdCancel;
 
@@ -46,9 +65,27 @@ class frmEdit2 : public Form {
   // Neither button is the default: Enter presses only a button that has the
   // focus, so Enter in a list or drop-down saves nothing.
   void keyPressEvent(QKeyEvent* e) override;
+  // The list takes the room; the controls stay beside its right edge.
+  void resizeEvent(QResizeEvent* e) override;
 
  private:
+  void Arrange();
+  void SetHalf(int half, QComboBox* combo);
+  void ShowLines(const std::vector<int>& days);
+  void ShowChoices(const TimetableEdit::Selection& s);
+  void SelectRows(const std::vector<int>& days);
+  // Widens the window so that the longest line shows whole (up to the width
+  // of the screen; beyond it the list scrolls sideways).
+  void FitLines(const std::vector<int>& days);
+  void FitAllLines();
+  void ApplyFill();
+  void ApplyCopyWeek();
+
   TimetableEdit days_;
+  QStringList locationNames_;
+  int widest_ = 0;  // the longest line drawn, in pixels
+  QPointer<frmFill> fill_;
+  QPointer<frmCopyWeek> copyWeek_;
 };
 
 }  // namespace tavrin

@@ -144,6 +144,7 @@ class PosixFileSystem final : public FileSystem {
     const std::string dir = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
     const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
     std::string pattern = dir + "." + name + ".tmp-XXXXXX";
+    static_assert(kTempNameExtra == sizeof(".") - 1 + sizeof(".tmp-XXXXXX") - 1);
     std::vector<char> buf(pattern.begin(), pattern.end());
     buf.push_back('\0');
     int fd = ::mkostemp(buf.data(), O_CLOEXEC);

@@ -88,6 +88,12 @@ bool IsTemporaryOf(std::string_view name, std::string_view target);
 // nothing is there. Links are not followed.
 std::string FileIdentity(const std::string& path);
 
+// The longest file name, in bytes, that WriteFileAtomic can save: a file name
+// holds 255 bytes, and the temporary written first beside the file is named
+// "." + name + ".tmp-XXXXXX".
+inline constexpr size_t kTempNameExtra = 12;
+inline constexpr size_t kLongestSavedName = 255 - kTempNameExtra;
+
 // WriteTemp then Replace; on a failed Replace the temporary is discarded.
 FileStatus WriteFileAtomic(const std::string& path, std::string_view contents);
 

@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QFont>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QPointer>
 #include <QScreen>
 #include <QWidget>
@@ -27,7 +28,7 @@ std::map<FormId, QPointer<Form>>& Loaded() {
 class QtFormHost final : public FormHost {
  public:
   void UnloadAllForms() override {
-    for (FormId id : {FormId::frmEdit, FormId::frmEdit2, FormId::frmEditAllPwd, FormId::frmEditOwnPwd,
+    for (FormId id : {FormId::frmBoard, FormId::frmEdit, FormId::frmEdit2, FormId::frmEditAllPwd, FormId::frmEditOwnPwd,
                       FormId::frmLoadSave, FormId::frmLogin, FormId::frmMain, FormId::frmSetup,
                       FormId::frmSplash, FormId::frmView})
       UnloadForm(id);
@@ -106,6 +107,8 @@ Form* LoadForm(FormId id) {
   auto it = Factories().find(id);
   if (it == Factories().end()) return nullptr;  // window not built into this program
   Form* f = it->second();
+  // Labels show names and paths as they are, never as markup.
+  for (QLabel* label : f->findChildren<QLabel*>()) label->setTextFormat(Qt::PlainText);
   Loaded()[id] = f;
   f->FormLoad();
   return FindForm(id) == f ? f : nullptr;
@@ -132,6 +135,17 @@ void UnloadForm(FormId id) {
 }
 
 bool IsLoaded(FormId id) { return FindForm(id) != nullptr; }
+
+bool IsOtherFormShown(FormId id) {
+  for (const auto& [other, form] : Loaded()) {
+    // The lock window, the progress window and the Who's Where board sit
+    // beside the menu; none of them takes its place.
+    if (other == id || other == FormId::frmLock || other == FormId::frmLoadSave || other == FormId::frmBoard)
+      continue;
+    if (form && form->isVisible()) return true;
+  }
+  return false;
+}
 
 void InstallQtForms() { InstallForms(&gHost); }
 

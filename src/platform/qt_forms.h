@@ -15,6 +15,7 @@ namespace tavrin {
 
 // In the order in which UnloadAllForms closes them; frmLock is never closed by it.
 enum class FormId {
+  frmBoard,
   frmEdit,
   frmEdit2,
   frmEditAllPwd,
@@ -79,6 +80,9 @@ void HideForm(FormId id);
 // Hides it, forgets it and deletes it once control is back in the event loop.
 void UnloadForm(FormId id);
 bool IsLoaded(FormId id);
+// True while a window other than `id`, the lock window and the progress
+// window is shown.
+bool IsOtherFormShown(FormId id);
 
 // Installs the registry's UnloadAllForms as the program's FormHost.
 void InstallQtForms();

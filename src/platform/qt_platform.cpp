@@ -1,7 +1,10 @@
 #include "platform/qt_platform.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QInputDialog>
+#include <QKeyEvent>
+#include <QLabel>
 #include <QMessageBox>
 
 #include "platform/qt_forms.h"
@@ -17,11 +20,42 @@ QString Shown(std::string_view text) {
   return s;
 }
 
+// A message box. One that offers only Yes and No has no answer of its own for
+// Esc or for closing: it has no close button, and both are ignored, so that
+// only a click on Yes or No answers it.
+class MessageBox final : public QMessageBox {
+ public:
+  explicit MessageBox(bool mustAnswer) : mustAnswer_(mustAnswer) {
+    if (mustAnswer_) setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+  }
+
+ protected:
+  void keyPressEvent(QKeyEvent* e) override {
+    if (mustAnswer_ && e->matches(QKeySequence::Cancel)) {
+      e->accept();
+      return;
+    }
+    QMessageBox::keyPressEvent(e);
+  }
+  void closeEvent(QCloseEvent* e) override {
+    if (mustAnswer_) {
+      e->ignore();
+      return;
+    }
+    QMessageBox::closeEvent(e);
+  }
+
+ private:
+  bool mustAnswer_;
+};
+
 class QtDialogs final : public Dialogs {
  public:
   Answer Message(std::string_view text, Buttons buttons, Icon icon, std::string_view title) override {
-    QMessageBox box;
+    MessageBox box(buttons == Buttons::YesNo);
     box.setWindowTitle(Shown(title));
+    // Messages hold names and paths: never read as markup.
+    box.setTextFormat(Qt::PlainText);
     box.setText(Shown(text));
     switch (icon) {
       case Icon::None: box.setIcon(QMessageBox::NoIcon); break;
@@ -50,7 +84,8 @@ class QtDialogs final : public Dialogs {
       case QMessageBox::Yes: return Answer::Yes;
       case QMessageBox::No: return Answer::No;
       default:
-        // Closing the box counts as its Cancel, or as No where there is none.
+        // Esc or closing: the box's Cancel; an OK box's OK. (A Yes/No box
+        // cannot be closed; should it ever be, it counts as No.)
         if (buttons == Buttons::YesNo) return Answer::No;
         if (buttons == Buttons::Ok) return Answer::Ok;
         return Answer::Cancel;
@@ -58,10 +93,14 @@ class QtDialogs final : public Dialogs {
   }
 
   std::string Prompt(std::string_view text, std::string_view title, std::string_view def) override {
-    bool ok = false;
-    const QString answer = QInputDialog::getText(nullptr, Shown(title), Shown(text), QLineEdit::Normal,
-                                                 FromUtf8(def), &ok);
-    if (!ok) return {};
+    QInputDialog dialog;
+    dialog.setWindowTitle(Shown(title));
+    dialog.setInputMode(QInputDialog::TextInput);
+    dialog.setLabelText(Shown(text));
+    dialog.setTextValue(FromUtf8(def));
+    for (QLabel* label : dialog.findChildren<QLabel*>()) label->setTextFormat(Qt::PlainText);
+    if (dialog.exec() != QDialog::Accepted) return {};
+    const QString answer = dialog.textValue();
     const QByteArray utf8 = answer.toUtf8();
     return std::string(utf8.constData(), static_cast<size_t>(utf8.size()));
   }
@@ -76,6 +115,8 @@ QtDialogs gDialogs;
 QtPump gPump;
 
 }  // namespace
+
+Dialogs& QtMessageBoxes() { return gDialogs; }
 
 void InstallQtPlatform() {
   InstallDialogs(&gDialogs);

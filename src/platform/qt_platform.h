@@ -4,6 +4,11 @@
 
 namespace tavrin {
 
+class Dialogs;
+
+// The Qt message boxes and prompts (the ones InstallQtPlatform installs).
+Dialogs& QtMessageBoxes();
+
 // Installs QtDialogs, the Qt event pump and the window registry.
 void InstallQtPlatform();
 

@@ -53,7 +53,7 @@ void BuildListFrame(QWidget* window, QGroupBox*& frame, QLabel*& label, QListWid
   frame->setObjectName(QString::fromUtf8(f.name));
   Form::Place(frame, f.left, 0, 2895, 4215);
   label = new QLabel(QString::fromUtf8(f.label), frame);
-  Form::Place(label, 120, 240, 2175, 255);
+  Form::Place(label, 120, 240, 2655, 255);  // as wide as the list below it
   list = new QListWidget(frame);
   list->setObjectName(QString::fromUtf8(f.list));
   list->setSelectionMode(QAbstractItemView::SingleSelection);

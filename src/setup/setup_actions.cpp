@@ -154,7 +154,9 @@ CommitOutcome CommitSetup(SetupWork& w, int32_t picked) {
           return CommitOutcome::Stayed;
         }
       }
-      MoveTimeTable(w.WorkTimeTable(), n, later);
+      // The rows of the users as they stood before this visit; a user added
+      // in it has nothing to move.
+      MoveTimeTable(w.WorkTimeTable(), n, later, m.UserCount);
       m.StartDate = picked;
     }
   }

@@ -30,10 +30,12 @@ int MoveCount(int32_t currentStart, int32_t newStart) {
   return n;
 }
 
-void MoveTimeTable(TimeTableData& table, int n, bool later) {
+void MoveTimeTable(TimeTableData& table, int n, bool later, int userCount) {
   n = std::clamp(n, 0, kDays);
   if (n == 0) return;
-  for (TimeTableRow& row : table) {
+  const int lastRow = std::clamp(userCount, 0, static_cast<int>(table.size()) - 1);
+  for (int u = 0; u <= lastRow; ++u) {
+    TimeTableRow& row = table[static_cast<size_t>(u)];
     if (later) {
       std::copy(row.begin() + n, row.end(), row.begin());
       std::fill(row.end() - n, row.end(), std::array<int16_t, 2>{0, 0});

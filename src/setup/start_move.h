@@ -24,10 +24,11 @@ int64_t NearestMonday(int64_t picked);
 // start date. 0 when the dates are equal.
 int MoveCount(int32_t currentStart, int32_t newStart);
 
-// Moves every row of the table by n working days (0..1000): towards day 0 for
-// a later start date (days 0..n-1 drop out, the last n days empty), away from
-// it for an earlier one (the last n days drop out, days 0..n-1 empty).
-void MoveTimeTable(TimeTableData& table, int n, bool later);
+// Moves rows 0 (the administrator) to userCount of the table by n working days
+// (0..1000): towards day 0 for a later start date (days 0..n-1 drop out, the
+// last n days empty), away from it for an earlier one (the last n days drop
+// out, days 0..n-1 empty). Rows above userCount keep their values.
+void MoveTimeTable(TimeTableData& table, int n, bool later, int userCount);
 
 // The days that a move drops: first and count of day indexes.
 struct LostDays {

@@ -1,5 +1,6 @@
 #include "setup/user_export.h"
 
+#include "platform/file_system.h"
 #include "platform/settings.h"
 #include "store/calendar.h"
 #include "store/text.h"
@@ -10,6 +11,7 @@ namespace {
 // Longest name kept, in bytes: a file name holds 255 bytes, and the temporary
 // a save writes first adds a dot and ".tmp-XXXXXX" to the final name.
 constexpr size_t kMaxNameBytes = 200;
+static_assert(kMaxNameBytes + 8 + sizeof(".Prn") - 1 <= kLongestSavedName);
 
 bool IsUnsafe(char32_t cp) {
   if (cp < 0x20 || cp == 0x7F || (cp >= 0x80 && cp <= 0x9F)) return true;

@@ -2,22 +2,26 @@
 
 #include <QFont>
 #include <QPushButton>
+#include <QShowEvent>
 
+#include "access/frmLock.h"
+#include "platform/seams.h"
 #include "shell/session_end.h"
 #include "store/files.h"
 #include "store/model.h"
+#include "viewer/qt_data_watch.h"
 
 namespace tavrin {
 namespace {
 
 constexpr int kColumns[] = {0, 1920, 3840};
-constexpr int kRows[] = {0, 600, 1200, 1800};
+constexpr int kRows[] = {0, 600, 1200, 1800, 2400};
 
 }  // namespace
 
 frmMain::frmMain() : Form(FormId::frmMain) {
   setWindowTitle(QStringLiteral("Main Form"));
-  SetSizeTwips(5655, 2280);
+  SetSizeTwips(5655, 2880);
 
   auto button = [this](const char* name, const char* caption, int column, int row) {
     auto* b = new QPushButton(QString::fromUtf8(caption), this);
@@ -37,6 +41,7 @@ frmMain::frmMain() : Form(FormId::frmMain) {
   cmdPwd = button("cmdPwd", "Edit Password", 0, 3);
   cmdSavePass = button("cmdSavePass", "Save Passes", 1, 3);
   cmdExit = button("cmdExit", "E&xit", 2, 3);
+  cmdWhere = button("cmdWhere", "Who's &Where", 0, 4);
 
   connect(cmdEdit, &QPushButton::clicked, this, [this] { cmdEdit_Click(); });
   connect(cmdSavUse, &QPushButton::clicked, this, [this] { cmdSavUse_Click(); });
@@ -49,6 +54,7 @@ frmMain::frmMain() : Form(FormId::frmMain) {
   connect(cmdLogout, &QPushButton::clicked, this, [this] { cmdLogout_Click(); });
   connect(cmdPwd, &QPushButton::clicked, this, [this] { cmdPwd_Click(); });
   connect(cmdExit, &QPushButton::clicked, this, [this] { cmdExit_Click(); });
+  connect(cmdWhere, &QPushButton::clicked, this, [this] { cmdWhere_Click(); });
   // cmdSavePass has no action: passwords reach the disk through Save All,
   // Logout, Exit and the password windows.
 
@@ -56,6 +62,13 @@ frmMain::frmMain() : Form(FormId::frmMain) {
 }
 
 void frmMain::FormLoad() {
+  if (M().ViewOnly == -1) {
+    // Looking only: the windows that show the data, and the ways out.
+    setWindowTitle(QStringLiteral("Main Form (view only)"));
+    for (QPushButton* b : findChildren<QPushButton*>()) {
+      b->setEnabled(b == cmdViewTime || b == cmdWhere || b == cmdLogout || b == cmdExit);
+    }
+  }
   if (M().IsAdmin == 1) {
     cmdEdit->setText(QStringLiteral("Edit A Timetable"));
     cmdPwd->setText(QStringLiteral("View/Edit Passwords"));
@@ -65,7 +78,10 @@ void frmMain::FormLoad() {
 void frmMain::OpenInstead(FormId id) {
   hide();
   ShowForm(id);
-  if (!IsLoaded(id) && !isVisible()) show();
+  // A window may hand over to another while it loads (the chooser opens the
+  // editor at once when there is nobody to choose from): the menu comes back
+  // only when no window took its place.
+  if (!IsLoaded(id) && !isVisible() && !IsOtherFormShown(FormId::frmMain)) show();
 }
 
 void frmMain::cmdEdit_Click() {
@@ -88,20 +104,56 @@ void frmMain::cmdPwd_Click() {
   if (IsLoaded(id)) hide();
 }
 
-void frmMain::cmdSavUse_Click() { SaveUsers(); }
-void frmMain::cmdSavTim_Click() { SaveTimeTable(); }
-void frmMain::cmdSavLoc_Click() { SaveLocations(); }
-void frmMain::cmdSaveStart_Click() { SaveStartDate(); }
-void frmMain::cmdSavAll_Click() { SaveAll(); }
+void frmMain::cmdSavUse_Click() {
+  SaveUsers();
+  LookAfterSave();
+}
+void frmMain::cmdSavTim_Click() {
+  SaveTimeTable();
+  LookAfterSave();
+}
+void frmMain::cmdSavLoc_Click() {
+  SaveLocations();
+  LookAfterSave();
+}
+void frmMain::cmdSaveStart_Click() {
+  SaveStartDate();
+  LookAfterSave();
+}
+void frmMain::cmdSavAll_Click() {
+  SaveAll();
+  LookAfterSave();
+}
+
+void frmMain::LookAfterSave() {
+  if (IsLoaded(FormId::frmBoard)) DataWatch::Instance().CheckNow();
+}
+
+void frmMain::showEvent(QShowEvent* e) {
+  Form::showEvent(e);
+  LookAfterSave();
+}
+
+void frmMain::cmdWhere_Click() { ShowForm(FormId::frmBoard); }
 
 void frmMain::cmdLogout_Click() {
+  if (M().ViewOnly == -1) {
+    // Nothing was changed, so nothing is saved or logged.
+    for (FormId id : {FormId::frmBoard, FormId::frmView, FormId::frmMain}) UnloadForm(id);
+    frmLock::ViewOnlyEnded();
+    return;
+  }
+  UnloadForm(FormId::frmBoard);
   SaveAndLogOut();
-  UnloadForm(FormId::frmMain);  // the next login loads it afresh for its user
+  // No window of this session stays open for the next login: the main menu
+  // is loaded afresh for its user, and nothing this user opened survives.
+  UnloadAllForms();
   ShowForm(FormId::frmLogin);
 }
 
 void frmMain::cmdExit_Click() {
   hide();
+  if (M().ViewOnly == -1) EndProgram(0);  // nothing saved, nothing logged
   SaveAndExit();
 }
 

@@ -6,6 +6,7 @@
 #include "platform/qt_forms.h"
 
 class QPushButton;
+class QShowEvent;
 
 namespace tavrin {
 
@@ -27,6 +28,7 @@ class frmMain final : public Form {
   void cmdSaveStart_Click();
   void cmdLogout_Click();
   void cmdExit_Click();
+  void cmdWhere_Click();  // the "Who's Where" board, beside the menu
 
   QPushButton* cmdEdit;
   QPushButton* cmdSavUse;
@@ -40,8 +42,17 @@ class frmMain final : public Form {
   QPushButton* cmdPwd;
   QPushButton* cmdSavePass;  // no action
   QPushButton* cmdExit;
+  QPushButton* cmdWhere;
+
+ protected:
+  // Back from a window that may have saved: an open board looks at once.
+  void showEvent(QShowEvent* e) override;
 
  private:
+  // After a save from here or from a window of the menu: the board, when it
+  // is open, redraws without waiting for the file watcher.
+  static void LookAfterSave();
+
   // Hides the menu and opens a window that shows the menu again when it
   // closes; when that window is not part of this program the menu stays.
   void OpenInstead(FormId id);

@@ -51,6 +51,9 @@ struct Model {
   // Data files read (or partly read) from the folder in this run, one bit per
   // DataFile: only those have data worth a recovery copy.
   uint8_t LoadedFiles = 0;
+  // -1 while this desk only looks at the data without the lock: the model then
+  // holds a copy of the files read as they are, which is never written back.
+  int16_t ViewOnly = 0;
 };
 
 // The single instance. Tests reset it with ResetModel().

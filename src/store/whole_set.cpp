@@ -42,7 +42,7 @@ WholeSetResult ReadOnce(const SetSources& sources, Model& into) {
   for (DataFile file : kReadOrder) {
     const std::string name = DataFileName(file);
     const FileStatus s = Files().ReadFile(sources.paths[IndexOf(file)], contents, MaxDataFileBytes(file));
-    if (!s.ok()) return {false, name + ": " + (s.fault == FileFault::NotFound ? "file not found" : s.description)};
+    if (!s.ok()) return {false, name + ": " + s.description};
     const FileProblem p = ParseDataFile(file, contents, into, OnBadCheck::Report);
     if (!p.ok()) return {false, name + ":" + std::to_string(p.line) + ": " + WhatOf(p)};
   }

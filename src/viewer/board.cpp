@@ -61,4 +61,18 @@ int64_t StepBoardDate(int32_t startDate, int64_t date, int step) {
   return WorkingDayDate(startDate, d);
 }
 
+std::string BoardHeading(int32_t startDate, int64_t date) {
+  static const char* const kDayNames[] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
+                                          "Thursday", "Friday", "Saturday"};
+  const std::string day = std::string(kDayNames[Weekday(date) - 1]) + " " + ShortDate(date);
+  const int64_t first = WorkingDayDate(startDate, 0);
+  const int64_t last = WorkingDayDate(startDate, kDays - 1);
+  if (date < first || date > last) {
+    return ShortDate(date) + " is outside the 1000 working days (" + ShortDate(first) + " to " + ShortDate(last) +
+           ").";
+  }
+  if (WorkingDayIndexOf(startDate, date) < 0) return day + " is not a working day.";
+  return day;
+}
+
 }  // namespace tavrin

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "store/model.h"
@@ -41,5 +42,11 @@ int64_t DefaultBoardDate(int32_t startDate, int64_t today);
 // the 1000 days: step -1 or +1. A date between working days (a weekend)
 // steps to the nearest working day on that side.
 int64_t StepBoardDate(int32_t startDate, int64_t date, int step);
+
+// The line above the board: "Tuesday 17/12/2026" for a working day, else what
+// the day is: "Saturday 21/12/2026 is not a working day." inside the 1000
+// days, "17/12/2030 is outside the 1000 working days (02/12/2024 to
+// 23/09/2028)." before or after them.
+std::string BoardHeading(int32_t startDate, int64_t date);
 
 }  // namespace tavrin

@@ -1,6 +1,7 @@
 #include "viewer/frmView.h"
 
 #include <QApplication>
+#include <algorithm>
 #include <QCalendarWidget>
 #include <QComboBox>
 #include <QDateEdit>
@@ -19,6 +20,8 @@
 #include "platform/qt_text.h"
 #include "platform/seams.h"
 #include "store/model.h"
+#include "store/view_data.h"
+#include "viewer/qt_data_watch.h"
 #include "viewer/qt_view_measure.h"
 #include "viewer/report.h"
 
@@ -108,6 +111,9 @@ frmView::frmView() : Form(FormId::frmView) {
   cmdClose = new QPushButton(QStringLiteral("Close"), this);
   Place(cmdClose, 0, 5760, 2895, 495);
   SetCancelButton(cmdClose);
+  lblAsOf = new QLabel(this);
+  lblAsOf->setObjectName(QStringLiteral("lblAsOf"));
+  Place(lblAsOf, 0, 6300, 2895, 255);
 
   grdTimTab = new QTableView(this);
   model_ = new ViewGridModel(grid_, grdTimTab);
@@ -134,6 +140,9 @@ frmView::frmView() : Form(FormId::frmView) {
   connect(cmbTime, &QComboBox::activated, this, [this] { cmbTime_Click(); });
   connect(cmdPrint, &QPushButton::clicked, this, [this] { cmdPrint_Click(); });
   connect(cmdClose, &QPushButton::clicked, this, [this] { cmdClose_Click(); });
+  connect(&DataWatch::Instance(), &DataWatch::refreshed, this, [this] {
+    if (M().ViewOnly == -1) RefreshFromModel();
+  });
 }
 
 frmView::~frmView() {
@@ -187,8 +196,43 @@ void frmView::FormLoad() {
   }
 
   cmbTime->setCurrentIndex(1);
+  if (m.ViewOnly == -1) {
+    // Only looking: the report would be a file written into the data folder.
+    cmdPrint->setEnabled(false);
+    lblAsOf->setText(FromUtf8(AsOfText()));
+    DataWatch::Instance().Start();
+  }
   Busy = 0;
   cmdSelAll_Click();
+}
+
+void frmView::RefreshFromModel() {
+  if (unloading_) return;
+  const Model& m = M();
+  // The model holds the new data already: the old selection is known by the
+  // names shown.
+  std::vector<std::string> selected;
+  for (int p = 0; p < lstUsers->count(); ++p) {
+    if (lstUsers->item(p)->isSelected()) selected.push_back(ToModel(lstUsers->item(p)->text()));
+  }
+  const QDate from = dtpFrom->date();
+  const QDate to = dtpTo->date();
+  Busy = -1;
+  const ViewRange range = MakeViewRange(m.StartDate);
+  for (QDateEdit* picker : {dtpFrom, dtpTo}) picker->setDateRange(DateOf(range.first), DateOf(range.last));
+  dtpFrom->setDate(from);
+  dtpTo->setDate(to);
+  listToUser_ = MakeListToUser(m);
+  lstUsers->clear();
+  for (int16_t u : listToUser_) {
+    const std::string& name = m.UserNames[static_cast<size_t>(u)];
+    lstUsers->addItem(FromModel(name));
+    const bool was = std::find(selected.begin(), selected.end(), name) != selected.end();
+    lstUsers->item(lstUsers->count() - 1)->setSelected(was);
+  }
+  lblAsOf->setText(FromUtf8(AsOfText()));
+  Busy = 0;
+  RefillGrid();
 }
 
 void frmView::SetAllSelected(int how) {

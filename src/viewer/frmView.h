@@ -60,6 +60,11 @@ class frmView final : public Form {
   void cmdPrint_Click();
   void cmdClose_Click();
 
+  // After the data files were read again (a desk that only looks): the user
+  // list, the date range and the grid from the model, keeping the selected
+  // users, the dates and the preset.
+  void RefreshFromModel();
+
   // The grid refill and the layout step.
   void RefillGrid();
   void LayoutStep();
@@ -85,6 +90,7 @@ class frmView final : public Form {
   QPushButton* cmdPrint = nullptr;
   QPushButton* cmdClose = nullptr;
   QTableView* grdTimTab = nullptr;
+  QLabel* lblAsOf = nullptr;  // when the data was read, while only looking
 
  protected:
   void resizeEvent(QResizeEvent* e) override;

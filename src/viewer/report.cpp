@@ -11,8 +11,6 @@
 namespace tavrin {
 namespace {
 
-constexpr size_t kLongestFileName = 255;  // bytes, as Linux file systems allow
-
 // The code point at s[i] of well-formed UTF-8 (no overlong forms, no
 // surrogates); advances i. nullopt for a malformed sequence.
 std::optional<char32_t> NextCodePoint(std::string_view s, size_t& i) {
@@ -74,7 +72,8 @@ std::string ReportNameProblem(std::string_view typed) {
     }
     if (IsControl(*cp)) return "A report name cannot contain control characters.";
   }
-  if (typed.size() + kReportExtension.size() > kLongestFileName) return "The report name is too long.";
+  // Counted with the temporary name the save writes first.
+  if (typed.size() + kReportExtension.size() > kLongestSavedName) return "The report name is too long.";
   return {};
 }
 

@@ -127,7 +127,7 @@ TEST_F(LockWindowTest, MinimisedOrMaximisedWindowGoesBackToNormal) {
   for (Qt::WindowState state : {Qt::WindowMinimized, Qt::WindowMaximized}) {
     w->setWindowState(state);
     EXPECT_TRUE(QTest::qWaitFor([w] { return w->windowState() == Qt::WindowNoState; })) << state;
-    EXPECT_EQ(w->size(), QSize(Form::Tw(4710), Form::Tw(3390)));
+    EXPECT_EQ(w->size(), QSize(Form::Tw(4710), Form::Tw(4365)));
   }
 }
 
@@ -138,17 +138,19 @@ TEST_F(LockWindowTest, LayoutFollowsItsTable) {
   ASSERT_NE(w, nullptr);
   auto twips = [](int l, int t, int wd, int h) { return QRect(Form::Tw(l), Form::Tw(t), Form::Tw(wd), Form::Tw(h)); };
   EXPECT_EQ(w->windowTitle(), "Lock File Status");
-  EXPECT_EQ(w->size(), QSize(314, 226));
+  EXPECT_EQ(w->size(), QSize(314, 291));  // grown for the holder line and "View Only"
   EXPECT_EQ(w->minimumSize(), w->maximumSize());  // fixed border
   EXPECT_EQ(w->cmdLock->geometry(), twips(120, 120, 4455, 2295));
   EXPECT_EQ(w->chkAuto->geometry(), twips(120, 2520, 4455, 735));
+  EXPECT_EQ(w->lblHolder->geometry(), twips(120, 3345, 4455, 420));
+  EXPECT_EQ(w->cmdView->geometry(), twips(3240, 3855, 1335, 375));
   EXPECT_EQ(w->lblLockCaption->text(),
             "The Lock file is locked to someone else. Click here to try to get the Lock file locked to you.");
   EXPECT_EQ(w->lblAutoCaption->text(), "Automatically try to get the Lock file once a minute");
   EXPECT_EQ(w->cmdLock->font().pointSize(), 18);
   EXPECT_EQ(w->chkAuto->font().pointSize(), 12);
   EXPECT_TRUE(w->chkAuto->isCheckable());
-  EXPECT_FALSE(w->windowFlags() & Qt::WindowCloseButtonHint);
+  EXPECT_TRUE(w->windowFlags() & Qt::WindowCloseButtonHint);  // to give up waiting
   EXPECT_FALSE(w->windowFlags() & Qt::WindowMinimizeButtonHint);
 }
 

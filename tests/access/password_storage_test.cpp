@@ -11,6 +11,7 @@
 #include "store/file_contents.h"
 #include "store/files.h"
 #include "store/model.h"
+#include "store/file_test_support.h"
 #include "support/test_env.h"
 
 namespace tavrin {
@@ -82,6 +83,26 @@ TEST_F(PasswordStorageTest, ClearPassDatOfAnEarlierVersionStillLetsEveryoneIn) {
   // Read back as the login window does: everyone still gets in.
   LoadPasswords();
   for (int i = 0; i <= 2; ++i) EXPECT_TRUE(PasswordMatches(kClear[i], M().Passwords[i])) << i;
+}
+
+// The first save of a file full of clear passwords hashes every one of them,
+// seconds of work for a full office: the progress window shows "Saving..."
+// meanwhile, and events keep running, so the program never looks hung.
+TEST_F(PasswordStorageTest, HashingAWholeClearFileShowsTheProgressWindow) {
+  test::RecordingProgress progress;
+  InstallProgress(&progress);
+  clock.timerStep = 1;  // every look at the clock finds half a second gone
+  Model& m = M();
+  m.UserCount = 99;
+  for (int i = 0; i <= 99; ++i) m.Passwords[i] = "clear-" + std::to_string(i);
+  int pumpsWhileOpen = 0;
+  pump.onPump = [&] { pumpsWhileOpen += progress.open; };
+  SavePasswords();
+  for (int i = 0; i <= 99; ++i) ASSERT_TRUE(IsPasswordHash(m.Passwords[i])) << i;
+  EXPECT_EQ(progress.events, (std::vector<std::string>{"open Saving...", "close"}));
+  EXPECT_GE(pumpsWhileOpen, 1);
+  for (double f : progress.fractions) EXPECT_TRUE(f >= 0 && f < 1) << f;
+  InstallProgress(nullptr);
 }
 
 TEST_F(PasswordStorageTest, NoSaveWritesAPasswordThatDecodes) {

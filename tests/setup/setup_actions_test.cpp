@@ -280,6 +280,15 @@ TEST_F(SetupActionsTest, ExportOfAnUnsafeNameLandsInTheDataFolder) {
   EXPECT_FALSE(Exists(Folder() + "../evil.Prn"));
 }
 
+// A name as long as a file name can be still exports: the saved name leaves
+// room for the temporary written beside it.
+TEST_F(SetupActionsTest, ExportOfALongNameIsWritten) {
+  w.RenameUser(1, std::string(255, 'x'));
+  dialogs.Expect("Export current user data to PRN(Tab delimited) file?", Buttons::YesNoCancel, Answer::Yes);
+  ASSERT_TRUE(DeleteSelectedUser(w, 0));
+  EXPECT_EQ(FilesInFolder(), std::vector<std::string>{SafeFileName(std::string(255, 'x')) + ".Prn"});
+}
+
 // ---- deleting locations ---------------------------------------------------------
 
 TEST_F(SetupActionsTest, DeletingALocation) {
@@ -404,8 +413,10 @@ TEST_F(SetupActionsTest, CommitOfAThousandDaysEmptiesTheTimetable) {
                  Buttons::YesNoCancel, Answer::Yes);
   const int32_t farAway = kMonday + 5000;
   EXPECT_EQ(CommitSetup(w, farAway), CommitOutcome::Committed);
-  for (const auto& row : M().TimeTable)
-    for (const auto& day : row) ASSERT_EQ(day[kAM] + day[kPM], 0);
+  // The rows of the five users and the administrator; the rows above them
+  // are no user's and keep what they hold.
+  for (int u = 0; u < kSlots; ++u)
+    for (const auto& day : M().TimeTable[u]) ASSERT_EQ(day[kAM] + day[kPM], u <= 5 ? 0 : 4) << "row " << u;
   const std::vector<std::string> lines = Lines(ReadAll(PathOf("16-12-2024 12-00-00.Prn")));
   ASSERT_EQ(lines.size(), 3u + 2 * 5);
   EXPECT_EQ(lines[3].substr(0, 27), "Ann\tAM : Office PM : Site \t");

@@ -75,7 +75,7 @@ TEST(StartMove, EveryKeptRecordKeepsItsDate) {
     SCOPED_TRACE(c.label);
     for (int d = 0; d < kDays; ++d) (*table)[3][d] = {static_cast<int16_t>(d + 1), static_cast<int16_t>(-d - 1)};
     const int n = MoveCount(c.from, c.to);
-    MoveTimeTable(*table, n, c.to > c.from);
+    MoveTimeTable(*table, n, c.to > c.from, 3);
     WorkingDayWalk walk(c.to);
     int kept = 0;
     for (int j = 0; j < kDays; ++j) {
@@ -92,24 +92,48 @@ TEST(StartMove, EveryKeptRecordKeepsItsDate) {
   }
 }
 
-TEST(StartMove, AllRowsMoveAndNothingOutsideTheRange) {
+TEST(StartMove, UserRowsMoveAndNothingOutsideTheRange) {
   auto table = std::make_unique<TimeTableData>();
   for (auto& row : *table)
     for (auto& day : row) day = {1, 1};
-  MoveTimeTable(*table, 1000, true);
+  MoveTimeTable(*table, 1000, true, kSlots - 1);
   for (const auto& row : *table)
     for (const auto& day : row) ASSERT_EQ(day[kAM] + day[kPM], 0);
   for (auto& row : *table)
     for (auto& day : row) day = {1, 1};
-  MoveTimeTable(*table, 1000, false);
+  MoveTimeTable(*table, 1000, false, kSlots - 1);
   for (const auto& row : *table)
     for (const auto& day : row) ASSERT_EQ(day[kAM] + day[kPM], 0);
   (*table)[0][999] = {4, 4};
-  MoveTimeTable(*table, 5, false);  // the administrator's row moves too
+  MoveTimeTable(*table, 5, false, 0);  // the administrator's row moves too
   EXPECT_EQ((*table)[0][999][kAM], 0);
   (*table)[0][0] = {4, 0};
-  MoveTimeTable(*table, 5, false);
+  MoveTimeTable(*table, 5, false, 0);
   EXPECT_EQ((*table)[0][5][kAM], 4);
+}
+
+// Rows 0 to the user count move; the rows above it keep every value, for
+// either direction and for a count out of range.
+TEST(StartMove, RowsAboveTheUserCountStay) {
+  const struct {
+    int userCount;
+    bool later;
+    int lastMoved;
+  } cases[] = {{3, true, 3}, {3, false, 3}, {0, true, 0}, {kSlots - 1, false, kSlots - 1}, {-1, true, 0},
+               {500, false, kSlots - 1}};
+  auto table = std::make_unique<TimeTableData>();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "user count " << c.userCount << (c.later ? " later" : " earlier"));
+    for (int u = 0; u < kSlots; ++u)
+      for (int d = 0; d < kDays; ++d) (*table)[u][d] = {static_cast<int16_t>(d + 1), static_cast<int16_t>(u)};
+    MoveTimeTable(*table, 5, c.later, c.userCount);
+    for (int u = 0; u < kSlots; ++u) {
+      const bool moved = u <= c.lastMoved;
+      const int16_t want = !moved ? 1 : c.later ? 6 : 0;  // day 0 after the move
+      ASSERT_EQ((*table)[u][0][kAM], want) << "row " << u;
+      ASSERT_EQ((*table)[u][999][kAM], !moved ? 1000 : c.later ? 0 : 995) << "row " << u;
+    }
+  }
 }
 
 class LostRecordsTest : public ::testing::Test {

@@ -267,7 +267,8 @@ TEST_F(SessionTest, MenuLayoutFollowsItsTable) {
   frmMain* menu = Main();
   ASSERT_NE(menu, nullptr);
   EXPECT_EQ(menu->windowTitle(), "Main Form");
-  EXPECT_EQ(menu->size(), QSize(Form::Tw(5655), Form::Tw(2280)));
+  // Grown by one row for "Who's Where" below the twelve.
+  EXPECT_EQ(menu->size(), QSize(Form::Tw(5655), Form::Tw(2880)));
   EXPECT_FALSE(menu->windowFlags() & Qt::WindowCloseButtonHint);
   const char* grid[4][3] = {{"cmdEdit", "cmdSavUse", "cmdSavTim"},
                             {"cmdViewTime", "cmdSavLoc", "cmdSavAll"},
@@ -286,7 +287,11 @@ TEST_F(SessionTest, MenuLayoutFollowsItsTable) {
       EXPECT_EQ(b->text(), captions[row][col]);
     }
   }
-  EXPECT_EQ(menu->findChildren<QPushButton*>().size(), 12);
+  auto* where = menu->findChild<QPushButton*>("cmdWhere");
+  ASSERT_NE(where, nullptr);
+  EXPECT_EQ(where->geometry(), QRect(0, Form::Tw(2400), Form::Tw(1815), Form::Tw(495)));
+  EXPECT_EQ(where->text(), "Who's &Where");
+  EXPECT_EQ(menu->findChildren<QPushButton*>().size(), 13);
 }
 
 }  // namespace

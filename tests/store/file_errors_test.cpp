@@ -92,7 +92,9 @@ TEST_F(FileErrorsTest, YesWritesTheFiveCopiesOfTheModel) {
   EXPECT_EQ(ReadAll(Copy("TimeTable")).size(), 100u * (4000 + 2) + 2);
   EXPECT_EQ(ReadAll(Copy("Users")), "Ann\r\n Bob \r\n");
   EXPECT_EQ(ReadAll(Copy("Where")), " 1 \r\nOffice\r\n");
-  EXPECT_EQ(pump.calls, 1);  // at the first timetable value; the clock stands still
+  // once as the clear passwords are hashed, then at the first timetable
+  // value; the clock stands still
+  EXPECT_EQ(pump.calls, 2);
 }
 
 TEST_F(FileErrorsTest, EmptyModelCopiesAndANegativeStartDate) {

@@ -116,5 +116,27 @@ TEST_F(BoardTest, DefaultDateAndStepsKeepToWorkingDays) {
     EXPECT_EQ(ShortDate(StepBoardDate(start, c.from, c.step)), ShortDate(c.want)) << ShortDate(c.from) << c.step;
 }
 
+TEST_F(BoardTest, HeadingNamesTheDayOrSaysWhyThereIsNoBoard) {
+  const int32_t start = M().StartDate;
+  const int64_t last = WorkingDayDate(start, 999);
+  const std::string range = "(02/12/2024 to " + ShortDate(last) + ").";
+  const struct {
+    int64_t date;
+    std::string want;
+  } cases[] = {
+      {D(2024, 12, 3), "Tuesday 03/12/2024"},
+      {D(2024, 12, 2), "Monday 02/12/2024"},
+      {D(2024, 12, 7), "Saturday 07/12/2024 is not a working day."},
+      {D(2024, 12, 8), "Sunday 08/12/2024 is not a working day."},
+      {D(2024, 12, 1), "01/12/2024 is outside the 1000 working days " + range},
+      {last + 3, ShortDate(last + 3) + " is outside the 1000 working days " + range},
+  };
+  for (const auto& c : cases) EXPECT_EQ(BoardHeading(start, c.date), c.want);
+  // The last working day has its board.
+  const std::string atLast = BoardHeading(start, last);
+  EXPECT_EQ(atLast.substr(atLast.size() - 10), ShortDate(last));
+  EXPECT_EQ(atLast.find("working day"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace tavrin

@@ -128,7 +128,25 @@ TEST_F(ReportTest, PlainNamesAreAccepted) {
   for (const char* name : {"report", "my report", "..hidden", "a.b.c", "week 49 - \xC3\x9C" "bersicht", "-x"}) {
     EXPECT_EQ(ReportNameProblem(name), "") << name;
   }
-  EXPECT_EQ(ReportNameProblem(std::string(251, 'n')), "");
+  EXPECT_EQ(ReportNameProblem(std::string(239, 'n')), "");
+}
+
+// Around the file name limit: a name the check accepts is written (with the
+// temporary beside it), a name it refuses writes nothing.
+TEST_F(ReportTest, EveryAcceptedNameNearTheLimitIsWritten) {
+  for (size_t length = 230; length <= 256; ++length) {
+    SCOPED_TRACE(length);
+    const std::string name(length, 'n');
+    const std::string problem = ReportNameProblem(name);
+    ExpectPromptAnswered(name);
+    if (!problem.empty())
+      dialogs.Expect(problem + "\r\nNo report was written.", Buttons::Ok, Answer::Ok).icon = Icon::Exclamation;
+    dialogs.Expect(kDone, Buttons::Ok, Answer::Ok);
+    OutputSelectedReport(OneDay({1}));
+    dialogs.VerifyDone();
+    EXPECT_EQ(Exists(PathOf(name + ".Prn")), problem.empty());
+    if (length <= 239) EXPECT_EQ(problem, "");
+  }
 }
 
 TEST_F(ReportTest, AFileThatCannotBeWrittenIsToldAndTheProgramGoesOn) {

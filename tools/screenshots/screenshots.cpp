@@ -3,6 +3,9 @@
 // only argument. Used for the pictures of the user guide.
 #include <QApplication>
 #include <QDir>
+#include <QItemSelection>
+#include <QListWidget>
+#include <QPushButton>
 #include <QPixmap>
 #include <QTimer>
 #include <QWidget>
@@ -11,7 +14,12 @@
 #include <filesystem>
 #include <string>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include "access/password_hash.h"
+#include "editor/frmEdit2.h"
+#include "access/session_log.h"
 #include "platform/qt_forms.h"
 #include "platform/qt_register.h"
 #include "platform/seams.h"
@@ -20,6 +28,7 @@
 #include "store/calendar.h"
 #include "store/files.h"
 #include "store/model.h"
+#include "store/view_data.h"
 
 using namespace tavrin;
 
@@ -87,6 +96,53 @@ bool Shoot(FormId id, const QString& folder, const char* name, bool settle = tru
   return true;
 }
 
+bool Save(QWidget* w, const QString& folder, const char* name) {
+  const QString path = folder + "/" + name + ".png";
+  if (!w->grab().save(path)) {
+    std::fprintf(stderr, "could not write %s\n", qPrintable(path));
+    return false;
+  }
+  std::printf("%s\n", qPrintable(path));
+  return true;
+}
+
+// The editor with three days selected (the drop-downs show what they share),
+// and its Fill and Copy Week dialogs.
+bool ShootEditor(const QString& folder) {
+  ShowForm(FormId::frmEdit2);
+  Settle();
+  auto* e = FindFormAs<frmEdit2>(FormId::frmEdit2);
+  if (!e) {
+    std::fprintf(stderr, "editor did not open\n");
+    return false;
+  }
+  QAbstractItemModel* rows = e->List1->model();
+  e->List1->setCurrentRow(2);
+  e->List1->selectionModel()->select(QItemSelection(rows->index(2, 0), rows->index(4, 0)),
+                                     QItemSelectionModel::ClearAndSelect);
+  Settle();
+  bool ok = Save(e, folder, "editor");
+  e->cmdFill->click();
+  Settle();
+  if (frmFill* fill = e->FillWindow()) {
+    ok &= Save(fill, folder, "editor-fill");
+    fill->reject();
+    Settle();
+  } else {
+    ok = false;
+  }
+  e->cmdCopyWeek->click();
+  Settle();
+  if (frmCopyWeek* copy = e->CopyWeekWindow()) {
+    ok &= Save(copy, folder, "editor-copy-week");
+    copy->reject();
+    Settle();
+  } else {
+    ok = false;
+  }
+  return ok;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -115,11 +171,30 @@ int main(int argc, char** argv) {
   SaveAll();
 
   bool ok = true;
-  // Before its hand-over timer runs: the window a waiting desk sees.
-  ok &= Shoot(FormId::frmLock, out, "lock", false);
+  // Another desk holds the lock (a second hold in this process is one that
+  // conflicts), and Ann logged in there at 09:12.
+  const DateTime today = Now();
+  AppendToSessionLog(LoginAttemptText({today.day, 9 * 3600 + 12 * 60}, 4711, "Ann Carter") +
+                     LoginResultText(true));
+  const int otherDesk = ::open((folder + "/Lock.Dat").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  struct flock hold{};
+  hold.l_type = F_WRLCK;
+  hold.l_whence = SEEK_SET;
+  ::fcntl(otherDesk, F_OFD_SETLK, &hold);
+  ok &= Shoot(FormId::frmLock, out, "lock");
+
+  // This desk looks without the lock, as Bob.
+  M().ViewOnly = -1;
+  std::string error;
+  ok &= LoadViewData(M(), error);
+  M().CurrentUser = 2;
+  ok &= Shoot(FormId::frmMain, out, "main-menu-view-only");
+  ok &= Shoot(FormId::frmBoard, out, "board");
   UnloadAllForms();
   UnloadForm(FormId::frmLock);
   Settle();
+  M().ViewOnly = 0;
+  ::close(otherDesk);
   ok &= Shoot(FormId::frmLogin, out, "login");
   UnloadForm(FormId::frmLogin);
 
@@ -128,7 +203,7 @@ int main(int argc, char** argv) {
   M().IsAdmin = 0;
   M().TargetUser = 1;
   ok &= Shoot(FormId::frmMain, out, "main-menu");
-  ok &= Shoot(FormId::frmEdit2, out, "editor");
+  ok &= ShootEditor(out);
   UnloadForm(FormId::frmEdit2);
   ok &= Shoot(FormId::frmView, out, "viewer");
   UnloadForm(FormId::frmView);

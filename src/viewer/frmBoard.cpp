@@ -1,0 +1,147 @@
+#include "viewer/frmBoard.h"
+
+#include <QDate>
+#include <QDateEdit>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableWidget>
+
+#include "platform/qt_text.h"
+#include "platform/seams.h"
+#include "store/model.h"
+#include "store/view_data.h"
+#include "viewer/qt_data_watch.h"
+
+namespace tavrin {
+namespace {
+
+const QDate& BaseDate() {
+  static const QDate base(2000, 1, 1);
+  return base;
+}
+
+QString Names(const std::vector<int16_t>& users) {
+  QStringList names;
+  for (int16_t u : users) names << FromModel(M().UserNames[static_cast<size_t>(u)]);
+  return names.join(QStringLiteral(", "));
+}
+
+}  // namespace
+
+frmBoard::frmBoard() : Form(FormId::frmBoard) {
+  setWindowTitle(QStringLiteral("Who's Where"));
+  SetSizeTwips(8535, 6045);
+  setFixedSize(size());
+
+  lblPick = new QLabel(QStringLiteral("&Day:"), this);
+  Place(lblPick, 120, 180, 495, 255);
+  cmdPrev = new QPushButton(QStringLiteral("< &Previous"), this);
+  cmdPrev->setObjectName(QStringLiteral("cmdPrev"));
+  Place(cmdPrev, 720, 120, 1335, 375);
+  dtpDay = new QDateEdit(this);
+  dtpDay->setObjectName(QStringLiteral("dtpDay"));
+  dtpDay->setCalendarPopup(true);
+  dtpDay->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+  dtpDay->setDateRange(QDate(1753, 1, 1), QDate(9999, 12, 31));
+  Place(dtpDay, 2160, 120, 1575, 375);
+  lblPick->setBuddy(dtpDay);
+  cmdNext = new QPushButton(QStringLiteral("&Next >"), this);
+  cmdNext->setObjectName(QStringLiteral("cmdNext"));
+  Place(cmdNext, 3840, 120, 1335, 375);
+
+  lblDay = new QLabel(this);
+  lblDay->setObjectName(QStringLiteral("lblDay"));
+  lblDay->setWordWrap(true);
+  Place(lblDay, 120, 600, 8295, 390);
+
+  grdBoard = new QTableWidget(0, 5, this);
+  grdBoard->setObjectName(QStringLiteral("grdBoard"));
+  grdBoard->setHorizontalHeaderLabels(
+      {QStringLiteral("Location"), QStringLiteral("AM"), QStringLiteral("Morning"), QStringLiteral("PM"),
+       QStringLiteral("Afternoon")});
+  grdBoard->verticalHeader()->hide();
+  grdBoard->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  grdBoard->setSelectionMode(QAbstractItemView::NoSelection);
+  grdBoard->setWordWrap(true);
+  grdBoard->setTextElideMode(Qt::ElideNone);
+  QHeaderView* columns = grdBoard->horizontalHeader();
+  columns->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+  columns->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+  columns->setSectionResizeMode(2, QHeaderView::Stretch);
+  columns->setSectionResizeMode(3, QHeaderView::ResizeToContents);
+  columns->setSectionResizeMode(4, QHeaderView::Stretch);
+  grdBoard->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+  Place(grdBoard, 120, 1080, 8295, 4200);
+
+  lblAsOf = new QLabel(this);
+  lblAsOf->setObjectName(QStringLiteral("lblAsOf"));
+  Place(lblAsOf, 120, 5490, 3000, 255);
+  cmdClose = new QPushButton(QStringLiteral("&Close"), this);
+  cmdClose->setObjectName(QStringLiteral("cmdClose"));
+  Place(cmdClose, 7080, 5400, 1335, 375);
+  SetCancelButton(cmdClose);
+
+  connect(cmdPrev, &QPushButton::clicked, this, [this] { cmdPrev_Click(); });
+  connect(cmdNext, &QPushButton::clicked, this, [this] { cmdNext_Click(); });
+  connect(dtpDay, &QDateEdit::dateChanged, this, [this] { dtpDay_Change(); });
+  connect(cmdClose, &QPushButton::clicked, this, [this] { cmdClose_Click(); });
+  connect(&DataWatch::Instance(), &DataWatch::refreshed, this, [this] { Redraw(); });
+
+  CenterOnScreen();
+}
+
+void frmBoard::FormLoad() {
+  DataWatch::Instance().Start();
+  ShowDay(DefaultBoardDate(M().StartDate, Now().day));
+}
+
+void frmBoard::cmdPrev_Click() { ShowDay(StepBoardDate(M().StartDate, day_, -1)); }
+void frmBoard::cmdNext_Click() { ShowDay(StepBoardDate(M().StartDate, day_, +1)); }
+
+void frmBoard::dtpDay_Change() {
+  if (filling_) return;
+  ShowDay(BaseDate().daysTo(dtpDay->date()));
+}
+
+void frmBoard::cmdClose_Click() { UnloadForm(FormId::frmBoard); }
+
+void frmBoard::ShowDay(int64_t date) {
+  day_ = date;
+  filling_ = true;
+  dtpDay->setDate(BaseDate().addDays(date));
+  filling_ = false;
+  Redraw();
+}
+
+void frmBoard::Redraw() {
+  const Model& m = M();
+  board_ = MakeDayBoard(m, day_);
+  lblDay->setText(FromUtf8(BoardHeading(m.StartDate, day_)));
+  grdBoard->setRowCount(0);
+  auto addRow = [this](const QString& place, const std::vector<int16_t>& am, const std::vector<int16_t>& pm) {
+    const int r = grdBoard->rowCount();
+    grdBoard->insertRow(r);
+    const QString cells[] = {place, QString::number(am.size()), Names(am), QString::number(pm.size()), Names(pm)};
+    for (int c = 0; c < 5; ++c) {
+      auto* item = new QTableWidgetItem(cells[c]);
+      item->setTextAlignment((c == 1 || c == 3 ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignTop);
+      grdBoard->setItem(r, c, item);
+    }
+  };
+  if (board_.workingDay >= 0) {
+    for (const BoardLocation& l : board_.locations) addRow(FromModel(m.Locations[static_cast<size_t>(l.location)]), l.am, l.pm);
+    addRow(QStringLiteral("Not recorded"), board_.notRecordedAm, board_.notRecordedPm);
+    QTableWidgetItem* last = grdBoard->item(grdBoard->rowCount() - 1, 0);
+    QFont italic = last->font();
+    italic.setItalic(true);
+    last->setFont(italic);
+  }
+  if (m.ViewOnly == -1) {
+    lblAsOf->setText(FromUtf8(AsOfText()));
+  } else {
+    lblAsOf->clear();
+  }
+}
+
+}  // namespace tavrin

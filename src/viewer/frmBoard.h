@@ -1,0 +1,53 @@
+// The "Who's Where" board: for one day, every location with the people there
+// in the morning and in the afternoon, then those with nothing recorded. It
+// follows the data on disk (qt_data_watch.h) and keeps its day when it does.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/qt_forms.h"
+#include "viewer/board.h"
+
+class QDateEdit;
+class QLabel;
+class QPushButton;
+class QTableWidget;
+
+namespace tavrin {
+
+class frmBoard final : public Form {
+  Q_OBJECT
+ public:
+  frmBoard();
+
+  void FormLoad() override;
+
+  void cmdPrev_Click();
+  void cmdNext_Click();
+  void dtpDay_Change();
+  void cmdClose_Click();
+
+  // Shows the board of `date` (days after 1 January 2000) from the model.
+  void ShowDay(int64_t date);
+  // Draws the shown day again from the model, as after a refresh.
+  void Redraw();
+
+  int64_t Day() const { return day_; }
+  const DayBoard& Board() const { return board_; }
+
+  QLabel* lblPick;
+  QPushButton* cmdPrev;
+  QDateEdit* dtpDay;
+  QPushButton* cmdNext;
+  QLabel* lblDay;
+  QTableWidget* grdBoard;
+  QLabel* lblAsOf;
+  QPushButton* cmdClose;
+
+ private:
+  int64_t day_ = 0;
+  DayBoard board_;
+  bool filling_ = false;
+};
+
+}  // namespace tavrin

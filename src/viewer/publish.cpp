@@ -1,0 +1,167 @@
+#include "viewer/publish.h"
+
+#include <nlohmann/json.hpp>
+
+#include "store/calendar.h"
+#include "store/csv.h"
+#include "store/name_order.h"
+#include "store/text.h"
+
+namespace tavrin {
+namespace {
+
+int ClampCount(int n) { return n < 0 ? 0 : n > kMaxIndex ? kMaxIndex : n; }
+
+bool IsLocation(const Model& m, int v) { return v >= 1 && v <= ClampCount(m.LocationCount); }
+
+std::string_view WeekdayName(int64_t date) {
+  static constexpr std::string_view kNames[] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
+                                                "Thursday", "Friday", "Saturday"};
+  return kNames[Weekday(date) - 1];
+}
+
+std::string UserText(const Model& m, int16_t u) { return Cp1252ToUtf8(m.UserNames[static_cast<size_t>(u)]); }
+
+std::vector<std::string> NamesOf(const Model& m, const std::vector<int16_t>& users) {
+  std::vector<std::string> names;
+  names.reserve(users.size());
+  for (int16_t u : users) names.push_back(UserText(m, u));
+  return names;
+}
+
+}  // namespace
+
+std::optional<int64_t> ParseShortDate(std::string_view text) {
+  int parts[3] = {0, 0, 0};
+  size_t digits[3] = {0, 0, 0};
+  int part = 0;
+  for (char c : text) {
+    if (c == '/') {
+      if (++part > 2) return std::nullopt;
+    } else if (c >= '0' && c <= '9') {
+      if (++digits[part] > 4) return std::nullopt;
+      parts[part] = parts[part] * 10 + (c - '0');
+    } else {
+      return std::nullopt;
+    }
+  }
+  if (part != 2 || digits[0] < 1 || digits[0] > 2 || digits[1] < 1 || digits[1] > 2 || digits[2] != 4)
+    return std::nullopt;
+  const int day = parts[0], month = parts[1], year = parts[2];
+  if (month < 1 || month > 12 || day < 1 || day > DaysInMonth(year, month)) return std::nullopt;
+  return DaysFromCivil(year, month, day);
+}
+
+std::vector<int16_t> UsersInNameOrder(const Model& m) {
+  return SortIndexesByName(m.UserNames, 1, ClampCount(m.UserCount));
+}
+
+std::optional<int16_t> FindUser(const Model& m, std::string_view utf8Name) {
+  for (int u = 1; u <= ClampCount(m.UserCount); ++u)
+    if (Cp1252ToUtf8(m.UserNames[static_cast<size_t>(u)]) == utf8Name) return static_cast<int16_t>(u);
+  return std::nullopt;
+}
+
+std::string_view WeekdayAbbrev(int64_t date) { return WeekdayName(date).substr(0, 3); }
+
+DayPlaces PlacesOf(const Model& m, int user, int day) {
+  const auto& v = m.TimeTable[static_cast<size_t>(user)][static_cast<size_t>(day)];
+  const int am = v[kAM];
+  const int pm = v[kPM] == 0 ? am : v[kPM];
+  return {IsLocation(m, am) ? am : 0, IsLocation(m, pm) ? pm : 0};
+}
+
+std::string BoardText(const Model& m, const DayBoard& b) {
+  std::string out;
+  out += std::string(WeekdayName(b.date)) + " " + ShortDate(b.date) + ", working day " +
+         std::to_string(b.workingDay) + "\n";
+  auto half = [&](std::string_view label, const std::vector<int16_t>& users) {
+    out += "  ";
+    out += label;
+    out += ": ";
+    if (users.empty()) out += "-";
+    for (size_t i = 0; i < users.size(); ++i) out += (i ? ", " : "") + UserText(m, users[i]);
+    out += "\n";
+  };
+  for (const BoardLocation& l : b.locations) {
+    out += '\n';
+    out += Cp1252ToUtf8(m.Locations[static_cast<size_t>(l.location)]);
+    out += '\n';
+    half("AM", l.am);
+    half("PM", l.pm);
+  }
+  out += "\nNot recorded\n";
+  half("AM", b.notRecordedAm);
+  half("PM", b.notRecordedPm);
+  return out;
+}
+
+std::string BoardJson(const Model& m, const DayBoard& b) {
+  nlohmann::ordered_json j;
+  j["date"] = ShortDate(b.date);
+  j["working_day"] = b.workingDay;
+  j["locations"] = nlohmann::ordered_json::array();
+  for (const BoardLocation& l : b.locations) {
+    nlohmann::ordered_json loc;
+    loc["name"] = Cp1252ToUtf8(m.Locations[static_cast<size_t>(l.location)]);
+    loc["am"] = NamesOf(m, l.am);
+    loc["pm"] = NamesOf(m, l.pm);
+    j["locations"].push_back(std::move(loc));
+  }
+  j["not_recorded"]["am"] = NamesOf(m, b.notRecordedAm);
+  j["not_recorded"]["pm"] = NamesOf(m, b.notRecordedPm);
+  // The text is valid UTF-8 by construction; replace rather than throw all the same.
+  return j.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
+}
+
+std::string LongFormCsv(const Model& m, const std::vector<int16_t>& users, int64_t from, int64_t to) {
+  // Every date and location field once, already in CSV form.
+  struct Day {
+    int index;
+    std::string fields;  // ",dd/mm/yyyy,Mon,"
+  };
+  std::vector<Day> days;
+  WorkingDayWalk walk(m.StartDate);
+  for (int d = 0; d < kDays; ++d) {
+    const int64_t date = walk.Next();
+    if (date < from || date > to) continue;
+    std::string f = ",";
+    AppendCsvField(f, ShortDate(date));
+    f += ',';
+    AppendCsvField(f, WeekdayAbbrev(date));
+    f += ',';
+    days.push_back({d, std::move(f)});
+  }
+  std::vector<std::string> places(kSlots);
+  for (int v = 1; v <= ClampCount(m.LocationCount); ++v)
+    AppendCsvField(places[static_cast<size_t>(v)], Cp1252ToUtf8(m.Locations[static_cast<size_t>(v)]));
+
+  std::string out;
+  out.reserve(users.size() * days.size() * 64);
+  AppendCsvRecord(out, {"Name", "Date", "Weekday", "AM", "PM"});
+  for (int16_t u : users) {
+    std::string name;
+    AppendCsvField(name, UserText(m, u));
+    for (const Day& day : days) {
+      const DayPlaces p = PlacesOf(m, u, day.index);
+      out += name;
+      out += day.fields;
+      out += places[static_cast<size_t>(p.am)];
+      out += ',';
+      out += places[static_cast<size_t>(p.pm)];
+      out += "\r\n";
+    }
+  }
+  return out;
+}
+
+std::string EventSummary(const Model& m, const DayPlaces& p) {
+  auto name = [&](int v) { return Cp1252ToUtf8(m.Locations[static_cast<size_t>(v)]); };
+  if (p.am == 0 && p.pm == 0) return {};
+  if (p.am == p.pm) return name(p.am);
+  if (p.pm == 0) return "AM " + name(p.am);
+  if (p.am == 0) return "PM " + name(p.pm);
+  return "AM " + name(p.am) + " / PM " + name(p.pm);
+}
+
+}  // namespace tavrin

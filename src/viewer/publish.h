@@ -1,0 +1,79 @@
+// The timetable in the forms other programs read: the day's board as text and
+// as JSON, the long-form CSV of every user and working day, and iCalendar
+// files of who is where. All text out is UTF-8. Nothing here touches the
+// data folder; tavrin-cli reads the model and writes what these return.
+#pragma once
+
+#include <cstdint>
+#include <ctime>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "store/model.h"
+#include "viewer/board.h"
+
+namespace tavrin {
+
+// A date typed as "dd/mm/yyyy" (day and month of one or two digits, a year of
+// four), or nullopt when it is not a date of the calendar.
+std::optional<int64_t> ParseShortDate(std::string_view text);
+
+// Users 1..UserCount (the administrator left out) in name order.
+std::vector<int16_t> UsersInNameOrder(const Model& m);
+
+// The user named exactly `utf8Name`, or nullopt.
+std::optional<int16_t> FindUser(const Model& m, std::string_view utf8Name);
+
+// "Mon" .. "Fri" (and "Sun" for a timetable that starts on a Sunday).
+std::string_view WeekdayAbbrev(int64_t date);
+
+// Where a user is on a working day, "as AM" resolved: location numbers, 0
+// where nothing (or a value that names no location) is recorded.
+struct DayPlaces {
+  int am = 0;
+  int pm = 0;
+};
+DayPlaces PlacesOf(const Model& m, int user, int day);
+
+// ---- today ----------------------------------------------------------------
+
+// One block per location, then "Not recorded", under a heading with the date.
+std::string BoardText(const Model& m, const DayBoard& b);
+// {"date", "working_day", "locations": [{"name", "am", "pm"}], "not_recorded": {"am", "pm"}}
+// on one line.
+std::string BoardJson(const Model& m, const DayBoard& b);
+
+// ---- export ---------------------------------------------------------------
+
+// Header "Name,Date,Weekday,AM,PM", then one record per user (in the order
+// given) and working day dated from..to (inclusive), CR LF line ends.
+std::string LongFormCsv(const Model& m, const std::vector<int16_t>& users, int64_t from, int64_t to);
+
+// ---- iCalendar ------------------------------------------------------------
+
+inline constexpr std::string_view kTeamCalendar = "team";
+
+// What an event says: "Office" when both halves are at one place, else
+// "AM Office / PM Home"; a half with nothing recorded is left out ("AM Office").
+// Empty when nothing is recorded that day.
+std::string EventSummary(const Model& m, const DayPlaces& p);
+
+// The file name (without ".ics") of every user's calendar: the name made
+// safe as for Setup's exports. Names that come out equal (letter case
+// ignored, as on the desks that sync the folder) or equal to the team's get
+// " (2)", " (3)", ... in name order. Indexed by user.
+std::vector<std::string> CalendarFileNames(const Model& m);
+
+// The iCalendar text (RFC 5545) of `users` over the working days dated
+// from..to: one all-day event per day with anything recorded. For the team
+// calendar every summary starts with the user's name ("Ann: Office"). UIDs
+// depend on the person, the date and the calendar only. `stamp` is DTSTAMP.
+std::string BuildCalendar(const Model& m, const std::vector<int16_t>& users, bool team, int64_t from,
+                          int64_t to, std::time_t stamp, std::string_view calendarName);
+
+// "-//Tavrin//Tavrin <version>//EN"
+std::string CalendarProductId();
+
+}  // namespace tavrin

@@ -1,0 +1,92 @@
+#include "viewer/qt_data_watch.h"
+
+#include <QFileInfo>
+#include <QFileSystemWatcher>
+#include <QTimer>
+
+#include "platform/settings.h"
+#include "store/model.h"
+
+namespace tavrin {
+namespace {
+
+constexpr int kSettleMs = 200;
+constexpr int kRetryMs = 1000;
+constexpr int kRetries = 3;
+
+}  // namespace
+
+DataWatch& DataWatch::Instance() {
+  static DataWatch* watch = new DataWatch();  // lives as long as the program
+  return *watch;
+}
+
+DataWatch::DataWatch()
+    : watcher_(new QFileSystemWatcher(this)), check_(new QTimer(this)), soon_(new QTimer(this)), retry_(new QTimer(this)) {
+  check_->setInterval(kCheckIntervalMs);
+  soon_->setSingleShot(true);
+  soon_->setInterval(kSettleMs);
+  retry_->setSingleShot(true);
+  retry_->setInterval(kRetryMs);
+  connect(watcher_, &QFileSystemWatcher::directoryChanged, this, [this] { Soon(); });
+  connect(watcher_, &QFileSystemWatcher::fileChanged, this, [this] { Soon(); });
+  connect(check_, &QTimer::timeout, this, [this] { CheckNow(); });
+  connect(soon_, &QTimer::timeout, this, [this] { CheckNow(); });
+  connect(retry_, &QTimer::timeout, this, [this] { CheckNow(); });
+}
+
+void DataWatch::Start() {
+  seen_ = ReadDataStamp(DataFolder());
+  WatchPaths();
+  check_->start();
+  started_ = true;
+  // Looking only: what was saved since the login's read is read soon.
+  if (M().ViewOnly == -1) Soon();
+}
+
+void DataWatch::Soon() {
+  if (!soon_->isActive()) soon_->start();
+}
+
+void DataWatch::WatchPaths() {
+  // A save puts a new file in place of the old one, which ends the watch on
+  // that file; the folder's own watch sees the rename, and the files are
+  // watched afresh after every look.
+  const QString folder = QString::fromStdString(DataFolder());
+  QStringList paths{folder};
+  for (const char* name : {"Pass.Dat", "Users.Dat", "Where.Dat", "Start.Dat", "TimeTable.Dat"}) {
+    const QString path = folder + QString::fromLatin1(name);
+    if (QFileInfo(path).isFile()) paths << path;
+  }
+  const QStringList watched = watcher_->files() + watcher_->directories();
+  QStringList add;
+  for (const QString& p : paths) {
+    if (!watched.contains(p)) add << p;
+  }
+  if (!add.isEmpty()) watcher_->addPaths(add);
+}
+
+void DataWatch::CheckNow() {
+  if (!started_) return;
+  WatchPaths();
+  Model& m = M();
+  const DataStamp now = ReadDataStamp(DataFolder());
+  if (m.ViewOnly == -1) {
+    // The files against the ones last read.
+    if (now == ViewDataStamp()) return;
+    std::string error;
+    if (!LoadViewData(m, error)) {
+      // Most likely a save in progress: keep what is shown, and look again
+      // shortly a few times before leaving it to the regular check.
+      if (++failures_ <= kRetries) retry_->start();
+      return;
+    }
+    failures_ = 0;
+  } else if (now == seen_) {
+    return;
+  }
+  seen_ = now;
+  emit refreshed();
+}
+
+}  // namespace tavrin

@@ -1,0 +1,221 @@
+// Two processes on one data folder: one holds the lock and saves, the other
+// only looks. The holder is this test program started again, running the
+// program's own lock, login and save code (the test below that skips itself
+// unless it is that holder); the looker drives the real windows.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "access/frmLock.h"
+#include "access/frmLogin.h"
+#include "access/lock.h"
+#include "access/login.h"
+#include "platform/qt_forms.h"
+#include "platform/settings.h"
+#include "shell/frmMain.h"
+#include "store/files.h"
+#include "support/lock_holder.h"
+#include "support/qt_ui_env.h"
+#include "view_only_support.h"
+#include "viewer/frmBoard.h"
+#include "viewer/frmView.h"
+#include "viewer/qt_data_watch.h"
+
+extern char** environ;
+
+namespace tavrin {
+namespace {
+
+constexpr const char* kHolderFolder = "TAVRIN_TEST_HOLDER_FOLDER";
+constexpr int kCommands = 3;  // the holder reads its orders on this descriptor
+constexpr int kReplies = 4;   // and answers on this one
+
+std::string ReadLine(int fd) {
+  std::string line;
+  char c;
+  while (::read(fd, &c, 1) == 1 && c != '\n') line += c;
+  return line;
+}
+
+// The other desk: takes the lock, logs in as Ann, saves the timetable with
+// Ann in the Office today, and then on "save" with Ann in the Lab. Pass.Dat
+// is never written, so its clear passwords stay.
+class ViewOnlyHolder : public test::TavrinTest {};
+
+TEST_F(ViewOnlyHolder, HoldsTheLockAndSavesOnRequest) {
+  const char* folder = std::getenv(kHolderFolder);
+  if (!folder) GTEST_SKIP() << "runs only as the holder of the two-process test";
+  OverrideDataFolder(folder);
+  TryTakeLock();
+  ASSERT_EQ(M().HaveLock, -1);
+  LoadPasswords();
+  LoadUsers();
+  M().SessionId = 4321;
+  ASSERT_TRUE(AttemptLogin(1, "ann-pw"));
+  LoadDataAfterLogin();
+  M().TimeTable[1][test::kToday] = {1, 0};
+  SaveTimeTable();
+  const std::string ready = "ready\n";
+  ASSERT_EQ(::write(kReplies, ready.data(), ready.size()), static_cast<ssize_t>(ready.size()));
+  for (std::string order = ReadLine(kCommands); order == "save"; order = ReadLine(kCommands)) {
+    M().TimeTable[1][test::kToday] = {3, 0};
+    SaveTimeTable();
+    const std::string saved = "saved\n";
+    ASSERT_EQ(::write(kReplies, saved.data(), saved.size()), static_cast<ssize_t>(saved.size()));
+  }
+}
+
+class Holder {
+ public:
+  explicit Holder(const std::string& folder) {
+    int orders[2], replies[2];
+    if (::pipe2(orders, O_CLOEXEC) != 0 || ::pipe2(replies, O_CLOEXEC) != 0) return;
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) env.emplace_back(*e);
+    env.push_back(std::string(kHolderFolder) + "=" + folder);
+    std::vector<char*> envp;
+    for (auto& v : env) envp.push_back(v.data());
+    envp.push_back(nullptr);
+    std::string program = "/proc/self/exe";
+    std::string filter = "--gtest_filter=ViewOnlyHolder.HoldsTheLockAndSavesOnRequest";
+    char* argv[] = {program.data(), filter.data(), nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, orders[0], kCommands);
+    posix_spawn_file_actions_adddup2(&actions, replies[1], kReplies);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    if (::posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv, envp.data()) != 0) pid_ = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(orders[0]);
+    ::close(replies[1]);
+    orders_ = orders[1];
+    replies_ = replies[0];
+  }
+  ~Holder() { End(); }
+  pid_t pid() const { return pid_; }
+
+  // The holder's next answer, waiting at most the time given.
+  std::string Reply(int ms) {
+    pollfd p{replies_, POLLIN, 0};
+    if (::poll(&p, 1, ms) != 1) return {};
+    return ReadLine(replies_);
+  }
+  bool Order(const std::string& order) {
+    const std::string line = order + "\n";
+    return ::write(orders_, line.data(), line.size()) == static_cast<ssize_t>(line.size());
+  }
+  // Ends the holder as an ended program ends: its lock goes with it.
+  int End() {
+    if (orders_ >= 0) ::close(orders_);
+    orders_ = -1;
+    int status = -1;
+    if (pid_ > 0) ::waitpid(pid_, &status, 0);
+    pid_ = -1;
+    if (replies_ >= 0) ::close(replies_);
+    replies_ = -1;
+    return status;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int orders_ = -1;
+  int replies_ = -1;
+};
+
+class TwoDesksTest : public test::TavrinUiTest {
+ protected:
+  static frmLock* Lock() { return FindFormAs<frmLock>(FormId::frmLock); }
+  static frmMain* Main() { return FindFormAs<frmMain>(FormId::frmMain); }
+  static frmView* View() { return FindFormAs<frmView>(FormId::frmView); }
+  static frmBoard* Board() { return FindFormAs<frmBoard>(FormId::frmBoard); }
+  static std::string GridText() {
+    std::string s;
+    for (int r = 0; r < View()->Grid().Rows(); ++r)
+      for (int c = 0; c < View()->Grid().Cols(); ++c) s += View()->Grid().Text(r, c) + "|";
+    return s;
+  }
+  static QString OfficeRow() {
+    QTableWidget* t = Board()->grdBoard;
+    for (int r = 0; r < t->rowCount(); ++r)
+      if (t->item(r, 0)->text() == "Office") return t->item(r, 1)->text() + " " + t->item(r, 2)->text();
+    return {};
+  }
+  static QString LabRow() {
+    QTableWidget* t = Board()->grdBoard;
+    for (int r = 0; r < t->rowCount(); ++r)
+      if (t->item(r, 0)->text() == "Lab") return t->item(r, 1)->text() + " " + t->item(r, 2)->text();
+    return {};
+  }
+};
+
+TEST_F(TwoDesksTest, TheSecondDeskSeesWhatTheHolderSavedAndChangesNothing) {
+  auto office = test::MakeOffice();
+  office->TimeTable[1][test::kToday] = {};  // the holder puts Ann in the Office
+  test::WriteOffice(Folder(), *office);
+  Holder holder(Folder());
+  ASSERT_GT(holder.pid(), 0);
+  ASSERT_EQ(holder.Reply(60000), "ready");
+  ASSERT_TRUE(test::LockedElsewhere(PathOf("Lock.Dat")));
+  const test::FolderRecord before = test::RecordFolder(Folder());
+
+  // This desk waits in the lock window, which names the holder.
+  ShowForm(FormId::frmLock);
+  ASSERT_NE(Lock(), nullptr);
+  EXPECT_EQ(M().HaveLock, 0);
+  EXPECT_EQ(Lock()->lblHolder->text(), "In use by Ann since 12:00 on Mon 16/12/2024");
+
+  // View Only, as Bob whose password is still in the clear on disk.
+  QTest::mouseClick(Lock()->cmdView, Qt::LeftButton);
+  auto* login = FindFormAs<frmLogin>(FormId::frmLogin);
+  ASSERT_NE(login, nullptr);
+  login->cmbUsers->setCurrentIndex(login->cmbUsers->findText("Bob"));
+  QTest::keyClicks(login->txtPassword, "bob-pw");
+  QTest::mouseClick(login->cmdOK, Qt::LeftButton);
+  Settle();
+  ASSERT_NE(Main(), nullptr);
+  EXPECT_EQ(Main()->windowTitle(), "Main Form (view only)");
+  QTest::mouseClick(Main()->cmdWhere, Qt::LeftButton);
+  QTest::mouseClick(Main()->cmdViewTime, Qt::LeftButton);
+  ASSERT_NE(View(), nullptr);
+  ASSERT_NE(Board(), nullptr);
+  EXPECT_NE(GridText().find("Office"), std::string::npos);
+  EXPECT_EQ(OfficeRow(), "1 Ann");
+  Settle();
+  EXPECT_EQ(test::RecordFolder(Folder()), before);
+
+  // The holder saves again: both windows follow within the check's period.
+  ASSERT_TRUE(holder.Order("save"));
+  ASSERT_EQ(holder.Reply(60000), "saved");
+  const test::FolderRecord saved = test::RecordFolder(Folder());
+  ASSERT_TRUE(QTest::qWaitFor([] { return LabRow() == "1 Ann"; }, DataWatch::kCheckIntervalMs + 5000));
+  EXPECT_NE(GridText().find("Lab"), std::string::npos);
+  EXPECT_EQ(GridText().find("Office"), std::string::npos);
+  EXPECT_EQ(test::RecordFolder(Folder()), saved);
+
+  // Once the holder ends, this desk's next try takes the lock and the real
+  // login replaces the windows that only looked.
+  EXPECT_EQ(holder.End(), 0);
+  Lock()->Timer2_Timer();
+  ASSERT_TRUE(QTest::qWaitFor([] { return IsLoaded(FormId::frmLogin) && !IsLoaded(FormId::frmLock); }));
+  EXPECT_EQ(M().HaveLock, -1);
+  EXPECT_FALSE(IsLoaded(FormId::frmMain));
+  EXPECT_FALSE(IsLoaded(FormId::frmView));
+  EXPECT_FALSE(IsLoaded(FormId::frmBoard));
+}
+
+}  // namespace
+}  // namespace tavrin

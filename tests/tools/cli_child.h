@@ -1,0 +1,64 @@
+// tavrin-cli started as a child process with its own standard output and
+// error, on no default data folder, and waited for.
+#pragma once
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace tavrin::test {
+
+struct CliRun {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+// scratch: a folder of the test's own (ending in "/") for the captured output.
+inline CliRun RunCli(std::vector<std::string> args, const std::string& scratch) {
+  const std::string outPath = scratch + ".stdout", errPath = scratch + ".stderr";
+  std::vector<std::string> env;
+  for (char** e = environ; *e; ++e)
+    if (std::strncmp(*e, "TAVRIN_DATA_FOLDER=", 19) != 0) env.push_back(*e);
+  env.push_back("TAVRIN_DATA_FOLDER=" + scratch + "no-such-default/");
+  args.insert(args.begin(), TAVRIN_CLI_PATH);
+  std::vector<char*> argv, envp;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  for (std::string& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  pid_t pid = 0;
+  CliRun run;
+  const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  if (rc != 0) {
+    run.err = std::string("cannot start tavrin-cli: ") + std::strerror(rc);
+    return run;
+  }
+  int ws = 0;
+  waitpid(pid, &ws, 0);
+  run.status = WIFEXITED(ws) ? WEXITSTATUS(ws) : 128 + WTERMSIG(ws);
+  auto read = [](const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  run.out = read(outPath);
+  run.err = read(errPath);
+  return run;
+}
+
+}  // namespace tavrin::test

@@ -1,0 +1,111 @@
+// The "Who's Where" window at the desk that holds the lock: its day, its steps
+// and picker, and the redraw after every save.
+#include <gtest/gtest.h>
+
+#include <QDateEdit>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+
+#include "platform/qt_forms.h"
+#include "shell/frmMain.h"
+#include "store/calendar.h"
+#include "store/files.h"
+#include "store/model.h"
+#include "support/qt_ui_env.h"
+#include "viewer/frmBoard.h"
+
+namespace tavrin {
+namespace {
+
+class BoardWindowTest : public test::TavrinUiTest {
+ protected:
+  void SetUp() override {
+    TavrinUiTest::SetUp();
+    Model& m = M();
+    m.HaveLock = -1;
+    m.UserCount = 2;
+    m.UserNames[1] = "Ann";
+    m.UserNames[2] = "Bob";
+    m.LocationCount = 2;
+    m.Locations[1] = "Office";
+    m.Locations[2] = "Lab";
+    m.StartDate = 9102;                 // Monday 2 December 2024; the clock stands on the 16th, day 10
+    m.TimeTable[1][10] = {1, 2};        // Ann: Office, then Lab
+    m.TimeTable[2][11] = {2, 0};        // Bob: Lab all of Tuesday
+    SaveAll();
+  }
+  static frmBoard* Board() { return FindFormAs<frmBoard>(FormId::frmBoard); }
+  static std::string Rows() {
+    std::string s;
+    QTableWidget* t = Board()->grdBoard;
+    for (int r = 0; r < t->rowCount(); ++r) {
+      for (int c = 0; c < 5; ++c) s += t->item(r, c)->text().toStdString() + (c < 4 ? "," : "; ");
+    }
+    return s;
+  }
+};
+
+TEST_F(BoardWindowTest, StepsByWorkingDayAndSaysWhenADayHasNoBoard) {
+  ShowForm(FormId::frmBoard);
+  frmBoard* b = Board();
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(b->windowTitle(), "Who's Where");
+  EXPECT_EQ(b->lblDay->text(), "Monday 16/12/2024");
+  EXPECT_EQ(Rows(), "Lab,0,,1,Ann; Office,1,Ann,0,; Not recorded,1,Bob,1,Bob; ");
+  EXPECT_TRUE(b->lblAsOf->text().isEmpty());  // the data in memory is the data
+
+  QTest::mouseClick(b->cmdNext, Qt::LeftButton);
+  EXPECT_EQ(b->lblDay->text(), "Tuesday 17/12/2024");
+  EXPECT_EQ(b->dtpDay->date(), QDate(2024, 12, 17));
+  EXPECT_EQ(Rows(), "Lab,1,Bob,1,Bob; Office,0,,0,; Not recorded,1,Ann,1,Ann; ");
+  QTest::mouseClick(b->cmdPrev, Qt::LeftButton);
+  QTest::mouseClick(b->cmdPrev, Qt::LeftButton);
+  EXPECT_EQ(b->lblDay->text(), "Friday 13/12/2024");
+
+  b->dtpDay->setDate(QDate(2024, 12, 14));
+  EXPECT_EQ(b->lblDay->text(), "Saturday 14/12/2024 is not a working day.");
+  EXPECT_EQ(b->grdBoard->rowCount(), 0);
+  QTest::mouseClick(b->cmdNext, Qt::LeftButton);
+  EXPECT_EQ(b->lblDay->text(), "Monday 16/12/2024");
+  b->dtpDay->setDate(QDate(2031, 1, 1));
+  EXPECT_EQ(b->lblDay->text().toStdString(), "01/01/2031 is outside the 1000 working days (02/12/2024 to " +
+                                                  ShortDate(WorkingDayDate(M().StartDate, 999)) + ").");
+  EXPECT_EQ(b->grdBoard->rowCount(), 0);
+
+  // Esc closes it.
+  QTest::keyClick(b, Qt::Key_Escape);
+  Settle();
+  EXPECT_FALSE(IsLoaded(FormId::frmBoard));
+}
+
+TEST_F(BoardWindowTest, OpensBesideTheMenuAndRedrawsAfterEverySave) {
+  M().CurrentUser = 1;
+  ShowForm(FormId::frmMain);
+  auto* menu = FindFormAs<frmMain>(FormId::frmMain);
+  ASSERT_NE(menu, nullptr);
+  EXPECT_TRUE(menu->cmdWhere->isEnabled());
+  EXPECT_GE(menu->cmdWhere->y(), menu->cmdExit->geometry().bottom());
+  QTest::mouseClick(menu->cmdWhere, Qt::LeftButton);
+  ASSERT_NE(Board(), nullptr);
+  EXPECT_TRUE(Board()->isVisible());
+  EXPECT_TRUE(menu->isVisible());
+
+  // Ann's afternoon moves to the Office and is saved.
+  M().TimeTable[1][10] = {1, 0};
+  menu->cmdSavTim->click();
+  // Redrawn at once, without waiting for the file watcher.
+  EXPECT_EQ(Rows(), "Lab,0,,0,; Office,1,Ann,1,Ann; Not recorded,1,Bob,1,Bob; ");
+
+  // A window of the menu saves and closes: the menu comes back and the board
+  // follows.
+  menu->hide();
+  M().TimeTable[2][10] = {2, 0};
+  SaveTimeTable();
+  menu->show();
+  EXPECT_EQ(Rows(), "Lab,1,Bob,1,Bob; Office,1,Ann,1,Ann; Not recorded,0,,0,; ");
+}
+
+}  // namespace
+}  // namespace tavrin

@@ -1,0 +1,229 @@
+// The published forms of the timetable: board text and JSON, the long-form
+// CSV and the iCalendar files (read back with libical).
+#include <gtest/gtest.h>
+#include <libical/ical.h>
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "store/calendar.h"
+#include "support/test_env.h"
+#include "viewer/publish.h"
+
+namespace tavrin {
+namespace {
+
+int64_t D(int y, int m, int d) { return DaysFromCivil(y, m, d); }
+bool Has(const std::string& text, const std::string& piece) { return text.find(piece) != std::string::npos; }
+
+// A small office whose names need quoting: a comma, quotes and a letter
+// outside ASCII (Windows-1252 in the model, UTF-8 out). The timetable starts
+// on Monday 16 December 2024.
+class PublishTest : public test::TavrinTest {
+ protected:
+  void SetUp() override {
+    TavrinTest::SetUp();
+    Model& m = M();
+    m.UserCount = 3;
+    m.UserNames[0] = kAdminName;
+    m.UserNames[1] = "Zo\xe9";
+    m.UserNames[2] = "Smith, \"Jo\"";
+    m.UserNames[3] = "Ann";
+    m.LocationCount = 4;
+    m.Locations[1] = "Office";
+    m.Locations[2] = "Caf\xe9, \"Le Bar\"";
+    m.Locations[3] = "Home";
+    m.Locations[4] = "Lab";
+    m.StartDate = static_cast<int32_t>(D(2024, 12, 16));
+    Set(0, 1, 1, 1);  // the administrator: never published
+    Set(3, 1, 1, 0);  // Ann: Office all day (PM as AM)
+    Set(2, 1, 2, 3);  // Smith: the café, then home
+    Set(3, 2, 0, 2);  // Ann: nothing in the morning, the café after
+    Set(2, 2, 3, 7);  // Smith: home, then a value naming no location
+    Set(1, 2, 1, 1);  // Zoé: Office
+  }
+  static void Set(int user, int day, int am, int pm) {
+    M().TimeTable[static_cast<size_t>(user)][static_cast<size_t>(day)] = {static_cast<int16_t>(am),
+                                                                          static_cast<int16_t>(pm)};
+  }
+};
+
+const std::string kCafe = "Caf\xc3\xa9, \"Le Bar\"";
+const std::string kZoe = "Zo\xc3\xa9";
+
+TEST_F(PublishTest, DatesAreReadDayFirstAndOnlyWhenTheyExist) {
+  const struct {
+    const char* text;
+    int64_t want;  // -1: refused
+  } cases[] = {
+      {"17/12/2026", D(2026, 12, 17)}, {"1/2/2025", D(2025, 2, 1)}, {"29/02/2024", D(2024, 2, 29)},
+      {"29/02/2025", -1},              {"31/04/2025", -1},         {"00/01/2025", -1},
+      {"12/13/2025", -1},              {"2025-01-01", -1},         {"1/1/25", -1},
+      {"1/1/2025/", -1},               {"", -1},                   {"001/01/2025", -1},
+      {" 1/01/2025", -1},
+  };
+  for (const auto& c : cases) {
+    const auto got = ParseShortDate(c.text);
+    EXPECT_EQ(got ? *got : -1, c.want) << c.text;
+  }
+}
+
+TEST_F(PublishTest, BoardAsTextAndJsonInUtf8WithEveryLocation) {
+  const DayBoard b = MakeDayBoard(M(), D(2024, 12, 17));
+  EXPECT_EQ(BoardJson(M(), b),
+            "{\"date\":\"17/12/2024\",\"working_day\":1,\"locations\":["
+            "{\"name\":\"Caf\xc3\xa9, \\\"Le Bar\\\"\",\"am\":[\"Smith, \\\"Jo\\\"\"],\"pm\":[]},"
+            "{\"name\":\"Home\",\"am\":[],\"pm\":[\"Smith, \\\"Jo\\\"\"]},"
+            "{\"name\":\"Lab\",\"am\":[],\"pm\":[]},"
+            "{\"name\":\"Office\",\"am\":[\"Ann\"],\"pm\":[\"Ann\"]}],"
+            "\"not_recorded\":{\"am\":[\"" + kZoe + "\"],\"pm\":[\"" + kZoe + "\"]}}\n");
+  EXPECT_EQ(BoardText(M(), b),
+            "Tuesday 17/12/2024, working day 1\n"
+            "\n" + kCafe + "\n  AM: Smith, \"Jo\"\n  PM: -\n"
+            "\nHome\n  AM: -\n  PM: Smith, \"Jo\"\n"
+            "\nLab\n  AM: -\n  PM: -\n"
+            "\nOffice\n  AM: Ann\n  PM: Ann\n"
+            "\nNot recorded\n  AM: " + kZoe + "\n  PM: " + kZoe + "\n");
+}
+
+TEST_F(PublishTest, LongFormCsvQuotesResolvesAsAmAndLeavesUnrecordedEmpty) {
+  const std::vector<int16_t> all = UsersInNameOrder(M());
+  ASSERT_EQ(all, (std::vector<int16_t>{3, 2, 1}));
+  const std::string header = "Name,Date,Weekday,AM,PM\r\n";
+  const struct {
+    const char* what;
+    std::vector<int16_t> users;
+    int64_t from, to;
+    std::string want;
+  } cases[] = {
+      {"two days, everyone", all, D(2024, 12, 17), D(2024, 12, 18),
+       header +
+           "Ann,17/12/2024,Tue,Office,Office\r\n"
+           "Ann,18/12/2024,Wed,,\"Caf\xc3\xa9, \"\"Le Bar\"\"\"\r\n"
+           "\"Smith, \"\"Jo\"\"\",17/12/2024,Tue,\"Caf\xc3\xa9, \"\"Le Bar\"\"\",Home\r\n"
+           "\"Smith, \"\"Jo\"\"\",18/12/2024,Wed,Home,\r\n" +
+           kZoe + ",17/12/2024,Tue,,\r\n" + kZoe + ",18/12/2024,Wed,Office,Office\r\n"},
+      {"a weekend holds no working day", {3}, D(2024, 12, 21), D(2024, 12, 22), header},
+      {"a range across the weekend", {1}, D(2024, 12, 20), D(2024, 12, 23),
+       header + kZoe + ",20/12/2024,Fri,,\r\n" + kZoe + ",23/12/2024,Mon,,\r\n"},
+      {"no users", {}, INT64_MIN, INT64_MAX, header},
+  };
+  for (const auto& c : cases) EXPECT_EQ(LongFormCsv(M(), c.users, c.from, c.to), c.want) << c.what;
+
+  // The whole timetable: a header and one line per user and working day.
+  const std::string whole = LongFormCsv(M(), all, INT64_MIN, INT64_MAX);
+  size_t lines = 0;
+  for (size_t at = 0; (at = whole.find("\r\n", at)) != std::string::npos; at += 2) ++lines;
+  EXPECT_EQ(lines, 1 + 3u * kDays);
+  EXPECT_TRUE(whole.ends_with(kZoe + ",13/10/2028,Fri,,\r\n"));  // 200 weeks after the start
+}
+
+TEST_F(PublishTest, EventSummariesAndFileNames) {
+  const struct {
+    DayPlaces p;
+    const char* want;
+  } summaries[] = {
+      {{1, 1}, "Office"}, {{1, 3}, "AM Office / PM Home"}, {{1, 0}, "AM Office"}, {{0, 3}, "PM Home"}, {{0, 0}, ""},
+  };
+  for (const auto& c : summaries) EXPECT_EQ(EventSummary(M(), c.p), c.want);
+
+  // Names that come out as one file, or as the team's file, are told apart.
+  Model& m = M();
+  m.UserCount = 7;
+  m.UserNames[4] = "A/B";
+  m.UserNames[5] = "a_b";
+  m.UserNames[6] = "Team";
+  m.UserNames[7] = "A:B";
+  const std::vector<std::string> names = CalendarFileNames(m);
+  EXPECT_EQ(names[1], kZoe);
+  EXPECT_EQ(names[2], "Smith, _Jo_");
+  EXPECT_EQ(names[3], "Ann");
+  // In name order: "A/B" (index 4), "A:B" (7), "a_b" (5).
+  EXPECT_EQ(names[4], "A_B");
+  EXPECT_EQ(names[7], "A_B (2)");
+  EXPECT_EQ(names[5], "a_b (3)");
+  EXPECT_EQ(names[6], "Team (2)");
+}
+
+struct ParsedEvent {
+  std::string summary, uid;
+  int64_t date = 0;
+  int64_t end = 0;
+};
+
+// The calendar read back by libical: its PRODID, name and events by UID.
+struct ParsedCalendar {
+  std::string prodid, name;
+  std::map<std::string, ParsedEvent> events;
+};
+
+ParsedCalendar Parse(const std::string& text) {
+  ParsedCalendar out;
+  icalcomponent* cal = icalparser_parse_string(text.c_str());
+  EXPECT_NE(cal, nullptr);
+  if (!cal) return out;
+  EXPECT_EQ(icalcomponent_isa(cal), ICAL_VCALENDAR_COMPONENT);
+  EXPECT_EQ(icalcomponent_count_errors(cal), 0) << text.substr(0, 2000);
+  if (icalproperty* p = icalcomponent_get_first_property(cal, ICAL_PRODID_PROPERTY)) out.prodid = icalproperty_get_prodid(p);
+  if (icalproperty* p = icalcomponent_get_first_property(cal, ICAL_NAME_PROPERTY)) out.name = icalproperty_get_name(p);
+  for (icalcomponent* ev = icalcomponent_get_first_component(cal, ICAL_VEVENT_COMPONENT); ev;
+       ev = icalcomponent_get_next_component(cal, ICAL_VEVENT_COMPONENT)) {
+    ParsedEvent e;
+    e.summary = icalcomponent_get_summary(ev);
+    e.uid = icalcomponent_get_uid(ev);
+    const icaltimetype start = icalcomponent_get_dtstart(ev), end = icalcomponent_get_dtend(ev);
+    EXPECT_TRUE(start.is_date) << e.uid;
+    EXPECT_NE(icalcomponent_get_first_property(ev, ICAL_DTSTAMP_PROPERTY), nullptr);
+    e.date = D(start.year, start.month, start.day);
+    e.end = D(end.year, end.month, end.day);
+    EXPECT_TRUE(out.events.emplace(e.uid, e).second) << "UID twice: " << e.uid;
+  }
+  icalcomponent_free(cal);
+  return out;
+}
+
+TEST_F(PublishTest, CalendarsReadBackWithStableUidsPerPersonAndDate) {
+  const std::vector<int16_t> all = UsersInNameOrder(M());
+  const int64_t from = D(2024, 12, 1), to = D(2024, 12, 31);
+  const std::string smithText = BuildCalendar(M(), {2}, false, from, to, 1734000000, "Tavrin: Smith, \"Jo\" \\ 2");
+  EXPECT_TRUE(Has(smithText, "\r\nX-WR-CALNAME:Tavrin: Smith, \"Jo\" ")) << smithText.substr(0, 300);
+  EXPECT_TRUE(Has(smithText, "\r\nNAME:Tavrin: Smith\\, \"Jo\" \\\\ 2\r\n"));
+  const ParsedCalendar smith = Parse(smithText);
+  EXPECT_EQ(smith.prodid, "-//Tavrin//Tavrin 1.0.0//EN");
+  EXPECT_EQ(smith.name, "Tavrin: Smith, \"Jo\" \\ 2");
+  ASSERT_EQ(smith.events.size(), 2u);
+  std::map<int64_t, std::string> byDate;
+  for (const auto& [uid, e] : smith.events) {
+    byDate[e.date] = e.summary;
+    EXPECT_EQ(e.end, e.date + 1);
+  }
+  EXPECT_EQ(byDate, (std::map<int64_t, std::string>{{D(2024, 12, 17), "AM " + kCafe + " / PM Home"},
+                                                      {D(2024, 12, 18), "AM Home"}}));
+
+  const ParsedCalendar team = Parse(BuildCalendar(M(), all, true, from, to, 1734000000, "Tavrin: team"));
+  std::multiset<std::string> summaries;
+  for (const auto& [uid, e] : team.events) summaries.insert(ShortDate(e.date) + " " + e.summary);
+  EXPECT_EQ(summaries, (std::multiset<std::string>{
+                           "17/12/2024 Ann: Office", "17/12/2024 Smith, \"Jo\": AM " + kCafe + " / PM Home",
+                           "18/12/2024 Ann: PM " + kCafe, "18/12/2024 Smith, \"Jo\": AM Home",
+                           "18/12/2024 " + kZoe + ": Office"}));
+
+  // Another run, later and over another window, with the timetable changed:
+  // the same person and date keep their UID; the team's differ from the person's.
+  Set(2, 2, 1, 1);
+  const ParsedCalendar again = Parse(BuildCalendar(M(), {2}, false, D(2024, 12, 18), to, 1735000000, "x"));
+  ASSERT_EQ(again.events.size(), 1u);
+  const ParsedEvent& e = again.events.begin()->second;
+  EXPECT_EQ(e.summary, "Office");
+  ASSERT_TRUE(smith.events.count(e.uid)) << e.uid;
+  EXPECT_EQ(smith.events.at(e.uid).date, D(2024, 12, 18));
+  for (const auto& [uid, ev] : team.events) EXPECT_FALSE(smith.events.count(uid)) << uid;
+
+  // A window with nothing recorded is still a calendar.
+  EXPECT_TRUE(Parse(BuildCalendar(M(), all, true, D(2025, 1, 1), D(2025, 2, 1), 0, "empty")).events.empty());
+}
+
+}  // namespace
+}  // namespace tavrin
