@@ -17,6 +17,9 @@
 #include "store/file_contents.h"
 #include "store/file_paths.h"
 #include "store/timetable_file.h"
+#include "store/file_policy.h"
+#include "store/file_paths.h"
+#include "store/timetable_file.h"
 #include "store/model.h"
 
 namespace tavrin {
@@ -91,6 +94,60 @@ void BM_LoadTimeTableWorst(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * contents.size()));
 }
 BENCHMARK(BM_LoadTimeTableWorst)->Unit(benchmark::kMillisecond);
+
+// A full office: 99 users and 99 locations with long names, and the worst
+// timetable. The program holds the lock, as it does whenever it saves.
+void FillWorstOffice(Model& m) {
+  FillWorstTimeTable(m);
+  m.UserCount = kMaxIndex;
+  m.LocationCount = kMaxIndex;
+  for (int i = 1; i <= kMaxIndex; ++i) {
+    m.UserNames[i] = "User number " + std::to_string(i) + " with a rather long name for a desk";
+    m.Passwords[i] = "$argon2id$v=19$m=65536,t=3,p=1$c29tZXNhbHRzb21lc2FsdA$" + std::string(43, 'h');
+    m.Locations[i] = "Location number " + std::to_string(i) + " somewhere in town";
+  }
+  m.Passwords[0] = m.Passwords[1];
+  m.StartDate = 9116;
+}
+
+void HoldTheLock() {
+  RealFileSystem().TakeLock(LockPath());
+  M().HaveLock = -1;
+}
+
+// The five files saved as one set: written aside, the note naming them, the
+// renames, the note removed; Lock.Dat checked first.
+void BM_SaveAllWorst(benchmark::State& state) {
+  BenchFolder folder;
+  ResetModel();
+  FillWorstOffice(M());
+  HoldTheLock();
+  for (auto _ : state) SaveAll();
+  M().HaveLock = 0;
+}
+BENCHMARK(BM_SaveAllWorst)->Unit(benchmark::kMillisecond);
+
+// The same five files made and saved the same way, each on its own, without
+// the set: the floor that BM_SaveAllWorst is held to (at most 1.3 times).
+void BM_SaveFiveWithoutSetWorst(benchmark::State& state) {
+  BenchFolder folder;
+  ResetModel();
+  FillWorstOffice(M());
+  HoldTheLock();
+  for (auto _ : state) {
+    const Model& m = M();
+    SaveBatch batch;
+    batch.Add(TimeTablePath(), ComposeTimeTable(m.TimeTable));
+    batch.Add(UsersPath(), ComposeUsers(m.UserCount, m.UserNames));
+    batch.Add(WherePath(), ComposeLocations(m.LocationCount, m.Locations));
+    batch.Add(PassPath(), ComposePasswords(m.UserCount, m.Passwords));
+    batch.Add(StartPath(), ComposeStartDate(m.StartDate));
+    batch.WriteAll();
+    batch.ReplaceAll();
+  }
+  M().HaveLock = 0;
+}
+BENCHMARK(BM_SaveFiveWithoutSetWorst)->Unit(benchmark::kMillisecond);
 
 // The parse and compose layers alone, without the file system.
 void BM_ComposeTimeTableWorst(benchmark::State& state) {

@@ -22,6 +22,8 @@
 #include "store/file_errors.h"
 #include "store/folder_check.h"
 #include "store/model.h"
+#include "base/text.h"
+#include "store/whole_set.h"
 
 namespace tavrin {
 namespace {
@@ -60,7 +62,8 @@ constexpr std::string_view kCheckHelp =
     "Usage: tavrin-cli [--data-folder DIR] check\n"
     "\n"
     "Reads Pass.Dat, Users.Dat, TimeTable.Dat, Start.Dat and Where.Dat the way\n"
-    "Tavrin loads them, without asking anything, and prints one line per problem:\n"
+    "Tavrin loads them, as one set (a save cut short is read as the set it was\n"
+    "saving), without asking anything, and prints one line per problem:\n"
     "\n"
     "  FILE:LINE: what is wrong\n"
     "\n"
@@ -101,20 +104,52 @@ constexpr std::string_view kRestoreHelp =
     "saves them.\n"
     "\n"
     "Lock.Dat is taken first: while Tavrin runs on the data folder, nothing is\n"
-    "done and the exit status is 2. Copies that are damaged or disagree with\n"
-    "each other (counts that do not match the lines, values out of range, a\n"
-    "timetable line without 2000 values) are refused and no data file is\n"
-    "touched; each problem is printed as FILE:LINE: what is wrong.\n"
+    "done and the exit status is 2; any other reason Lock.Dat cannot be taken\n"
+    "is printed with exit status 1. A save cut short by a kill is finished and\n"
+    "leftover temporaries are removed, as any desk taking the lock does. The\n"
+    "five files are then replaced as one set. A stamp that lacks any of its\n"
+    "five copies is refused, naming the missing ones. Copies that are damaged\n"
+    "or disagree with each other (counts that do not match the lines, values\n"
+    "out of range, a timetable line without 2000 values) are refused and no\n"
+    "data file is touched; each problem is printed as FILE:LINE: what is wrong.\n"
     "\n"
     "Options:\n"
     "  --from DIR  read the copies from DIR instead of the data folder\n";
 
-void Out(std::string_view text) { std::fwrite(text.data(), 1, text.size(), stdout); }
+// Text reaching the terminal may carry names and paths from the data folder:
+// no control character goes out but the line ends and tabs of the tool's own.
+void Out(std::string_view text) {
+  const std::string safe = Utf8Printable(text, true);
+  std::fwrite(safe.data(), 1, safe.size(), stdout);
+}
 
 void Err(std::string_view text) {
+  const std::string safe = Utf8Printable(text);
   std::fputs("tavrin-cli: ", stderr);
-  std::fwrite(text.data(), 1, text.size(), stderr);
+  std::fwrite(safe.data(), 1, safe.size(), stderr);
   std::fputc('\n', stderr);
+}
+
+// An argument the tool refuses, as it is shown: anything but printable ASCII
+// escaped, and cut short.
+std::string Shown(std::string_view arg) {
+  constexpr size_t kShown = 40;
+  static const char kHex[] = "0123456789abcdef";
+  std::string out;
+  for (size_t i = 0; i < arg.size() && i < kShown; ++i) {
+    const unsigned char c = static_cast<unsigned char>(arg[i]);
+    if (c == '\\') {
+      out += "\\\\";
+    } else if (c < 0x20 || c >= 0x7F) {
+      out += "\\x";
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  if (arg.size() > kShown) out += "...";
+  return out;
 }
 
 std::string WithSlash(std::string dir) {
@@ -217,12 +252,12 @@ std::optional<Arguments> ParseArguments(int argc, char** argv) {
     if (arg == "-h" || arg == "--help") {
       a.help = true;
     } else if (arg.size() > 1 && arg[0] == '-') {
-      Err("unknown option " + arg + (a.command.empty() ? "" : " for " + a.command) +
+      Err("unknown option " + Shown(arg) + (a.command.empty() ? "" : " for " + a.command) +
           " (see tavrin-cli --help)");
       return std::nullopt;
     } else if (a.command.empty()) {
       if (!IsCommand(arg)) {
-        Err("unknown command " + arg + " (see tavrin-cli --help)");
+        Err("unknown command " + Shown(arg) + " (see tavrin-cli --help)");
         return std::nullopt;
       }
       a.command = arg;
@@ -286,7 +321,7 @@ int RunRestore(const Arguments& a) {
   }
   const std::string& stamp = a.positional[0];
   if (!IsFileStamp(stamp)) {
-    Err("\"" + stamp + "\" is not a stamp of the form \"dd-mm-yyyy hh-nn-ss\"");
+    Err("\"" + Shown(stamp) + "\" is not a stamp of the form \"dd-mm-yyyy hh-nn-ss\"");
     return kExitUsage;
   }
   if (!DataFolderIsThere()) return kExitFailed;
@@ -302,7 +337,26 @@ int RunRestore(const Arguments& a) {
     return kExitLocked;
   }
   if (!lock.ok()) {
-    Err("cannot take " + LockPath() + ": " + lock.description + ". Nothing was changed.");
+    Err("cannot take " + LockPath() + ": " + lock.description + " (" + lock.source + "). Nothing was changed.");
+    return kExitFailed;
+  }
+  M().HaveLock = -1;
+  // As every holder of the lock: a save cut short is finished, and the
+  // temporaries of killed saves are removed, before anything else.
+  std::string failed;
+  const FileStatus settled = SettleDataFolder(DataFolder(), failed);
+  if (!settled.ok()) {
+    Err("cannot finish the save cut short: " + failed + ": " + settled.description + ". Nothing was restored.");
+    return kExitFailed;
+  }
+
+  // A stamp is restored whole or not at all.
+  std::vector<std::string> missing;
+  for (const std::string& path : RecoveryCopyPaths(source, stamp))
+    if (FileIdentity(path) == "-") missing.push_back(path);
+  if (!missing.empty()) {
+    for (const std::string& path : missing) Err(path + ":0: copy not found");
+    Err("the stamp lacks " + std::to_string(missing.size()) + " of its five copies; nothing was changed");
     return kExitFailed;
   }
 
@@ -315,10 +369,11 @@ int RunRestore(const Arguments& a) {
   }
 
   M() = *model;
+  M().HaveLock = -1;
   try {
     SaveAll();
   } catch (const Ended&) {
-    Err("the data files could not all be written; some may be restored already. Run check, then restore again.");
+    Err("the data files could not all be written. Run check, then restore again.");
     return kExitFailed;
   }
 
@@ -357,7 +412,7 @@ int Run(int argc, char** argv) {
     return kExitUsage;
   }
   if (a.command != "restore" && !a.positional.empty()) {
-    Err(a.command + " takes no argument " + a.positional[0]);
+    Err(a.command + " takes no argument " + Shown(a.positional[0]));
     return kExitUsage;
   }
   if (a.dataFolder) OverrideDataFolder(*a.dataFolder);

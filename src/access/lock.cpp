@@ -6,6 +6,8 @@
 #include "store/file_errors.h"
 #include "store/model.h"
 #include "base/text.h"
+#include "base/text.h"
+#include "store/whole_set.h"
 
 namespace tavrin {
 
@@ -16,7 +18,10 @@ void TryTakeLock() {
   const FileStatus s = Files().TakeLock(path);
   if (s.ok()) {
     m.HaveLock = -1;
-    RemoveLeftoverTemporaries(DataFolder());
+    // A save cut short is finished before anything is read or written.
+    std::string failed;
+    const FileStatus settled = SettleDataFolder(DataFolder(), failed);
+    if (!settled.ok()) FatalFileError(failed, settled);
     return;
   }
   if (s.fault == FileFault::InUse) {

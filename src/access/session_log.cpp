@@ -2,9 +2,11 @@
 
 #include "platform/file_system.h"
 #include "base/calendar.h"
+#include "store/file_policy.h"
 #include "store/file_paths.h"
 #include "store/file_errors.h"
 #include "store/model.h"
+#include "base/text.h"
 
 namespace tavrin {
 namespace {
@@ -25,7 +27,7 @@ std::string LoginAttemptText(const DateTime& when, int sessionId, std::string_vi
   s += "  SessionID : ";
   s += std::to_string(sessionId);
   s += "  Login attempt as ";
-  s += user;
+  s += Cp1252Printable(user);  // a name never starts a line of its own
   s += "  ";
   return s;
 }
@@ -39,7 +41,7 @@ std::string LogoutText(const DateTime& when, int sessionId, std::string_view use
   s += "SessionID : ";
   s += std::to_string(sessionId);
   s += "  User logout : ";
-  s += user;
+  s += Cp1252Printable(user);
   return s;
 }
 
@@ -48,13 +50,14 @@ std::string ExitText(const DateTime& when, int sessionId, std::string_view user)
   s += "  SessionID : ";
   s += std::to_string(sessionId);
   s += "  User exit : ";
-  s += user;
+  s += Cp1252Printable(user);
   s += "\r\n";
   return s;
 }
 
 void AppendToSessionLog(std::string_view text) {
   const std::string path = LoginLogPath();
+  CheckLockBeforeWriting();
   for (;;) {
     const FileStatus s = Files().Append(path, text);
     if (s.ok()) return;

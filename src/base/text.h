@@ -26,6 +26,15 @@ double NumberValue(std::string_view text);
 // result does not fit between lo and hi.
 std::optional<int64_t> WholeNumber(std::string_view text, int64_t lo, int64_t hi);
 
+// Text from the data folder on its way to a log line, a message or a
+// terminal: every control character becomes "?", so that it can neither start
+// a new line nor send an escape sequence. Cp1252Printable takes the model's
+// bytes (C0 controls, DEL and the five codes that stand for C1 controls);
+// Utf8Printable takes UTF-8 (C0 controls, DEL, U+0080..U+009F), keeping line
+// feeds and tabs when keepLines is true.
+std::string Cp1252Printable(std::string_view bytes);
+std::string Utf8Printable(std::string_view utf8, bool keepLines = false);
+
 // Removes leading and trailing spaces (only the space character).
 std::string TrimSpaces(std::string_view s);
 

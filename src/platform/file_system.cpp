@@ -45,6 +45,43 @@ FileStatus MissingFolder(const std::string& path) {
   return s;
 }
 
+// What a file that is not a regular file is, for the message naming it.
+const char* KindOf(mode_t mode) {
+  if (S_ISLNK(mode)) return "a symbolic link";
+  if (S_ISFIFO(mode)) return "a FIFO";
+  if (S_ISDIR(mode)) return "a folder";
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+  if (S_ISSOCK(mode)) return "a socket";
+  return "not a plain file";
+}
+
+FileStatus NotRegular(mode_t mode) {
+  FileStatus s;
+  s.fault = FileFault::Other;
+  s.description = std::string("Not a regular file: it is ") + KindOf(mode);
+  s.source = "open";
+  return s;
+}
+
+FileStatus TooLarge(size_t limit) {
+  FileStatus s;
+  s.fault = FileFault::Other;
+  s.description = "File too large: a sound file of its kind holds at most " + std::to_string(limit) + " bytes";
+  s.source = "read";
+  return s;
+}
+
+// An open that refused to follow a symbolic link says ELOOP; a FIFO without
+// a reader refuses a writer with ENXIO. Both are named as what they are.
+FileStatus OpenFailure(int err, const std::string& path) {
+  if (err == EISDIR) return NotRegular(S_IFDIR);
+  if (err == ELOOP || err == ENXIO) {
+    struct stat st{};
+    if (::lstat(path.c_str(), &st) == 0) return NotRegular(st.st_mode);
+  }
+  return Failure(err, "open");
+}
+
 std::string FolderOf(const std::string& path) {
   const auto slash = path.find_last_of('/');
   if (slash == std::string::npos) return ".";
@@ -54,18 +91,27 @@ std::string FolderOf(const std::string& path) {
 
 class PosixFileSystem final : public FileSystem {
  public:
-  FileStatus ReadFile(const std::string& path, std::string& contents) override {
+  FileStatus ReadFile(const std::string& path, std::string& contents, size_t limit) override {
     contents.clear();
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
       const int err = errno;
       if (err == ENOENT && !FolderExists(FolderOf(path))) return MissingFolder(path);
-      return Failure(err, "open");
+      return OpenFailure(err, path);
     }
     struct stat st{};
-    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    if (::fstat(fd, &st) != 0) {
+      const int err = errno;
       ::close(fd);
-      return Failure(EISDIR, "open");
+      return Failure(err, "open");
+    }
+    if (!S_ISREG(st.st_mode)) {
+      ::close(fd);
+      return NotRegular(st.st_mode);
+    }
+    if (st.st_size > 0 && static_cast<unsigned long long>(st.st_size) > limit) {
+      ::close(fd);
+      return TooLarge(limit);
     }
     if (st.st_size > 0) contents.reserve(static_cast<size_t>(st.st_size));
     char buf[1 << 16];
@@ -75,9 +121,17 @@ class PosixFileSystem final : public FileSystem {
         if (errno == EINTR) continue;
         const int err = errno;
         ::close(fd);
+        contents.clear();
         return Failure(err, "read");
       }
       if (n == 0) break;
+      // The file may grow while it is read: never past the limit.
+      if (static_cast<size_t>(n) > limit - contents.size()) {
+        ::close(fd);
+        contents.clear();
+        std::string().swap(contents);
+        return TooLarge(limit);
+      }
       contents.append(buf, static_cast<size_t>(n));
     }
     ::close(fd);
@@ -136,11 +190,17 @@ class PosixFileSystem final : public FileSystem {
   void Discard(const std::string& tempPath) override { ::unlink(tempPath.c_str()); }
 
   FileStatus Append(const std::string& path, std::string_view text) override {
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
     if (fd < 0) {
       const int err = errno;
       if (err == ENOENT) return MissingFolder(path);
-      return Failure(err, "open");
+      return OpenFailure(err, path);
+    }
+    struct stat st{};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+      const mode_t mode = st.st_mode;
+      ::close(fd);
+      return NotRegular(mode);
     }
     size_t done = 0;
     while (done < text.size()) {
@@ -162,29 +222,34 @@ class PosixFileSystem final : public FileSystem {
       ::close(lockFd_);
       lockFd_ = -1;
     }
-    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    if (fd < 0) {
-      const int err = errno;
-      if (err == ENOENT) return MissingFolder(path);
-      return Failure(err, "open");
-    }
-    struct flock fl{};
-    fl.l_type = F_WRLCK;
-    fl.l_whence = SEEK_SET;
-    fl.l_start = 0;
-    fl.l_len = 0;
-    if (::fcntl(fd, F_OFD_SETLK, &fl) != 0) {
-      const int err = errno;
-      ::close(fd);
-      if (err == EAGAIN || err == EACCES) return Failure(EAGAIN, "lock");
-      FileStatus s = Failure(err, "lock");
-      s.fault = FileFault::Other;
-      return s;
-    }
+    int fd = -1;
+    const FileStatus s = OpenAndLock(path, fd);
+    if (!s.ok()) return s;
     if (::ftruncate(fd, 0) != 0) {
       // an empty lock file is tidier, but holding the lock is what counts
     }
-    lockFd_ = fd;  // held until the process ends
+    Hold(fd, path);
+    return FileStatus::Ok();
+  }
+
+  FileStatus CheckLock(const std::string& path) override {
+    if (lockFd_ < 0) return FileStatus::Ok();
+    struct stat now{};
+    if (path == lockPath_ && ::lstat(path.c_str(), &now) == 0 && S_ISREG(now.st_mode) && now.st_dev == lockDev_ &&
+        now.st_ino == lockIno_)
+      return FileStatus::Ok();
+    // Lock.Dat was removed or replaced while held: what the path names now
+    // is free for anyone, so take it at once, or find that someone has.
+    int fd = -1;
+    FileStatus s = OpenAndLock(path, fd);
+    if (s.fault == FileFault::InUse) {
+      s.description = "Another desk has taken over the data folder";
+      s.source = "Lock.Dat";
+      return s;
+    }
+    if (!s.ok()) return s;
+    ::close(lockFd_);
+    Hold(fd, path);
     return FileStatus::Ok();
   }
 
@@ -199,7 +264,53 @@ class PosixFileSystem final : public FileSystem {
     ::umask(m);
     return m;
   }
+  // Opens path as a regular file (never through a link, never waiting) and
+  // locks it. InUse only when another open file description holds the lock.
+  static FileStatus OpenAndLock(const std::string& path, int& out) {
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+    if (fd < 0) {
+      const int err = errno;
+      if (err == ENOENT) return MissingFolder(path);
+      FileStatus s = OpenFailure(err, path);
+      s.fault = FileFault::Other;  // a file that cannot be opened is no lock held by anyone
+      return s;
+    }
+    struct stat st{};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+      const mode_t mode = st.st_mode;
+      ::close(fd);
+      return NotRegular(mode);
+    }
+    struct flock fl{};
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = 0;
+    fl.l_len = 0;
+    if (::fcntl(fd, F_OFD_SETLK, &fl) != 0) {
+      const int err = errno;
+      ::close(fd);
+      if (err == EAGAIN || err == EACCES) return Failure(EAGAIN, "lock");
+      FileStatus s = Failure(err, "lock");
+      s.fault = FileFault::Other;
+      return s;
+    }
+    out = fd;
+    return FileStatus::Ok();
+  }
+
+  void Hold(int fd, const std::string& path) {
+    struct stat st{};
+    ::fstat(fd, &st);
+    lockFd_ = fd;  // held until the process ends
+    lockPath_ = path;
+    lockDev_ = st.st_dev;
+    lockIno_ = st.st_ino;
+  }
+
   int lockFd_ = -1;
+  std::string lockPath_;
+  dev_t lockDev_ = 0;
+  ino_t lockIno_ = 0;
 };
 
 PosixFileSystem gPosix;
@@ -211,6 +322,22 @@ FileSystem& Files() { return *gFiles; }
 void InstallFileSystem(FileSystem* fs) { gFiles = fs ? fs : &gPosix; }
 FileSystem& RealFileSystem() { return gPosix; }
 
+namespace {
+bool IsTempSuffix(std::string_view suffix) {
+  if (suffix.size() != 6) return false;
+  for (char c : suffix)
+    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'))) return false;
+  return true;
+}
+}  // namespace
+
+bool IsTemporaryOf(std::string_view name, std::string_view target) {
+  // "." + target + ".tmp-" + six letters or digits
+  if (name.size() != 1 + target.size() + 5 + 6 || name[0] != '.') return false;
+  if (name.substr(1, target.size()) != target || name.substr(1 + target.size(), 5) != ".tmp-") return false;
+  return IsTempSuffix(name.substr(1 + target.size() + 5));
+}
+
 void RemoveLeftoverTemporaries(const std::string& folder) {
   DIR* dir = ::opendir(folder.c_str());
   if (!dir) return;
@@ -220,12 +347,21 @@ void RemoveLeftoverTemporaries(const std::string& folder) {
     const std::string name = e->d_name;
     const auto tmp = name.rfind(".tmp-");
     if (name.size() > 1 && name[0] == '.' && tmp != std::string::npos && tmp > 1 &&
-        name.size() == tmp + 5 + 6)
+        name.size() == tmp + 5 + 6 && IsTempSuffix(std::string_view(name).substr(tmp + 5)))
       leftovers.push_back(name);
   }
   ::closedir(dir);
   const std::string prefix = folder.empty() || folder.back() == '/' ? folder : folder + "/";
+  // unlink removes the name only: a planted link is removed, never followed.
   for (const std::string& name : leftovers) ::unlink((prefix + name).c_str());
+}
+
+std::string FileIdentity(const std::string& path) {
+  struct stat st{};
+  if (::lstat(path.c_str(), &st) != 0) return "-";
+  return std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino) + ":" + std::to_string(st.st_size) + ":" +
+         std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec) + ":" +
+         std::to_string(st.st_ctim.tv_sec) + "." + std::to_string(st.st_ctim.tv_nsec);
 }
 
 FileStatus WriteFileAtomic(const std::string& path, std::string_view contents) {

@@ -24,11 +24,17 @@ struct FileStatus {
 
 class FileSystem {
  public:
+  static constexpr size_t kAnySize = static_cast<size_t>(-1);
+
   virtual ~FileSystem() = default;
 
-  // Reads a whole file. A missing file is NotFound, but a missing folder is
-  // Other: the data folder itself being gone is not a file to create.
-  virtual FileStatus ReadFile(const std::string& path, std::string& contents) = 0;
+  // Reads a whole file of at most limit bytes. A missing file is NotFound, but
+  // a missing folder is Other: the data folder itself being gone is not a file
+  // to create. The file is opened without following a symbolic link and
+  // without waiting; anything but a regular file (a link, a FIFO, a device, a
+  // folder) is Other and named as what it is, and a file larger than limit is
+  // Other too, never read whole.
+  virtual FileStatus ReadFile(const std::string& path, std::string& contents, size_t limit = kAnySize) = 0;
 
   // Writes contents to a new temporary file in the folder of path and flushes
   // it to disk; on success tempPath names it. Nothing is left behind on failure.
@@ -42,13 +48,23 @@ class FileSystem {
   // Removes a temporary that will not be used.
   virtual void Discard(const std::string& tempPath) = 0;
 
-  // Appends text to a file, creating it when missing.
+  // Appends text to a regular file, creating it when missing; never through a
+  // symbolic link.
   virtual FileStatus Append(const std::string& path, std::string_view text) = 0;
 
-  // Opens path (created when missing, never truncated) and takes an exclusive
-  // open-file-description lock on it, held until the process ends. InUse when
-  // another process holds the lock.
+  // Opens path (created when missing; a regular file only, never through a
+  // symbolic link) and takes an exclusive open-file-description lock on it,
+  // held until the process ends. InUse only when another process holds the
+  // lock; every other failure (permission, a link, a FIFO, a missing folder)
+  // is Other with its cause.
   virtual FileStatus TakeLock(const std::string& path) = 0;
+
+  // Before a write by the holder of the lock: path must still name the very
+  // file whose lock is held (same device and inode). When it does not and
+  // the lock on what path names now is free, it is taken again (Ok). InUse
+  // when another process holds it: another desk has taken over the folder.
+  // Ok when no lock was taken in this process.
+  virtual FileStatus CheckLock(const std::string& path) = 0;
 
   virtual bool FolderExists(const std::string& path) = 0;
 };
@@ -60,8 +76,17 @@ void InstallFileSystem(FileSystem* fs);
 FileSystem& RealFileSystem();
 
 // Removes the temporaries that a save cut short (a kill, a power cut) left in
-// folder. Only the holder of the lock saves, so the holder may call this.
+// folder. Only the holder of the lock saves, so the holder may call this, and
+// only after a save set cut short has been finished (store/whole_set.h).
 void RemoveLeftoverTemporaries(const std::string& folder);
+
+// True for a name WriteTemp gives a temporary of target: ".<target>.tmp-XXXXXX".
+bool IsTemporaryOf(std::string_view name, std::string_view target);
+
+// What a path names at this moment, as text that changes whenever the file
+// is replaced or written: device, inode, size and change time; "-" when
+// nothing is there. Links are not followed.
+std::string FileIdentity(const std::string& path);
 
 // The longest file name, in bytes, that WriteFileAtomic can save: a file name
 // holds 255 bytes, and the temporary written first beside the file is named

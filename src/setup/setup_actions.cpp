@@ -6,6 +6,7 @@
 #include "setup/start_move.h"
 #include "setup/user_export.h"
 #include "base/calendar.h"
+#include "store/file_policy.h"
 #include "store/timetable_file.h"
 #include "base/text.h"
 
@@ -90,6 +91,7 @@ bool DeleteSelectedUser(SetupWork& w, int position) {
     const std::string path = UserExportPath(w.WorkUserNames[u]);
     const std::string text =
         BuildUserExport(w.WorkUserNames[u], w.WorkTimeTable()[u], w.WorkLocations, M().StartDate);
+    CheckLockBeforeWriting();
     const FileStatus s = WriteFileAtomic(path, text);
     if (!s.ok()) {
       // The user asked for a copy first: without it the user stays.
@@ -143,6 +145,7 @@ CommitOutcome CommitSetup(SetupWork& w, int32_t picked) {
         const std::string path = DataPath(fileName);
         const std::string text = BuildLostRecords(w.WorkTimeTable(), w.WorkUserNames, w.WorkUserCount,
                                                   w.WorkLocations, m.StartDate, LostDaysOf(n, later), m.DayNames);
+        CheckLockBeforeWriting();
         const FileStatus s = WriteFileAtomic(path, text);
         if (!s.ok()) {
           // Records are never dropped without the copy that was asked for: the

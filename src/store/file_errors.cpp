@@ -8,6 +8,9 @@
 #include "store/file_contents.h"
 #include "store/file_policy.h"
 #include "store/file_paths.h"
+#include "store/file_paths.h"
+#include "store/file_errors.h"
+#include "base/text.h"
 
 namespace tavrin {
 
@@ -39,7 +42,7 @@ FileStatus StatusOfProblem(const FileProblem& problem, const char* source) {
   return s;
 }
 
-RecoveryCopies WriteRecoveryCopies(const std::string& folder, const std::string& stamp) {
+RecoveryCopies WriteRecoveryCopies(const std::string& folder, const std::string& stamp, bool onlyLoaded) {
   RecoveryCopies result;
   // Password lines leave memory only as hashes.
   SealPasswordsNow();
@@ -55,6 +58,10 @@ RecoveryCopies WriteRecoveryCopies(const std::string& folder, const std::string&
     ticker.PumpIfDue(day);
   };
   for (DataFile file : kRecoveryOrder) {
+    // A file never read in this run has nothing of the office in the model:
+    // a copy of it would restore an empty office.
+    if (onlyLoaded && !WasLoaded(file)) continue;
+    ++result.tried;
     const std::string path = folder + DataFileStem(file) + stamp + ".Bak";
     const std::string contents = ComposeRecoveryCopy(file, M(), file == DataFile::TimeTable ? pumpEvents : RowDayHook{});
     const FileStatus s = WriteFileAtomic(path, contents);
@@ -73,17 +80,18 @@ void FatalFileError(const std::string& path, const FileStatus& cause) {
   UnloadAllForms();
   TheProgress().Close();  // the progress window is one of them; said again for any other kind
   const std::string text =
-      "Oh dear!\r\nAn unpredictable error has occured :\r\n" + cause.description + "\r\nSource : " + cause.source +
+      "Oh dear!\r\nAn unpredictable error has occured :\r\n" + Utf8Printable(cause.description) +
+      "\r\nSource : " + cause.source +
       "\r\nYou can try to save your files as a .Bak (Rather than .Dat so they arent corrupted unless they are "
       "already)\r\nSave files as .Bak files?";
   if (MsgBox(text, Buttons::YesNo, Icon::Critical) == Answer::Yes) {
-    const RecoveryCopies copies = WriteRecoveryCopies(DataFolder(), FileStamp(Now()));
+    const RecoveryCopies copies = WriteRecoveryCopies(DataFolder(), FileStamp(Now()), true);
     if (copies.status.ok()) {
       MsgBox("Done!", Buttons::Ok, Icon::Information);
     } else {
       MsgBox("Oh dear!\r\nThis copy could not be written :\r\n" + copies.failedPath + "\r\n" +
                  copies.status.description + "\r\nCopies written: " + std::to_string(copies.paths.size()) +
-                 " of 5",
+                 " of " + std::to_string(copies.tried),
              Buttons::Ok, Icon::Critical);
     }
   }

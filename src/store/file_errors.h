@@ -20,16 +20,18 @@ bool AskCreateNewFile(const std::string& question);
 // of the whole model, names the file, ends the program.
 [[noreturn]] void FatalFileError(const std::string& path, const FileStatus& cause);
 
-// Writes the five recovery copies ("<name><stamp>.Bak") into folder (ending in
-// "/"), from the model, under one stamp. Returns the paths written, in order,
+// Writes the recovery copies ("<name><stamp>.Bak") into folder (ending in
+// "/"), from the model, under one stamp: all five, or with onlyLoaded those
+// of the files loaded in this run. Returns the paths written, in order,
 // and the failure of the first copy that could not be written (the others are
 // still tried).
 struct RecoveryCopies {
   FileStatus status;
   std::vector<std::string> paths;
   std::string failedPath;  // the copy that status is about
+  int tried = 0;           // copies attempted
 };
-RecoveryCopies WriteRecoveryCopies(const std::string& folder, const std::string& stamp);
+RecoveryCopies WriteRecoveryCopies(const std::string& folder, const std::string& stamp, bool onlyLoaded = false);
 
 // Ends the program at once after a declined prompt.
 [[noreturn]] void EndAfterDeclinedPrompt();

@@ -15,6 +15,14 @@ std::string TimeTablePath() { return DataPath("TimeTable.Dat"); }
 std::string LoginLogPath() { return DataPath("Login.Dat"); }
 std::string LockPath() { return DataPath("Lock.Dat"); }
 
+void MarkLoaded(DataFile file, bool loaded) {
+  const auto bit = static_cast<uint8_t>(1u << static_cast<unsigned>(file));
+  if (loaded) M().LoadedFiles |= bit;
+  else M().LoadedFiles &= static_cast<uint8_t>(~bit);
+}
+
+bool WasLoaded(DataFile file) { return (M().LoadedFiles >> static_cast<unsigned>(file)) & 1u; }
+
 void InstallPasswordSealer(PasswordSealer sealer) { gSealer = sealer; }
 
 void SealPasswordsNow() {

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "store/file_contents.h"
 #include "store/model.h"
 
 namespace tavrin {
@@ -17,6 +18,9 @@ std::string TimeTablePath();
 std::string LoginLogPath();
 std::string LockPath();
 
+// Which data files hold data read from the folder in this run.
+void MarkLoaded(DataFile file, bool loaded);
+bool WasLoaded(DataFile file);
 
 // Called on the model just before passwords leave memory (SavePasswords, the
 // Pass recovery copy), so that no password is written in the clear. The access

@@ -1,6 +1,9 @@
 #include "store/file_policy.h"
 
 #include "platform/seams.h"
+#include "store/file_paths.h"
+#include "store/file_errors.h"
+#include "store/whole_set.h"
 
 namespace tavrin {
 namespace {
@@ -27,7 +30,7 @@ void RunLoad(const LoadSteps& steps) {
     std::string contents;
     FileStatus s;
     for (;;) {
-      s = Files().ReadFile(steps.path, contents);
+      s = Files().ReadFile(steps.path, contents, MaxDataFileBytes(steps.file));
       if (s.fault != FileFault::InUse) break;
       if (!AskRetryPermissionDenied(steps.path)) EndAfterDeclinedPrompt();
     }
@@ -42,11 +45,17 @@ void RunLoad(const LoadSteps& steps) {
     } else {
       const FileProblem p = steps.parse(contents);
       if (p.ok()) {
+        MarkLoaded(steps.file, true);
         if (steps.end) steps.end();
         return;
       }
       if (p.kind == FileProblemKind::DamagedCheck) EndAfterBadCheck();
-      if (p.kind != FileProblemKind::PrematureEnd) FatalFileError(steps.path, StatusOfProblem(p, steps.source));
+      if (p.kind != FileProblemKind::PrematureEnd) {
+        // Values read before the damaged line are this file's, worth a copy;
+        // a file damaged from its first line holds nothing of its own.
+        MarkLoaded(steps.file, p.line > 1);
+        FatalFileError(steps.path, StatusOfProblem(p, steps.source));
+      }
       reason = "Premature end of file!";
     }
     if (AskRetryReadFailure(steps.path, reason)) continue;
@@ -57,6 +66,23 @@ void RunLoad(const LoadSteps& steps) {
 
 // ---- saving ---------------------------------------------------------------------------
 
+namespace {
+bool gEnding = false;
+}  // namespace
+
+void CheckLockBeforeWriting() {
+  if (M().HaveLock != -1) return;
+  const FileStatus s = Files().CheckLock(LockPath());
+  if (s.ok()) return;
+  // Only the recovery copies are written on the way out: never the data.
+  if (gEnding) EndAfterDeclinedPrompt();
+  struct Ending {
+    Ending() { gEnding = true; }
+    ~Ending() { gEnding = false; }
+  } ending;
+  FatalFileError(LockPath(), s);
+}
+
 SaveBatch::~SaveBatch() { DiscardPending(); }
 
 void SaveBatch::Add(std::string path, std::string contents) {
@@ -64,6 +90,9 @@ void SaveBatch::Add(std::string path, std::string contents) {
 }
 
 void SaveBatch::DiscardPending() {
+  // Once committed, the staged files are the set on disk: the next holder of
+  // the lock puts them in place.
+  if (!notePath_.empty()) return;
   for (Item& item : items_) {
     if (!item.temp.empty()) Files().Discard(item.temp);
     item.temp.clear();
@@ -77,6 +106,7 @@ void SaveBatch::Fail(const std::string& path, const FileStatus& status) {
 }
 
 void SaveBatch::WriteAll() {
+  CheckLockBeforeWriting();
   for (Item& item : items_) {
     for (;;) {
       std::string temp;
@@ -105,6 +135,27 @@ void SaveBatch::ReplaceAll() {
       Fail(item.path, s);
     }
   }
+}
+
+void SaveBatch::CommitAsSet(const std::string& notePath) {
+  std::array<std::string, 5> staged;
+  if (items_.size() != staged.size()) return;
+  for (size_t i = 0; i < items_.size(); ++i) staged[i] = items_[i].temp.substr(items_[i].temp.find_last_of('/') + 1);
+  const std::string note = ComposeSaveSetNote(staged);
+  for (;;) {
+    // Written aside and renamed into place: the note is whole or absent.
+    const FileStatus s = WriteFileAtomic(notePath, note);
+    if (s.ok()) break;
+    if (s.fault == FileFault::InUse && AskRetryPermissionDenied(notePath)) continue;
+    Fail(notePath, s);
+  }
+  notePath_ = notePath;
+}
+
+void SaveBatch::FinishSet() {
+  if (notePath_.empty()) return;
+  Files().Discard(notePath_);
+  notePath_.clear();
 }
 
 void SaveFileWhole(const std::string& path, std::string contents) {

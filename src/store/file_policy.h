@@ -1,6 +1,6 @@
 // The failure policy of the data files, step by step, shared by the load and
-// save routines of the list files and the timetable file. Used inside the
-// store only.
+// save routines of the list files and the timetable file, and the check of
+// the lock that every write into the data folder makes first.
 #pragma once
 
 #include <functional>
@@ -23,6 +23,7 @@ namespace tavrin {
 // again, or create anew, or end. A record check that does not match:
 // "CRC wrong!" and the program ends. Anything else: FatalFileError.
 struct LoadSteps {
+  DataFile file = DataFile::TimeTable;  // bounds the read and names the file loaded
   std::string path;
   const char* source = "";    // names the routine in FatalFileError's message
   const char* question = "";  // AskCreateNewFile's question
@@ -47,7 +48,13 @@ class SaveBatch {
 
   void Add(std::string path, std::string contents);
   void WriteAll();
+  // After WriteAll, for a set of files that must change together: writes the
+  // note naming the temporaries (the commit point). From here on the staged
+  // files are the set; a failure leaves them for the next holder of the lock.
+  void CommitAsSet(const std::string& notePath);
   void ReplaceAll();
+  // After ReplaceAll of a committed set: removes the note.
+  void FinishSet();
 
  private:
   struct Item {
@@ -58,7 +65,14 @@ class SaveBatch {
   void DiscardPending();
   [[noreturn]] void Fail(const std::string& path, const FileStatus& status);
   std::vector<Item> items_;
+  std::string notePath_;  // set once committed as a set
 };
+
+// Before every write into the data folder by the holder of the lock: Lock.Dat
+// must still be the file held (taken again when it was removed and nobody
+// holds it). When another desk holds it now, nothing more is written: the
+// unsaved data goes to recovery copies through FatalFileError.
+void CheckLockBeforeWriting();
 
 // One file saved whole (written aside, then put in place).
 void SaveFileWhole(const std::string& path, std::string contents);

@@ -1,12 +1,18 @@
 #include "store/folder_check.h"
 
+#include <memory>
 #include <optional>
+
+#include "platform/settings.h"
 
 #include "platform/file_system.h"
 #include "base/calendar.h"
 #include "store/file_contents.h"
 #include "store/file_paths.h"
 #include "base/text.h"
+#include "store/file_paths.h"
+#include "base/text.h"
+#include "store/whole_set.h"
 
 namespace tavrin {
 namespace {
@@ -43,7 +49,7 @@ std::string WhatOf(const FileProblem& p) {
 
 std::string Quoted(std::string_view text) {
   constexpr size_t kShown = 40;
-  return "\"" + Cp1252ToUtf8(text.substr(0, kShown)) + (text.size() > kShown ? "...\"" : "\"");
+  return "\"" + Utf8Printable(Cp1252ToUtf8(text.substr(0, kShown))) + (text.size() > kShown ? "...\"" : "\"");
 }
 
 const char* HalfName(int h) { return h == kAM ? "AM" : "PM"; }
@@ -72,9 +78,11 @@ class Report {
     problems_.push_back({path, line, std::move(what), disagreement});
   }
 
-  // Reads a whole file; false (with the problem noted) when it cannot be read.
-  bool Read(const std::string& path, std::string& contents) {
-    const FileStatus s = Files().ReadFile(path, contents);
+  // Reads a whole file (from source when that is another path: a staged
+  // file of a save set); false (with the problem noted under path) when it
+  // cannot be read.
+  bool Read(const std::string& path, std::string& contents, size_t limit, const std::string& source = {}) {
+    const FileStatus s = Files().ReadFile(source.empty() ? path : source, contents, limit);
     if (s.ok()) return true;
     Add(path, 0, s.fault == FileFault::NotFound ? "file not found" : "cannot be read: " + s.description);
     return false;
@@ -166,7 +174,16 @@ std::string DescribeProblem(const FolderProblem& p) {
   return p.path + ":" + std::to_string(p.line) + ": " + p.what;
 }
 
-std::vector<FolderProblem> ReadDataFolder(Model& m) {
+namespace {
+
+size_t SetIndex(DataFile file) {
+  for (size_t i = 0; i < kSaveAllOrder.size(); ++i)
+    if (kSaveAllOrder[i] == file) return i;
+  return 0;
+}
+
+std::vector<FolderProblem> ReadDataFolderOnce(Model& m, const SetSources& set) {
+  auto source = [&set](DataFile f) { return set.paths[SetIndex(f)]; };
   std::vector<FolderProblem> problems;
   Report report(problems);
   std::string contents;
@@ -174,7 +191,7 @@ std::vector<FolderProblem> ReadDataFolder(Model& m) {
   // Pass before Users: the user file has no count of its own.
   const std::string pass = PassPath();
   bool userCountKnown = false;
-  if (report.Read(pass, contents)) {
+  if (report.Read(pass, contents, MaxDataFileBytes(DataFile::Pass), source(DataFile::Pass))) {
     const FileProblem p = ParseDataFile(DataFile::Pass, contents, m);
     userCountKnown = p.ok() || p.line > 1;
     if (report.Parsed(pass, p))
@@ -182,31 +199,48 @@ std::vector<FolderProblem> ReadDataFolder(Model& m) {
                              "the user count " + std::to_string(m.UserCount));
   }
   const std::string users = UsersPath();
-  if (report.Read(users, contents) && userCountKnown &&
+  if (report.Read(users, contents, MaxDataFileBytes(DataFile::Users), source(DataFile::Users)) && userCountKnown &&
       report.Parsed(users, ParseDataFile(DataFile::Users, contents, m)))
     report.NoMoreLinesThan(users, contents, static_cast<size_t>(m.UserCount),
                            "the user count " + std::to_string(m.UserCount) + " of Pass.Dat");
 
   const std::string timetable = TimeTablePath();
   bool timetableRead = false;
-  if (report.Read(timetable, contents) &&
+  if (report.Read(timetable, contents, MaxDataFileBytes(DataFile::TimeTable), source(DataFile::TimeTable)) &&
       report.Parsed(timetable, ParseDataFile(DataFile::TimeTable, contents, m))) {
     timetableRead = true;
     report.NoMoreLinesThan(timetable, contents, kSlots, "one line per user row");
   }
 
   const std::string start = StartPath();
-  if (report.Read(start, contents) &&
+  if (report.Read(start, contents, MaxDataFileBytes(DataFile::Start), source(DataFile::Start)) &&
       report.Parsed(start, ParseDataFile(DataFile::Start, contents, m)))
     report.NoMoreLinesThan(start, contents, 1, "the start date");
 
   const std::string where = WherePath();
-  if (report.Read(where, contents) &&
+  if (report.Read(where, contents, MaxDataFileBytes(DataFile::Where), source(DataFile::Where)) &&
       report.Parsed(where, ParseDataFile(DataFile::Where, contents, m))) {
     report.NoMoreLinesThan(where, contents, static_cast<size_t>(m.LocationCount) + 1,
                            "the location count " + std::to_string(m.LocationCount));
     if (timetableRead) report.ValuesNameLocations(timetable, m.TimeTable, m.LocationCount);
   }
+  return problems;
+}
+
+}  // namespace
+
+std::vector<FolderProblem> ReadDataFolder(Model& m) {
+  // The set as a save commits it; read again while a desk is saving.
+  constexpr int kTries = 8;
+  const auto start = std::make_unique<Model>(m);
+  std::vector<FolderProblem> problems;
+  for (int attempt = 0; attempt < kTries; ++attempt) {
+    const SetSources before = LocateSet(DataFolder());
+    m = *start;
+    problems = ReadDataFolderOnce(m, before);
+    if (LocateSet(DataFolder()).state == before.state) return problems;
+  }
+  problems.push_back({DataFolder(), 0, "the data files kept changing while they were read"});
   return problems;
 }
 
@@ -241,7 +275,7 @@ std::vector<FolderProblem> ReadRecoveryCopies(const std::string& folder, const s
   for (DataFile file : kRecoveryOrder) {
     const std::string path = CopyPath(folder, file, stamp);
     const size_t problemsBefore = problems.size();
-    if (!report.Read(path, contents)) continue;
+    if (!report.Read(path, contents, MaxRecoveryCopyBytes(file))) continue;
     if (file == DataFile::Users && !userCountKnown) continue;
     const FileProblem p = ParseRecoveryCopy(file, contents, m);
     const bool countRead = p.ok() || p.line != 1;

@@ -13,6 +13,7 @@ namespace tavrin {
 
 void LoadPasswords() {
   LoadSteps steps;
+  steps.file = DataFile::Pass;
   steps.path = PassPath();
   steps.source = "LoadPasswords";
   steps.question = "Create new file?";
@@ -32,6 +33,7 @@ void LoadPasswords() {
 
 void LoadUsers() {
   LoadSteps steps;
+  steps.file = DataFile::Users;
   steps.path = UsersPath();
   steps.source = "LoadUsers";
   steps.question = "Create new file?";
@@ -48,6 +50,7 @@ void LoadUsers() {
 
 void LoadLocations() {
   LoadSteps steps;
+  steps.file = DataFile::Where;
   steps.path = WherePath();
   steps.source = "LoadLocations";
   steps.question = "Create new file?";
@@ -60,6 +63,7 @@ void LoadLocations() {
 
 void LoadStartDate() {
   LoadSteps steps;
+  steps.file = DataFile::Start;
   steps.path = StartPath();
   steps.source = "LoadStartDate";
   steps.question = "Set start time to today and create new file?";

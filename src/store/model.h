@@ -48,6 +48,9 @@ struct Model {
   int16_t IsAdmin = 0;
   int16_t TargetUser = 0;
   int16_t NewUserMode = 0;
+  // Data files read (or partly read) from the folder in this run, one bit per
+  // DataFile: only those have data worth a recovery copy.
+  uint8_t LoadedFiles = 0;
   // -1 while this desk only looks at the data without the lock: the model then
   // holds a copy of the files read as they are, which is never written back.
   int16_t ViewOnly = 0;

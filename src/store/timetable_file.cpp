@@ -2,9 +2,13 @@
 #include "store/timetable_file.h"
 
 #include "platform/seams.h"
+#include "platform/settings.h"
 #include "store/file_contents.h"
 #include "store/file_policy.h"
 #include "store/file_paths.h"
+#include "store/file_paths.h"
+#include "store/timetable_file.h"
+#include "store/whole_set.h"
 
 namespace tavrin {
 namespace {
@@ -33,6 +37,7 @@ void SaveTimeTable() {
 void LoadTimeTable() {
   ProgressTicker ticker;
   LoadSteps steps;
+  steps.file = DataFile::TimeTable;
   steps.path = TimeTablePath();
   steps.source = "LoadTimeTable";
   steps.question = "Create new file?";
@@ -49,7 +54,9 @@ void LoadTimeTable() {
 void SaveAll() {
   // Every file is made in memory and written aside before any of them is put
   // in place, so a failure or a kill part way leaves each file whole (old or
-  // new), and the renames that follow are quick.
+  // new), and the renames that follow are quick. The note written between
+  // the two makes the five one set: once it is there, the staged files are
+  // the data, whoever finishes the renames.
   SealPasswordsNow();
   const Model& m = M();
   SaveBatch batch;
@@ -59,7 +66,9 @@ void SaveAll() {
   batch.Add(PassPath(), ComposePasswords(m.UserCount, m.Passwords));
   batch.Add(StartPath(), ComposeStartDate(m.StartDate));
   batch.WriteAll();
+  batch.CommitAsSet(DataPath(kSaveSetNoteName));
   batch.ReplaceAll();
+  batch.FinishSet();
   TheProgress().Close();
 }
 

@@ -8,8 +8,10 @@ namespace tavrin {
 
 void LoadTimeTable();
 void SaveTimeTable();
-// TimeTable, Users, Where, Pass, Start: all five written aside first, then put
-// in place in that order.
+// TimeTable, Users, Where, Pass, Start: all five written aside first, then the
+// note naming them (the commit point of the set), then put in place in that
+// order, then the note removed. Readers and the next holder of the lock
+// honour the note (store/whole_set.h).
 void SaveAll();
 
 }  // namespace tavrin

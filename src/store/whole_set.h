@@ -1,25 +1,68 @@
-// Reading the five data files of a folder as one set without the lock: for
-// looking at the data from a desk that does not hold it (the view-only
-// windows, the read-only commands of tavrin-cli). Nothing is written and
-// nothing is asked.
+// The five data files as one whole set. A save of all five stages them as
+// temporaries, then writes a small note naming them (".Tavrin-set", the
+// commit point), then renames them into place and removes the note. A kill
+// at any moment leaves either no note (the old five files are the set) or a
+// note (the staged files it names, or the data file where one is already in
+// place, are the new set). Readers honour the note; the next holder of the
+// lock finishes the renames before doing anything else. Qt-free.
 #pragma once
 
+#include <array>
+#include <cstddef>
+#include <optional>
 #include <string>
+#include <string_view>
 
+#include "platform/file_system.h"
+#include "store/file_contents.h"
 #include "store/model.h"
 
 namespace tavrin {
 
 struct WholeSetResult {
   bool ok = false;
-  // When !ok: "<File>: <what>" or "<File>:<line>: <what>".
-  std::string error;
+  std::string error;  // "<File>: <what>" or "<File>:<line>: <what>"
 };
 
 // Reads Pass.Dat, Users.Dat, Where.Dat, Start.Dat and TimeTable.Dat of folder
-// (ending in "/") into `into` (users, passwords, locations, start date and
-// timetable; the run's state is left alone). `into` is complete only when the
-// result is ok. Never writes and never takes the lock.
+// (ending in "/") as one whole set into `into` (users, passwords, locations,
+// start date and timetable; the run's state is left alone), for looking at
+// the data from a desk that does not hold it. Never writes, never takes the
+// lock, asks nothing. A save cut short is read as the set it was
+// committing; when a file changes while the set is read, it is read again.
+// Files are read without following links and never past the largest sound
+// file of their kind. `into` is changed only when the whole set reads.
 WholeSetResult ReadWholeSet(const std::string& folder, Model& into);
+
+// The note naming a staged set.
+inline constexpr const char* kSaveSetNoteName = ".Tavrin-set";
+
+// The largest sound file of each kind, in bytes: names and passwords of up
+// to 32767 characters (the longest a text box takes), timetable rows that
+// compress nothing. Anything larger is damaged and is never read whole.
+size_t MaxDataFileBytes(DataFile file);
+size_t MaxRecoveryCopyBytes(DataFile file);
+inline constexpr size_t kMaxSaveSetNoteBytes = 4096;
+
+// The note's text: the staged name of each data file, in kSaveAllOrder. The
+// staged names are plain names in the folder, as WriteTemp gives them.
+std::string ComposeSaveSetNote(const std::array<std::string, 5>& staged);
+// nullopt for anything but a whole, well-formed note.
+std::optional<std::array<std::string, 5>> ParseSaveSetNote(std::string_view text);
+
+// Where each data file of folder (ending in "/") is to be read from now, in
+// kSaveAllOrder: the staged file a note names while it is still there, else
+// the data file. `state` is a fingerprint of the note and of the files
+// involved: a reader compares it before and after reading.
+struct SetSources {
+  std::array<std::string, 5> paths;
+  std::string state;
+};
+SetSources LocateSet(const std::string& folder);
+
+// For the holder of the lock, before anything else: finishes a save set cut
+// short (renames what a note names into place, removes the note), then
+// removes every temporary left over. On failure, failedPath names the file.
+FileStatus SettleDataFolder(const std::string& folder, std::string& failedPath);
 
 }  // namespace tavrin

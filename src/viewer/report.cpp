@@ -6,6 +6,9 @@
 #include "platform/seams.h"
 #include "platform/settings.h"
 #include "base/calendar.h"
+#include "base/calendar.h"
+#include "store/file_policy.h"
+#include "store/file_paths.h"
 
 namespace tavrin {
 namespace {
@@ -83,6 +86,7 @@ void OutputSelectedReport(const ViewGrid& grid) {
       MsgBox(problem + "\r\nNo report was written.", Buttons::Ok, Icon::Exclamation);
     } else {
       const std::string path = DataPath(typed + std::string(kReportExtension));
+      CheckLockBeforeWriting();
       const FileStatus s = WriteFileAtomic(path, MakeReportContents(grid));
       if (!s.ok()) {
         MsgBox("The report could not be written to " + path + ":\r\n" + s.description + " (" + s.source + ").",

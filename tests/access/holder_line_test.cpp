@@ -54,8 +54,14 @@ TEST(HolderLineTest, NewestOpenLoginOfTheLogWritesTheLine) {
       {"a damaged stamp on the newest open login",
        Login(kMorning, 11, "Cy") + "15/1x/2026 10:12:30  SessionID : 12  Login attempt as Ann  Successful\r\n",
        nobody},
+      // As an older program or a crafted file has it: this program writes none.
       {"a name with control bytes",
-       LoginAttemptText(kMorning, 12, std::string("A\x01nn")) + LoginResultText(true), nobody},
+       [] {
+         std::string line = LoginAttemptText(kMorning, 12, "A?nn") + LoginResultText(true);
+         line[line.find("A?nn") + 1] = '\x01';
+         return line;
+       }(),
+       nobody},
       {"garbage around whole entries", std::string("\0\xff junk\r\n", 9) + Login(kMorning, 12, "Ann") + "SessionID : x  ", annSince},
   };
   for (const auto& c : cases) EXPECT_EQ(Line(c.log), c.want) << c.name;

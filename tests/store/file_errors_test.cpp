@@ -46,6 +46,7 @@ FileStatus IoError(const char* source) { return FileStatus{FileFault::Other, "In
 
 TEST_F(FileErrorsTest, YesWritesTheFiveCopiesOfTheModel) {
   Model& m = M();
+  m.LoadedFiles = 0x1F;  // all five were loaded
   m.UserCount = 2;
   m.UserNames[1] = "Ann";
   m.UserNames[2] = " Bob ";
@@ -114,6 +115,7 @@ TEST_F(FileErrorsTest, NoWritesNothingAndGoesToTheLastMessage) {
 }
 
 TEST_F(FileErrorsTest, ACopyThatCannotBeWrittenIsReportedAndTheProgramStillEnds) {
+  M().LoadedFiles = 0x1F;
   files.Fail(Op::WriteTemp, "Start16", FileFault::Other);
   dialogs.Expect(FatalText("Input/output error", "write"), Buttons::YesNo, Answer::Yes);
   dialogs.Expect("Oh dear!\r\nThis copy could not be written :\r\n" + Copy("Start") +

@@ -78,9 +78,9 @@ class LoggingFileSystem final : public FileSystem {
   explicit LoggingFileSystem(FileSystem& next) : next_(next) {}
   std::vector<std::string> log;
 
-  FileStatus ReadFile(const std::string& path, std::string& contents) override {
+  FileStatus ReadFile(const std::string& path, std::string& contents, size_t limit = kAnySize) override {
     log.push_back("read " + Name(path));
-    return next_.ReadFile(path, contents);
+    return next_.ReadFile(path, contents, limit);
   }
   FileStatus WriteTemp(const std::string& path, std::string_view contents, std::string& tempPath) override {
     log.push_back("temp " + Name(path));
@@ -93,6 +93,7 @@ class LoggingFileSystem final : public FileSystem {
   void Discard(const std::string& tempPath) override { next_.Discard(tempPath); }
   FileStatus Append(const std::string& path, std::string_view text) override { return next_.Append(path, text); }
   FileStatus TakeLock(const std::string& path) override { return next_.TakeLock(path); }
+  FileStatus CheckLock(const std::string& path) override { return next_.CheckLock(path); }
   bool FolderExists(const std::string& path) override { return next_.FolderExists(path); }
 
  private:

@@ -12,6 +12,7 @@
 #include "store/file_contents.h"
 #include "store/timetable_file.h"
 #include "store/model.h"
+#include "store/whole_set.h"
 #include "support/test_env.h"
 
 namespace tavrin {
@@ -53,7 +54,72 @@ class SaveKillTest : public test::TavrinTest {
         ASSERT_TRUE(m->TimeTable[u][d][kAM] == RowValue(u, g) && m->TimeTable[u][d][kPM] == RowValue(u, g))
             << "after kill " << kill << ", row " << u << " day " << d;
   }
+
+  // The five files read as one set, all of one save: the generation each
+  // file carries is the start date's.
+  void ExpectOneSet(const Model& m, int kill) {
+    const int g = m.StartDate;
+    const std::string of = " of " + std::to_string(g);
+    ASSERT_EQ(m.UserCount, 3) << "after kill " << kill;
+    for (int i = 1; i <= 3; ++i) ASSERT_EQ(m.UserNames[i], "user " + std::to_string(i) + of) << "after kill " << kill;
+    ASSERT_EQ(m.Locations[1], "place" + of) << "after kill " << kill;
+    ASSERT_EQ(m.Locations[2], "other" + of) << "after kill " << kill;
+    for (int u = 0; u < kSlots; ++u)
+      ASSERT_TRUE(m.TimeTable[u][0][kAM] == RowValue(u, g) && m.TimeTable[u][999][kPM] == RowValue(u, g))
+          << "after kill " << kill << ", row " << u << " is of another save";
+  }
 };
+
+TEST_F(SaveKillTest, KillsDuringSavesOfAllFiveLeaveOneWholeSetThatTheNextHolderFinishes) {
+  SetGeneration(0);
+  SaveAll();
+  std::mt19937 gen(2424);
+  int lastSeen = 0;
+  for (int kill = 0; kill < 40; ++kill) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      try {
+        for (int g = 1;; ++g) {
+          SetGeneration(kill * 1000 + g);
+          SaveAll();
+        }
+      } catch (...) {
+      }
+      ::_exit(3);
+    }
+    ::usleep(gen() % 120000);
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the saving child stopped by itself";
+    auto read = std::make_unique<Model>();
+    const WholeSetResult r = ReadWholeSet(Folder(), *read);
+    ASSERT_TRUE(r.ok) << "after kill " << kill << ": " << r.error;
+    ExpectOneSet(*read, kill);
+    if (HasFatalFailure()) return;
+    EXPECT_GE(read->StartDate, lastSeen) << "an older set came back";
+    lastSeen = read->StartDate;
+    // Every other time, a later holder of the lock (another process) takes
+    // over first: afterwards the data files themselves are that set.
+    if (kill % 2 == 1) {
+      const pid_t holder = ::fork();
+      if (holder == 0) {
+        std::string failed;
+        ::_exit(SettleDataFolder(Folder(), failed).ok() ? 0 : 1);
+      }
+      ASSERT_EQ(::waitpid(holder, &status, 0), holder);
+      ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+      EXPECT_FALSE(Exists(PathOf(kSaveSetNoteName)));
+      auto plain = std::make_unique<Model>();
+      for (DataFile f : {DataFile::Pass, DataFile::Users, DataFile::Where, DataFile::Start, DataFile::TimeTable})
+        ASSERT_TRUE(ParseDataFile(f, ReadAll(PathOf(DataFileName(f))), *plain).ok());
+      ExpectOneSet(*plain, kill);
+      EXPECT_EQ(plain->StartDate, read->StartDate);
+      if (HasFatalFailure()) return;
+    }
+  }
+}
 
 TEST_F(SaveKillTest, KillsDuringSavesLeaveEveryFileWhole) {
   SetGeneration(0);

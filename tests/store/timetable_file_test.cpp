@@ -8,7 +8,10 @@
 #include "file_test_support.h"
 #include "store/codec.h"
 #include "store/timetable_file.h"
+#include "store/timetable_file.h"
+#include "store/whole_set.h"
 #include "store/model.h"
+#include "support/data_files.h"
 #include "support/test_env.h"
 
 namespace tavrin {
@@ -176,10 +179,14 @@ class SaveAllTest : public TimeTableFileTest {
 
 TEST_F(SaveAllTest, WritesAllFiveAsideThenPutsThemInPlaceInOrder) {
   SaveAll();
+  // The note naming the staged five is the commit point, between the writes
+  // and the renames; it is gone once all five are in place.
   EXPECT_EQ(log.log, (std::vector<std::string>{"temp TimeTable.Dat", "temp Users.Dat", "temp Where.Dat",
-                                               "temp Pass.Dat", "temp Start.Dat", "replace TimeTable.Dat",
+                                               "temp Pass.Dat", "temp Start.Dat", "temp .Tavrin-set",
+                                               "replace .Tavrin-set", "replace TimeTable.Dat",
                                                "replace Users.Dat", "replace Where.Dat", "replace Pass.Dat",
                                                "replace Start.Dat"}));
+  EXPECT_EQ(FilesInFolder().size(), 5u);
   EXPECT_EQ(test::DecodeLines(ReadAll(PathOf("Users.Dat"))), std::vector<std::string>{"Ann"});
   // Passwords went out sealed.
   const auto pass = test::DecodeLines(ReadAll(PathOf("Pass.Dat")));
@@ -201,7 +208,7 @@ TEST_F(SaveAllTest, AFailureBeforeTheRenamesChangesNoFile) {
   EXPECT_EQ(FilesInFolder().size(), 5u);  // the temporaries already written are gone
 }
 
-TEST_F(SaveAllTest, AFailedRenameStopsWithTheEarlierFilesInPlace) {
+TEST_F(SaveAllTest, AFailedRenameLeavesTheCommittedSetForTheNextHolder) {
   SaveAll();
   const auto before = DataFiles();
   M().UserNames[1] = "Bob";
@@ -211,12 +218,23 @@ TEST_F(SaveAllTest, AFailedRenameStopsWithTheEarlierFilesInPlace) {
   dialogs.Expect(PermissionDenied(PathOf("Where.Dat")), Buttons::YesNo, Answer::No);
   EXPECT_THROW(SaveAll(), ProgramEnded);
   const auto after = DataFiles();
-  EXPECT_NE(after[0], before[0]);  // TimeTable and Users are new
+  EXPECT_NE(after[0], before[0]);  // TimeTable and Users are in place
   EXPECT_EQ(test::DecodeLines(after[1]), std::vector<std::string>{"Bob"});
-  EXPECT_EQ(after[2], before[2]);  // Where, Pass, Start as they were
-  EXPECT_EQ(after[3], before[3]);
-  EXPECT_EQ(after[4], before[4]);
+  EXPECT_EQ(after[2], before[2]);  // Where, Pass, Start not yet
+  // A reader sees the whole new set all the same.
+  auto read = std::make_unique<Model>();
+  const WholeSetResult r = ReadWholeSet(Folder(), *read);
+  ASSERT_TRUE(r.ok) << r.error;
+  EXPECT_EQ(read->Locations[1], "Home");
+  EXPECT_EQ(read->StartDate, 9001);
+  // The next holder of the lock puts the rest in place.
+  std::string failed;
+  ASSERT_TRUE(SettleDataFolder(Folder(), failed).ok());
   EXPECT_EQ(FilesInFolder().size(), 5u);
+  auto settled = std::make_unique<Model>();
+  ASSERT_TRUE(ReadWholeSet(Folder(), *settled).ok);
+  test::ExpectSameData(*read, *settled);
+  EXPECT_NE(DataFiles()[2], before[2]);
 }
 
 }  // namespace

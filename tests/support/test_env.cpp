@@ -135,12 +135,12 @@ FileStatus StatusOf(const FaultyFileSystem::Rule& r, const char* source) {
 }
 }  // namespace
 
-FileStatus FaultyFileSystem::ReadFile(const std::string& path, std::string& contents) {
+FileStatus FaultyFileSystem::ReadFile(const std::string& path, std::string& contents, size_t limit) {
   if (auto r = Hit(Op::Read, path)) {
     contents.clear();
     return StatusOf(*r, "open");
   }
-  return RealFileSystem().ReadFile(path, contents);
+  return RealFileSystem().ReadFile(path, contents, limit);
 }
 
 FileStatus FaultyFileSystem::WriteTemp(const std::string& path, std::string_view contents, std::string& tempPath) {
@@ -174,6 +174,11 @@ FileStatus FaultyFileSystem::Append(const std::string& path, std::string_view te
 FileStatus FaultyFileSystem::TakeLock(const std::string& path) {
   if (auto r = Hit(Op::Lock, path)) return StatusOf(*r, "lock");
   return RealFileSystem().TakeLock(path);
+}
+
+FileStatus FaultyFileSystem::CheckLock(const std::string& path) {
+  if (auto r = Hit(Op::CheckLock, path)) return StatusOf(*r, "lock");
+  return RealFileSystem().CheckLock(path);
 }
 
 bool FaultyFileSystem::FolderExists(const std::string& path) { return RealFileSystem().FolderExists(path); }

@@ -92,7 +92,7 @@ class CountingPump final : public EventPump {
 // calls, then fails `times` of them (-1: all).
 class FaultyFileSystem final : public FileSystem {
  public:
-  enum class Op { Read, WriteTemp, Replace, Append, Lock };
+  enum class Op { Read, WriteTemp, Replace, Append, Lock, CheckLock };
   struct Rule {
     Op op;
     std::string pathPart;
@@ -108,18 +108,19 @@ class FaultyFileSystem final : public FileSystem {
   void Clear() { rules_.clear(); }
   int calls(Op op) const { return counts_[static_cast<int>(op)]; }
 
-  FileStatus ReadFile(const std::string& path, std::string& contents) override;
+  FileStatus ReadFile(const std::string& path, std::string& contents, size_t limit = kAnySize) override;
   FileStatus WriteTemp(const std::string& path, std::string_view contents, std::string& tempPath) override;
   FileStatus Replace(const std::string& tempPath, const std::string& path) override;
   void Discard(const std::string& tempPath) override;
   FileStatus Append(const std::string& path, std::string_view text) override;
   FileStatus TakeLock(const std::string& path) override;
+  FileStatus CheckLock(const std::string& path) override;
   bool FolderExists(const std::string& path) override;
 
  private:
   std::optional<Rule> Hit(Op op, const std::string& path);
   std::vector<Rule> rules_;
-  int counts_[5] = {};
+  int counts_[6] = {};
 };
 
 // Installs the doubles over a fresh model (calendar tables filled) and points

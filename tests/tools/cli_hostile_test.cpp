@@ -1,0 +1,234 @@
+// tavrin-cli on a folder anyone can write: planted FIFOs, links and devices
+// are named, never waited on or followed; lock errors carry their cause;
+// rejected arguments reach the terminal escaped; and a restore killed at any
+// moment leaves one whole set that the next holder finishes.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <thread>
+
+#include "store/timetable_file.h"
+#include "store/file_errors.h"
+#include "store/whole_set.h"
+#include "support/test_env.h"
+
+extern char** environ;
+
+namespace tavrin {
+namespace {
+
+struct ToolRun {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+class CliHostileTest : public test::TavrinTest {
+ protected:
+  // Starts the tool on the data folder; its output goes to files.
+  pid_t Start(std::vector<std::string> args) {
+    args.insert(args.begin(), {TAVRIN_CLI_PATH, "--data-folder", Folder()});
+    const std::string out = scratch_ + "out", err = scratch_ + "err";
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      const int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      const int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      ::dup2(o, 1);
+      ::dup2(e, 2);
+      ::setenv("TAVRIN_TEST_FAST_HASH", "1", 1);
+      std::vector<char*> argv;
+      for (std::string& a : args) argv.push_back(a.data());
+      argv.push_back(nullptr);
+      ::execve(argv[0], argv.data(), environ);
+      ::_exit(127);
+    }
+    return pid;
+  }
+  ToolRun Finish(pid_t pid) {
+    ToolRun r;
+    int ws = 0;
+    ::waitpid(pid, &ws, 0);
+    r.status = WIFEXITED(ws) ? WEXITSTATUS(ws) : 128 + WTERMSIG(ws);
+    r.out = ReadAll(scratch_ + "out");
+    r.err = ReadAll(scratch_ + "err");
+    return r;
+  }
+  ToolRun Cli(std::vector<std::string> args) { return Finish(Start(std::move(args))); }
+
+  void SetUp() override {
+    TavrinTest::SetUp();
+    char tmpl[] = "/tmp/tavrin-clih-XXXXXX";
+    ASSERT_NE(::mkdtemp(tmpl), nullptr);
+    scratch_ = std::string(tmpl) + "/";
+  }
+  void TearDown() override {
+    std::error_code ec;
+    std::filesystem::remove_all(scratch_, ec);
+    TavrinTest::TearDown();
+  }
+
+  // A model that says which set it belongs to in every file.
+  static void SetGeneration(int g) {
+    Model& m = M();
+    m.UserCount = 3;
+    for (int i = 1; i <= 3; ++i) m.UserNames[i] = "user " + std::to_string(i) + " of " + std::to_string(g);
+    m.Passwords = {};
+    for (int i = 0; i <= 3; ++i) m.Passwords[i] = "pw" + std::to_string(i);
+    m.LocationCount = 2;
+    m.Locations[1] = "place of " + std::to_string(g);
+    m.Locations[2] = "other of " + std::to_string(g);
+    m.StartDate = 9000 + g;
+    for (int u = 0; u < kSlots; ++u)
+      for (int d = 0; d < kDays; ++d)
+        m.TimeTable[u][d] = {static_cast<int16_t>((u + g) % 3), static_cast<int16_t>((u + d / 500 + g) % 3)};
+  }
+  // The set read is wholly generation 1 or wholly generation 2.
+  static void ExpectOneGeneration(const Model& read, int kill) {
+    const int g = read.StartDate - 9000;
+    ASSERT_TRUE(g == 1 || g == 2) << "kill " << kill << ": start date " << read.StartDate;
+    auto want = std::make_unique<Model>();
+    std::swap(*want, M());
+    SetGeneration(g);
+    std::swap(*want, M());
+    EXPECT_EQ(read.UserCount, 3) << "kill " << kill;
+    for (int i = 1; i <= 3; ++i) EXPECT_EQ(read.UserNames[i], want->UserNames[i]) << "kill " << kill;
+    EXPECT_EQ(read.Locations[1], want->Locations[1]) << "kill " << kill;
+    EXPECT_EQ(read.Locations[2], want->Locations[2]) << "kill " << kill;
+    ASSERT_TRUE(read.TimeTable == want->TimeTable) << "kill " << kill << ": timetable of another set";
+  }
+
+  std::string scratch_;
+};
+
+TEST_F(CliHostileTest, PlantedFifosLinksAndDevicesAreNamedNeverWaitedOn) {
+  ASSERT_EQ(::mkfifo(PathOf("Pass.Dat").c_str(), 0666), 0);
+  ASSERT_EQ(::symlink("/dev/zero", PathOf("Start.Dat").c_str()), 0);
+  ASSERT_EQ(::mkfifo(PathOf("TimeTable.Dat").c_str(), 0666), 0);
+  for (const char* command : {"check", "dump"}) {
+    const ToolRun r = Cli({command});
+    EXPECT_EQ(r.status, 1) << command;
+    const std::string& text = std::string(command) == "check" ? r.out : r.err;
+    EXPECT_NE(text.find(PathOf("Pass.Dat") + ":0: cannot be read: Not a regular file: it is a FIFO"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find(PathOf("Start.Dat") + ":0: cannot be read: Not a regular file: it is a symbolic link"),
+              std::string::npos)
+        << text;
+  }
+}
+
+TEST_F(CliHostileTest, LockErrorsCarryTheirCauseAndAreNeverTavrinIsRunning) {
+  WriteAll(scratch_ + "victim", "precious");
+  struct Case {
+    const char* kind;
+    std::string cause;
+  } cases[] = {{"link", "Not a regular file: it is a symbolic link"},
+               {"fifo", "Not a regular file: it is a FIFO"},
+               {"folder", "Not a regular file: it is a folder"}};
+  for (const Case& c : cases) {
+    std::filesystem::remove_all(PathOf("Lock.Dat"));
+    if (std::string(c.kind) == "link") ASSERT_EQ(::symlink((scratch_ + "victim").c_str(), PathOf("Lock.Dat").c_str()), 0);
+    if (std::string(c.kind) == "fifo") ASSERT_EQ(::mkfifo(PathOf("Lock.Dat").c_str(), 0666), 0);
+    if (std::string(c.kind) == "folder") ASSERT_EQ(::mkdir(PathOf("Lock.Dat").c_str(), 0777), 0);
+    const ToolRun r = Cli({"restore", "16-12-2024 14-05-09"});
+    EXPECT_EQ(r.status, 1) << c.kind;
+    EXPECT_NE(r.err.find("cannot take " + PathOf("Lock.Dat") + ": " + c.cause), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("Tavrin is running"), std::string::npos) << r.err;
+  }
+  EXPECT_EQ(ReadAll(scratch_ + "victim"), "precious");
+}
+
+TEST_F(CliHostileTest, RejectedArgumentsAreShownEscapedAndCutShort) {
+  const std::string evil = "x\x1b]0;owned\x07\r\n" + std::string(200, 'y');
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{evil}, {"check", evil}, {"restore", evil}, {"check", "--" + evil}}) {
+    const ToolRun r = Cli(args);
+    EXPECT_EQ(r.status, 64);
+    EXPECT_NE(r.err.find("x\\x1b]0;owned\\x07\\x0d\\x0ayyyyy"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("y..."), std::string::npos) << r.err;
+    for (char c : r.err) EXPECT_TRUE(c == '\n' || static_cast<unsigned char>(c) >= 0x20) << r.err;
+    EXPECT_LT(r.err.size(), 200u);
+  }
+}
+
+TEST_F(CliHostileTest, RestoreRefusesAStampLackingACopyAndNamesIt) {
+  SetGeneration(1);
+  SaveAll();
+  const std::string before = ReadAll(PathOf("Users.Dat"));
+  WriteRecoveryCopies(Folder(), "01-02-2025 10-00-00");
+  std::remove(PathOf("Users01-02-2025 10-00-00.Bak").c_str());
+  std::remove(PathOf("Where01-02-2025 10-00-00.Bak").c_str());
+  WriteAll(PathOf(".Pass.Dat.tmp-Ab12Cd"), std::string(1000, 'k'));  // left by a killed save
+  const ToolRun r = Cli({"restore", "01-02-2025 10-00-00"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find(PathOf("Users01-02-2025 10-00-00.Bak") + ":0: copy not found"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find(PathOf("Where01-02-2025 10-00-00.Bak") + ":0: copy not found"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("Pass01-02-2025"), std::string::npos) << r.err;
+  EXPECT_EQ(ReadAll(PathOf("Users.Dat")), before);
+  EXPECT_FALSE(Exists(PathOf(".Pass.Dat.tmp-Ab12Cd")));  // any holder of the lock clears them
+}
+
+TEST_F(CliHostileTest, ARestoreKilledAtAnyMomentLeavesOneWholeSet) {
+  for (int g : {1, 2}) {
+    SetGeneration(g);
+    WriteRecoveryCopies(Folder(), g == 1 ? "01-01-2025 01-01-01" : "02-02-2025 02-02-02");
+  }
+  SetGeneration(1);
+  SaveAll();
+  // One whole restore, to learn how long it takes here.
+  const auto t0 = std::chrono::steady_clock::now();
+  ASSERT_EQ(Cli({"restore", "02-02-2025 02-02-02"}).status, 0);
+  const auto whole = std::chrono::steady_clock::now() - t0;
+  // Kills spread over the restore; when the machine is busier than during
+  // the first run and restores outlast the kills, the kills come sooner.
+  constexpr int kKills = 8;
+  auto step = whole / kKills;
+  int cutShort = 0, kill = 0;
+  for (; kill < 3 * kKills && cutShort < kKills; ++kill) {
+    const char* stamp = kill % 2 ? "02-02-2025 02-02-02" : "01-01-2025 01-01-01";
+    const pid_t child = Start({"restore", stamp});
+    std::this_thread::sleep_for(step * (kill % kKills + 0.5));
+    ::kill(child, SIGKILL);
+    const ToolRun r = Finish(child);
+    if (r.status != 0) {
+      ++cutShort;
+    } else {
+      step /= 2;
+    }
+    // Every reader sees one whole set: the program's own reader and check.
+    auto read = std::make_unique<Model>();
+    const WholeSetResult set = ReadWholeSet(Folder(), *read);
+    ASSERT_TRUE(set.ok) << "kill " << kill << ": " << set.error;
+    ExpectOneGeneration(*read, kill);
+    if (HasFatalFailure()) return;
+    if (kill % 4 == 3) {
+      const ToolRun check = Cli({"check"});
+      EXPECT_EQ(check.status, 0) << "kill " << kill << ": " << check.out;
+    }
+  }
+  EXPECT_EQ(cutShort, kKills);
+  // The next holder finishes what was cut short and leaves five plain files.
+  auto last = std::make_unique<Model>();
+  ASSERT_TRUE(ReadWholeSet(Folder(), *last).ok);
+  std::string failed;
+  ASSERT_TRUE(SettleDataFolder(Folder(), failed).ok());
+  std::vector<std::string> plain;
+  for (const std::string& name : FilesInFolder())
+    if (name.find(".Bak") == std::string::npos && name != "Lock.Dat") plain.push_back(name);
+  EXPECT_EQ(plain, (std::vector<std::string>{"Pass.Dat", "Start.Dat", "TimeTable.Dat", "Users.Dat", "Where.Dat"}));
+  auto settled = std::make_unique<Model>();
+  ASSERT_TRUE(ReadWholeSet(Folder(), *settled).ok);
+  ExpectOneGeneration(*settled, kill);
+  EXPECT_EQ(settled->StartDate, last->StartDate);
+}
+
+}  // namespace
+}  // namespace tavrin
