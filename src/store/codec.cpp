@@ -23,21 +23,13 @@
 namespace tavrin {
 namespace {
 
+using packed::AppendNumber;
+
 using packed::kBadShift;
 using packed::kDigitMask;
 using packed::kLetters;
 
 constexpr char kRunMark = '\x01';
-
-inline void AppendNumber(std::string& out, uint64_t n) {
-  if (n < 10) {
-    out.push_back(static_cast<char>('0' + n));
-    return;
-  }
-  char buf[24];
-  const auto r = std::to_chars(buf, buf + sizeof buf, n);
-  out.append(buf, r.ptr);
-}
 
 // ---- the key's flip pattern -------------------------------------------------
 

@@ -1,10 +1,13 @@
 // What the packed letters of a record stand for: "A".."Z" are runs of 1..26
 // ones, "`".."z" runs of 0..26 zeros, and codes above "z" longer runs of
 // zeros; any other code below 96 is not a packed letter. Shared by the codec
-// and the record check, which counts the digits while it runs over the letters.
+// and the record check, which counts the digits while it runs over the letters;
+// both write numbers the same way.
 #pragma once
 
+#include <charconv>
 #include <cstdint>
+#include <string>
 
 namespace tavrin::packed {
 
@@ -37,5 +40,16 @@ constexpr LetterTable MakeLetterTable() {
 }
 
 inline constexpr LetterTable kLetters = MakeLetterTable();
+
+// Appends n in decimal, as the record check and the record key are written.
+inline void AppendNumber(std::string& out, uint64_t n) {
+  if (n < 10) {
+    out.push_back(static_cast<char>('0' + n));
+    return;
+  }
+  char buf[24];
+  const auto r = std::to_chars(buf, buf + sizeof buf, n);
+  out.append(buf, r.ptr);
+}
 
 }  // namespace tavrin::packed

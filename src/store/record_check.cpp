@@ -30,6 +30,8 @@
 namespace tavrin {
 namespace {
 
+using packed::AppendNumber;
+
 using packed::kLetters;
 
 constexpr int kPrimes[10] = {2, 3, 5, 7, 11, 13, 17, 19, 23, 29};
@@ -115,16 +117,6 @@ inline uint64_t FoldSum(uint64_t s) {
     case 20: return FoldDigits<20>(s);
     default: return s;  // three digits or fewer stay as they are
   }
-}
-
-inline void AppendNumber(std::string& out, uint64_t n) {
-  if (n < 10) {
-    out.push_back(static_cast<char>('0' + n));
-    return;
-  }
-  char buf[24];
-  const auto r = std::to_chars(buf, buf + sizeof buf, n);
-  out.append(buf, r.ptr);
 }
 
 // Keeps the compiler from folding a value back into the expression it came

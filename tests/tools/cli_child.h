@@ -1,5 +1,6 @@
-// tavrin-cli started as a child process with its own standard output and
-// error, on no default data folder, and waited for.
+// tavrin-cli (its test build) started as a child process with its own
+// standard output and error, on no default data folder, with cheap password
+// hashes, and waited for.
 #pragma once
 
 #include <fcntl.h>
@@ -28,7 +29,9 @@ inline CliRun RunCli(std::vector<std::string> args, const std::string& scratch) 
   const std::string outPath = scratch + ".stdout", errPath = scratch + ".stderr";
   std::vector<std::string> env;
   for (char** e = environ; *e; ++e)
-    if (std::strncmp(*e, "TAVRIN_DATA_FOLDER=", 19) != 0) env.push_back(*e);
+    if (std::strncmp(*e, "TAVRIN_DATA_FOLDER=", 19) != 0 && std::strncmp(*e, "TAVRIN_TEST_FAST_HASH=", 22) != 0)
+      env.push_back(*e);
+  env.push_back("TAVRIN_TEST_FAST_HASH=1");
   env.push_back("TAVRIN_DATA_FOLDER=" + scratch + "no-such-default/");
   args.insert(args.begin(), TAVRIN_CLI_PATH);
   std::vector<char*> argv, envp;

@@ -27,54 +27,20 @@
 #include "store/model.h"
 #include "support/data_files.h"
 #include "support/test_env.h"
+#include "tools/cli_child.h"
 
-extern char** environ;
 
 namespace tavrin {
 namespace {
 
-struct CliRun {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
+using test::CliRun;
 
 class CliTest : public test::TavrinTest {
  protected:
   // Runs the built tool with these arguments and waits for it.
   CliRun Cli(std::vector<std::string> args) {
-    const std::string outPath = scratch_ + ".stdout", errPath = scratch_ + ".stderr";
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e)
-      if (std::strncmp(*e, "TAVRIN_DATA_FOLDER=", 19) != 0 && std::strncmp(*e, "TAVRIN_TEST_FAST_HASH=", 22) != 0)
-        env.push_back(*e);
-    env.push_back("TAVRIN_TEST_FAST_HASH=1");
-    env.push_back("TAVRIN_DATA_FOLDER=" + scratch_ + "no-such-default/");
-
-    args.insert(args.begin(), TAVRIN_CLI_PATH);
-    std::vector<char*> argv, envp;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    for (std::string& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    pid_t pid = 0;
-    CliRun run;
-    const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) {
-      ADD_FAILURE() << "cannot start " << argv[0] << ": " << std::strerror(rc);
-      return run;
-    }
-    int ws = 0;
-    waitpid(pid, &ws, 0);
-    run.status = WIFEXITED(ws) ? WEXITSTATUS(ws) : 128 + WTERMSIG(ws);
-    run.out = ReadAll(outPath);
-    run.err = ReadAll(errPath);
+    CliRun run = test::RunCli(std::move(args), scratch_);
+    if (run.status == -1) ADD_FAILURE() << run.err;
     return run;
   }
 
