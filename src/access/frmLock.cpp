@@ -96,7 +96,7 @@ frmLock::frmLock() : Form(FormId::frmLock) {
 void frmLock::FormLoad() {
   TryTakeLock();
   // The hand-over runs from the event loop once loading is over, never from here.
-  if (M().HaveLock == -1) {
+  if (HoldsLock(M())) {
     Timer1->start();
     return;
   }
@@ -111,7 +111,7 @@ void frmLock::ShowHolder() { lblHolder->setText(FromModel(CurrentHolderLine()));
 
 void frmLock::cmdView_Click() {
   // Not while the hand-over to the real login is under way, nor twice.
-  if (M().HaveLock == -1 || M().ViewOnly == -1) return;
+  if (HoldsLock(M()) || IsViewOnly(M())) return;
   M().ViewOnly = -1;
   cmdView->setEnabled(false);
   ShowForm(FormId::frmLogin);
@@ -128,7 +128,7 @@ void frmLock::ViewOnlyEnded() {
 
 void frmLock::Timer1_Timer() {
   Timer1->stop();
-  if (M().ViewOnly == -1) {
+  if (IsViewOnly(M())) {
     // The lock is ours now: the windows that only looked give way to the
     // login that works on the data.
     for (FormId id : {FormId::frmBoard, FormId::frmView, FormId::frmMain, FormId::frmLogin}) UnloadForm(id);
@@ -140,7 +140,7 @@ void frmLock::Timer1_Timer() {
 
 void frmLock::cmdLock_Click() {
   TryTakeLock();
-  if (M().HaveLock == -1) {
+  if (HoldsLock(M())) {
     Timer1->start();
     return;
   }
@@ -167,7 +167,7 @@ void frmLock::chkAuto_Click() {
 void frmLock::Timer2_Timer() {
   Timer2->stop();
   TryTakeLock();
-  if (M().HaveLock == -1) {
+  if (HoldsLock(M())) {
     Timer1->start();
   } else {
     ShowHolder();

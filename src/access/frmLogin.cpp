@@ -53,7 +53,7 @@ frmLogin::frmLogin() : Form(FormId::frmLogin) {
 }
 
 void frmLogin::FormLoad() {
-  if (M().ViewOnly == -1) {
+  if (IsViewOnly(M())) {
     // Looking only: the files as they are, read as one set, and nothing asked
     // or created when they cannot be read.
     setWindowTitle(QStringLiteral("Login (view only)"));
@@ -92,7 +92,7 @@ void frmLogin::cmdOK_Click() {
   if (p < 0 || p >= static_cast<int>(sorted_.size())) return;
   const int index = sorted_[static_cast<size_t>(p)].index;
   std::string typed = ToModel(txtPassword->text());
-  const bool viewOnly = M().ViewOnly == -1;
+  const bool viewOnly = IsViewOnly(M());
   const bool ok = viewOnly ? CheckPasswordOnly(index, typed) : AttemptLogin(index, typed);
   typed.assign(typed.size(), '\0');
   if (ok && viewOnly) {

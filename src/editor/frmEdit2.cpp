@@ -142,10 +142,10 @@ void frmEdit2::FormLoad() {
   QStringList lines;
   lines.reserve(kDays);
   for (const std::string& line : days_.Lines()) lines.push_back(FromModel(line));
-  SuppressClick = -1;
+  SuppressClick = true;
   List1->clear();
   List1->addItems(lines);
-  SuppressClick = 0;
+  SuppressClick = false;
 
   cmbWhereAM->setCurrentIndex(days_.AmPositionOf(0));
   cmbWherePM->setCurrentIndex(days_.PmPositionOf(0));
@@ -158,7 +158,7 @@ void frmEdit2::FormLoad() {
 }
 
 void frmEdit2::List1_Click() {
-  if (SuppressClick == -1) return;
+  if (SuppressClick) return;
   std::vector<int> rows;
   const QModelIndexList picked = List1->selectionModel()->selectedRows();
   rows.reserve(static_cast<size_t>(picked.size()));
@@ -268,13 +268,13 @@ void frmEdit2::SelectRows(const std::vector<int>& days) {
     rows.select(model->index(days[i], 0), model->index(days[j], 0));
     i = j + 1;
   }
-  SuppressClick = -1;
+  SuppressClick = true;
   List1->selectionModel()->select(rows, QItemSelectionModel::ClearAndSelect);
   if (!days.empty()) {
     List1->selectionModel()->setCurrentIndex(model->index(days.front(), 0), QItemSelectionModel::NoUpdate);
     List1->scrollToItem(List1->item(days.front()));
   }
-  SuppressClick = 0;
+  SuppressClick = false;
 }
 
 void frmEdit2::FitAllLines() {

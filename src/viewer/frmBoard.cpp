@@ -137,7 +137,7 @@ void frmBoard::Redraw() {
     italic.setItalic(true);
     last->setFont(italic);
   }
-  if (m.ViewOnly == -1) {
+  if (IsViewOnly(m)) {
     lblAsOf->setText(FromUtf8(AsOfText()));
   } else {
     lblAsOf->clear();

@@ -137,7 +137,7 @@ frmView::frmView() : Form(FormId::frmView) {
   connect(cmdPrint, &QPushButton::clicked, this, [this] { cmdPrint_Click(); });
   connect(cmdClose, &QPushButton::clicked, this, [this] { cmdClose_Click(); });
   connect(&DataWatch::Instance(), &DataWatch::refreshed, this, [this] {
-    if (M().ViewOnly == -1) RefreshFromModel();
+    if (IsViewOnly(M())) RefreshFromModel();
   });
   connect(cmdSaveCsv, &QPushButton::clicked, this, [this] { cmdSaveCsv_Click(); });
   connect(cmdPrintChart, &QPushButton::clicked, this, [this] { cmdPrintChart_Click(); });
@@ -184,7 +184,7 @@ void frmView::FormLoad() {
   dtpFrom->setDate(DateOf(initial.from));
   dtpTo->setDate(DateOf(initial.to));
 
-  Busy = -1;
+  Busy = true;
   listToUser_ = MakeListToUser(m);
   lstUsers->clear();
   for (int16_t u : listToUser_) lstUsers->addItem(FromModel(m.UserNames[static_cast<size_t>(u)]));
@@ -198,13 +198,13 @@ void frmView::FormLoad() {
   }
 
   cmbTime->setCurrentIndex(1);
-  if (m.ViewOnly == -1) {
+  if (IsViewOnly(m)) {
     // Only looking: the report would be a file written into the data folder.
     cmdPrint->setEnabled(false);
     lblAsOf->setText(FromUtf8(AsOfText()));
     DataWatch::Instance().Start();
   }
-  Busy = 0;
+  Busy = false;
   cmdSelAll_Click();
 }
 
@@ -219,7 +219,7 @@ void frmView::RefreshFromModel() {
   }
   const QDate from = dtpFrom->date();
   const QDate to = dtpTo->date();
-  Busy = -1;
+  Busy = true;
   const ViewRange range = MakeViewRange(m.StartDate);
   for (QDateEdit* picker : {dtpFrom, dtpTo}) picker->setDateRange(DateOf(range.first), DateOf(range.last));
   dtpFrom->setDate(from);
@@ -233,17 +233,17 @@ void frmView::RefreshFromModel() {
     lstUsers->item(lstUsers->count() - 1)->setSelected(was);
   }
   lblAsOf->setText(FromUtf8(AsOfText()));
-  Busy = 0;
+  Busy = false;
   RefillGrid();
 }
 
 void frmView::SetAllSelected(int how) {
-  Busy = -1;
+  Busy = true;
   for (int p = 0; p < lstUsers->count(); ++p) {
     QListWidgetItem* item = lstUsers->item(p);
     item->setSelected(how < 0 ? !item->isSelected() : how > 0);
   }
-  Busy = 0;
+  Busy = false;
   RefillGrid();
 }
 
@@ -255,7 +255,7 @@ void frmView::dtpFrom_CloseUp() { RefillGrid(); }
 void frmView::dtpTo_CloseUp() { RefillGrid(); }
 
 void frmView::cmbTime_Click() {
-  if (Busy == -1) return;
+  if (Busy) return;
   const std::optional<ViewDates> dates =
       PresetDates(M().StartDate, DaysOf(dtpFrom->date()), Now().day, cmbTime->currentIndex());
   if (!dates) return;
@@ -265,7 +265,7 @@ void frmView::cmbTime_Click() {
 }
 
 void frmView::DateChanged() {
-  if (Busy == -1 || unloading_) return;
+  if (Busy || unloading_) return;
   dateTimer_->start();
 }
 
@@ -285,7 +285,7 @@ void frmView::FillLegend() {
 }
 
 void frmView::RefillGrid() {
-  if (Busy == -1 || unloading_) return;
+  if (Busy || unloading_) return;
   dateTimer_->stop();
   std::vector<int> users;
   for (int p = 0; p < lstUsers->count() && p < static_cast<int>(listToUser_.size()); ++p) {
@@ -305,7 +305,7 @@ void frmView::RefillGrid() {
 }
 
 void frmView::LayoutStep() {
-  if (Busy == -1) return;
+  if (Busy) return;
   const QRect outer = frameGeometry();
   const int extraW = outer.width() - width();
   const int extraH = outer.height() - height();
