@@ -12,6 +12,7 @@
 #include <QStringList>
 #include <algorithm>
 
+#include "platform/qt_controls.h"
 #include "platform/qt_text.h"
 #include "platform/seams.h"
 #include "store/timetable_file.h"
@@ -40,13 +41,12 @@ frmEdit2::frmEdit2() : Form(FormId::frmEdit2) {
   SetSizeTwips(kMargin + kListWidth + kGap + kColumn + kMargin, kStartHeight);
   setMinimumSize(width(), Px(kMinHeight));
 
-  lblWho = new QLabel(this);
-  lblWho->setObjectName(QStringLiteral("lblWho"));
+  // Every control is placed by Arrange() below, from the window's size.
+  lblWho = MakeLabel(this, "lblWho", QString(), 0, 0, 0, 0);
 
   // Created in tab order: the day list first, so that it has the focus and the
   // arrow keys move through the days.
-  List1 = new QListWidget(this);
-  List1->setObjectName(QStringLiteral("List1"));
+  List1 = MakeList(this, "List1", 0, 0, 0, 0);
   // Shift or Ctrl with the mouse, Shift with the arrow keys, take several days.
   List1->setSelectionMode(QAbstractItemView::ExtendedSelection);
   // The window widens to the longest line; where the screen is too narrow
@@ -55,30 +55,25 @@ frmEdit2::frmEdit2() : Form(FormId::frmEdit2) {
   List1->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   lblWho->setBuddy(List1);
 
-  Label1 = new QLabel(QStringLiteral("AM :"), this);
+  Label1 = MakeLabel(this, "Label1", QStringLiteral("AM :"), 0, 0, 0, 0);
   cmbWhereAM = new QComboBox(this);
   cmbWhereAM->setObjectName(QStringLiteral("cmbWhereAM"));
   cmbWhereAM->setEditable(false);
 
-  Label2 = new QLabel(QStringLiteral("PM :"), this);
+  Label2 = MakeLabel(this, "Label2", QStringLiteral("PM :"), 0, 0, 0, 0);
   cmbWherePM = new QComboBox(this);
   cmbWherePM->setObjectName(QStringLiteral("cmbWherePM"));
   cmbWherePM->setEditable(false);
 
-  cmdFill = new QPushButton(QStringLiteral("&Fill\u2026"), this);
-  cmdFill->setObjectName(QStringLiteral("cmdFill"));
-  cmdCopyWeek = new QPushButton(QStringLiteral("Copy &Week\u2026"), this);
-  cmdCopyWeek->setObjectName(QStringLiteral("cmdCopyWeek"));
-  cmdToday = new QPushButton(QStringLiteral("&Today"), this);
-  cmdToday->setObjectName(QStringLiteral("cmdToday"));
+  cmdFill = MakeButton(this, "cmdFill", QStringLiteral("&Fill\u2026"), 0, 0, 0, 0);
+  cmdCopyWeek = MakeButton(this, "cmdCopyWeek", QStringLiteral("Copy &Week\u2026"), 0, 0, 0, 0);
+  cmdToday = MakeButton(this, "cmdToday", QStringLiteral("&Today"), 0, 0, 0, 0);
   // Not default buttons, not even while they have the focus: Enter keeps
   // doing what it did before they were here.
   for (QPushButton* b : {cmdFill, cmdCopyWeek, cmdToday}) b->setAutoDefault(false);
 
-  cmdOk = new QPushButton(QStringLiteral("Ok"), this);
-  cmdOk->setObjectName(QStringLiteral("cmdOk"));
-  cmdCancel = new QPushButton(QStringLiteral("Cancel"), this);
-  cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
+  cmdOk = MakeButton(this, "cmdOk", QStringLiteral("Ok"), 0, 0, 0, 0);
+  cmdCancel = MakeButton(this, "cmdCancel", QStringLiteral("Cancel"), 0, 0, 0, 0);
   SetCancelButton(cmdCancel);
 
   connect(List1, &QListWidget::itemSelectionChanged, this, [this] { List1_Click(); });
