@@ -11,6 +11,7 @@
 
 #include "access/holder_line.h"
 #include "access/lock.h"
+#include "platform/qt_controls.h"
 #include "platform/qt_text.h"
 #include "platform/seams.h"
 #include "store/model.h"
@@ -27,8 +28,9 @@ QFont SansSerif(int points) {
 
 // A push button whose caption wraps over several lines, as a large command
 // button's caption does.
-QLabel* WrapCaption(QPushButton* b, const QString& caption) {
+QLabel* WrapCaption(QPushButton* b, const char* name, const QString& caption) {
   auto* label = new QLabel(caption, b);
+  label->setObjectName(QString::fromUtf8(name));
   label->setWordWrap(true);
   label->setAlignment(Qt::AlignCenter);
   label->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -50,33 +52,26 @@ frmLock::frmLock() : Form(FormId::frmLock) {
   SetSizeTwips(4710, 4365);
   setFixedSize(size());
 
-  cmdLock = new QPushButton(this);
-  cmdLock->setObjectName(QStringLiteral("cmdLock"));
+  cmdLock = MakeButton(this, "cmdLock", QString(), 120, 120, 4455, 2295);
   cmdLock->setFont(SansSerif(18));
   cmdLock->setAutoDefault(false);
-  Place(cmdLock, 120, 120, 4455, 2295);
-  lblLockCaption = WrapCaption(
-      cmdLock, QStringLiteral("The Lock file is locked to someone else. Click here to try to get the "
-                              "Lock file locked to you."));
+  lblLockCaption = WrapCaption(cmdLock, "lblLockCaption",
+                               QStringLiteral("The Lock file is locked to someone else. Click here to try to get the "
+                                              "Lock file locked to you."));
 
-  chkAuto = new QPushButton(this);
-  chkAuto->setObjectName(QStringLiteral("chkAuto"));
+  chkAuto = MakeButton(this, "chkAuto", QString(), 120, 2520, 4455, 735);
   chkAuto->setCheckable(true);
   chkAuto->setChecked(false);
   chkAuto->setAutoDefault(false);
   chkAuto->setFont(SansSerif(12));
-  Place(chkAuto, 120, 2520, 4455, 735);
-  lblAutoCaption = WrapCaption(chkAuto, QStringLiteral("Automatically try to get the Lock file once a minute"));
+  lblAutoCaption =
+      WrapCaption(chkAuto, "lblAutoCaption", QStringLiteral("Automatically try to get the Lock file once a minute"));
 
-  lblHolder = new QLabel(this);
-  lblHolder->setObjectName(QStringLiteral("lblHolder"));
+  lblHolder = MakeLabel(this, "lblHolder", QString(), 120, 3345, 4455, 420);
   lblHolder->setWordWrap(true);
-  Place(lblHolder, 120, 3345, 4455, 420);
 
-  cmdView = new QPushButton(QStringLiteral("&View Only"), this);
-  cmdView->setObjectName(QStringLiteral("cmdView"));
+  cmdView = MakeButton(this, "cmdView", QStringLiteral("&View Only"), 3240, 3855, 1335, 375);
   cmdView->setAutoDefault(false);
-  Place(cmdView, 3240, 3855, 1335, 375);
 
   Timer1 = new QTimer(this);
   Timer1->setInterval(1);
