@@ -11,6 +11,7 @@
 
 #include "access/holder_line.h"
 #include "access/lock.h"
+#include "platform/qt_controls.h"
 #include "platform/qt_text.h"
 #include "platform/seams.h"
 #include "store/model.h"
@@ -27,8 +28,9 @@ QFont SansSerif(int points) {
 
 // A push button whose caption wraps over several lines, as a large command
 // button's caption does.
-QLabel* WrapCaption(QPushButton* b, const QString& caption) {
+QLabel* WrapCaption(QPushButton* b, const char* name, const QString& caption) {
   auto* label = new QLabel(caption, b);
+  label->setObjectName(QString::fromUtf8(name));
   label->setWordWrap(true);
   label->setAlignment(Qt::AlignCenter);
   label->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -50,33 +52,26 @@ frmLock::frmLock() : Form(FormId::frmLock) {
   SetSizeTwips(4710, 4365);
   setFixedSize(size());
 
-  cmdLock = new QPushButton(this);
-  cmdLock->setObjectName(QStringLiteral("cmdLock"));
+  cmdLock = MakeButton(this, "cmdLock", QString(), 120, 120, 4455, 2295);
   cmdLock->setFont(SansSerif(18));
   cmdLock->setAutoDefault(false);
-  Place(cmdLock, 120, 120, 4455, 2295);
-  lblLockCaption = WrapCaption(
-      cmdLock, QStringLiteral("The Lock file is locked to someone else. Click here to try to get the "
-                              "Lock file locked to you."));
+  lblLockCaption = WrapCaption(cmdLock, "lblLockCaption",
+                               QStringLiteral("The Lock file is locked to someone else. Click here to try to get the "
+                                              "Lock file locked to you."));
 
-  chkAuto = new QPushButton(this);
-  chkAuto->setObjectName(QStringLiteral("chkAuto"));
+  chkAuto = MakeButton(this, "chkAuto", QString(), 120, 2520, 4455, 735);
   chkAuto->setCheckable(true);
   chkAuto->setChecked(false);
   chkAuto->setAutoDefault(false);
   chkAuto->setFont(SansSerif(12));
-  Place(chkAuto, 120, 2520, 4455, 735);
-  lblAutoCaption = WrapCaption(chkAuto, QStringLiteral("Automatically try to get the Lock file once a minute"));
+  lblAutoCaption =
+      WrapCaption(chkAuto, "lblAutoCaption", QStringLiteral("Automatically try to get the Lock file once a minute"));
 
-  lblHolder = new QLabel(this);
-  lblHolder->setObjectName(QStringLiteral("lblHolder"));
+  lblHolder = MakeLabel(this, "lblHolder", QString(), 120, 3345, 4455, 420);
   lblHolder->setWordWrap(true);
-  Place(lblHolder, 120, 3345, 4455, 420);
 
-  cmdView = new QPushButton(QStringLiteral("&View Only"), this);
-  cmdView->setObjectName(QStringLiteral("cmdView"));
+  cmdView = MakeButton(this, "cmdView", QStringLiteral("&View Only"), 3240, 3855, 1335, 375);
   cmdView->setAutoDefault(false);
-  Place(cmdView, 3240, 3855, 1335, 375);
 
   Timer1 = new QTimer(this);
   Timer1->setInterval(1);
@@ -96,7 +91,7 @@ frmLock::frmLock() : Form(FormId::frmLock) {
 void frmLock::FormLoad() {
   TryTakeLock();
   // The hand-over runs from the event loop once loading is over, never from here.
-  if (M().HaveLock == -1) {
+  if (HoldsLock(M())) {
     Timer1->start();
     return;
   }
@@ -111,7 +106,7 @@ void frmLock::ShowHolder() { lblHolder->setText(FromModel(CurrentHolderLine()));
 
 void frmLock::cmdView_Click() {
   // Not while the hand-over to the real login is under way, nor twice.
-  if (M().HaveLock == -1 || M().ViewOnly == -1) return;
+  if (HoldsLock(M()) || IsViewOnly(M())) return;
   M().ViewOnly = -1;
   cmdView->setEnabled(false);
   ShowForm(FormId::frmLogin);
@@ -128,7 +123,7 @@ void frmLock::ViewOnlyEnded() {
 
 void frmLock::Timer1_Timer() {
   Timer1->stop();
-  if (M().ViewOnly == -1) {
+  if (IsViewOnly(M())) {
     // The lock is ours now: the windows that only looked give way to the
     // login that works on the data.
     for (FormId id : {FormId::frmBoard, FormId::frmView, FormId::frmMain, FormId::frmLogin}) UnloadForm(id);
@@ -140,7 +135,7 @@ void frmLock::Timer1_Timer() {
 
 void frmLock::cmdLock_Click() {
   TryTakeLock();
-  if (M().HaveLock == -1) {
+  if (HoldsLock(M())) {
     Timer1->start();
     return;
   }
@@ -167,7 +162,7 @@ void frmLock::chkAuto_Click() {
 void frmLock::Timer2_Timer() {
   Timer2->stop();
   TryTakeLock();
-  if (M().HaveLock == -1) {
+  if (HoldsLock(M())) {
     Timer1->start();
   } else {
     ShowHolder();

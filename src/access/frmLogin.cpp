@@ -6,6 +6,7 @@
 #include <QPushButton>
 
 #include "access/frmLock.h"
+#include "platform/qt_controls.h"
 #include "platform/qt_text.h"
 #include "platform/seams.h"
 #include "store/list_files.h"
@@ -19,16 +20,14 @@ frmLogin::frmLogin() : Form(FormId::frmLogin) {
   SetSizeTwips(3750, 1545);
   setFixedSize(size());
 
-  lblLabels[0] = new QLabel(QStringLiteral("&User Name:"), this);
-  Place(lblLabels[0], 105, 150, 1080, 270);
+  lblLabels[0] = MakeLabel(this, "lblLabels0", QStringLiteral("&User Name:"), 105, 150, 1080, 270);
   cmbUsers = new QComboBox(this);
   cmbUsers->setObjectName(QStringLiteral("cmbUsers"));
   cmbUsers->setEditable(false);
   Place(cmbUsers, 1320, 120, 2295, 315);
   lblLabels[0]->setBuddy(cmbUsers);
 
-  lblLabels[1] = new QLabel(QStringLiteral("&Password:"), this);
-  Place(lblLabels[1], 105, 540, 1080, 270);
+  lblLabels[1] = MakeLabel(this, "lblLabels1", QStringLiteral("&Password:"), 105, 540, 1080, 270);
   txtPassword = new QLineEdit(this);
   txtPassword->setObjectName(QStringLiteral("txtPassword"));
   txtPassword->setEchoMode(QLineEdit::Password);
@@ -36,13 +35,9 @@ frmLogin::frmLogin() : Form(FormId::frmLogin) {
   Place(txtPassword, 1290, 525, 2325, 345);
   lblLabels[1]->setBuddy(txtPassword);
 
-  cmdOK = new QPushButton(QStringLiteral("OK"), this);
-  cmdOK->setObjectName(QStringLiteral("cmdOK"));
+  cmdOK = MakeButton(this, "cmdOK", QStringLiteral("OK"), 495, 1020, 1140, 390);
   cmdOK->setDefault(true);
-  Place(cmdOK, 495, 1020, 1140, 390);
-  cmdCancel = new QPushButton(QStringLiteral("Exit"), this);
-  cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
-  Place(cmdCancel, 2100, 1020, 1140, 390);
+  cmdCancel = MakeButton(this, "cmdCancel", QStringLiteral("Exit"), 2100, 1020, 1140, 390);
   SetCancelButton(cmdCancel);
 
   connect(cmbUsers, &QComboBox::activated, this, [this](int) { cmbUsers_Click(); });
@@ -53,7 +48,7 @@ frmLogin::frmLogin() : Form(FormId::frmLogin) {
 }
 
 void frmLogin::FormLoad() {
-  if (M().ViewOnly == -1) {
+  if (IsViewOnly(M())) {
     // Looking only: the files as they are, read as one set, and nothing asked
     // or created when they cannot be read.
     setWindowTitle(QStringLiteral("Login (view only)"));
@@ -92,7 +87,7 @@ void frmLogin::cmdOK_Click() {
   if (p < 0 || p >= static_cast<int>(sorted_.size())) return;
   const int index = sorted_[static_cast<size_t>(p)].index;
   std::string typed = ToModel(txtPassword->text());
-  const bool viewOnly = M().ViewOnly == -1;
+  const bool viewOnly = IsViewOnly(M());
   const bool ok = viewOnly ? CheckPasswordOnly(index, typed) : AttemptLogin(index, typed);
   typed.assign(typed.size(), '\0');
   if (ok && viewOnly) {

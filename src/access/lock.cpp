@@ -13,7 +13,7 @@ namespace tavrin {
 
 void TryTakeLock() {
   Model& m = M();
-  if (m.HaveLock != 0) return;
+  if (HoldsLock(m)) return;
   const std::string path = LockPath();
   const FileStatus s = Files().TakeLock(path);
   if (s.ok()) {

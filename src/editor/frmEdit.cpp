@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QStringList>
 
+#include "platform/qt_controls.h"
 #include "platform/qt_text.h"
 #include "platform/seams.h"
 #include "store/model.h"
@@ -17,22 +18,17 @@ frmEdit::frmEdit() : Form(FormId::frmEdit) {
   // The question takes four lines beside the list: the buttons stand below it.
   SetSizeTwips(3990, 1620);
 
-  Label1 = new QLabel(QStringLiteral("Whos timetable would you like to edit?"), this);
+  Label1 = MakeLabel(this, "Label1", QStringLiteral("Whos timetable would you like to edit?"), 120, 120, 1095, 855);
   Label1->setWordWrap(true);
   Label1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  Place(Label1, 120, 120, 1095, 855);
 
   cmbUsers = new QComboBox(this);
   cmbUsers->setObjectName(QStringLiteral("cmbUsers"));
   cmbUsers->setEditable(false);
   Place(cmbUsers, 1320, 240, 2535, 315);
 
-  cmdOk = new QPushButton(QStringLiteral("Ok"), this);
-  cmdOk->setObjectName(QStringLiteral("cmdOk"));
-  Place(cmdOk, 120, 1080, 1815, 495);
-  cmdCancel = new QPushButton(QStringLiteral("Cancel"), this);
-  cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
-  Place(cmdCancel, 2040, 1080, 1815, 495);
+  cmdOk = MakeButton(this, "cmdOk", QStringLiteral("Ok"), 120, 1080, 1815, 495);
+  cmdCancel = MakeButton(this, "cmdCancel", QStringLiteral("Cancel"), 2040, 1080, 1815, 495);
   SetCancelButton(cmdCancel);
 
   connect(cmdOk, &QPushButton::clicked, this, [this] { cmdOk_Click(); });

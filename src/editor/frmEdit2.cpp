@@ -12,6 +12,7 @@
 #include <QStringList>
 #include <algorithm>
 
+#include "platform/qt_controls.h"
 #include "platform/qt_text.h"
 #include "platform/seams.h"
 #include "store/timetable_file.h"
@@ -40,13 +41,12 @@ frmEdit2::frmEdit2() : Form(FormId::frmEdit2) {
   SetSizeTwips(kMargin + kListWidth + kGap + kColumn + kMargin, kStartHeight);
   setMinimumSize(width(), Px(kMinHeight));
 
-  lblWho = new QLabel(this);
-  lblWho->setObjectName(QStringLiteral("lblWho"));
+  // Every control is placed by Arrange() below, from the window's size.
+  lblWho = MakeLabel(this, "lblWho", QString(), 0, 0, 0, 0);
 
   // Created in tab order: the day list first, so that it has the focus and the
   // arrow keys move through the days.
-  List1 = new QListWidget(this);
-  List1->setObjectName(QStringLiteral("List1"));
+  List1 = MakeList(this, "List1", 0, 0, 0, 0);
   // Shift or Ctrl with the mouse, Shift with the arrow keys, take several days.
   List1->setSelectionMode(QAbstractItemView::ExtendedSelection);
   // The window widens to the longest line; where the screen is too narrow
@@ -55,30 +55,25 @@ frmEdit2::frmEdit2() : Form(FormId::frmEdit2) {
   List1->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   lblWho->setBuddy(List1);
 
-  Label1 = new QLabel(QStringLiteral("AM :"), this);
+  Label1 = MakeLabel(this, "Label1", QStringLiteral("AM :"), 0, 0, 0, 0);
   cmbWhereAM = new QComboBox(this);
   cmbWhereAM->setObjectName(QStringLiteral("cmbWhereAM"));
   cmbWhereAM->setEditable(false);
 
-  Label2 = new QLabel(QStringLiteral("PM :"), this);
+  Label2 = MakeLabel(this, "Label2", QStringLiteral("PM :"), 0, 0, 0, 0);
   cmbWherePM = new QComboBox(this);
   cmbWherePM->setObjectName(QStringLiteral("cmbWherePM"));
   cmbWherePM->setEditable(false);
 
-  cmdFill = new QPushButton(QStringLiteral("&Fill\u2026"), this);
-  cmdFill->setObjectName(QStringLiteral("cmdFill"));
-  cmdCopyWeek = new QPushButton(QStringLiteral("Copy &Week\u2026"), this);
-  cmdCopyWeek->setObjectName(QStringLiteral("cmdCopyWeek"));
-  cmdToday = new QPushButton(QStringLiteral("&Today"), this);
-  cmdToday->setObjectName(QStringLiteral("cmdToday"));
+  cmdFill = MakeButton(this, "cmdFill", QStringLiteral("&Fill\u2026"), 0, 0, 0, 0);
+  cmdCopyWeek = MakeButton(this, "cmdCopyWeek", QStringLiteral("Copy &Week\u2026"), 0, 0, 0, 0);
+  cmdToday = MakeButton(this, "cmdToday", QStringLiteral("&Today"), 0, 0, 0, 0);
   // Not default buttons, not even while they have the focus: Enter keeps
   // doing what it did before they were here.
   for (QPushButton* b : {cmdFill, cmdCopyWeek, cmdToday}) b->setAutoDefault(false);
 
-  cmdOk = new QPushButton(QStringLiteral("Ok"), this);
-  cmdOk->setObjectName(QStringLiteral("cmdOk"));
-  cmdCancel = new QPushButton(QStringLiteral("Cancel"), this);
-  cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
+  cmdOk = MakeButton(this, "cmdOk", QStringLiteral("Ok"), 0, 0, 0, 0);
+  cmdCancel = MakeButton(this, "cmdCancel", QStringLiteral("Cancel"), 0, 0, 0, 0);
   SetCancelButton(cmdCancel);
 
   connect(List1, &QListWidget::itemSelectionChanged, this, [this] { List1_Click(); });
@@ -142,10 +137,10 @@ void frmEdit2::FormLoad() {
   QStringList lines;
   lines.reserve(kDays);
   for (const std::string& line : days_.Lines()) lines.push_back(FromModel(line));
-  SuppressClick = -1;
+  SuppressClick = true;
   List1->clear();
   List1->addItems(lines);
-  SuppressClick = 0;
+  SuppressClick = false;
 
   cmbWhereAM->setCurrentIndex(days_.AmPositionOf(0));
   cmbWherePM->setCurrentIndex(days_.PmPositionOf(0));
@@ -158,7 +153,7 @@ void frmEdit2::FormLoad() {
 }
 
 void frmEdit2::List1_Click() {
-  if (SuppressClick == -1) return;
+  if (SuppressClick) return;
   std::vector<int> rows;
   const QModelIndexList picked = List1->selectionModel()->selectedRows();
   rows.reserve(static_cast<size_t>(picked.size()));
@@ -268,13 +263,13 @@ void frmEdit2::SelectRows(const std::vector<int>& days) {
     rows.select(model->index(days[i], 0), model->index(days[j], 0));
     i = j + 1;
   }
-  SuppressClick = -1;
+  SuppressClick = true;
   List1->selectionModel()->select(rows, QItemSelectionModel::ClearAndSelect);
   if (!days.empty()) {
     List1->selectionModel()->setCurrentIndex(model->index(days.front(), 0), QItemSelectionModel::NoUpdate);
     List1->scrollToItem(List1->item(days.front()));
   }
-  SuppressClick = 0;
+  SuppressClick = false;
 }
 
 void frmEdit2::FitAllLines() {

@@ -58,8 +58,8 @@ class frmEdit2 : public Form {
   QPushButton* cmdOk;
   QPushButton* cmdCancel;
 
-  // -1 while the list's selection is moved by the window itself.
-  int16_t SuppressClick = 0;
+  // True while the list's selection is moved by the window itself.
+  bool SuppressClick = false;
 
  protected:
   // Neither button is the default: Enter presses only a button that has the

@@ -131,7 +131,7 @@ CommitOutcome CommitSetup(SetupWork& w, int32_t picked) {
   if (picked != m.StartDate) {
     const std::string fileName = FileStamp(Now()) + ".Prn";
     Answer a;
-    if (m.IsAdmin == 1) {
+    if (IsAdminSession(m)) {
       a = MsgBox("Output any lost records from changed startdate to '" + fileName + "'?", Buttons::YesNoCancel);
     } else {
       a = MsgBox("Really continue? And records lost from changing start date will be output to :\r\n" + fileName,

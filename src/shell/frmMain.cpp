@@ -5,6 +5,7 @@
 #include <QShowEvent>
 
 #include "access/frmLock.h"
+#include "platform/qt_controls.h"
 #include "platform/seams.h"
 #include "shell/session_end.h"
 #include "store/list_files.h"
@@ -25,10 +26,7 @@ frmMain::frmMain() : Form(FormId::frmMain) {
   SetSizeTwips(5655, 2880);
 
   auto button = [this](const char* name, const char* caption, int column, int row) {
-    auto* b = new QPushButton(QString::fromUtf8(caption), this);
-    b->setObjectName(QString::fromUtf8(name));
-    Place(b, kColumns[column], kRows[row], 1815, 495);
-    return b;
+    return MakeButton(this, name, QString::fromUtf8(caption), kColumns[column], kRows[row], 1815, 495);
   };
   cmdEdit = button("cmdEdit", "Edit Own Timetable", 0, 0);
   cmdSavUse = button("cmdSavUse", "Save Users", 1, 0);
@@ -63,14 +61,14 @@ frmMain::frmMain() : Form(FormId::frmMain) {
 }
 
 void frmMain::FormLoad() {
-  if (M().ViewOnly == -1) {
+  if (IsViewOnly(M())) {
     // Looking only: the windows that show the data, and the ways out.
     setWindowTitle(QStringLiteral("Main Form (view only)"));
     for (QPushButton* b : findChildren<QPushButton*>()) {
       b->setEnabled(b == cmdViewTime || b == cmdWhere || b == cmdLogout || b == cmdExit);
     }
   }
-  if (M().IsAdmin == 1) {
+  if (IsAdminSession(M())) {
     cmdEdit->setText(QStringLiteral("Edit A Timetable"));
     cmdPwd->setText(QStringLiteral("View/Edit Passwords"));
   }
@@ -87,7 +85,7 @@ void frmMain::OpenInstead(FormId id) {
 
 void frmMain::cmdEdit_Click() {
   Model& m = M();
-  if (m.IsAdmin == 1) {
+  if (IsAdminSession(m)) {
     OpenInstead(FormId::frmEdit);
   } else {
     m.TargetUser = m.CurrentUser;
@@ -100,7 +98,7 @@ void frmMain::cmdViewTime_Click() { OpenInstead(FormId::frmView); }
 void frmMain::cmdSetup_Click() { OpenInstead(FormId::frmSetup); }
 
 void frmMain::cmdPwd_Click() {
-  const FormId id = M().IsAdmin == 1 ? FormId::frmEditAllPwd : FormId::frmEditOwnPwd;
+  const FormId id = IsAdminSession(M()) ? FormId::frmEditAllPwd : FormId::frmEditOwnPwd;
   ShowForm(id);
   if (IsLoaded(id)) hide();
 }
@@ -138,7 +136,7 @@ void frmMain::showEvent(QShowEvent* e) {
 void frmMain::cmdWhere_Click() { ShowForm(FormId::frmBoard); }
 
 void frmMain::cmdLogout_Click() {
-  if (M().ViewOnly == -1) {
+  if (IsViewOnly(M())) {
     // Nothing was changed, so nothing is saved or logged.
     for (FormId id : {FormId::frmBoard, FormId::frmView, FormId::frmMain}) UnloadForm(id);
     frmLock::ViewOnlyEnded();
@@ -154,7 +152,7 @@ void frmMain::cmdLogout_Click() {
 
 void frmMain::cmdExit_Click() {
   hide();
-  if (M().ViewOnly == -1) EndProgram(0);  // nothing saved, nothing logged
+  if (IsViewOnly(M())) EndProgram(0);  // nothing saved, nothing logged
   SaveAndExit();
 }
 

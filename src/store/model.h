@@ -56,11 +56,12 @@ struct Model {
   int16_t ViewOnly = 0;
 };
 
-// The flags read by name. HaveLock and NewUserMode hold -1 for true, IsAdmin
-// holds 1; 0 is false for all three.
+// The flags read by name. HaveLock, NewUserMode and ViewOnly hold -1 for true,
+// IsAdmin holds 1; 0 is false for all four.
 inline bool HoldsLock(const Model& m) { return m.HaveLock == -1; }
 inline bool IsAdminSession(const Model& m) { return m.IsAdmin == 1; }
 inline bool InNewUserMode(const Model& m) { return m.NewUserMode == -1; }
+inline bool IsViewOnly(const Model& m) { return m.ViewOnly == -1; }
 
 // The single instance. Tests reset it with ResetModel().
 Model& M();

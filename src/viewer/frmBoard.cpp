@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 
+#include "platform/qt_controls.h"
 #include "platform/qt_text.h"
 #include "platform/seams.h"
 #include "store/model.h"
@@ -34,11 +35,8 @@ frmBoard::frmBoard() : Form(FormId::frmBoard) {
   SetSizeTwips(8535, 6045);
   setFixedSize(size());
 
-  lblPick = new QLabel(QStringLiteral("&Day:"), this);
-  Place(lblPick, 120, 180, 495, 255);
-  cmdPrev = new QPushButton(QStringLiteral("< &Previous"), this);
-  cmdPrev->setObjectName(QStringLiteral("cmdPrev"));
-  Place(cmdPrev, 720, 120, 1335, 375);
+  lblPick = MakeLabel(this, "lblPick", QStringLiteral("&Day:"), 120, 180, 495, 255);
+  cmdPrev = MakeButton(this, "cmdPrev", QStringLiteral("< &Previous"), 720, 120, 1335, 375);
   dtpDay = new QDateEdit(this);
   dtpDay->setObjectName(QStringLiteral("dtpDay"));
   dtpDay->setCalendarPopup(true);
@@ -46,14 +44,10 @@ frmBoard::frmBoard() : Form(FormId::frmBoard) {
   dtpDay->setDateRange(QDate(1753, 1, 1), QDate(9999, 12, 31));
   Place(dtpDay, 2160, 120, 1575, 375);
   lblPick->setBuddy(dtpDay);
-  cmdNext = new QPushButton(QStringLiteral("&Next >"), this);
-  cmdNext->setObjectName(QStringLiteral("cmdNext"));
-  Place(cmdNext, 3840, 120, 1335, 375);
+  cmdNext = MakeButton(this, "cmdNext", QStringLiteral("&Next >"), 3840, 120, 1335, 375);
 
-  lblDay = new QLabel(this);
-  lblDay->setObjectName(QStringLiteral("lblDay"));
+  lblDay = MakeLabel(this, "lblDay", QString(), 120, 600, 8295, 390);
   lblDay->setWordWrap(true);
-  Place(lblDay, 120, 600, 8295, 390);
 
   grdBoard = new QTableWidget(0, 5, this);
   grdBoard->setObjectName(QStringLiteral("grdBoard"));
@@ -74,12 +68,8 @@ frmBoard::frmBoard() : Form(FormId::frmBoard) {
   grdBoard->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
   Place(grdBoard, 120, 1080, 8295, 4200);
 
-  lblAsOf = new QLabel(this);
-  lblAsOf->setObjectName(QStringLiteral("lblAsOf"));
-  Place(lblAsOf, 120, 5490, 3000, 255);
-  cmdClose = new QPushButton(QStringLiteral("&Close"), this);
-  cmdClose->setObjectName(QStringLiteral("cmdClose"));
-  Place(cmdClose, 7080, 5400, 1335, 375);
+  lblAsOf = MakeLabel(this, "lblAsOf", QString(), 120, 5490, 3000, 255);
+  cmdClose = MakeButton(this, "cmdClose", QStringLiteral("&Close"), 7080, 5400, 1335, 375);
   SetCancelButton(cmdClose);
 
   connect(cmdPrev, &QPushButton::clicked, this, [this] { cmdPrev_Click(); });
@@ -137,7 +127,7 @@ void frmBoard::Redraw() {
     italic.setItalic(true);
     last->setFont(italic);
   }
-  if (m.ViewOnly == -1) {
+  if (IsViewOnly(m)) {
     lblAsOf->setText(FromUtf8(AsOfText()));
   } else {
     lblAsOf->clear();

@@ -21,6 +21,7 @@
 #include <QTableView>
 #include <QTimer>
 
+#include "platform/qt_controls.h"
 #include "platform/qt_text.h"
 #include "platform/seams.h"
 #include "store/model.h"
@@ -56,29 +57,25 @@ frmView::frmView() : Form(FormId::frmView) {
   setWindowTitle(QStringLiteral("View Form"));
   SetSizeTwips(9075, 6270);
 
-  Label1 = new QLabel(QStringLiteral("Users : (Click to add user to dataview, click again to remove)"), this);
+  Label1 = MakeLabel(this, "Label1", QStringLiteral("Users : (Click to add user to dataview, click again to remove)"),
+                     0, 0, 975, 2175);
   Label1->setWordWrap(true);
   Label1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  Place(Label1, 0, 0, 975, 2175);
 
-  lstUsers = new QListWidget(this);
+  lstUsers = MakeList(this, "lstUsers", 1080, 0, 1815, 2205);
   lstUsers->setSelectionMode(QAbstractItemView::MultiSelection);
-  Place(lstUsers, 1080, 0, 1815, 2205);
 
-  cmdSelAll = new QPushButton(QStringLiteral("Select All"), this);
-  Place(cmdSelAll, 0, 2280, 2895, 375);
-  cmdSelNon = new QPushButton(QStringLiteral("Select None"), this);
-  Place(cmdSelNon, 0, 2760, 2895, 375);
-  cmdSelInv = new QPushButton(QStringLiteral("Invert Selection"), this);
-  Place(cmdSelInv, 0, 3240, 2895, 375);
+  cmdSelAll = MakeButton(this, "cmdSelAll", QStringLiteral("Select All"), 0, 2280, 2895, 375);
+  cmdSelNon = MakeButton(this, "cmdSelNon", QStringLiteral("Select None"), 0, 2760, 2895, 375);
+  cmdSelInv = MakeButton(this, "cmdSelInv", QStringLiteral("Invert Selection"), 0, 3240, 2895, 375);
 
-  Label2 = new QLabel(QStringLiteral("Date From :"), this);
-  Place(Label2, 0, 3720, 1215, 255);
-  Label3 = new QLabel(QStringLiteral("Date To :"), this);
-  Place(Label3, 1440, 3720, 1215, 255);
+  Label2 = MakeLabel(this, "Label2", QStringLiteral("Date From :"), 0, 3720, 1215, 255);
+  Label3 = MakeLabel(this, "Label3", QStringLiteral("Date To :"), 1440, 3720, 1215, 255);
 
   dtpFrom = new QDateEdit(this);
   dtpTo = new QDateEdit(this);
+  dtpFrom->setObjectName(QStringLiteral("dtpFrom"));
+  dtpTo->setObjectName(QStringLiteral("dtpTo"));
   for (QDateEdit* picker : {dtpFrom, dtpTo}) {
     picker->setCalendarPopup(true);
     picker->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
@@ -86,36 +83,29 @@ frmView::frmView() : Form(FormId::frmView) {
   Place(dtpFrom, 0, 4080, 1455, 375);
   Place(dtpTo, 1440, 4080, 1455, 375);
 
-  Label4 = new QLabel(QStringLiteral("Easy Time :"), this);
-  Place(Label4, 0, 4680, 975, 255);
+  Label4 = MakeLabel(this, "Label4", QStringLiteral("Easy Time :"), 0, 4680, 975, 255);
   cmbTime = new QComboBox(this);
+  cmbTime->setObjectName(QStringLiteral("cmbTime"));
   cmbTime->setEditable(false);
   for (size_t k = 0; k < kPresetNames.size(); ++k) {
     cmbTime->addItem(QString::fromLatin1(kPresetNames[k]), static_cast<int>(k));
   }
   Place(cmbTime, 1080, 4680, 1815, 315);
 
-  cmdPrint = new QPushButton(QStringLiteral("Output Selected Report"), this);
-  Place(cmdPrint, 0, 5160, 2895, 495);
-  cmdClose = new QPushButton(QStringLiteral("Close"), this);
-  Place(cmdClose, 0, 5760, 2895, 495);
+  cmdPrint = MakeButton(this, "cmdPrint", QStringLiteral("Output Selected Report"), 0, 5160, 2895, 495);
+  cmdClose = MakeButton(this, "cmdClose", QStringLiteral("Close"), 0, 5760, 2895, 495);
   SetCancelButton(cmdClose);
-  lblAsOf = new QLabel(this);
-  lblAsOf->setObjectName(QStringLiteral("lblAsOf"));
-  Place(lblAsOf, 1080, 7320, 1815, 255);  // beside "Legend :"
+  lblAsOf = MakeLabel(this, "lblAsOf", QString(), 1080, 7320, 1815, 255);  // beside "Legend :"
 
-  cmdSaveCsv = new QPushButton(QStringLiteral("Save as &CSV\u2026"), this);
-  Place(cmdSaveCsv, 0, 6360, 2895, 375);
-  cmdPrintChart = new QPushButton(QStringLiteral("&Print\u2026"), this);
-  Place(cmdPrintChart, 0, 6840, 2895, 375);
-  Label5 = new QLabel(QStringLiteral("Legend :"), this);
-  Place(Label5, 0, 7320, 975, 255);
-  lstLegend = new QListWidget(this);
+  cmdSaveCsv = MakeButton(this, "cmdSaveCsv", QStringLiteral("Save as &CSV\u2026"), 0, 6360, 2895, 375);
+  cmdPrintChart = MakeButton(this, "cmdPrintChart", QStringLiteral("&Print\u2026"), 0, 6840, 2895, 375);
+  Label5 = MakeLabel(this, "Label5", QStringLiteral("Legend :"), 0, 7320, 975, 255);
+  lstLegend = MakeList(this, "lstLegend", 0, kLegendTop, 2895, kLegendLeastHeight);
   lstLegend->setSelectionMode(QAbstractItemView::NoSelection);
   lstLegend->setFocusPolicy(Qt::NoFocus);
-  Place(lstLegend, 0, kLegendTop, 2895, kLegendLeastHeight);
 
   grdTimTab = new TimetableGridView(grid_, this);
+  grdTimTab->setObjectName(QStringLiteral("grdTimTab"));
   Place(grdTimTab, kGridLeft, 0, 6015, 5655);
 
   dateTimer_ = new QTimer(this);
@@ -137,7 +127,7 @@ frmView::frmView() : Form(FormId::frmView) {
   connect(cmdPrint, &QPushButton::clicked, this, [this] { cmdPrint_Click(); });
   connect(cmdClose, &QPushButton::clicked, this, [this] { cmdClose_Click(); });
   connect(&DataWatch::Instance(), &DataWatch::refreshed, this, [this] {
-    if (M().ViewOnly == -1) RefreshFromModel();
+    if (IsViewOnly(M())) RefreshFromModel();
   });
   connect(cmdSaveCsv, &QPushButton::clicked, this, [this] { cmdSaveCsv_Click(); });
   connect(cmdPrintChart, &QPushButton::clicked, this, [this] { cmdPrintChart_Click(); });
@@ -184,7 +174,7 @@ void frmView::FormLoad() {
   dtpFrom->setDate(DateOf(initial.from));
   dtpTo->setDate(DateOf(initial.to));
 
-  Busy = -1;
+  Busy = true;
   listToUser_ = MakeListToUser(m);
   lstUsers->clear();
   for (int16_t u : listToUser_) lstUsers->addItem(FromModel(m.UserNames[static_cast<size_t>(u)]));
@@ -198,13 +188,13 @@ void frmView::FormLoad() {
   }
 
   cmbTime->setCurrentIndex(1);
-  if (m.ViewOnly == -1) {
+  if (IsViewOnly(m)) {
     // Only looking: the report would be a file written into the data folder.
     cmdPrint->setEnabled(false);
     lblAsOf->setText(FromUtf8(AsOfText()));
     DataWatch::Instance().Start();
   }
-  Busy = 0;
+  Busy = false;
   cmdSelAll_Click();
 }
 
@@ -219,7 +209,7 @@ void frmView::RefreshFromModel() {
   }
   const QDate from = dtpFrom->date();
   const QDate to = dtpTo->date();
-  Busy = -1;
+  Busy = true;
   const ViewRange range = MakeViewRange(m.StartDate);
   for (QDateEdit* picker : {dtpFrom, dtpTo}) picker->setDateRange(DateOf(range.first), DateOf(range.last));
   dtpFrom->setDate(from);
@@ -233,17 +223,17 @@ void frmView::RefreshFromModel() {
     lstUsers->item(lstUsers->count() - 1)->setSelected(was);
   }
   lblAsOf->setText(FromUtf8(AsOfText()));
-  Busy = 0;
+  Busy = false;
   RefillGrid();
 }
 
 void frmView::SetAllSelected(int how) {
-  Busy = -1;
+  Busy = true;
   for (int p = 0; p < lstUsers->count(); ++p) {
     QListWidgetItem* item = lstUsers->item(p);
     item->setSelected(how < 0 ? !item->isSelected() : how > 0);
   }
-  Busy = 0;
+  Busy = false;
   RefillGrid();
 }
 
@@ -255,7 +245,7 @@ void frmView::dtpFrom_CloseUp() { RefillGrid(); }
 void frmView::dtpTo_CloseUp() { RefillGrid(); }
 
 void frmView::cmbTime_Click() {
-  if (Busy == -1) return;
+  if (Busy) return;
   const std::optional<ViewDates> dates =
       PresetDates(M().StartDate, DaysOf(dtpFrom->date()), Now().day, cmbTime->currentIndex());
   if (!dates) return;
@@ -265,7 +255,7 @@ void frmView::cmbTime_Click() {
 }
 
 void frmView::DateChanged() {
-  if (Busy == -1 || unloading_) return;
+  if (Busy || unloading_) return;
   dateTimer_->start();
 }
 
@@ -285,7 +275,7 @@ void frmView::FillLegend() {
 }
 
 void frmView::RefillGrid() {
-  if (Busy == -1 || unloading_) return;
+  if (Busy || unloading_) return;
   dateTimer_->stop();
   std::vector<int> users;
   for (int p = 0; p < lstUsers->count() && p < static_cast<int>(listToUser_.size()); ++p) {
@@ -305,7 +295,7 @@ void frmView::RefillGrid() {
 }
 
 void frmView::LayoutStep() {
-  if (Busy == -1) return;
+  if (Busy) return;
   const QRect outer = frameGeometry();
   const int extraW = outer.width() - width();
   const int extraH = outer.height() - height();

@@ -102,7 +102,7 @@ class frmView final : public Form {
   void SetAllSelected(int how);  // 1 select, 0 clear, -1 invert
   void WatchCalendar(QDateEdit* picker);
 
-  int16_t Busy = 0;
+  bool Busy = false;  // true while the window fills its own controls
   bool unloading_ = false;
   std::vector<int16_t> listToUser_;
   void FillLegend();

@@ -41,7 +41,7 @@ void DataWatch::Start() {
   check_->start();
   started_ = true;
   // Looking only: what was saved since the login's read is read soon.
-  if (M().ViewOnly == -1) Soon();
+  if (IsViewOnly(M())) Soon();
 }
 
 void DataWatch::Soon() {
@@ -71,7 +71,7 @@ void DataWatch::CheckNow() {
   WatchPaths();
   Model& m = M();
   const DataStamp now = ReadDataStamp(DataFolder());
-  if (m.ViewOnly == -1) {
+  if (IsViewOnly(m)) {
     // The files against the ones last read.
     if (now == ViewDataStamp()) return;
     std::string error;

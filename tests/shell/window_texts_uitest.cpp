@@ -2,7 +2,8 @@
 // in the part of its control that its window shows, at the font it is drawn
 // in, and labels never read names as markup. The windows are found through
 // the registry and their controls by walking their children, so a window or
-// control added later is checked without changing this test.
+// control added later is checked without changing this test. Every control
+// has its object name, too.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -13,12 +14,14 @@
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
 #include <QTextDocument>
 
 #include <climits>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -130,6 +133,28 @@ std::vector<std::string> ClippedTexts(QWidget* window) {
   return faults;
 }
 
+// The controls of one window that have no object name, one line each. Labels,
+// buttons, lists, boxes, pickers and frames are the window's own controls; the
+// parts a compound control makes for itself are not.
+std::vector<std::string> UnnamedControls(QWidget* window) {
+  std::vector<std::string> faults;
+  for (QWidget* w : window->findChildren<QWidget*>()) {
+    if (InsideCompoundControl(w, window)) continue;
+    const bool control = qobject_cast<QAbstractButton*>(w) || qobject_cast<QLabel*>(w) ||
+                         qobject_cast<QAbstractItemView*>(w) || qobject_cast<QComboBox*>(w) ||
+                         qobject_cast<QAbstractSpinBox*>(w) || qobject_cast<QLineEdit*>(w) ||
+                         qobject_cast<QGroupBox*>(w);
+    if (!control) continue;
+    if (!w->objectName().isEmpty()) continue;
+    std::ostringstream s;
+    s << window->windowTitle().toStdString() << ": a " << w->metaObject()->className() << " without a name";
+    if (auto* l = qobject_cast<QLabel*>(w)) s << " (\"" << l->text().toStdString() << "\")";
+    if (auto* b = qobject_cast<QAbstractButton*>(w)) s << " (\"" << b->text().toStdString() << "\")";
+    faults.push_back(s.str());
+  }
+  return faults;
+}
+
 class WindowTextsTest : public test::TavrinUiTest {
  protected:
   void SetUp() override {
@@ -147,30 +172,47 @@ class WindowTextsTest : public test::TavrinUiTest {
     m.StartDate = 9114;
     SaveAll();
   }
+
+  // Shows every window the program registers, whatever its number, as a user
+  // and as the administrator, and hands each to check; answers how many
+  // windows were shown.
+  int EachWindow(const std::function<void(Form*)>& check) {
+    test::OtherHolder other(PathOf("Lock.Dat"));  // the lock window waits, as it shows its texts
+    int windows = 0;
+    for (const bool admin : {false, true}) {
+      SCOPED_TRACE(admin ? "administrator" : "user");
+      Model& m = M();
+      m.IsAdmin = admin ? 1 : 0;
+      m.CurrentUser = admin ? 0 : 1;
+      m.TargetUser = m.CurrentUser;
+      for (int n = 0; n < 64; ++n) {
+        const auto id = static_cast<FormId>(n);
+        ShowForm(id);
+        Form* w = FindForm(id);
+        if (!w) continue;
+        ++windows;
+        check(w);
+        UnloadForm(id);
+        Settle();
+      }
+      dialogs.VerifyDone();
+    }
+    return windows;
+  }
 };
 
 TEST_F(WindowTextsTest, EveryTextShowsWholeInEveryWindow) {
-  test::OtherHolder other(PathOf("Lock.Dat"));  // the lock window waits, as it shows its texts
-  int windows = 0;
-  for (const bool admin : {false, true}) {
-    SCOPED_TRACE(admin ? "administrator" : "user");
-    Model& m = M();
-    m.IsAdmin = admin ? 1 : 0;
-    m.CurrentUser = admin ? 0 : 1;
-    m.TargetUser = m.CurrentUser;
-    // Every window the program registers, whatever its number.
-    for (int n = 0; n < 64; ++n) {
-      const auto id = static_cast<FormId>(n);
-      ShowForm(id);
-      Form* w = FindForm(id);
-      if (!w) continue;
-      ++windows;
-      for (const std::string& f : ClippedTexts(w)) ADD_FAILURE() << f;
-      UnloadForm(id);
-      Settle();
-    }
-    dialogs.VerifyDone();
-  }
+  const int windows = EachWindow([](Form* w) {
+    for (const std::string& f : ClippedTexts(w)) ADD_FAILURE() << f;
+  });
+  EXPECT_GE(windows, 2 * 9);
+}
+
+// Tests and tools find a control by the name it has in the window's design.
+TEST_F(WindowTextsTest, EveryControlOfEveryWindowHasItsName) {
+  const int windows = EachWindow([](Form* w) {
+    for (const std::string& f : UnnamedControls(w)) ADD_FAILURE() << f;
+  });
   EXPECT_GE(windows, 2 * 9);
 }
 
