@@ -50,7 +50,7 @@ void BM_ExportCsvAll(benchmark::State& state) {
 BENCHMARK(BM_ExportCsvAll)->Unit(benchmark::kMillisecond);
 
 // Arg 1: each file also written aside and renamed into a temporary folder,
-// as the command does (flushed to disk, so the disk's speed shows).
+// as the command does (not flushed: the files are made anew on every run).
 void BM_IcsAll(benchmark::State& state) {
   const auto m = LargestOffice();
   const std::vector<int16_t> users = UsersInNameOrder(*m);
@@ -68,11 +68,11 @@ void BM_IcsAll(benchmark::State& state) {
     for (int16_t u : users) {
       const std::string text = BuildCalendar(*m, {u}, false, from, to, stamp, "Tavrin: someone");
       bytes += text.size();
-      if (write) WriteFileAtomic(dir + names[static_cast<size_t>(u)] + ".ics", text);
+      if (write) WriteFileReplacing(dir + names[static_cast<size_t>(u)] + ".ics", text);
     }
     const std::string team = BuildCalendar(*m, users, true, from, to, stamp, "Tavrin: team");
     bytes += team.size();
-    if (write) WriteFileAtomic(dir + "team.ics", team);
+    if (write) WriteFileReplacing(dir + "team.ics", team);
   }
   state.counters["bytes"] = static_cast<double>(bytes);
   if (write) std::filesystem::remove_all(dir);

@@ -313,7 +313,7 @@ int RunIcs(const Options& o) {
   int status = kExitOk;
   auto write = [&](const std::string& name, const std::string& text) {
     const std::string path = dir + name + ".ics";
-    const FileStatus s = WriteFileAtomic(path, text);
+    const FileStatus s = WriteFileReplacing(path, text);
     if (s.ok()) {
       Out(path + "\n");
     } else {

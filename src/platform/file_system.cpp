@@ -89,6 +89,52 @@ std::string FolderOf(const std::string& path) {
   return path.substr(0, slash);
 }
 
+mode_t UmaskNow() {
+  const mode_t m = ::umask(022);
+  ::umask(m);
+  return m;
+}
+
+// A new temporary beside path holding contents, created exclusively (never
+// through a link), flushed to disk when asked.
+FileStatus WriteTempFile(const std::string& path, std::string_view contents, std::string& tempPath, bool flush) {
+  const auto slash = path.find_last_of('/');
+  const std::string dir = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  std::string pattern = dir + "." + name + ".tmp-XXXXXX";
+  static_assert(kTempNameExtra == sizeof(".") - 1 + sizeof(".tmp-XXXXXX") - 1);
+  std::vector<char> buf(pattern.begin(), pattern.end());
+  buf.push_back('\0');
+  int fd = ::mkostemp(buf.data(), O_CLOEXEC);
+  if (fd < 0) return Failure(errno, "create");
+  tempPath.assign(buf.data());
+  ::fchmod(fd, 0666 & ~UmaskNow());
+  size_t done = 0;
+  while (done < contents.size()) {
+    const ssize_t n = ::write(fd, contents.data() + done, contents.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      const int err = errno;
+      ::close(fd);
+      ::unlink(tempPath.c_str());
+      return Failure(err, "write");
+    }
+    done += static_cast<size_t>(n);
+  }
+  if (flush && ::fsync(fd) != 0) {
+    const int err = errno;
+    ::close(fd);
+    ::unlink(tempPath.c_str());
+    return Failure(err, "flush");
+  }
+  if (::close(fd) != 0) {
+    const int err = errno;
+    ::unlink(tempPath.c_str());
+    return Failure(err, "close");
+  }
+  return FileStatus::Ok();
+}
+
 class PosixFileSystem final : public FileSystem {
  public:
   FileStatus ReadFile(const std::string& path, std::string& contents, size_t limit) override {
@@ -140,41 +186,7 @@ class PosixFileSystem final : public FileSystem {
 
   FileStatus WriteTemp(const std::string& path, std::string_view contents,
                        std::string& tempPath) override {
-    const auto slash = path.find_last_of('/');
-    const std::string dir = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    std::string pattern = dir + "." + name + ".tmp-XXXXXX";
-    static_assert(kTempNameExtra == sizeof(".") - 1 + sizeof(".tmp-XXXXXX") - 1);
-    std::vector<char> buf(pattern.begin(), pattern.end());
-    buf.push_back('\0');
-    int fd = ::mkostemp(buf.data(), O_CLOEXEC);
-    if (fd < 0) return Failure(errno, "create");
-    tempPath.assign(buf.data());
-    ::fchmod(fd, 0666 & ~CurrentUmask());
-    size_t done = 0;
-    while (done < contents.size()) {
-      const ssize_t n = ::write(fd, contents.data() + done, contents.size() - done);
-      if (n < 0) {
-        if (errno == EINTR) continue;
-        const int err = errno;
-        ::close(fd);
-        ::unlink(tempPath.c_str());
-        return Failure(err, "write");
-      }
-      done += static_cast<size_t>(n);
-    }
-    if (::fsync(fd) != 0) {
-      const int err = errno;
-      ::close(fd);
-      ::unlink(tempPath.c_str());
-      return Failure(err, "flush");
-    }
-    if (::close(fd) != 0) {
-      const int err = errno;
-      ::unlink(tempPath.c_str());
-      return Failure(err, "close");
-    }
-    return FileStatus::Ok();
+    return WriteTempFile(path, contents, tempPath, true);
   }
 
   FileStatus Replace(const std::string& tempPath, const std::string& path) override {
@@ -259,11 +271,6 @@ class PosixFileSystem final : public FileSystem {
   }
 
  private:
-  static mode_t CurrentUmask() {
-    const mode_t m = ::umask(022);
-    ::umask(m);
-    return m;
-  }
   // Opens path as a regular file (never through a link, never waiting) and
   // locks it. InUse only when another open file description holds the lock.
   static FileStatus OpenAndLock(const std::string& path, int& out) {
@@ -370,6 +377,17 @@ FileStatus WriteFileAtomic(const std::string& path, std::string_view contents) {
   if (!s.ok()) return s;
   s = Files().Replace(temp, path);
   if (!s.ok()) Files().Discard(temp);
+  return s;
+}
+
+FileStatus WriteFileReplacing(const std::string& path, std::string_view contents) {
+  std::string temp;
+  FileStatus s = WriteTempFile(path, contents, temp, false);
+  if (!s.ok()) return s;
+  if (::rename(temp.c_str(), path.c_str()) != 0) {
+    s = Failure(errno, "rename");
+    ::unlink(temp.c_str());
+  }
   return s;
 }
 

@@ -97,4 +97,10 @@ inline constexpr size_t kLongestSavedName = 255 - kTempNameExtra;
 // WriteTemp then Replace; on a failed Replace the temporary is discarded.
 FileStatus WriteFileAtomic(const std::string& path, std::string_view contents);
 
+// For files made anew from the data on every run (the published calendars):
+// written aside and renamed into place, so that a reader never sees half a
+// file, but not flushed, since a power cut can lose no more than a copy the
+// next run makes again. Outside the data folder only; never through a link.
+FileStatus WriteFileReplacing(const std::string& path, std::string_view contents);
+
 }  // namespace tavrin

@@ -71,7 +71,7 @@ bool gEnding = false;
 }  // namespace
 
 void CheckLockBeforeWriting() {
-  if (M().HaveLock != -1) return;
+  if (!HoldsLock(M())) return;
   const FileStatus s = Files().CheckLock(LockPath());
   if (s.ok()) return;
   // Only the recovery copies are written on the way out: never the data.
