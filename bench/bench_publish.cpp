@@ -15,6 +15,7 @@
 #include "base/calendar.h"
 #include "store/model.h"
 #include "viewer/publish.h"
+#include "viewer/publish_ics.h"
 
 namespace tavrin {
 namespace {

@@ -15,6 +15,7 @@
 #include "store/whole_set.h"
 #include "viewer/board.h"
 #include "viewer/publish.h"
+#include "viewer/publish_ics.h"
 
 namespace tavrin {
 namespace {

@@ -51,29 +51,11 @@ std::string BoardJson(const Model& m, const DayBoard& b);
 // given) and working day dated from..to (inclusive), CR LF line ends.
 std::string LongFormCsv(const Model& m, const std::vector<int16_t>& users, int64_t from, int64_t to);
 
-// ---- iCalendar ------------------------------------------------------------
-
-inline constexpr std::string_view kTeamCalendar = "team";
+// ---- iCalendar (the calendars themselves: viewer/publish_ics.h) ------------
 
 // What an event says: "Office" when both halves are at one place, else
 // "AM Office / PM Home"; a half with nothing recorded is left out ("AM Office").
 // Empty when nothing is recorded that day.
 std::string EventSummary(const Model& m, const DayPlaces& p);
-
-// The file name (without ".ics") of every user's calendar: the name made
-// safe as for Setup's exports. Names that come out equal (letter case
-// ignored, as on the desks that sync the folder) or equal to the team's get
-// " (2)", " (3)", ... in name order. Indexed by user.
-std::vector<std::string> CalendarFileNames(const Model& m);
-
-// The iCalendar text (RFC 5545) of `users` over the working days dated
-// from..to: one all-day event per day with anything recorded. For the team
-// calendar every summary starts with the user's name ("Ann: Office"). UIDs
-// depend on the person, the date and the calendar only. `stamp` is DTSTAMP.
-std::string BuildCalendar(const Model& m, const std::vector<int16_t>& users, bool team, int64_t from,
-                          int64_t to, std::time_t stamp, std::string_view calendarName);
-
-// "-//Tavrin//Tavrin <version>//EN"
-std::string CalendarProductId();
 
 }  // namespace tavrin

@@ -1,4 +1,6 @@
 // The iCalendar side of publishing, written with libical.
+#include "viewer/publish_ics.h"
+
 #include <libical/ical.h>
 
 #include <memory>

@@ -20,6 +20,7 @@
 #include "tools/cli_child.h"
 #include "viewer/board.h"
 #include "viewer/publish.h"
+#include "viewer/publish_ics.h"
 
 namespace tavrin {
 namespace {

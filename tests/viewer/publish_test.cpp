@@ -11,6 +11,7 @@
 #include "base/calendar.h"
 #include "support/test_env.h"
 #include "viewer/publish.h"
+#include "viewer/publish_ics.h"
 
 namespace tavrin {
 namespace {
