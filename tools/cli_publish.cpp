@@ -207,16 +207,6 @@ std::optional<std::vector<int16_t>> ChosenUsers(const Model& m, const std::vecto
   return users;
 }
 
-bool IsDataFolder(const std::string& dir) {
-  std::error_code ec;
-  return std::filesystem::equivalent(dir.empty() ? "." : dir, DataFolder(), ec) && !ec;
-}
-
-std::string FolderOf(const std::string& path) {
-  const size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
-}
-
 // Reads the data folder as one set; nullptr after a message when it cannot.
 std::unique_ptr<Model> ReadData() {
   if (!Files().FolderExists(DataFolder())) {
@@ -263,7 +253,7 @@ int RunExport(const Options& o) {
     Err("--from " + *o.from + " is after --to " + *o.to);
     return kExitUsage;
   }
-  if (o.out && IsDataFolder(FolderOf(*o.out))) {
+  if (o.out && IsInDataFolder(*o.out)) {
     Err("--out " + *o.out + " is in the data folder; tavrin-cli writes nothing there");
     return kExitUsage;
   }
@@ -298,7 +288,7 @@ int RunIcs(const Options& o) {
     Err("the folder " + dir + " does not exist");
     return kExitFailed;
   }
-  if (IsDataFolder(dir)) {
+  if (IsInDataFolder(dir + "team.ics")) {
     Err("--to " + *o.to + " is the data folder; tavrin-cli writes nothing there");
     return kExitUsage;
   }

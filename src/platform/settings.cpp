@@ -1,6 +1,7 @@
 #include "platform/settings.h"
 
 #include <cstdlib>
+#include <filesystem>
 
 namespace tavrin {
 namespace {
@@ -43,6 +44,13 @@ bool DataFolderIsDefault() {
 }
 
 std::string DataPath(const std::string& name) { return DataFolder() + name; }
+
+bool IsInDataFolder(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  const std::string folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
+  std::error_code ec;
+  return std::filesystem::equivalent(folder.empty() ? "/" : folder, DataFolder(), ec) && !ec;
+}
 
 std::string InitialAdminPassword() {
   if (gPasswordOverridden) return gPasswordOverride;

@@ -14,6 +14,9 @@ std::string DataFolder();
 // True when DataFolder() is the built-in default (which the program creates
 // when missing; a configured shared folder that is missing is an error).
 bool DataFolderIsDefault();
+// True when the file path would land directly in the data folder (the same
+// folder, however it is spelled: links, "..", a relative path).
+bool IsInDataFolder(const std::string& path);
 // DataFolder() + name.
 std::string DataPath(const std::string& name);
 

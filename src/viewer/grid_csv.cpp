@@ -3,8 +3,10 @@
 #include "platform/file_dialog.h"
 #include "platform/file_system.h"
 #include "platform/seams.h"
+#include "platform/settings.h"
 #include "base/calendar.h"
 #include "store/csv.h"
+#include "store/model.h"
 #include "base/text.h"
 
 namespace tavrin {
@@ -68,6 +70,10 @@ bool SaveGridAsCsv(const ViewGrid& grid, const std::string& documents, const std
   suggested += DefaultCsvName(grid);
   const std::string path = TheFileChooser().SaveFileName(kCsvCaption, suggested, kCsvFilter, "csv");
   if (path.empty()) return false;
+  if (IsViewOnly(M()) && IsInDataFolder(path)) {
+    MsgBox(std::string(kViewOnlyNoDataFolder), Buttons::Ok, Icon::Exclamation);
+    return false;
+  }
   const FileStatus s = WriteFileAtomic(path, MakeGridCsv(grid));
   if (!s.ok()) {
     MsgBox("The file could not be written to " + path + ":\r\n" + s.description + " (" + s.source +

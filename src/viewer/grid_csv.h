@@ -28,10 +28,15 @@ std::string DefaultExportFolder(const std::string& documents, const std::string&
 // over the grid's first and last day, or "Timetable.csv" without days.
 std::string DefaultCsvName(const ViewGrid& grid);
 
+// Told when, while only looking, the file would go into the data folder.
+inline constexpr std::string_view kViewOnlyNoDataFolder =
+    "While you are only looking, nothing is written into the data folder.\r\nChoose another folder.";
+
 // The "Save as CSV…" button: asks for a file (any folder; opening in
 // DefaultExportFolder), writes the grid aside and renames it into place. A
 // cancelled dialog writes nothing; a failure is told to the user and leaves
-// no file behind. True when a file was written.
+// no file behind. While only looking, a file in the data folder is refused.
+// True when a file was written.
 bool SaveGridAsCsv(const ViewGrid& grid, const std::string& documents, const std::string& home);
 
 }  // namespace tavrin

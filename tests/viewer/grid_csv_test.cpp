@@ -117,5 +117,21 @@ TEST_F(GridCsvTest, AFailureIsToldAndLeavesNothingBehind) {
   dialogs.VerifyDone();
 }
 
+// While only looking, the data folder is written to by no one: not even a
+// spreadsheet file chosen there by hand.
+TEST_F(GridCsvTest, WhileOnlyLookingTheDataFolderIsRefused) {
+  const ViewGrid g = Grid();
+  M().ViewOnly = -1;
+  const std::vector<std::string> before = FilesInFolder();
+  chooser.answer = Folder() + "week.csv";
+  dialogs.Expect(std::string(kViewOnlyNoDataFolder), Buttons::Ok, Answer::Ok);
+  EXPECT_FALSE(SaveGridAsCsv(g, out_, Folder()));
+  EXPECT_EQ(FilesInFolder(), before);
+
+  chooser.answer = out_ + "week.csv";  // any other folder is fine
+  EXPECT_TRUE(SaveGridAsCsv(g, out_, Folder()));
+  dialogs.VerifyDone();
+}
+
 }  // namespace
 }  // namespace tavrin
