@@ -349,8 +349,7 @@ void RemoveLeftoverTemporaries(const std::string& folder) {
     // WriteTemp names them ".<name>.tmp-XXXXXX".
     const std::string name = e->d_name;
     const auto tmp = name.rfind(".tmp-");
-    if (name.size() > 1 && name[0] == '.' && tmp != std::string::npos && tmp > 1 &&
-        name.size() == tmp + 5 + 6 && IsTempSuffix(std::string_view(name).substr(tmp + 5)))
+    if (tmp != std::string::npos && tmp > 1 && IsTemporaryOf(name, std::string_view(name).substr(1, tmp - 1)))
       leftovers.push_back(name);
   }
   ::closedir(dir);
