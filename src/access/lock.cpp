@@ -6,7 +6,6 @@
 #include "store/file_errors.h"
 #include "store/model.h"
 #include "base/text.h"
-#include "base/text.h"
 #include "store/whole_set.h"
 
 namespace tavrin {

@@ -82,6 +82,36 @@ FileStatus OpenFailure(int err, const std::string& path) {
   return Failure(err, "open");
 }
 
+bool IsFolder(const std::string& path) {
+  struct stat st{};
+  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// Opens path with flags as a regular file, never through a symbolic link and
+// never waiting; anything else is refused and named. On success fd is open
+// and st describes it. A missing file is NotFound unless its folder is gone
+// (or the file was to be created), which is MissingFolder.
+FileStatus OpenRegular(const std::string& path, int flags, int& fd, struct stat& st) {
+  fd = ::open(path.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    const int err = errno;
+    if (err == ENOENT && ((flags & O_CREAT) != 0 || !IsFolder(FolderOf(path)))) return MissingFolder(path);
+    return OpenFailure(err, path);
+  }
+  if (::fstat(fd, &st) != 0) {
+    const int err = errno;
+    ::close(fd);
+    fd = -1;
+    return Failure(err, "open");
+  }
+  if (!S_ISREG(st.st_mode)) {
+    ::close(fd);
+    fd = -1;
+    return NotRegular(st.st_mode);
+  }
+  return FileStatus::Ok();
+}
+
 std::string FolderOf(const std::string& path) {
   const auto slash = path.find_last_of('/');
   if (slash == std::string::npos) return ".";
@@ -139,22 +169,9 @@ class PosixFileSystem final : public FileSystem {
  public:
   FileStatus ReadFile(const std::string& path, std::string& contents, size_t limit) override {
     contents.clear();
-    int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-      const int err = errno;
-      if (err == ENOENT && !FolderExists(FolderOf(path))) return MissingFolder(path);
-      return OpenFailure(err, path);
-    }
+    int fd = -1;
     struct stat st{};
-    if (::fstat(fd, &st) != 0) {
-      const int err = errno;
-      ::close(fd);
-      return Failure(err, "open");
-    }
-    if (!S_ISREG(st.st_mode)) {
-      ::close(fd);
-      return NotRegular(st.st_mode);
-    }
+    if (FileStatus s = OpenRegular(path, O_RDONLY, fd, st); !s.ok()) return s;
     if (st.st_size > 0 && static_cast<unsigned long long>(st.st_size) > limit) {
       ::close(fd);
       return TooLarge(limit);
@@ -174,7 +191,6 @@ class PosixFileSystem final : public FileSystem {
       // The file may grow while it is read: never past the limit.
       if (static_cast<size_t>(n) > limit - contents.size()) {
         ::close(fd);
-        contents.clear();
         std::string().swap(contents);
         return TooLarge(limit);
       }
@@ -202,18 +218,9 @@ class PosixFileSystem final : public FileSystem {
   void Discard(const std::string& tempPath) override { ::unlink(tempPath.c_str()); }
 
   FileStatus Append(const std::string& path, std::string_view text) override {
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
-    if (fd < 0) {
-      const int err = errno;
-      if (err == ENOENT) return MissingFolder(path);
-      return OpenFailure(err, path);
-    }
+    int fd = -1;
     struct stat st{};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-      const mode_t mode = st.st_mode;
-      ::close(fd);
-      return NotRegular(mode);
-    }
+    if (FileStatus s = OpenRegular(path, O_WRONLY | O_CREAT | O_APPEND, fd, st); !s.ok()) return s;
     size_t done = 0;
     while (done < text.size()) {
       const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
@@ -265,28 +272,17 @@ class PosixFileSystem final : public FileSystem {
     return FileStatus::Ok();
   }
 
-  bool FolderExists(const std::string& path) override {
-    struct stat st{};
-    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-  }
+  bool FolderExists(const std::string& path) override { return IsFolder(path); }
 
  private:
   // Opens path as a regular file (never through a link, never waiting) and
   // locks it. InUse only when another open file description holds the lock.
   static FileStatus OpenAndLock(const std::string& path, int& out) {
-    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
-    if (fd < 0) {
-      const int err = errno;
-      if (err == ENOENT) return MissingFolder(path);
-      FileStatus s = OpenFailure(err, path);
+    int fd = -1;
+    struct stat st{};
+    if (FileStatus s = OpenRegular(path, O_RDWR | O_CREAT, fd, st); !s.ok()) {
       s.fault = FileFault::Other;  // a file that cannot be opened is no lock held by anyone
       return s;
-    }
-    struct stat st{};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-      const mode_t mode = st.st_mode;
-      ::close(fd);
-      return NotRegular(mode);
     }
     struct flock fl{};
     fl.l_type = F_WRLCK;
@@ -353,8 +349,7 @@ void RemoveLeftoverTemporaries(const std::string& folder) {
     // WriteTemp names them ".<name>.tmp-XXXXXX".
     const std::string name = e->d_name;
     const auto tmp = name.rfind(".tmp-");
-    if (name.size() > 1 && name[0] == '.' && tmp != std::string::npos && tmp > 1 &&
-        name.size() == tmp + 5 + 6 && IsTempSuffix(std::string_view(name).substr(tmp + 5)))
+    if (tmp != std::string::npos && tmp > 1 && IsTemporaryOf(name, std::string_view(name).substr(1, tmp - 1)))
       leftovers.push_back(name);
   }
   ::closedir(dir);

@@ -8,8 +8,6 @@
 #include "store/file_contents.h"
 #include "store/file_policy.h"
 #include "store/file_paths.h"
-#include "store/file_paths.h"
-#include "store/file_errors.h"
 #include "base/text.h"
 
 namespace tavrin {

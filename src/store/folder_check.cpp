@@ -10,8 +10,6 @@
 #include "store/file_contents.h"
 #include "store/file_paths.h"
 #include "base/text.h"
-#include "store/file_paths.h"
-#include "base/text.h"
 #include "store/whole_set.h"
 
 namespace tavrin {
@@ -176,14 +174,8 @@ std::string DescribeProblem(const FolderProblem& p) {
 
 namespace {
 
-size_t SetIndex(DataFile file) {
-  for (size_t i = 0; i < kSaveAllOrder.size(); ++i)
-    if (kSaveAllOrder[i] == file) return i;
-  return 0;
-}
-
 std::vector<FolderProblem> ReadDataFolderOnce(Model& m, const SetSources& set) {
-  auto source = [&set](DataFile f) { return set.paths[SetIndex(f)]; };
+  auto source = [&set](DataFile f) -> const std::string& { return set.PathOf(f); };
   std::vector<FolderProblem> problems;
   Report report(problems);
   std::string contents;
@@ -231,16 +223,13 @@ std::vector<FolderProblem> ReadDataFolderOnce(Model& m, const SetSources& set) {
 
 std::vector<FolderProblem> ReadDataFolder(Model& m) {
   // The set as a save commits it; read again while a desk is saving.
-  constexpr int kTries = 8;
   const auto start = std::make_unique<Model>(m);
   std::vector<FolderProblem> problems;
-  for (int attempt = 0; attempt < kTries; ++attempt) {
-    const SetSources before = LocateSet(DataFolder());
+  const bool steady = ReadSteadySet(DataFolder(), [&](const SetSources& set) {
     m = *start;
-    problems = ReadDataFolderOnce(m, before);
-    if (LocateSet(DataFolder()).state == before.state) return problems;
-  }
-  problems.push_back({DataFolder(), 0, "the data files kept changing while they were read"});
+    problems = ReadDataFolderOnce(m, set);
+  });
+  if (!steady) problems.push_back({DataFolder(), 0, "the data files kept changing while they were read"});
   return problems;
 }
 

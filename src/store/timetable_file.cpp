@@ -6,8 +6,6 @@
 #include "store/file_contents.h"
 #include "store/file_policy.h"
 #include "store/file_paths.h"
-#include "store/file_paths.h"
-#include "store/timetable_file.h"
 #include "store/whole_set.h"
 
 namespace tavrin {

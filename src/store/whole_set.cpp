@@ -20,12 +20,6 @@ std::string WithSlash(std::string folder) {
   return folder;
 }
 
-size_t IndexOf(DataFile file) {
-  for (size_t i = 0; i < kSaveAllOrder.size(); ++i)
-    if (kSaveAllOrder[i] == file) return i;
-  return 0;
-}
-
 // The reader's description without its "Line N: " opening.
 std::string WhatOf(const FileProblem& p) {
   const std::string opening = "Line " + std::to_string(p.line) + ": ";
@@ -41,7 +35,7 @@ WholeSetResult ReadOnce(const SetSources& sources, Model& into) {
   std::string contents;
   for (DataFile file : kReadOrder) {
     const std::string name = DataFileName(file);
-    const FileStatus s = Files().ReadFile(sources.paths[IndexOf(file)], contents, MaxDataFileBytes(file));
+    const FileStatus s = Files().ReadFile(sources.PathOf(file), contents, MaxDataFileBytes(file));
     if (!s.ok()) return {false, name + ": " + s.description};
     const FileProblem p = ParseDataFile(file, contents, into);
     if (!p.ok()) return {false, name + ":" + std::to_string(p.line) + ": " + WhatOf(p)};
@@ -113,6 +107,12 @@ std::optional<std::array<std::string, 5>> ParseSaveSetNote(std::string_view text
   return staged;
 }
 
+const std::string& SetSources::PathOf(DataFile file) const {
+  for (size_t i = 0; i < kSaveAllOrder.size(); ++i)
+    if (kSaveAllOrder[i] == file) return paths[i];
+  return paths[0];
+}
+
 SetSources LocateSet(const std::string& folderIn) {
   const std::string folder = WithSlash(folderIn);
   SetSources sources;
@@ -135,25 +135,29 @@ SetSources LocateSet(const std::string& folderIn) {
   return sources;
 }
 
-WholeSetResult ReadWholeSet(const std::string& folder, Model& into) {
-  // A desk saving while the set is read changes the fingerprint: read again.
+bool ReadSteadySet(const std::string& folder, const std::function<void(const SetSources&)>& read) {
   // Saves are seconds apart at the very least, so a few tries are plenty.
   constexpr int kTries = 8;
-  auto scratch = std::make_unique<Model>();
-  WholeSetResult last{false, "TimeTable.Dat: the data files kept changing while they were read"};
   for (int attempt = 0; attempt < kTries; ++attempt) {
     const SetSources before = LocateSet(folder);
-    *scratch = into;
-    WholeSetResult r = ReadOnce(before, *scratch);
-    const SetSources after = LocateSet(folder);
-    if (after.state != before.state) {
-      if (!r.ok) last = r;
-      continue;
-    }
-    if (r.ok) into = *scratch;
-    return r;
+    read(before);
+    if (LocateSet(folder).state == before.state) return true;
   }
-  return last;
+  return false;
+}
+
+WholeSetResult ReadWholeSet(const std::string& folder, Model& into) {
+  auto scratch = std::make_unique<Model>();
+  WholeSetResult r;
+  WholeSetResult lastFailure{false, "TimeTable.Dat: the data files kept changing while they were read"};
+  const bool steady = ReadSteadySet(folder, [&](const SetSources& sources) {
+    *scratch = into;
+    r = ReadOnce(sources, *scratch);
+    if (!r.ok) lastFailure = r;
+  });
+  if (!steady) return lastFailure;
+  if (r.ok) into = *scratch;
+  return r;
 }
 
 FileStatus SettleDataFolder(const std::string& folderIn, std::string& failedPath) {

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -57,8 +58,14 @@ std::optional<std::array<std::string, 5>> ParseSaveSetNote(std::string_view text
 struct SetSources {
   std::array<std::string, 5> paths;
   std::string state;
+  const std::string& PathOf(DataFile file) const;
 };
 SetSources LocateSet(const std::string& folder);
+
+// Calls read with the set of folder as LocateSet finds it, and again while
+// the set changes under the reading (a desk saving), a few times at most.
+// True once a reading saw the set hold still.
+bool ReadSteadySet(const std::string& folder, const std::function<void(const SetSources&)>& read);
 
 // For the holder of the lock, before anything else: finishes a save set cut
 // short (renames what a note names into place, removes the note), then

@@ -71,11 +71,35 @@ class RecordingProgress final : public ProgressView {
   }
 };
 
+// Passes every call on to another file system; a test double overrides
+// only the calls it watches or changes.
+class ForwardingFileSystem : public FileSystem {
+ public:
+  explicit ForwardingFileSystem(FileSystem& next) : next_(next) {}
+  FileStatus ReadFile(const std::string& path, std::string& contents, size_t limit = kAnySize) override {
+    return next_.ReadFile(path, contents, limit);
+  }
+  FileStatus WriteTemp(const std::string& path, std::string_view contents, std::string& tempPath) override {
+    return next_.WriteTemp(path, contents, tempPath);
+  }
+  FileStatus Replace(const std::string& tempPath, const std::string& path) override {
+    return next_.Replace(tempPath, path);
+  }
+  void Discard(const std::string& tempPath) override { next_.Discard(tempPath); }
+  FileStatus Append(const std::string& path, std::string_view text) override { return next_.Append(path, text); }
+  FileStatus TakeLock(const std::string& path) override { return next_.TakeLock(path); }
+  FileStatus CheckLock(const std::string& path) override { return next_.CheckLock(path); }
+  bool FolderExists(const std::string& path) override { return next_.FolderExists(path); }
+
+ protected:
+  FileSystem& next_;
+};
+
 // Logs every write step ("temp Users.Dat", "replace Users.Dat") on its way
 // to another file system.
-class LoggingFileSystem final : public FileSystem {
+class LoggingFileSystem final : public ForwardingFileSystem {
  public:
-  explicit LoggingFileSystem(FileSystem& next) : next_(next) {}
+  using ForwardingFileSystem::ForwardingFileSystem;
   std::vector<std::string> log;
 
   FileStatus ReadFile(const std::string& path, std::string& contents, size_t limit = kAnySize) override {
@@ -90,15 +114,9 @@ class LoggingFileSystem final : public FileSystem {
     log.push_back("replace " + Name(path));
     return next_.Replace(tempPath, path);
   }
-  void Discard(const std::string& tempPath) override { next_.Discard(tempPath); }
-  FileStatus Append(const std::string& path, std::string_view text) override { return next_.Append(path, text); }
-  FileStatus TakeLock(const std::string& path) override { return next_.TakeLock(path); }
-  FileStatus CheckLock(const std::string& path) override { return next_.CheckLock(path); }
-  bool FolderExists(const std::string& path) override { return next_.FolderExists(path); }
 
  private:
   static std::string Name(const std::string& path) { return path.substr(path.find_last_of('/') + 1); }
-  FileSystem& next_;
 };
 
 }  // namespace tavrin::test

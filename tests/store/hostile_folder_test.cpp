@@ -12,6 +12,7 @@
 
 #include "access/lock.h"
 #include "access/session_log.h"
+#include "file_test_support.h"
 #include "store/list_files.h"
 #include "store/timetable_file.h"
 #include "store/model.h"
@@ -189,26 +190,17 @@ TEST_F(HostileFolderTest, TheWholeSetReaderHonoursACommittedSetAndReadsAgainAfte
 
   // A desk saving while the set is read: the first reading sees Start.Dat
   // replaced under it and starts again.
-  class ChangingFiles final : public FileSystem {
+  class ChangingFiles final : public test::ForwardingFileSystem {
    public:
-    explicit ChangingFiles(FileSystem& next, std::function<void()> change) : next_(next), change_(change) {}
+    explicit ChangingFiles(FileSystem& next, std::function<void()> change)
+        : ForwardingFileSystem(next), change_(change) {}
     int reads = 0;
     FileStatus ReadFile(const std::string& path, std::string& contents, size_t limit) override {
       if (path.find("Start.Dat") != std::string::npos && reads++ == 0) change_();
       return next_.ReadFile(path, contents, limit);
     }
-    FileStatus WriteTemp(const std::string& p, std::string_view c, std::string& t) override {
-      return next_.WriteTemp(p, c, t);
-    }
-    FileStatus Replace(const std::string& t, const std::string& p) override { return next_.Replace(t, p); }
-    void Discard(const std::string& t) override { next_.Discard(t); }
-    FileStatus Append(const std::string& p, std::string_view t) override { return next_.Append(p, t); }
-    FileStatus TakeLock(const std::string& p) override { return next_.TakeLock(p); }
-    FileStatus CheckLock(const std::string& p) override { return next_.CheckLock(p); }
-    bool FolderExists(const std::string& p) override { return next_.FolderExists(p); }
 
    private:
-    FileSystem& next_;
     std::function<void()> change_;
   } changing(RealFileSystem(), [&] {
     M().StartDate = 9002;

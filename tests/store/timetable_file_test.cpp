@@ -8,7 +8,6 @@
 #include "file_test_support.h"
 #include "store/codec.h"
 #include "store/timetable_file.h"
-#include "store/timetable_file.h"
 #include "store/whole_set.h"
 #include "store/model.h"
 #include "support/data_files.h"
