@@ -29,6 +29,14 @@ struct DayBoard {
   std::vector<int16_t> notRecordedPm;
 };
 
+// Where a user is on a working day, "as AM" resolved: location numbers, 0
+// where nothing (or a value that names no location) is recorded.
+struct DayPlaces {
+  int am = 0;
+  int pm = 0;
+};
+DayPlaces PlacesOf(const Model& m, int user, int day);
+
 // The board of the day on `date`. The administrator is never listed; a PM
 // value of 0 means the same place as the morning.
 DayBoard MakeDayBoard(const Model& m, int64_t date);
