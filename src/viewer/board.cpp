@@ -70,10 +70,14 @@ int64_t StepBoardDate(int32_t startDate, int64_t date, int step) {
   return WorkingDayDate(startDate, d);
 }
 
+std::string_view WeekdayName(int64_t date) {
+  static constexpr std::string_view kNames[] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
+                                                "Thursday", "Friday", "Saturday"};
+  return kNames[Weekday(date) - 1];
+}
+
 std::string BoardHeading(int32_t startDate, int64_t date) {
-  static const char* const kDayNames[] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
-                                          "Thursday", "Friday", "Saturday"};
-  const std::string day = std::string(kDayNames[Weekday(date) - 1]) + " " + ShortDate(date);
+  const std::string day = std::string(WeekdayName(date)) + " " + ShortDate(date);
   const int64_t first = WorkingDayDate(startDate, 0);
   const int64_t last = WorkingDayDate(startDate, kDays - 1);
   if (date < first || date > last) {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "store/model.h"
@@ -50,6 +51,9 @@ int64_t DefaultBoardDate(int32_t startDate, int64_t today);
 // the 1000 days: step -1 or +1. A date between working days (a weekend)
 // steps to the nearest working day on that side.
 int64_t StepBoardDate(int32_t startDate, int64_t date, int step);
+
+// "Sunday" .. "Saturday", the day of the week of `date`.
+std::string_view WeekdayName(int64_t date);
 
 // The line above the board: "Tuesday 17/12/2026" for a working day, else what
 // the day is: "Saturday 21/12/2026 is not a working day." inside the 1000

@@ -12,12 +12,6 @@ namespace {
 
 int ClampCount(int n) { return n < 0 ? 0 : n > kMaxIndex ? kMaxIndex : n; }
 
-std::string_view WeekdayName(int64_t date) {
-  static constexpr std::string_view kNames[] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
-                                                "Thursday", "Friday", "Saturday"};
-  return kNames[Weekday(date) - 1];
-}
-
 std::string UserText(const Model& m, int16_t u) { return Cp1252ToUtf8(m.UserNames[static_cast<size_t>(u)]); }
 
 std::vector<std::string> NamesOf(const Model& m, const std::vector<int16_t>& users) {
