@@ -124,18 +124,16 @@ int TimetableEdit::PmPositionOf(int d) const {
   return positions_.PositionOf(dayEntries_[static_cast<size_t>(d)][kPM]);
 }
 
-TimetableEdit::Selection TimetableEdit::SelectDay(int n, int amPosition, int pmPosition) {
-  if (n < 0 || n >= kDays) {
-    Selection s;
-    s.ignored = true;
-    s.amPosition = amPosition;
-    s.pmPosition = pmPosition;
-    return s;
-  }
-  return SelectDays({n}, amPosition, pmPosition);
-}
-
 namespace {
+
+// A selection that changes nothing: the drop-downs keep what they show.
+TimetableEdit::Selection Ignored(int amPosition, int pmPosition) {
+  TimetableEdit::Selection s;
+  s.ignored = true;
+  s.amPosition = amPosition;
+  s.pmPosition = pmPosition;
+  return s;
+}
 
 std::vector<int> KeepDays(std::vector<int> days) {
   std::erase_if(days, [](int d) { return d < 0 || d >= kDays; });
@@ -146,15 +144,14 @@ std::vector<int> KeepDays(std::vector<int> days) {
 
 }  // namespace
 
+TimetableEdit::Selection TimetableEdit::SelectDay(int n, int amPosition, int pmPosition) {
+  if (n < 0 || n >= kDays) return Ignored(amPosition, pmPosition);
+  return SelectDays({n}, amPosition, pmPosition);
+}
+
 TimetableEdit::Selection TimetableEdit::SelectDays(std::vector<int> days, int amPosition, int pmPosition) {
   days = KeepDays(std::move(days));
-  if (days == selected_) {
-    Selection s;
-    s.ignored = true;
-    s.amPosition = amPosition;
-    s.pmPosition = pmPosition;
-    return s;
-  }
+  if (days == selected_) return Ignored(amPosition, pmPosition);
   const int rebuilt = SettleShownDay(amPosition, pmPosition);
   Selection s = ShowDays(std::move(days));
   s.rebuiltLine = rebuilt;

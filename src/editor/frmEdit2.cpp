@@ -158,11 +158,7 @@ void frmEdit2::List1_Click() {
   const QModelIndexList picked = List1->selectionModel()->selectedRows();
   rows.reserve(static_cast<size_t>(picked.size()));
   for (const QModelIndex& i : picked) rows.push_back(i.row());
-  const TimetableEdit::Selection s = days_.SelectDays(std::move(rows), cmbWhereAM->currentIndex(),
-                                                      cmbWherePM->currentIndex());
-  if (s.ignored) return;
-  if (s.rebuiltLine >= 0) ShowLines({s.rebuiltLine});
-  ShowChoices(s);
+  ShowChoices(days_.SelectDays(std::move(rows), cmbWhereAM->currentIndex(), cmbWherePM->currentIndex()));
 }
 
 void frmEdit2::cmbWhereAM_Click() { SetHalf(kAM, cmbWhereAM); }
@@ -173,7 +169,7 @@ void frmEdit2::SetHalf(int half, QComboBox* combo) { ShowLines(days_.SetSelected
 void frmEdit2::cmdFill_Click() {
   if (fill_) return;
   const std::vector<int>& selected = days_.Selected();
-  const int from = selected.empty() ? std::max(List1->currentRow(), 0) : selected.front();
+  const int from = FirstChosenDay();
   const int to = selected.empty() ? from : selected.back();
   fill_ = new frmFill(this, days_, locationNames_, from, to, cmbWhereAM->currentIndex(),
                       cmbWherePM->currentIndex());
@@ -183,10 +179,19 @@ void frmEdit2::cmdFill_Click() {
   fill_->show();
 }
 
-void frmEdit2::ApplyFill() {
-  if (!fill_) return;
+int frmEdit2::FirstChosenDay() const {
+  const std::vector<int>& selected = days_.Selected();
+  return selected.empty() ? std::max(List1->currentRow(), 0) : selected.front();
+}
+
+void frmEdit2::SettleShownDay() {
   const int settled = days_.SettleShownDay(cmbWhereAM->currentIndex(), cmbWherePM->currentIndex());
   if (settled >= 0) ShowLines({settled});
+}
+
+void frmEdit2::ApplyFill() {
+  if (!fill_) return;
+  SettleShownDay();
   const TimetableEdit::BulkChange r =
       days_.Fill(fill_->FromDay(), fill_->ToDay(), fill_->Weekdays(), fill_->AmPosition(), fill_->PmPosition());
   ShowLines(r.changed);
@@ -199,9 +204,7 @@ void frmEdit2::ApplyFill() {
 
 void frmEdit2::cmdCopyWeek_Click() {
   if (copyWeek_) return;
-  const std::vector<int>& selected = days_.Selected();
-  const int day = selected.empty() ? std::max(List1->currentRow(), 0) : selected.front();
-  copyWeek_ = new frmCopyWeek(this, days_, day);
+  copyWeek_ = new frmCopyWeek(this, days_, FirstChosenDay());
   copyWeek_->setAttribute(Qt::WA_DeleteOnClose);
   connect(copyWeek_, &QDialog::accepted, this, [this] { ApplyCopyWeek(); });
   connect(copyWeek_, &QDialog::finished, this, [this] { activateWindow(); });
@@ -210,8 +213,7 @@ void frmEdit2::cmdCopyWeek_Click() {
 
 void frmEdit2::ApplyCopyWeek() {
   if (!copyWeek_) return;
-  const int settled = days_.SettleShownDay(cmbWhereAM->currentIndex(), cmbWherePM->currentIndex());
-  if (settled >= 0) ShowLines({settled});
+  SettleShownDay();
   const TimetableEdit::BulkChange r = days_.CopyWeek(copyWeek_->Day(), copyWeek_->Until());
   ShowLines(r.changed);
   // The selection stays; the drop-downs show what its days hold now.
@@ -221,9 +223,7 @@ void frmEdit2::ApplyCopyWeek() {
 
 void frmEdit2::cmdToday_Click() {
   const int n = days_.TodayLine(Now().day);
-  const TimetableEdit::Selection s = days_.SelectDays({n}, cmbWhereAM->currentIndex(), cmbWherePM->currentIndex());
-  if (s.rebuiltLine >= 0) ShowLines({s.rebuiltLine});
-  if (!s.ignored) ShowChoices(s);
+  ShowChoices(days_.SelectDays({n}, cmbWhereAM->currentIndex(), cmbWherePM->currentIndex()));
   SelectRows({n});
   if (QListWidgetItem* item = List1->item(n)) List1->scrollToItem(item, QAbstractItemView::PositionAtCenter);
   List1->setFocus();
@@ -250,6 +250,8 @@ void frmEdit2::ShowLines(const std::vector<int>& days) {
 }
 
 void frmEdit2::ShowChoices(const TimetableEdit::Selection& s) {
+  if (s.rebuiltLine >= 0) ShowLines({s.rebuiltLine});
+  if (s.ignored) return;
   cmbWhereAM->setCurrentIndex(s.amPosition);
   cmbWherePM->setCurrentIndex(s.pmPosition);
 }

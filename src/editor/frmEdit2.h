@@ -72,12 +72,17 @@ class frmEdit2 : public Form {
   void Arrange();
   void SetHalf(int half, QComboBox* combo);
   void ShowLines(const std::vector<int>& days);
+  // What a selection did: the line it rebuilt, and the drop-downs unless it was ignored.
   void ShowChoices(const TimetableEdit::Selection& s);
   void SelectRows(const std::vector<int>& days);
   // Widens the window so that the longest line shows whole (up to the width
   // of the screen; beyond it the list scrolls sideways).
   void FitLines(const std::vector<int>& days);
   void FitAllLines();
+  // The first selected day, or the current line when none is selected.
+  int FirstChosenDay() const;
+  // What the drop-downs show is written to the shown day before a bulk change.
+  void SettleShownDay();
   void ApplyFill();
   void ApplyCopyWeek();
 

@@ -29,6 +29,18 @@ QDateEdit* MakePicker(QWidget* parent, int64_t first, int64_t last, int64_t show
   return picker;
 }
 
+// A drop-down of `first` (location 0) and the locations, at `position` (a
+// blank position shows `first`).
+QComboBox* MakePlaceCombo(QWidget* parent, const QString& name, const QString& first, const QStringList& locationNames,
+                          int position) {
+  auto* combo = new QComboBox(parent);
+  combo->setObjectName(name);
+  combo->addItem(first);
+  combo->addItems(locationNames);
+  combo->setCurrentIndex(std::max(position, 0));
+  return combo;
+}
+
 QLabel* MakeLabel(QWidget* parent, const QString& text, QWidget* buddy) {
   auto* label = new QLabel(text, parent);
   label->setBuddy(buddy);
@@ -102,20 +114,12 @@ frmFill::frmFill(QWidget* parent, const TimetableEdit& days, const QStringList& 
   }
   lblDays->setBuddy(chkDay[0]);
 
-  cmbWhereAM = new QComboBox(this);
-  cmbWhereAM->setObjectName(QStringLiteral("cmbWhereAM"));
-  cmbWhereAM->addItem(QStringLiteral("!UnKnown"));
-  cmbWhereAM->addItems(locationNames);
-  cmbWhereAM->setCurrentIndex(std::max(amPosition, 0));
+  cmbWhereAM = MakePlaceCombo(this, QStringLiteral("cmbWhereAM"), QStringLiteral("!UnKnown"), locationNames, amPosition);
   lblAM = MakeLabel(this, QStringLiteral("&AM :"), cmbWhereAM);
   Place(lblAM, 120, 1590, 855, 255);
   Place(cmbWhereAM, 1080, 1560, kFillWidth - 1200, 315);
 
-  cmbWherePM = new QComboBox(this);
-  cmbWherePM->setObjectName(QStringLiteral("cmbWherePM"));
-  cmbWherePM->addItem(QStringLiteral("!As AM"));
-  cmbWherePM->addItems(locationNames);
-  cmbWherePM->setCurrentIndex(std::max(pmPosition, 0));
+  cmbWherePM = MakePlaceCombo(this, QStringLiteral("cmbWherePM"), QStringLiteral("!As AM"), locationNames, pmPosition);
   lblPM = MakeLabel(this, QStringLiteral("&PM :"), cmbWherePM);
   Place(lblPM, 120, 2070, 855, 255);
   Place(cmbWherePM, 1080, 2040, kFillWidth - 1200, 315);

@@ -103,24 +103,14 @@ void frmMain::cmdPwd_Click() {
   if (IsLoaded(id)) hide();
 }
 
-void frmMain::cmdSavUse_Click() {
-  SaveUsers();
-  LookAfterSave();
-}
-void frmMain::cmdSavTim_Click() {
-  SaveTimeTable();
-  LookAfterSave();
-}
-void frmMain::cmdSavLoc_Click() {
-  SaveLocations();
-  LookAfterSave();
-}
-void frmMain::cmdSaveStart_Click() {
-  SaveStartDate();
-  LookAfterSave();
-}
-void frmMain::cmdSavAll_Click() {
-  SaveAll();
+void frmMain::cmdSavUse_Click() { SaveAndLook(SaveUsers); }
+void frmMain::cmdSavTim_Click() { SaveAndLook(SaveTimeTable); }
+void frmMain::cmdSavLoc_Click() { SaveAndLook(SaveLocations); }
+void frmMain::cmdSaveStart_Click() { SaveAndLook(SaveStartDate); }
+void frmMain::cmdSavAll_Click() { SaveAndLook(SaveAll); }
+
+void frmMain::SaveAndLook(void (*save)()) {
+  save();
   LookAfterSave();
 }
 

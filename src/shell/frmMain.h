@@ -52,6 +52,8 @@ class frmMain final : public Form {
   // After a save from here or from a window of the menu: the board, when it
   // is open, redraws without waiting for the file watcher.
   static void LookAfterSave();
+  // A save of the menu's own, then LookAfterSave.
+  static void SaveAndLook(void (*save)());
 
   // Hides the menu and opens a window that shows the menu again when it
   // closes; when that window is not part of this program the menu stays.

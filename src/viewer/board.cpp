@@ -1,7 +1,10 @@
 #include "viewer/board.h"
 
+#include <algorithm>
+
 #include "base/calendar.h"
 #include "base/name_order.h"
+#include "viewer/view_grid.h"
 
 namespace tavrin {
 namespace {
@@ -19,7 +22,17 @@ int FirstDayOnOrAfter(int32_t startDate, int64_t date) {
   return lo;
 }
 
+int LocationCountOf(const Model& m) { return std::clamp<int>(m.LocationCount, 0, kMaxIndex); }
+
 }  // namespace
+
+DayPlaces PlacesOf(const Model& m, int user, int day) {
+  const auto& v = m.TimeTable[static_cast<size_t>(user)][static_cast<size_t>(day)];
+  const int am = v[kAM];
+  const int pm = v[kPM] == 0 ? am : v[kPM];
+  auto place = [&](int k) { return k >= 1 && k <= LocationCountOf(m) ? k : 0; };
+  return {place(am), place(pm)};
+}
 
 DayBoard MakeDayBoard(const Model& m, int64_t date) {
   DayBoard b;
@@ -27,20 +40,16 @@ DayBoard MakeDayBoard(const Model& m, int64_t date) {
   b.workingDay = WorkingDayIndexOf(m.StartDate, date);
   if (b.workingDay < 0) return b;
 
-  const int locationCount = m.LocationCount < 0 ? 0 : m.LocationCount > kMaxIndex ? kMaxIndex : m.LocationCount;
-  const std::vector<int16_t> locations = SortIndexesByName(m.Locations, 1, locationCount);
+  const std::vector<int16_t> locations = SortIndexesByName(m.Locations, 1, LocationCountOf(m));
   std::vector<int> slotOf(kSlots, -1);
   for (size_t i = 0; i < locations.size(); ++i) {
     slotOf[static_cast<size_t>(locations[i])] = static_cast<int>(i);
     b.locations.push_back({locations[i], {}, {}});
   }
-  const int userCount = m.UserCount < 0 ? 0 : m.UserCount > kMaxIndex ? kMaxIndex : m.UserCount;
-  for (int16_t u : SortIndexesByName(m.UserNames, 1, userCount)) {
-    const auto& day = m.TimeTable[static_cast<size_t>(u)][static_cast<size_t>(b.workingDay)];
-    const int am = day[kAM];
-    const int pm = day[kPM] == 0 ? am : day[kPM];
-    const int amSlot = am >= 1 && am <= locationCount ? slotOf[static_cast<size_t>(am)] : -1;
-    const int pmSlot = pm >= 1 && pm <= locationCount ? slotOf[static_cast<size_t>(pm)] : -1;
+  for (int16_t u : MakeListToUser(m)) {
+    const DayPlaces p = PlacesOf(m, u, b.workingDay);  // 0 has no slot
+    const int amSlot = slotOf[static_cast<size_t>(p.am)];
+    const int pmSlot = slotOf[static_cast<size_t>(p.pm)];
     (amSlot < 0 ? b.notRecordedAm : b.locations[static_cast<size_t>(amSlot)].am).push_back(u);
     (pmSlot < 0 ? b.notRecordedPm : b.locations[static_cast<size_t>(pmSlot)].pm).push_back(u);
   }
@@ -61,10 +70,14 @@ int64_t StepBoardDate(int32_t startDate, int64_t date, int step) {
   return WorkingDayDate(startDate, d);
 }
 
+std::string_view WeekdayName(int64_t date) {
+  static constexpr std::string_view kNames[] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
+                                                "Thursday", "Friday", "Saturday"};
+  return kNames[Weekday(date) - 1];
+}
+
 std::string BoardHeading(int32_t startDate, int64_t date) {
-  static const char* const kDayNames[] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
-                                          "Thursday", "Friday", "Saturday"};
-  const std::string day = std::string(kDayNames[Weekday(date) - 1]) + " " + ShortDate(date);
+  const std::string day = std::string(WeekdayName(date)) + " " + ShortDate(date);
   const int64_t first = WorkingDayDate(startDate, 0);
   const int64_t last = WorkingDayDate(startDate, kDays - 1);
   if (date < first || date > last) {

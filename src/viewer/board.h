@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "store/model.h"
@@ -29,6 +30,14 @@ struct DayBoard {
   std::vector<int16_t> notRecordedPm;
 };
 
+// Where a user is on a working day, "as AM" resolved: location numbers, 0
+// where nothing (or a value that names no location) is recorded.
+struct DayPlaces {
+  int am = 0;
+  int pm = 0;
+};
+DayPlaces PlacesOf(const Model& m, int user, int day);
+
 // The board of the day on `date`. The administrator is never listed; a PM
 // value of 0 means the same place as the morning.
 DayBoard MakeDayBoard(const Model& m, int64_t date);
@@ -42,6 +51,9 @@ int64_t DefaultBoardDate(int32_t startDate, int64_t today);
 // the 1000 days: step -1 or +1. A date between working days (a weekend)
 // steps to the nearest working day on that side.
 int64_t StepBoardDate(int32_t startDate, int64_t date, int step);
+
+// "Sunday" .. "Saturday", the day of the week of `date`.
+std::string_view WeekdayName(int64_t date);
 
 // The line above the board: "Tuesday 17/12/2026" for a working day, else what
 // the day is: "Saturday 21/12/2026 is not a working day." inside the 1000

@@ -12,15 +12,11 @@
 #include "platform/seams.h"
 #include "store/model.h"
 #include "store/view_data.h"
+#include "viewer/frmView.h"
 #include "viewer/qt_data_watch.h"
 
 namespace tavrin {
 namespace {
-
-const QDate& BaseDate() {
-  static const QDate base(2000, 1, 1);
-  return base;
-}
 
 QString Names(const std::vector<int16_t>& users) {
   QStringList names;
@@ -91,7 +87,7 @@ void frmBoard::cmdNext_Click() { ShowDay(StepBoardDate(M().StartDate, day_, +1))
 
 void frmBoard::dtpDay_Change() {
   if (filling_) return;
-  ShowDay(BaseDate().daysTo(dtpDay->date()));
+  ShowDay(frmView::DaysOf(dtpDay->date()));
 }
 
 void frmBoard::cmdClose_Click() { UnloadForm(FormId::frmBoard); }
@@ -99,7 +95,7 @@ void frmBoard::cmdClose_Click() { UnloadForm(FormId::frmBoard); }
 void frmBoard::ShowDay(int64_t date) {
   day_ = date;
   filling_ = true;
-  dtpDay->setDate(BaseDate().addDays(date));
+  dtpDay->setDate(frmView::DateOf(date));
   filling_ = false;
   Redraw();
 }

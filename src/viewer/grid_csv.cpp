@@ -42,11 +42,10 @@ std::string MakeGridCsv(const ViewGrid& grid) {
     AppendCsvField(out, Cp1252ToUtf8(grid.Text(r, 0)));
     for (int c = 1; c < grid.Cols(); ++c) {
       const ViewGrid::Halves h = grid.HalvesOf(r, c);
-      const int pm = h.pm > 0 ? h.pm : h.am;
       out += ',';
       out += field[static_cast<size_t>(h.am)];
       out += ',';
-      out += field[static_cast<size_t>(pm)];
+      out += field[static_cast<size_t>(h.PmOrAm())];
     }
     out += "\r\n";
   }

@@ -115,8 +115,7 @@ CellLook LookOfCell(const ViewGrid& grid, const LocationColours& colours, int to
     return colour;
   };
   if (h.am > 0) look.am = tinted(h.am);
-  // A PM left at 0 after a morning is the same as the morning.
-  look.pm = h.pm > 0 ? tinted(h.pm) : h.am > 0 ? look.am : std::nullopt;
+  if (h.PmOrAm() > 0) look.pm = tinted(h.PmOrAm());
   if (look.am || look.pm) {
     if (!look.am) look.am = look.background;
     if (!look.pm) look.pm = look.background;

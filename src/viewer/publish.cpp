@@ -4,21 +4,13 @@
 
 #include "base/calendar.h"
 #include "store/csv.h"
-#include "base/name_order.h"
 #include "base/text.h"
+#include "viewer/view_grid.h"
 
 namespace tavrin {
 namespace {
 
 int ClampCount(int n) { return n < 0 ? 0 : n > kMaxIndex ? kMaxIndex : n; }
-
-bool IsLocation(const Model& m, int v) { return v >= 1 && v <= ClampCount(m.LocationCount); }
-
-std::string_view WeekdayName(int64_t date) {
-  static constexpr std::string_view kNames[] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
-                                                "Thursday", "Friday", "Saturday"};
-  return kNames[Weekday(date) - 1];
-}
 
 std::string UserText(const Model& m, int16_t u) { return Cp1252ToUtf8(m.UserNames[static_cast<size_t>(u)]); }
 
@@ -52,9 +44,7 @@ std::optional<int64_t> ParseShortDate(std::string_view text) {
   return DaysFromCivil(year, month, day);
 }
 
-std::vector<int16_t> UsersInNameOrder(const Model& m) {
-  return SortIndexesByName(m.UserNames, 1, ClampCount(m.UserCount));
-}
+std::vector<int16_t> UsersInNameOrder(const Model& m) { return MakeListToUser(m); }
 
 std::optional<int16_t> FindUser(const Model& m, std::string_view utf8Name) {
   for (int u = 1; u <= ClampCount(m.UserCount); ++u)
@@ -63,13 +53,6 @@ std::optional<int16_t> FindUser(const Model& m, std::string_view utf8Name) {
 }
 
 std::string_view WeekdayAbbrev(int64_t date) { return WeekdayName(date).substr(0, 3); }
-
-DayPlaces PlacesOf(const Model& m, int user, int day) {
-  const auto& v = m.TimeTable[static_cast<size_t>(user)][static_cast<size_t>(day)];
-  const int am = v[kAM];
-  const int pm = v[kPM] == 0 ? am : v[kPM];
-  return {IsLocation(m, am) ? am : 0, IsLocation(m, pm) ? pm : 0};
-}
 
 std::string BoardText(const Model& m, const DayBoard& b) {
   std::string out;

@@ -29,14 +29,6 @@ std::optional<int16_t> FindUser(const Model& m, std::string_view utf8Name);
 // "Mon" .. "Fri" (and "Sun" for a timetable that starts on a Sunday).
 std::string_view WeekdayAbbrev(int64_t date);
 
-// Where a user is on a working day, "as AM" resolved: location numbers, 0
-// where nothing (or a value that names no location) is recorded.
-struct DayPlaces {
-  int am = 0;
-  int pm = 0;
-};
-DayPlaces PlacesOf(const Model& m, int user, int day);
-
 // ---- today ----------------------------------------------------------------
 
 // One block per location, then "Not recorded", under a heading with the date.

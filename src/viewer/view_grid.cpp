@@ -129,11 +129,12 @@ uint16_t ViewGrid::TextIndex(int am, int pm) {
   uint16_t& index = textOfKey_[static_cast<size_t>(key)];
   if (index == kNoText) {
     std::string text;
-    AppendCellText(text, am, pm, locations_);
     Halves h;
     h.am = KeyPart(am);
     h.pm = KeyPart(pm);
-    h.amLength = h.pm > 0 ? text.size() - (5 + LocationName(locations_, pm).size()) : text.size();
+    AppendCellText(text, am, 0, locations_);  // the AM half, then the PM half
+    h.amLength = text.size();
+    AppendCellText(text, 0, pm, locations_);
     index = static_cast<uint16_t>(texts_.size());
     texts_.push_back(std::move(text));
     halves_.push_back(h);

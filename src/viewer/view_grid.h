@@ -109,6 +109,8 @@ class ViewGrid {
     int am = 0;
     int pm = 0;
     size_t amLength = 0;
+    // Where the afternoon is, a PM of 0 read as the same as the AM.
+    int PmOrAm() const { return pm > 0 ? pm : am; }
   };
   // Of cell (r, c); all zero for the headings and outside the grid.
   Halves HalvesOf(int r, int c) const;

@@ -83,6 +83,20 @@ void Settle() {
   }
 }
 
+// Writes a picture (QPixmap or QImage) to folder/name.png and prints its path.
+template <class Picture>
+bool WritePng(const Picture& picture, const QString& folder, const char* name) {
+  const QString path = folder + "/" + name + ".png";
+  if (!picture.save(path)) {
+    std::fprintf(stderr, "could not write %s\n", qPrintable(path));
+    return false;
+  }
+  std::printf("%s\n", qPrintable(path));
+  return true;
+}
+
+bool Save(QWidget* w, const QString& folder, const char* name) { return WritePng(w->grab(), folder, name); }
+
 bool Shoot(FormId id, const QString& folder, const char* name, bool settle = true) {
   ShowForm(id);
   if (settle) Settle();
@@ -91,23 +105,16 @@ bool Shoot(FormId id, const QString& folder, const char* name, bool settle = tru
     std::fprintf(stderr, "%s did not open\n", name);
     return false;
   }
-  const QString path = folder + "/" + name + ".png";
-  if (!f->grab().save(path)) {
-    std::fprintf(stderr, "could not write %s\n", qPrintable(path));
-    return false;
-  }
-  std::printf("%s\n", qPrintable(path));
-  return true;
+  return Save(f, folder, name);
 }
 
-bool Save(QWidget* w, const QString& folder, const char* name) {
-  const QString path = folder + "/" + name + ".png";
-  if (!w->grab().save(path)) {
-    std::fprintf(stderr, "could not write %s\n", qPrintable(path));
-    return false;
-  }
-  std::printf("%s\n", qPrintable(path));
-  return true;
+// A dialog of the editor, then closed; false when it did not open.
+bool ShootDialog(QDialog* d, const QString& folder, const char* name) {
+  if (!d) return false;
+  const bool ok = Save(d, folder, name);
+  d->reject();
+  Settle();
+  return ok;
 }
 
 // The first page of the viewer's grid as printed: A4 landscape at 110 dots
@@ -125,13 +132,7 @@ bool ShootPrintedPage(const QString& folder, const char* name) {
   QPainter p(&page);
   chart.PaintPage(p, 0);
   p.end();
-  const QString path = folder + "/" + name + ".png";
-  if (!page.save(path)) {
-    std::fprintf(stderr, "could not write %s\n", qPrintable(path));
-    return false;
-  }
-  std::printf("%s\n", qPrintable(path));
-  return true;
+  return WritePng(page, folder, name);
 }
 
 // The editor with three days selected (the drop-downs show what they share),
@@ -152,22 +153,10 @@ bool ShootEditor(const QString& folder) {
   bool ok = Save(e, folder, "editor");
   e->cmdFill->click();
   Settle();
-  if (frmFill* fill = e->FillWindow()) {
-    ok &= Save(fill, folder, "editor-fill");
-    fill->reject();
-    Settle();
-  } else {
-    ok = false;
-  }
+  ok &= ShootDialog(e->FillWindow(), folder, "editor-fill");
   e->cmdCopyWeek->click();
   Settle();
-  if (frmCopyWeek* copy = e->CopyWeekWindow()) {
-    ok &= Save(copy, folder, "editor-copy-week");
-    copy->reject();
-    Settle();
-  } else {
-    ok = false;
-  }
+  ok &= ShootDialog(e->CopyWeekWindow(), folder, "editor-copy-week");
   return ok;
 }
 
