@@ -16,6 +16,7 @@
 #include "store/timetable_file.h"
 #include "store/model.h"
 #include "support/lock_holder.h"
+#include "support/small_office.h"
 #include "support/test_env.h"
 #include "tools/cli_child.h"
 #include "viewer/board.h"
@@ -46,15 +47,7 @@ class CliPublishTest : public test::TavrinTest {
     ASSERT_NE(::mkdtemp(tmpl), nullptr);
     scratch_ = std::string(tmpl) + "/";
     Model& m = M();
-    m.UserCount = 3;
-    m.UserNames[0] = kAdminName;
-    m.UserNames[1] = "Zo\xe9";
-    m.UserNames[2] = "Smith, \"Jo\"";
-    m.UserNames[3] = "Ann";
-    m.LocationCount = 3;
-    m.Locations[1] = "Office";
-    m.Locations[2] = "Caf\xe9, \"Le Bar\"";
-    m.Locations[3] = "Home";
+    test::QuotingOffice(m);
     // A timetable around today, so that the default window of ics has days in it.
     m.StartDate = static_cast<int32_t>(RealToday() - 60);
     for (int u = 0; u <= 3; ++u)

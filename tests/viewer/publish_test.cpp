@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/calendar.h"
+#include "support/small_office.h"
 #include "support/test_env.h"
 #include "viewer/publish.h"
 #include "viewer/publish_ics.h"
@@ -19,23 +20,15 @@ namespace {
 int64_t D(int y, int m, int d) { return DaysFromCivil(y, m, d); }
 bool Has(const std::string& text, const std::string& piece) { return text.find(piece) != std::string::npos; }
 
-// A small office whose names need quoting: a comma, quotes and a letter
-// outside ASCII (Windows-1252 in the model, UTF-8 out). The timetable starts
-// on Monday 16 December 2024.
+// The office whose names need quoting, with a fourth location, Lab. The
+// timetable starts on Monday 16 December 2024.
 class PublishTest : public test::TavrinTest {
  protected:
   void SetUp() override {
     TavrinTest::SetUp();
     Model& m = M();
-    m.UserCount = 3;
-    m.UserNames[0] = kAdminName;
-    m.UserNames[1] = "Zo\xe9";
-    m.UserNames[2] = "Smith, \"Jo\"";
-    m.UserNames[3] = "Ann";
+    test::QuotingOffice(m);
     m.LocationCount = 4;
-    m.Locations[1] = "Office";
-    m.Locations[2] = "Caf\xe9, \"Le Bar\"";
-    m.Locations[3] = "Home";
     m.Locations[4] = "Lab";
     m.StartDate = static_cast<int32_t>(D(2024, 12, 16));
     Set(0, 1, 1, 1);  // the administrator: never published
