@@ -35,6 +35,30 @@ class SaveKillTest : public test::TavrinTest {
   // "00", "11" .. "88": each row one run, so that saves stay quick.
   static int16_t RowValue(int u, int g) { return static_cast<int16_t>((u + g) % 9 * 11); }
 
+  // A child saves generation after generation (kill * 1000 + 1, + 2, ...),
+  // each with `save` given the count of its saves, and is killed at a random
+  // moment. A save takes some tens of milliseconds here (most of it making the
+  // text, the rest writing and flushing): kills land in every part of it.
+  static void KillSavingChild(std::mt19937& gen, int kill, void (*save)(int)) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      try {
+        for (int g = 1;; ++g) {
+          SetGeneration(kill * 1000 + g);
+          save(g);
+        }
+      } catch (...) {
+      }
+      ::_exit(3);
+    }
+    ::usleep(gen() % 120000);
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the saving child stopped by itself";
+  }
+
   // Every file reads whole and agrees with itself.
   void ExpectWholeFiles(int kill) {
     auto m = std::make_unique<Model>();
@@ -76,23 +100,8 @@ TEST_F(SaveKillTest, KillsDuringSavesOfAllFiveLeaveOneWholeSetThatTheNextHolderF
   std::mt19937 gen(2424);
   int lastSeen = 0;
   for (int kill = 0; kill < 40; ++kill) {
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      try {
-        for (int g = 1;; ++g) {
-          SetGeneration(kill * 1000 + g);
-          SaveAll();
-        }
-      } catch (...) {
-      }
-      ::_exit(3);
-    }
-    ::usleep(gen() % 120000);
-    ::kill(child, SIGKILL);
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the saving child stopped by itself";
+    KillSavingChild(gen, kill, [](int) { SaveAll(); });
+    if (HasFatalFailure()) return;
     auto read = std::make_unique<Model>();
     const WholeSetResult r = ReadWholeSet(Folder(), *read);
     ASSERT_TRUE(r.ok) << "after kill " << kill << ": " << r.error;
@@ -103,6 +112,7 @@ TEST_F(SaveKillTest, KillsDuringSavesOfAllFiveLeaveOneWholeSetThatTheNextHolderF
     // Every other time, a later holder of the lock (another process) takes
     // over first: afterwards the data files themselves are that set.
     if (kill % 2 == 1) {
+      int status = 0;
       const pid_t holder = ::fork();
       if (holder == 0) {
         std::string failed;
@@ -126,29 +136,14 @@ TEST_F(SaveKillTest, KillsDuringSavesLeaveEveryFileWhole) {
   SaveAll();
   std::mt19937 gen(4242);
   for (int kill = 0; kill < 40; ++kill) {
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      try {
-        for (int g = 1;; ++g) {
-          SetGeneration(kill * 1000 + g);
-          if (g % 3 == 0) {
-            SaveTimeTable();
-          } else {
-            SaveAll();
-          }
-        }
-      } catch (...) {
+    KillSavingChild(gen, kill, [](int g) {
+      if (g % 3 == 0) {
+        SaveTimeTable();
+      } else {
+        SaveAll();
       }
-      ::_exit(3);
-    }
-    // A save takes some tens of milliseconds here (most of it making the
-    // text, the rest writing and flushing): kills land in every part of it.
-    ::usleep(gen() % 120000);
-    ::kill(child, SIGKILL);
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the saving child stopped by itself";
+    });
+    if (HasFatalFailure()) return;
     ExpectWholeFiles(kill);
     if (HasFatalFailure()) return;
   }
