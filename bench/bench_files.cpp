@@ -16,9 +16,7 @@
 #include "platform/settings.h"
 #include "store/file_contents.h"
 #include "store/file_paths.h"
-#include "store/timetable_file.h"
 #include "store/file_policy.h"
-#include "store/file_paths.h"
 #include "store/timetable_file.h"
 #include "store/model.h"
 

@@ -1,4 +1,5 @@
 #include "cli_publish.h"
+#include "cli_output.h"
 
 #include <cstdio>
 #include <ctime>
@@ -101,13 +102,10 @@ constexpr std::string_view kIcsHelp =
     "folder. Exit status: 0 written, 1 the data files cannot be read or a file\n"
     "cannot be written, 64 wrong usage or an unknown user.\n";
 
-void Out(std::string_view text) { std::fwrite(text.data(), 1, text.size(), stdout); }
-
-void Err(std::string_view text) {
-  std::fputs("tavrin-cli: ", stderr);
-  std::fwrite(text.data(), 1, text.size(), stderr);
-  std::fputc('\n', stderr);
-}
+using cli::Err;
+using cli::Out;
+using cli::OutData;
+using cli::Shown;
 
 struct Options {
   bool help = false;
@@ -147,20 +145,20 @@ std::optional<Options> ParseOptions(std::string_view command, const std::vector<
     else if (ics && name == "--weeks-ahead") single = &o.weeksAhead;
     else if ((exporting || ics) && name == "--user") user = true;
     if (!single && !user) {
-      Err(arg.starts_with("-") ? "unknown option " + arg + " for " + std::string(command) + " (see tavrin-cli " +
+      Err(arg.starts_with("-") ? "unknown option " + Shown(arg) + " for " + std::string(command) + " (see tavrin-cli " +
                                      std::string(command) + " --help)"
-                               : std::string(command) + " takes no argument " + arg);
+                               : std::string(command) + " takes no argument " + Shown(arg));
       return std::nullopt;
     }
     if (!inlineValue) {
       if (i + 1 >= args.size()) {
-        Err(name + " needs a value");
+        Err(Shown(name) + " needs a value");
         return std::nullopt;
       }
       value = args[++i];
     }
     if (value.empty()) {
-      Err(name + " needs a value");
+      Err(Shown(name) + " needs a value");
       return std::nullopt;
     }
     if (user) o.users.push_back(value);
@@ -172,7 +170,7 @@ std::optional<Options> ParseOptions(std::string_view command, const std::vector<
 std::optional<int64_t> DateOption(std::string_view option, const std::optional<std::string>& value) {
   if (!value) return std::nullopt;
   const std::optional<int64_t> d = ParseShortDate(*value);
-  if (!d) Err(std::string(option) + " " + *value + " is not a date of the form DD/MM/YYYY");
+  if (!d) Err(std::string(option) + " " + Shown(*value) + " is not a date of the form DD/MM/YYYY");
   return d;
 }
 
@@ -181,7 +179,7 @@ std::optional<int> WeeksOption(std::string_view option, const std::optional<std:
   const bool digits = value->size() <= 4 && value->find_first_not_of("0123456789") == std::string::npos;
   const int n = digits ? std::stoi(*value) : -1;
   if (n < 0 || n > kMaxWeeks) {
-    Err(std::string(option) + " " + *value + " is not a number of weeks from 0 to " + std::to_string(kMaxWeeks));
+    Err(std::string(option) + " " + Shown(*value) + " is not a number of weeks from 0 to " + std::to_string(kMaxWeeks));
     return std::nullopt;
   }
   return n;
@@ -241,7 +239,8 @@ int RunToday(const Options& o) {
         " to " + ShortDate(WorkingDayDate(m->StartDate, kDays - 1)) + ")");
     return kExitFailed;
   }
-  Out(o.json ? BoardJson(*m, board) : BoardText(*m, board));
+  if (o.json) OutData(BoardJson(*m, board));
+  else Out(BoardText(*m, board));
   return Finish();
 }
 
@@ -263,7 +262,7 @@ int RunExport(const Options& o) {
   if (!users) return kExitUsage;
   const std::string csv = LongFormCsv(*m, *users, from ? *from : INT64_MIN, to ? *to : INT64_MAX);
   if (!o.out) {
-    Out(csv);
+    OutData(csv);
     return Finish();
   }
   const FileStatus s = WriteFileAtomic(*o.out, csv);

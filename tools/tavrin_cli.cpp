@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "access/password_hash.h"
+#include "cli_output.h"
 #include "cli_publish.h"
 #include "platform/file_system.h"
 #include "platform/seams.h"
@@ -116,41 +117,9 @@ constexpr std::string_view kRestoreHelp =
     "Options:\n"
     "  --from DIR  read the copies from DIR instead of the data folder\n";
 
-// Text reaching the terminal may carry names and paths from the data folder:
-// no control character goes out but the line ends and tabs of the tool's own.
-void Out(std::string_view text) {
-  const std::string safe = Utf8Printable(text, true);
-  std::fwrite(safe.data(), 1, safe.size(), stdout);
-}
-
-void Err(std::string_view text) {
-  const std::string safe = Utf8Printable(text);
-  std::fputs("tavrin-cli: ", stderr);
-  std::fwrite(safe.data(), 1, safe.size(), stderr);
-  std::fputc('\n', stderr);
-}
-
-// An argument the tool refuses, as it is shown: anything but printable ASCII
-// escaped, and cut short.
-std::string Shown(std::string_view arg) {
-  constexpr size_t kShown = 40;
-  static const char kHex[] = "0123456789abcdef";
-  std::string out;
-  for (size_t i = 0; i < arg.size() && i < kShown; ++i) {
-    const unsigned char c = static_cast<unsigned char>(arg[i]);
-    if (c == '\\') {
-      out += "\\\\";
-    } else if (c < 0x20 || c >= 0x7F) {
-      out += "\\x";
-      out += kHex[c >> 4];
-      out += kHex[c & 15];
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
-  if (arg.size() > kShown) out += "...";
-  return out;
-}
+using cli::Err;
+using cli::Out;
+using cli::Shown;
 
 std::string WithSlash(std::string dir) {
   if (dir.empty() || dir.back() != '/') dir.push_back('/');

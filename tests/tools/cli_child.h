@@ -24,8 +24,10 @@ struct CliRun {
   std::string err;
 };
 
-// scratch: a folder of the test's own (ending in "/") for the captured output.
-inline CliRun RunCli(std::vector<std::string> args, const std::string& scratch) {
+// Starts the tool without waiting for it; -1 (and the cause in run.err of
+// FinishCli) when it cannot start. scratch: a folder of the test's own
+// (ending in "/") for the captured output.
+inline pid_t StartCli(std::vector<std::string> args, const std::string& scratch, int* spawnError = nullptr) {
   const std::string outPath = scratch + ".stdout", errPath = scratch + ".stderr";
   std::vector<std::string> env;
   for (char** e = environ; *e; ++e)
@@ -45,11 +47,17 @@ inline CliRun RunCli(std::vector<std::string> args, const std::string& scratch) 
   posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   pid_t pid = 0;
-  CliRun run;
   const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
-  if (rc != 0) {
-    run.err = std::string("cannot start tavrin-cli: ") + std::strerror(rc);
+  if (spawnError) *spawnError = rc;
+  return rc == 0 ? pid : -1;
+}
+
+// Waits for a tool started by StartCli on the same scratch folder.
+inline CliRun FinishCli(pid_t pid, const std::string& scratch, int spawnError = 0) {
+  CliRun run;
+  if (pid < 0) {
+    run.err = std::string("cannot start tavrin-cli: ") + std::strerror(spawnError);
     return run;
   }
   int ws = 0;
@@ -59,9 +67,16 @@ inline CliRun RunCli(std::vector<std::string> args, const std::string& scratch) 
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
   };
-  run.out = read(outPath);
-  run.err = read(errPath);
+  run.out = read(scratch + ".stdout");
+  run.err = read(scratch + ".stderr");
   return run;
+}
+
+// Starts the tool and waits for it.
+inline CliRun RunCli(std::vector<std::string> args, const std::string& scratch) {
+  int error = 0;
+  const pid_t pid = StartCli(std::move(args), scratch, &error);
+  return FinishCli(pid, scratch, error);
 }
 
 }  // namespace tavrin::test

@@ -19,48 +19,23 @@
 #include "store/file_errors.h"
 #include "store/whole_set.h"
 #include "support/test_env.h"
-
-extern char** environ;
+#include "tools/cli_child.h"
 
 namespace tavrin {
 namespace {
 
-struct ToolRun {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
+using ToolRun = test::CliRun;
 
 class CliHostileTest : public test::TavrinTest {
  protected:
   // Starts the tool on the data folder; its output goes to files.
   pid_t Start(std::vector<std::string> args) {
-    args.insert(args.begin(), {TAVRIN_CLI_PATH, "--data-folder", Folder()});
-    const std::string out = scratch_ + "out", err = scratch_ + "err";
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-      const int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      const int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      ::dup2(o, 1);
-      ::dup2(e, 2);
-      ::setenv("TAVRIN_TEST_FAST_HASH", "1", 1);
-      std::vector<char*> argv;
-      for (std::string& a : args) argv.push_back(a.data());
-      argv.push_back(nullptr);
-      ::execve(argv[0], argv.data(), environ);
-      ::_exit(127);
-    }
+    args.insert(args.begin(), {"--data-folder", Folder()});
+    const pid_t pid = test::StartCli(std::move(args), scratch_);
+    EXPECT_GT(pid, 0) << "cannot start tavrin-cli";
     return pid;
   }
-  ToolRun Finish(pid_t pid) {
-    ToolRun r;
-    int ws = 0;
-    ::waitpid(pid, &ws, 0);
-    r.status = WIFEXITED(ws) ? WEXITSTATUS(ws) : 128 + WTERMSIG(ws);
-    r.out = ReadAll(scratch_ + "out");
-    r.err = ReadAll(scratch_ + "err");
-    return r;
-  }
+  ToolRun Finish(pid_t pid) { return test::FinishCli(pid, scratch_); }
   ToolRun Cli(std::vector<std::string> args) { return Finish(Start(std::move(args))); }
 
   void SetUp() override {
@@ -135,9 +110,15 @@ TEST_F(CliHostileTest, LockErrorsCarryTheirCauseAndAreNeverTavrinIsRunning) {
                {"folder", "Not a regular file: it is a folder"}};
   for (const Case& c : cases) {
     std::filesystem::remove_all(PathOf("Lock.Dat"));
-    if (std::string(c.kind) == "link") ASSERT_EQ(::symlink((scratch_ + "victim").c_str(), PathOf("Lock.Dat").c_str()), 0);
-    if (std::string(c.kind) == "fifo") ASSERT_EQ(::mkfifo(PathOf("Lock.Dat").c_str(), 0666), 0);
-    if (std::string(c.kind) == "folder") ASSERT_EQ(::mkdir(PathOf("Lock.Dat").c_str(), 0777), 0);
+    if (std::string(c.kind) == "link") {
+      ASSERT_EQ(::symlink((scratch_ + "victim").c_str(), PathOf("Lock.Dat").c_str()), 0);
+    }
+    if (std::string(c.kind) == "fifo") {
+      ASSERT_EQ(::mkfifo(PathOf("Lock.Dat").c_str(), 0666), 0);
+    }
+    if (std::string(c.kind) == "folder") {
+      ASSERT_EQ(::mkdir(PathOf("Lock.Dat").c_str(), 0777), 0);
+    }
     const ToolRun r = Cli({"restore", "16-12-2024 14-05-09"});
     EXPECT_EQ(r.status, 1) << c.kind;
     EXPECT_NE(r.err.find("cannot take " + PathOf("Lock.Dat") + ": " + c.cause), std::string::npos) << r.err;
@@ -149,7 +130,8 @@ TEST_F(CliHostileTest, LockErrorsCarryTheirCauseAndAreNeverTavrinIsRunning) {
 TEST_F(CliHostileTest, RejectedArgumentsAreShownEscapedAndCutShort) {
   const std::string evil = "x\x1b]0;owned\x07\r\n" + std::string(200, 'y');
   for (const std::vector<std::string>& args :
-       {std::vector<std::string>{evil}, {"check", evil}, {"restore", evil}, {"check", "--" + evil}}) {
+       {std::vector<std::string>{evil}, {"check", evil}, {"restore", evil}, {"check", "--" + evil}, {"today", evil},
+        {"today", "--date", evil}, {"export", "--" + evil}, {"ics", "--to", scratch_, "--weeks-back", evil}}) {
     const ToolRun r = Cli(args);
     EXPECT_EQ(r.status, 64);
     EXPECT_NE(r.err.find("x\\x1b]0;owned\\x07\\x0d\\x0ayyyyy"), std::string::npos) << r.err;
@@ -195,6 +177,7 @@ TEST_F(CliHostileTest, ARestoreKilledAtAnyMomentLeavesOneWholeSet) {
   for (; kill < 3 * kKills && cutShort < kKills; ++kill) {
     const char* stamp = kill % 2 ? "02-02-2025 02-02-02" : "01-01-2025 01-01-01";
     const pid_t child = Start({"restore", stamp});
+    ASSERT_GT(child, 0);
     std::this_thread::sleep_for(step * (kill % kKills + 0.5));
     ::kill(child, SIGKILL);
     const ToolRun r = Finish(child);

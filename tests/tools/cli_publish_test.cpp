@@ -15,7 +15,9 @@
 #include "base/calendar.h"
 #include "store/timetable_file.h"
 #include "store/model.h"
+#include "support/ical_read.h"
 #include "support/lock_holder.h"
+#include "support/small_office.h"
 #include "support/test_env.h"
 #include "tools/cli_child.h"
 #include "viewer/board.h"
@@ -46,15 +48,7 @@ class CliPublishTest : public test::TavrinTest {
     ASSERT_NE(::mkdtemp(tmpl), nullptr);
     scratch_ = std::string(tmpl) + "/";
     Model& m = M();
-    m.UserCount = 3;
-    m.UserNames[0] = kAdminName;
-    m.UserNames[1] = "Zo\xe9";
-    m.UserNames[2] = "Smith, \"Jo\"";
-    m.UserNames[3] = "Ann";
-    m.LocationCount = 3;
-    m.Locations[1] = "Office";
-    m.Locations[2] = "Caf\xe9, \"Le Bar\"";
-    m.Locations[3] = "Home";
+    test::QuotingOffice(m);
     // A timetable around today, so that the default window of ics has days in it.
     m.StartDate = static_cast<int32_t>(RealToday() - 60);
     for (int u = 0; u <= 3; ++u)
@@ -175,19 +169,10 @@ TEST_F(CliPublishTest, AllThreeRunWhileTheLockIsHeldAndChangeNothingInTheDataFol
 
 // The UIDs and summaries of a file, read back with libical.
 std::map<std::string, std::string> EventsOf(const std::string& text) {
+  const test::ParsedCalendar cal = test::ReadCalendar(text);
+  EXPECT_TRUE(cal.prodid.starts_with("-//Tavrin//Tavrin ")) << cal.prodid;
   std::map<std::string, std::string> events;
-  icalcomponent* cal = icalparser_parse_string(text.c_str());
-  EXPECT_NE(cal, nullptr);
-  if (!cal) return events;
-  EXPECT_EQ(icalcomponent_count_errors(cal), 0);
-  const char* prodid = icalcomponent_get_first_property(cal, ICAL_PRODID_PROPERTY)
-                           ? icalproperty_get_prodid(icalcomponent_get_first_property(cal, ICAL_PRODID_PROPERTY))
-                           : "";
-  EXPECT_TRUE(std::string(prodid).starts_with("-//Tavrin//Tavrin ")) << prodid;
-  for (icalcomponent* ev = icalcomponent_get_first_component(cal, ICAL_VEVENT_COMPONENT); ev;
-       ev = icalcomponent_get_next_component(cal, ICAL_VEVENT_COMPONENT))
-    events[icalcomponent_get_uid(ev)] = icalcomponent_get_summary(ev);
-  icalcomponent_free(cal);
+  for (const auto& [uid, e] : cal.events) events[uid] = e.summary;
   return events;
 }
 

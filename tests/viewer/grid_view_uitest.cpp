@@ -26,6 +26,7 @@
 #include "base/calendar.h"
 #include "store/model.h"
 #include "support/qt_ui_env.h"
+#include "support/small_office.h"
 #include "viewer/frmView.h"
 #include "viewer/grid_csv.h"
 #include "viewer/qt_grid_print.h"
@@ -49,15 +50,10 @@ class GridViewTest : public test::TavrinUiTest {
   void SetUp() override {
     TavrinUiTest::SetUp();
     Model& m = M();
+    test::SmallOffice(m);  // starting on Monday 2 December 2024
     m.UserNames[0] = kAdminName;
-    m.UserCount = 3;
-    m.UserNames[1] = "Carol";
-    m.UserNames[2] = "alice";
-    m.UserNames[3] = "Bob";
-    m.LocationCount = 2;
-    m.Locations[1] = "Office";
-    m.Locations[2] = "Home";
-    m.StartDate = static_cast<int32_t>(D(2024, 12, 2));  // a Monday
+    m.LocationCount = 2;  // Office and Home only
+    m.Locations[3].clear();
     m.TimeTable[2][10] = {1, 2};                         // alice, Monday 16 December
     m.TimeTable[1][12] = {2, 0};                         // Carol, Wednesday 18 December: Home all day
     m.CurrentUser = 3;

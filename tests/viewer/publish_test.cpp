@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "base/calendar.h"
+#include "support/ical_read.h"
+#include "support/small_office.h"
 #include "support/test_env.h"
 #include "viewer/publish.h"
 #include "viewer/publish_ics.h"
@@ -19,23 +21,15 @@ namespace {
 int64_t D(int y, int m, int d) { return DaysFromCivil(y, m, d); }
 bool Has(const std::string& text, const std::string& piece) { return text.find(piece) != std::string::npos; }
 
-// A small office whose names need quoting: a comma, quotes and a letter
-// outside ASCII (Windows-1252 in the model, UTF-8 out). The timetable starts
-// on Monday 16 December 2024.
+// The office whose names need quoting, with a fourth location, Lab. The
+// timetable starts on Monday 16 December 2024.
 class PublishTest : public test::TavrinTest {
  protected:
   void SetUp() override {
     TavrinTest::SetUp();
     Model& m = M();
-    m.UserCount = 3;
-    m.UserNames[0] = kAdminName;
-    m.UserNames[1] = "Zo\xe9";
-    m.UserNames[2] = "Smith, \"Jo\"";
-    m.UserNames[3] = "Ann";
+    test::QuotingOffice(m);
     m.LocationCount = 4;
-    m.Locations[1] = "Office";
-    m.Locations[2] = "Caf\xe9, \"Le Bar\"";
-    m.Locations[3] = "Home";
     m.Locations[4] = "Lab";
     m.StartDate = static_cast<int32_t>(D(2024, 12, 16));
     Set(0, 1, 1, 1);  // the administrator: never published
@@ -148,42 +142,9 @@ TEST_F(PublishTest, EventSummariesAndFileNames) {
   EXPECT_EQ(names[6], "Team (2)");
 }
 
-struct ParsedEvent {
-  std::string summary, uid;
-  int64_t date = 0;
-  int64_t end = 0;
-};
-
-// The calendar read back by libical: its PRODID, name and events by UID.
-struct ParsedCalendar {
-  std::string prodid, name;
-  std::map<std::string, ParsedEvent> events;
-};
-
-ParsedCalendar Parse(const std::string& text) {
-  ParsedCalendar out;
-  icalcomponent* cal = icalparser_parse_string(text.c_str());
-  EXPECT_NE(cal, nullptr);
-  if (!cal) return out;
-  EXPECT_EQ(icalcomponent_isa(cal), ICAL_VCALENDAR_COMPONENT);
-  EXPECT_EQ(icalcomponent_count_errors(cal), 0) << text.substr(0, 2000);
-  if (icalproperty* p = icalcomponent_get_first_property(cal, ICAL_PRODID_PROPERTY)) out.prodid = icalproperty_get_prodid(p);
-  if (icalproperty* p = icalcomponent_get_first_property(cal, ICAL_NAME_PROPERTY)) out.name = icalproperty_get_name(p);
-  for (icalcomponent* ev = icalcomponent_get_first_component(cal, ICAL_VEVENT_COMPONENT); ev;
-       ev = icalcomponent_get_next_component(cal, ICAL_VEVENT_COMPONENT)) {
-    ParsedEvent e;
-    e.summary = icalcomponent_get_summary(ev);
-    e.uid = icalcomponent_get_uid(ev);
-    const icaltimetype start = icalcomponent_get_dtstart(ev), end = icalcomponent_get_dtend(ev);
-    EXPECT_TRUE(start.is_date) << e.uid;
-    EXPECT_NE(icalcomponent_get_first_property(ev, ICAL_DTSTAMP_PROPERTY), nullptr);
-    e.date = D(start.year, start.month, start.day);
-    e.end = D(end.year, end.month, end.day);
-    EXPECT_TRUE(out.events.emplace(e.uid, e).second) << "UID twice: " << e.uid;
-  }
-  icalcomponent_free(cal);
-  return out;
-}
+using test::ParsedCalendar;
+using test::ParsedEvent;
+using test::ReadCalendar;
 
 TEST_F(PublishTest, CalendarsReadBackWithStableUidsPerPersonAndDate) {
   const std::vector<int16_t> all = UsersInNameOrder(M());
@@ -191,7 +152,7 @@ TEST_F(PublishTest, CalendarsReadBackWithStableUidsPerPersonAndDate) {
   const std::string smithText = BuildCalendar(M(), {2}, false, from, to, 1734000000, "Tavrin: Smith, \"Jo\" \\ 2");
   EXPECT_TRUE(Has(smithText, "\r\nX-WR-CALNAME:Tavrin: Smith, \"Jo\" ")) << smithText.substr(0, 300);
   EXPECT_TRUE(Has(smithText, "\r\nNAME:Tavrin: Smith\\, \"Jo\" \\\\ 2\r\n"));
-  const ParsedCalendar smith = Parse(smithText);
+  const ParsedCalendar smith = ReadCalendar(smithText);
   EXPECT_EQ(smith.prodid, "-//Tavrin//Tavrin 1.0.0//EN");
   EXPECT_EQ(smith.name, "Tavrin: Smith, \"Jo\" \\ 2");
   ASSERT_EQ(smith.events.size(), 2u);
@@ -203,7 +164,7 @@ TEST_F(PublishTest, CalendarsReadBackWithStableUidsPerPersonAndDate) {
   EXPECT_EQ(byDate, (std::map<int64_t, std::string>{{D(2024, 12, 17), "AM " + kCafe + " / PM Home"},
                                                       {D(2024, 12, 18), "AM Home"}}));
 
-  const ParsedCalendar team = Parse(BuildCalendar(M(), all, true, from, to, 1734000000, "Tavrin: team"));
+  const ParsedCalendar team = ReadCalendar(BuildCalendar(M(), all, true, from, to, 1734000000, "Tavrin: team"));
   std::multiset<std::string> summaries;
   for (const auto& [uid, e] : team.events) summaries.insert(ShortDate(e.date) + " " + e.summary);
   EXPECT_EQ(summaries, (std::multiset<std::string>{
@@ -214,7 +175,7 @@ TEST_F(PublishTest, CalendarsReadBackWithStableUidsPerPersonAndDate) {
   // Another run, later and over another window, with the timetable changed:
   // the same person and date keep their UID; the team's differ from the person's.
   Set(2, 2, 1, 1);
-  const ParsedCalendar again = Parse(BuildCalendar(M(), {2}, false, D(2024, 12, 18), to, 1735000000, "x"));
+  const ParsedCalendar again = ReadCalendar(BuildCalendar(M(), {2}, false, D(2024, 12, 18), to, 1735000000, "x"));
   ASSERT_EQ(again.events.size(), 1u);
   const ParsedEvent& e = again.events.begin()->second;
   EXPECT_EQ(e.summary, "Office");
@@ -223,7 +184,7 @@ TEST_F(PublishTest, CalendarsReadBackWithStableUidsPerPersonAndDate) {
   for (const auto& [uid, ev] : team.events) EXPECT_FALSE(smith.events.count(uid)) << uid;
 
   // A window with nothing recorded is still a calendar.
-  EXPECT_TRUE(Parse(BuildCalendar(M(), all, true, D(2025, 1, 1), D(2025, 2, 1), 0, "empty")).events.empty());
+  EXPECT_TRUE(ReadCalendar(BuildCalendar(M(), all, true, D(2025, 1, 1), D(2025, 2, 1), 0, "empty")).events.empty());
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "base/calendar.h"
 #include "store/model.h"
 #include "support/qt_ui_env.h"
+#include "support/small_office.h"
 #include "viewer/frmView.h"
 #include "viewer/qt_view_measure.h"
 #include "viewer/report.h"
@@ -28,15 +29,10 @@ class ViewWindowTest : public test::TavrinUiTest {
   void SetUp() override {
     TavrinUiTest::SetUp();
     Model& m = M();
+    test::SmallOffice(m);  // starting on Monday 2 December 2024
     m.UserNames[0] = kAdminName;
-    m.UserCount = 3;
-    m.UserNames[1] = "Carol";
-    m.UserNames[2] = "alice";
-    m.UserNames[3] = "Bob";
-    m.LocationCount = 2;
-    m.Locations[1] = "Office";
-    m.Locations[2] = "Home";
-    m.StartDate = static_cast<int32_t>(D(2024, 12, 2));  // a Monday
+    m.LocationCount = 2;  // Office and Home only
+    m.Locations[3].clear();
     m.TimeTable[2][10] = {1, 2};                         // alice, Monday 16 December
     m.CurrentUser = 3;
     clock.now = {static_cast<int32_t>(D(2024, 12, 18)), 9 * 3600};  // a Wednesday
