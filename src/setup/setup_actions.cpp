@@ -91,8 +91,7 @@ bool DeleteSelectedUser(SetupWork& w, int position) {
     const std::string path = UserExportPath(w.WorkUserNames[u]);
     const std::string text =
         BuildUserExport(w.WorkUserNames[u], w.WorkTimeTable()[u], w.WorkLocations, M().StartDate);
-    CheckLockBeforeWriting();
-    const FileStatus s = WriteFileAtomic(path, text);
+    const FileStatus s = WriteBesideDataFiles(path, text);
     if (!s.ok()) {
       // The user asked for a copy first: without it the user stays.
       ReportWriteFailure("The user's timetable could not be written to", path, s,
@@ -145,8 +144,7 @@ CommitOutcome CommitSetup(SetupWork& w, int32_t picked) {
         const std::string path = DataPath(fileName);
         const std::string text = BuildLostRecords(w.WorkTimeTable(), w.WorkUserNames, w.WorkUserCount,
                                                   w.WorkLocations, m.StartDate, LostDaysOf(n, later), m.DayNames);
-        CheckLockBeforeWriting();
-        const FileStatus s = WriteFileAtomic(path, text);
+        const FileStatus s = WriteBesideDataFiles(path, text);
         if (!s.ok()) {
           // Records are never dropped without the copy that was asked for: the
           // window stays as it was, to try again, answer No or Cancel.

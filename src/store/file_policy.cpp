@@ -105,6 +105,11 @@ void SaveBatch::Fail(const std::string& path, const FileStatus& status) {
   FatalFileError(path, status);
 }
 
+FileStatus WriteBesideDataFiles(const std::string& path, std::string_view contents) {
+  CheckLockBeforeWriting();
+  return WriteFileAtomic(path, contents);
+}
+
 void SaveBatch::WriteAll() {
   CheckLockBeforeWriting();
   for (Item& item : items_) {

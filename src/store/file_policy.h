@@ -74,6 +74,12 @@ class SaveBatch {
 // unsaved data goes to recovery copies through FatalFileError.
 void CheckLockBeforeWriting();
 
+// A file the holder of the lock writes beside the data files (a report, an
+// export, a lost-records file): the lock is checked first, then the file is
+// written aside and put in place. A failure is returned for the caller to
+// tell; only a lost lock ends the program.
+FileStatus WriteBesideDataFiles(const std::string& path, std::string_view contents);
+
 // One file saved whole (written aside, then put in place).
 void SaveFileWhole(const std::string& path, std::string contents);
 

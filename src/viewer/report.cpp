@@ -86,8 +86,7 @@ void OutputSelectedReport(const ViewGrid& grid) {
       MsgBox(problem + "\r\nNo report was written.", Buttons::Ok, Icon::Exclamation);
     } else {
       const std::string path = DataPath(typed + std::string(kReportExtension));
-      CheckLockBeforeWriting();
-      const FileStatus s = WriteFileAtomic(path, MakeReportContents(grid));
+      const FileStatus s = WriteBesideDataFiles(path, MakeReportContents(grid));
       if (!s.ok()) {
         MsgBox("The report could not be written to " + path + ":\r\n" + s.description + " (" + s.source + ").",
                Buttons::Ok, Icon::Exclamation);
