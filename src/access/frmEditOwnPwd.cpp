@@ -40,6 +40,9 @@ frmEditOwnPwd::frmEditOwnPwd() : Form(FormId::frmEditOwnPwd) {
   cmdOk = MakeButton(this, "cmdOk", QStringLiteral("Ok"), 120, 1560, 1815, 495);
   cmdCancel = MakeButton(this, "cmdCancel", QStringLiteral("Cancel"), 2520, 1560, 1815, 495);
   SetCancelButton(cmdCancel);
+  lblUser = MakeLabel(this, "lblUser", QString(), 120, 2160, 4215, 255);
+  lblUser->setTextFormat(Qt::PlainText);  // a name is shown as typed
+  lblUser->hide();
 
   for (QLineEdit* box : {txtOld, txtNew1, txtNew2}) box->installEventFilter(this);
   connect(cmdOk, &QPushButton::clicked, this, [this] { cmdOk_Click(); });
@@ -54,6 +57,13 @@ void frmEditOwnPwd::FormLoad() {
   txtOld->setEnabled(!newUser);
   Label1->setEnabled(!newUser);
   cmdCancel->setEnabled(!newUser);
+  const std::string owner = PasswordOwnerName(m);
+  if (!owner.empty()) {
+    lblUser->setText(QStringLiteral("Password for: ") + FromModel(owner));
+    lblUser->show();
+    SetSizeTwips(4470, 2535);
+    CenterOnScreen();
+  }
   (newUser ? txtNew1 : txtOld)->setFocus();
 }
 

@@ -301,6 +301,56 @@ TEST_F(PasswordWindowsTest, MismatchedEntriesEmptyAllThreeBoxes) {
   ExpectNothingSaved();
 }
 
+// When the password is someone else's, a line under the buttons names him; the
+// window grows by it and every control keeps its place. One's own password
+// needs no such line.
+TEST_F(PasswordWindowsTest, WindowNamesTheUserWhosePasswordItSets) {
+  struct Case {
+    const char* what;
+    QString line;  // empty: no line
+  };
+  const Case cases[] = {{"own", {}}, {"administrator", "Password for: Bob"}, {"new user", "Password for: Dee & <b>Co</b>"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.line.isEmpty()) {
+      OpenFromMainMenu(1, FormId::frmEditOwnPwd);
+    } else if (c.line.endsWith("Bob")) {
+      OpenFromMainMenu(0, FormId::frmEditAllPwd);
+      PickUser(RowOf("Bob"));
+      QTest::mouseClick(AllPwd()->cmdChange, Qt::LeftButton);
+    } else {
+      M().IsAdmin = 1;
+      M().NewUserMode = -1;
+      M().TargetUser = 3;
+      M().NewUserName = "Dee & <b>Co</b>";  // shown as typed
+      ShowForm(FormId::frmSetup);
+      ShowForm(FormId::frmEditOwnPwd);
+      HideForm(FormId::frmSetup);
+    }
+    frmEditOwnPwd* w = OwnPwd();
+    ASSERT_TRUE(w && w->isVisible());
+    auto twips = [](int l, int t, int wd, int h) { return QRect(Form::Tw(l), Form::Tw(t), Form::Tw(wd), Form::Tw(h)); };
+    EXPECT_EQ(w->txtOld->geometry(), twips(2520, 120, 1815, 285));
+    EXPECT_EQ(w->txtNew2->geometry(), twips(2520, 1080, 1815, 285));
+    EXPECT_EQ(w->cmdOk->geometry(), twips(120, 1560, 1815, 495));
+    EXPECT_EQ(w->cmdCancel->geometry(), twips(2520, 1560, 1815, 495));
+    if (c.line.isEmpty()) {
+      EXPECT_FALSE(w->lblUser->isVisible());
+      EXPECT_EQ(w->height(), Form::Tw(2175));
+    } else {
+      EXPECT_TRUE(w->lblUser->isVisible());
+      EXPECT_EQ(w->lblUser->text(), c.line);
+      EXPECT_EQ(w->lblUser->textFormat(), Qt::PlainText);
+      EXPECT_GE(w->lblUser->y(), w->cmdOk->geometry().bottom());
+      EXPECT_TRUE(w->rect().contains(w->lblUser->geometry())) << "the window grew by the line";
+      EXPECT_GT(w->height(), Form::Tw(2175));
+    }
+    UnloadAllForms();
+    Settle();
+    M().NewUserMode = 0;
+  }
+}
+
 TEST_F(PasswordWindowsTest, CancelAndEscReturnWithoutChangingAnything) {
   struct Case {
     int user;
