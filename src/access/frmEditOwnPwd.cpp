@@ -1,6 +1,7 @@
 #include "access/frmEditOwnPwd.h"
 
 #include <QEvent>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -59,7 +60,10 @@ void frmEditOwnPwd::FormLoad() {
   cmdCancel->setEnabled(!newUser);
   const std::string owner = PasswordOwnerName(m);
   if (!owner.empty()) {
-    lblUser->setText(QStringLiteral("Password for: ") + FromModel(owner));
+    // A name too long for the line ends in "…"; the whole line is its tip.
+    const QString line = QStringLiteral("Password for: ") + FromModel(owner);
+    lblUser->setText(lblUser->fontMetrics().elidedText(line, Qt::ElideRight, lblUser->width()));
+    lblUser->setToolTip(line);
     lblUser->show();
     SetSizeTwips(4470, 2535);
     CenterOnScreen();

@@ -309,7 +309,9 @@ TEST_F(PasswordWindowsTest, WindowNamesTheUserWhosePasswordItSets) {
     const char* what;
     QString line;  // empty: no line
   };
-  const Case cases[] = {{"own", {}}, {"administrator", "Password for: Bob"}, {"new user", "Password for: Dee & <b>Co</b>"}};
+  const std::string longName = "Dee & <b>Co</b>" + std::string(60, 'x');
+  const Case cases[] = {{"own", {}}, {"administrator", "Password for: Bob"},
+                        {"new user", QString::fromStdString("Password for: " + longName)}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     if (c.line.isEmpty()) {
@@ -322,7 +324,7 @@ TEST_F(PasswordWindowsTest, WindowNamesTheUserWhosePasswordItSets) {
       M().IsAdmin = 1;
       M().NewUserMode = -1;
       M().TargetUser = 3;
-      M().NewUserName = "Dee & <b>Co</b>";  // shown as typed
+      M().NewUserName = longName;  // shown as typed, cut short with its whole text as the tip
       ShowForm(FormId::frmSetup);
       ShowForm(FormId::frmEditOwnPwd);
       HideForm(FormId::frmSetup);
@@ -339,7 +341,11 @@ TEST_F(PasswordWindowsTest, WindowNamesTheUserWhosePasswordItSets) {
       EXPECT_EQ(w->height(), Form::Tw(2175));
     } else {
       EXPECT_TRUE(w->lblUser->isVisible());
-      EXPECT_EQ(w->lblUser->text(), c.line);
+      EXPECT_EQ(w->lblUser->toolTip(), c.line);
+      const QString shown = w->lblUser->text();
+      EXPECT_TRUE(shown == c.line || (shown.endsWith(QChar(0x2026)) && c.line.startsWith(shown.chopped(1))))
+          << shown.toStdString();
+      EXPECT_LE(w->lblUser->fontMetrics().horizontalAdvance(shown), w->lblUser->width());
       EXPECT_EQ(w->lblUser->textFormat(), Qt::PlainText);
       EXPECT_GE(w->lblUser->y(), w->cmdOk->geometry().bottom());
       EXPECT_TRUE(w->rect().contains(w->lblUser->geometry())) << "the window grew by the line";
