@@ -11,6 +11,9 @@
 #include <QTest>
 #include <cstdlib>
 #include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "access/frmEditAllPwd.h"
 #include "access/frmEditOwnPwd.h"
