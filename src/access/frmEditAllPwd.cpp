@@ -46,6 +46,16 @@ void frmEditAllPwd::cmdChange_Click() {
   ShowForm(FormId::frmEditOwnPwd);
 }
 
+void frmEditAllPwd::SelectUser(int index) {
+  for (size_t row = 0; row < sorted_.size(); ++row) {
+    if (sorted_[row].index != index) continue;
+    lstUsers->setCurrentRow(static_cast<int>(row));
+    lstUsers->scrollToItem(lstUsers->item(static_cast<int>(row)));
+    lstUsers->setFocus();
+    return;
+  }
+}
+
 void frmEditAllPwd::cmdOK_Click() {
   SavePasswords();
   UnloadForm(FormId::frmEditAllPwd);

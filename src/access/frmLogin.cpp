@@ -5,7 +5,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "access/frmEditAllPwd.h"
 #include "access/frmLock.h"
+#include "platform/qt_desk_settings.h"
 #include "platform/qt_controls.h"
 #include "platform/qt_text.h"
 #include "platform/seams.h"
@@ -14,6 +16,25 @@
 #include "store/view_data.h"
 
 namespace tavrin {
+namespace {
+
+// After the administrator came in with the initial password, which anyone who
+// read the guide knows: offer the password editor, on his own entry.
+void OfferToChangeInitialPassword() {
+  const Answer a = MsgBox(
+      "You are logged in as the administrator with the initial password.\r\n"
+      "Anyone who knows it can change every timetable and every password.\r\n\r\n"
+      "Change the administrator's password now?",
+      Buttons::YesNo, Icon::Exclamation, "Login");
+  if (a != Answer::Yes || !IsLoaded(FormId::frmMain)) return;
+  ShowForm(FormId::frmEditAllPwd);
+  auto* editor = FindFormAs<frmEditAllPwd>(FormId::frmEditAllPwd);
+  if (!editor) return;
+  editor->SelectUser(0);
+  HideForm(FormId::frmMain);
+}
+
+}  // namespace
 
 frmLogin::frmLogin() : Form(FormId::frmLogin) {
   setWindowTitle(QStringLiteral("Login"));
@@ -67,7 +88,9 @@ void frmLogin::FormLoad() {
   sorted_ = SortedUserList(M());
   cmbUsers->clear();
   for (const NameEntry& e : sorted_) cmbUsers->addItem(FromModel(e.name));
-  cmbUsers->setCurrentIndex(0);
+  // The name that last logged in at this desk, while it is still a user here;
+  // otherwise the first entry.
+  cmbUsers->setCurrentIndex(PositionOfPerson(sorted_, M(), LastLoginKey()));
   cmbUsers_Click();  // as the selection of the first entry does; nothing while filling
   filling_ = false;
 }
@@ -89,7 +112,9 @@ void frmLogin::cmdOK_Click() {
   std::string typed = ToModel(txtPassword->text());
   const bool viewOnly = IsViewOnly(M());
   const bool ok = viewOnly ? CheckPasswordOnly(index, typed) : AttemptLogin(index, typed);
+  const bool initialAdmin = ok && !viewOnly && IsInitialAdminLogin(index, typed);
   typed.assign(typed.size(), '\0');
+  if (ok) RememberLastLogin(PersonKeyOf(M(), index));
   if (ok && viewOnly) {
     txtPassword->clear();
     UnloadForm(FormId::frmLogin);
@@ -101,6 +126,7 @@ void frmLogin::cmdOK_Click() {
     UnloadForm(FormId::frmLogin);  // deleted once control is back in the event loop
     LoadDataAfterLogin();
     ShowForm(FormId::frmMain);
+    if (initialAdmin) OfferToChangeInitialPassword();  // this window may be gone by now
     return;
   }
   MsgBox("Invalid Password, try again!", Buttons::Ok, Icon::None, "Login");

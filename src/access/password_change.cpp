@@ -16,6 +16,19 @@ std::string OldPasswordCaption(const Model& m) {
   return IsAdminSession(m) ? "Admin Password" : "Old Password :";
 }
 
+std::string PasswordOwnerName(const Model& m) {
+  switch (PasswordModeOf(m)) {
+    case PasswordMode::NewUserFirstPassword:
+      return m.NewUserName;
+    case PasswordMode::AdminSetsPassword:
+      if (m.TargetUser < 0 || m.TargetUser > m.UserCount || m.TargetUser > kMaxIndex) return {};
+      return m.UserNames[static_cast<size_t>(m.TargetUser)];
+    case PasswordMode::OwnPassword:
+      break;
+  }
+  return {};
+}
+
 PasswordOutcome ChangePassword(std::string_view oldPassword, std::string_view newPassword,
                                std::string_view confirmPassword) {
   Model& m = M();
@@ -38,6 +51,7 @@ PasswordOutcome ChangePassword(std::string_view oldPassword, std::string_view ne
     case PasswordMode::NewUserFirstPassword:
       m.Passwords.at(static_cast<size_t>(m.TargetUser)) = HashPassword(newPassword);
       m.NewUserMode = 0;
+      m.NewUserName.clear();
       return PasswordOutcome::BackToSetup;
     case PasswordMode::AdminSetsPassword:
       m.Passwords.at(static_cast<size_t>(m.TargetUser)) = HashPassword(newPassword);

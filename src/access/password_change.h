@@ -21,6 +21,11 @@ PasswordMode PasswordModeOf(const Model& m);
 // Caption of the label of the old-password box.
 std::string OldPasswordCaption(const Model& m);
 
+// The name of the user whose password the window sets, for the line that
+// names him: the new user's, or the user the administrator picked. Empty for
+// one's own password.
+std::string PasswordOwnerName(const Model& m);
+
 // Where the password window goes after its Ok.
 enum class PasswordOutcome {
   OldPasswordIncorrect,  // unload, then the login window; nothing changed or saved

@@ -40,6 +40,7 @@ bool AddNewUser(SetupWork& w) {
   const int k = w.AppendUser(name, m);
   m.NewUserMode = -1;
   m.TargetUser = static_cast<int16_t>(k);
+  m.NewUserName = name;
   return true;
 }
 

@@ -48,6 +48,9 @@ struct Model {
   int16_t IsAdmin = 0;
   int16_t TargetUser = 0;
   int16_t NewUserMode = 0;
+  // The name of the user just added in Setup (not yet in UserNames), for the
+  // password window that takes the first password.
+  std::string NewUserName;
   // Data files read (or partly read) from the folder in this run, one bit per
   // DataFile: only those have data worth a recovery copy.
   uint8_t LoadedFiles = 0;

@@ -14,6 +14,7 @@
 #include "base/calendar.h"
 #include "store/timetable_file.h"
 #include "store/model.h"
+#include "support/prompt_texts.h"
 #include "support/qt_ui_env.h"
 
 namespace tavrin {
@@ -97,6 +98,7 @@ TEST_F(SessionTest, FirstRunFromAnEmptyFolderToTheMainMenuAsTheAdministrator) {
   dialogs.Expect(std::string("Set start time to today and create new file?") + kQuit, Buttons::YesNo, Answer::Yes);
   dialogs.Expect(NotFound("Where.Dat"), Buttons::YesNo, Answer::No);
   dialogs.Expect(std::string("Create new file?") + kQuit, Buttons::YesNo, Answer::Yes);
+  test::ExpectInitialPasswordWarning(dialogs);
   LogIn("!Admin", "Rubek");
   frmMain* menu = Main();
   ASSERT_NE(menu, nullptr);
@@ -148,6 +150,7 @@ TEST_F(SessionTest, LoginLogoutRejectionLoginExitLeaveTheseLogLines) {
 TEST_F(SessionTest, CaptionsFollowTheUserAfterLogoutAndLogin) {
   SetUsers();
   ShowForm(FormId::frmLogin);
+  test::ExpectInitialPasswordWarning(dialogs);
   LogIn("!Admin", "Rubek");
   ASSERT_NE(Main(), nullptr);
   EXPECT_EQ(Main()->cmdEdit->text(), "Edit A Timetable");
@@ -160,6 +163,7 @@ TEST_F(SessionTest, CaptionsFollowTheUserAfterLogoutAndLogin) {
   EXPECT_EQ(Main()->cmdPwd->text(), "Edit Password");
   QTest::mouseClick(Main()->cmdLogout, Qt::LeftButton);
   Settle();
+  test::ExpectInitialPasswordWarning(dialogs);
   LogIn("!Admin", "Rubek");
   ASSERT_NE(Main(), nullptr);
   EXPECT_EQ(Main()->cmdEdit->text(), "Edit A Timetable");
@@ -239,6 +243,7 @@ TEST_F(SessionTest, MenuButtonsOpenTheirWindowsInsteadOfTheMenu) {
     Settle();
     M().TargetUser = 1;
     ShowForm(FormId::frmLogin);
+    if (std::string(c.password) == "Rubek") test::ExpectInitialPasswordWarning(dialogs);
     LogIn(c.user, c.password);
     ASSERT_NE(Main(), nullptr);
     QTest::mouseClick(Main()->findChild<QPushButton*>(c.button), Qt::LeftButton);

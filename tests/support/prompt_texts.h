@@ -1,4 +1,4 @@
-// The exact texts of the file-failure prompts, and a script of the fatal
+// The exact texts of the file-failure prompts and of the login's warning, and a script of the fatal
 // file error's two boxes, for every test that meets them.
 #pragma once
 
@@ -25,6 +25,16 @@ inline std::string FatalText(const std::string& description, const std::string& 
 }
 inline std::string RenameText(const std::string& path) {
   return "It is possible a corrupted file caused this error.\r\nIt is recommended you rename the file :\r\n" + path;
+}
+// After a login as the administrator with the initial password (Yes/No, titled
+// "Login").
+inline const char* kInitialPasswordWarning =
+    "You are logged in as the administrator with the initial password.\r\n"
+    "Anyone who knows it can change every timetable and every password.\r\n\r\n"
+    "Change the administrator's password now?";
+// Expects that box and answers No: on to the main menu.
+inline void ExpectInitialPasswordWarning(ScriptedDialogs& dialogs) {
+  dialogs.Expect(kInitialPasswordWarning, Buttons::YesNo, Answer::No, "Login");
 }
 inline const char* kCrcWrong = "Oh dear!\r\nCRC wrong!\r\nByebye!";
 
