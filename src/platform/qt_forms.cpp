@@ -76,17 +76,28 @@ void Form::CenterOnScreen() {
   move(r.x() + (r.width() - width()) / 2, r.y() + (r.height() - height()) / 2);
 }
 
-void Form::closeEvent(QCloseEvent* e) {
-  if (!controlBox_ && e->spontaneous()) {
-    e->ignore();
-    return;
-  }
-  QDialog::closeEvent(e);
+namespace {
+
+void Press(QAbstractButton* b) {
+  if (b && b->isEnabled() && b->isVisible()) b->click();
 }
 
-void Form::reject() {
-  if (cancel_ && cancel_->isEnabled() && cancel_->isVisible()) cancel_->click();
+}  // namespace
+
+void Form::closeEvent(QCloseEvent* e) {
+  if (controlBox_ || !isVisible()) {
+    QDialog::closeEvent(e);
+    return;
+  }
+  // The window's own button decides; the request itself never hides it, so
+  // that a window without a way out (or with it disabled) stays as it is.
+  e->ignore();
+  OnCloseRequest();
 }
+
+void Form::OnCloseRequest() { Press(close_ ? close_ : cancel_); }
+
+void Form::reject() { Press(cancel_); }
 
 void RegisterForm(FormId id, FormFactory factory) { Factories()[id] = std::move(factory); }
 
