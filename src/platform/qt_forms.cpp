@@ -12,6 +12,7 @@
 #include <map>
 
 #include "platform/seams.h"
+#include "platform/window_place.h"
 
 namespace tavrin {
 namespace {
@@ -83,6 +84,20 @@ void Press(QAbstractButton* b) {
 }
 
 }  // namespace
+
+void Form::PlaceBeside(QWidget* other) {
+  QScreen* s = other->screen() ? other->screen() : QGuiApplication::primaryScreen();
+  if (!s) return;
+  auto rect = [](const QRect& q) { return ScreenRect{q.x(), q.y(), q.width(), q.height()}; };
+  const QRect anchor = other->frameGeometry();
+  // This window's frame is not known before it is shown: taken to be as
+  // thick as the other's.
+  const QSize frame = isVisible() ? frameGeometry().size()
+                                  : size() + (anchor.size() - other->geometry().size());
+  const SideBySide placed = tavrin::PlaceBeside(rect(s->availableGeometry()), rect(anchor), frame.width(), frame.height());
+  if (placed.anchor.x != anchor.x() || placed.anchor.y != anchor.y()) other->move(placed.anchor.x, placed.anchor.y);
+  move(placed.window.x, placed.window.y);
+}
 
 void Form::closeEvent(QCloseEvent* e) {
   if (controlBox_ || !isVisible()) {

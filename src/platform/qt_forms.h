@@ -48,6 +48,9 @@ class Form : public QDialog {
   static void Place(QWidget* w, int left, int top, int width, int height);
   void SetSizeTwips(int width, int height);
   void CenterOnScreen();
+  // Moves this window beside `other` (a shown window), not over it
+  // (window_place.h); `other` moves only when the screen leaves no room.
+  void PlaceBeside(QWidget* other);
 
   // Esc presses this button while it is enabled (and visible).
   void SetCancelButton(QAbstractButton* b) { cancel_ = b; }
