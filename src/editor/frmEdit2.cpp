@@ -31,6 +31,9 @@ constexpr int kColumn = 3375;   // width of the column
 constexpr int kListWidth = 3495;
 constexpr int kMinHeight = 3855;
 constexpr int kStartHeight = 6015;
+// A day line starts with its day and date: three letters, a tab, a space and
+// "dd/mm/yyyy".
+constexpr int kDayPrefixLength = 15;
 
 int Px(int twips) { return Form::Tw(twips); }
 
@@ -148,7 +151,7 @@ void frmEdit2::FormLoad() {
   List1->setCurrentRow(0);
   List1->setFocus();
 
-  FitAllLines();
+  FitLongestLine();
   CenterOnScreen();
 }
 
@@ -246,7 +249,6 @@ void frmEdit2::ShowLines(const std::vector<int>& days) {
   for (int d : days) {
     if (QListWidgetItem* item = List1->item(d)) item->setText(FromModel(days_.Lines()[static_cast<size_t>(d)]));
   }
-  FitLines(days);
 }
 
 void frmEdit2::ShowChoices(const TimetableEdit::Selection& s) {
@@ -274,26 +276,38 @@ void frmEdit2::SelectRows(const std::vector<int>& days) {
   SuppressClick = false;
 }
 
-void frmEdit2::FitAllLines() {
-  widest_ = 0;
-  std::vector<int> all(static_cast<size_t>(List1->count()));
-  for (size_t d = 0; d < all.size(); ++d) all[d] = static_cast<int>(d);
-  FitLines(all);
-}
-
-void frmEdit2::FitLines(const std::vector<int>& days) {
-  int widest = widest_;
-  for (int d : days) widest = std::max(widest, List1->sizeHintForIndex(List1->model()->index(d, 0)).width());
-  if (widest <= widest_ && widest_ > 0) return;
-  widest_ = widest;
-  const int list = std::max(Px(kListWidth), widest_ + 2 * List1->frameWidth() +
+void frmEdit2::FitLongestLine() {
+  int widest = 0;
+  for (int d = 0; d < List1->count(); ++d)
+    widest = std::max(widest, List1->sizeHintForIndex(List1->model()->index(d, 0)).width());
+  // The widest names, AM and PM alike (both drop-downs offer the same).
+  const QFontMetrics fm(List1->font());
+  QString name;
+  for (const QString& n : locationNames_)
+    if (fm.horizontalAdvance(n) > fm.horizontalAdvance(name)) name = n;
+  if (!name.isEmpty() && List1->count() > 0) {
+    const QString longest = QStringLiteral(" : AM ") + name + QStringLiteral(" : PM ") + name;
+    // Every day's prefix with the longest choice after it, measured as the
+    // list draws it (tab stops included) on the first line, which then gets
+    // its own text back.
+    QListWidgetItem* probe = List1->item(0);
+    const QString kept = probe->text();
+    const QModelIndex at = List1->model()->index(0, 0);
+    for (int d = 0; d < List1->count(); ++d) {
+      const QString prefix = (d == 0 ? kept : List1->item(d)->text()).left(kDayPrefixLength);
+      probe->setText(prefix + longest);
+      widest = std::max(widest, List1->sizeHintForIndex(at).width());
+    }
+    probe->setText(kept);
+  }
+  const int list = std::max(Px(kListWidth), widest + 2 * List1->frameWidth() +
                                                 List1->verticalScrollBar()->sizeHint().width() + 4);
   int wanted = Px(kMargin) + list + Px(kGap) + Px(kColumn) + Px(kMargin);
   if (const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen())
     wanted = std::min(wanted, s->availableGeometry().width());
   wanted = std::max(wanted, Px(kMargin + kListWidth + kGap + kColumn + kMargin));
   setMinimumWidth(wanted);
-  if (width() < wanted) resize(wanted, height());
+  resize(wanted, height());
 }
 
 void frmEdit2::keyPressEvent(QKeyEvent* e) {

@@ -8,6 +8,8 @@
 #include <QDateEdit>
 #include <QLabel>
 #include <QListWidget>
+#include <QScreen>
+#include <QGuiApplication>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
@@ -247,7 +249,8 @@ TEST_F(ManyDaysTest, TheWindowGrowsForItsLinesAndTheListForTheWindow) {
   EXPECT_EQ(e->cmdOk->geometry().topLeft() - e->List1->geometry().topRight(), okFromList);
   EXPECT_GE(e->minimumWidth(), e->List1->x() + need);
 
-  // A choice that makes a line longer widens the window at once.
+  // A choice that makes a line longer leaves the window as it is: it was
+  // wide enough from the start.
   ClickDay(e, 3);
   const int wide = e->width();
   e->resize(e->minimumWidth(), e->height());
@@ -256,6 +259,53 @@ TEST_F(ManyDaysTest, TheWindowGrowsForItsLinesAndTheListForTheWindow) {
   ASSERT_NO_FATAL_FAILURE(KeyTo(e->cmbWherePM, "!As AM"));
   EXPECT_LE(e->width(), wide);
   EXPECT_GE(e->List1->viewport()->width(), need);
+}
+
+// The window takes its width once, as it opens, from the longest line any
+// location could make, though no day holds that location yet; choosing it on
+// a day, in both halves, then moves nothing under the mouse, and the line
+// shows whole.
+TEST_F(ManyDaysTest, TheWidthIsTakenOnceForTheLongestLineAnyLocationCouldMake) {
+  M().Locations[4] = "Regional head office, second floor";
+  M().Locations[5] = "Client site, Northgate";
+  M().LocationCount = 5;
+  frmEdit2* e = Open();
+  ASSERT_NE(e, nullptr);
+  const QRect window = e->geometry();
+  const QRect ok = e->cmdOk->geometry();
+  const QRect cancel = e->cmdCancel->geometry();
+
+  ClickDay(e, 3);
+  ASSERT_NO_FATAL_FAILURE(KeyTo(e->cmbWhereAM, "Regional head office, second floor"));
+  ASSERT_NO_FATAL_FAILURE(KeyTo(e->cmbWherePM, "Client site, Northgate"));
+  ClickDay(e, 4);
+  ASSERT_NO_FATAL_FAILURE(KeyTo(e->cmbWhereAM, "Client site, Northgate"));
+  ASSERT_NO_FATAL_FAILURE(KeyTo(e->cmbWherePM, "Regional head office, second floor"));
+  ClickDay(e, 5);
+  Settle();
+  EXPECT_EQ(e->List1->item(4)->text(),
+            "Fri\t 20/12/2024 : AM Client site, Northgate : PM Regional head office, second floor");
+  EXPECT_EQ(e->geometry(), window);
+  EXPECT_EQ(e->cmdOk->geometry(), ok);
+  EXPECT_EQ(e->cmdCancel->geometry(), cancel);
+  for (int d : {3, 4}) {
+    const int need = e->List1->sizeHintForIndex(e->List1->model()->index(d, 0)).width();
+    EXPECT_GE(e->List1->viewport()->width(), need) << "line " << d << " shows whole";
+  }
+  EXPECT_FALSE(e->List1->horizontalScrollBar()->isVisible());
+}
+
+// A name longer than the screen is wide: the window stops at the screen's
+// width and the list scrolls sideways.
+TEST_F(ManyDaysTest, TheWidthStopsAtTheScreensWidth) {
+  M().Locations[4] = std::string(300, 'W');
+  M().LocationCount = 4;
+  frmEdit2* e = Open();
+  ASSERT_NE(e, nullptr);
+  const QScreen* screen = e->screen() ? e->screen() : QGuiApplication::primaryScreen();
+  ASSERT_NE(screen, nullptr);
+  EXPECT_LE(e->width(), screen->availableGeometry().width());
+  EXPECT_GT(e->width(), Form::Tw(120 + 3495 + 105 + 3375 + 120));
 }
 
 }  // namespace

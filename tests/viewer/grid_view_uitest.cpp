@@ -138,22 +138,29 @@ TEST_F(GridViewTest, TodaysColumnIsMarkedAndEachHalfIsInItsLocationsColour) {
   const QColor home = Q(*v->Colours().Of(2));
   EXPECT_NE(office, home);
 
-  // Bob (row 3) has nothing recorded: today's cell is tinted, the others plain.
-  EXPECT_EQ(Pixel(v, 3, 3, 0.9), Q(kTodayTint));
+  // Bob (row 3) has nothing recorded: today's cell is framed on both sides,
+  // not tinted; the others are plain.
+  const QColor frame = Q(kTodayFrame);
+  EXPECT_EQ(Pixel(v, 3, 3, 0.5), Q(kPlainCell));
+  EXPECT_EQ(Pixel(v, 3, 3, 0.0), frame);
+  EXPECT_EQ(Pixel(v, 3, 3, 1.0), frame);
   EXPECT_EQ(Pixel(v, 3, 2, 0.9), Q(kPlainCell));
+  EXPECT_EQ(Pixel(v, 3, 2, 1.0), Q(kPlainCell));
   EXPECT_EQ(Pixel(v, 3, 4, 0.9), Q(kPlainCell));
-  // Today's heading is bold and tinted.
-  EXPECT_NE(Pixel(v, 0, 3, 0.95), Q(kHeadingCell));
+  // Today's heading is bold and framed, in the heading's own colour (the
+  // weekday is short enough to leave the right of its cell clear).
+  EXPECT_EQ(Pixel(v, 1, 3, 0.9), Q(kHeadingCell));
+  EXPECT_EQ(Pixel(v, 0, 3, 0.0), frame);
   EXPECT_EQ(Pixel(v, 0, 2, 0.95), Q(kHeadingCell));
 
   // alice on Monday 16: the AM half in the office's colour, the PM half in home's.
   ASSERT_EQ(Cell(v, 2, 1), "AM : Office  PM : Home");
   EXPECT_EQ(Pixel(v, 2, 1, 0.0), office);
   EXPECT_EQ(Pixel(v, 2, 1, 0.99), home);
-  // Carol today: Home all day, blended with today's tint.
+  // Carol today: Home all day, in home's own colour inside the frame.
   ASSERT_EQ(Cell(v, 4, 3), "AM : Home  ");
-  EXPECT_EQ(Pixel(v, 4, 3, 0.0), Q(Blend(*v->Colours().Of(2), kTodayTint, kTodayShare)));
-  EXPECT_EQ(Pixel(v, 4, 3, 0.99), Q(Blend(*v->Colours().Of(2), kTodayTint, kTodayShare)));
+  EXPECT_EQ(Pixel(v, 4, 3, 0.95), home);
+  EXPECT_EQ(Pixel(v, 4, 3, 1.0), frame);
 
   // The legend names each colour, in name order.
   ASSERT_EQ(v->lstLegend->count(), 2);
