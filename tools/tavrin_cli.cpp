@@ -23,6 +23,7 @@
 #include "store/file_errors.h"
 #include "store/folder_check.h"
 #include "store/model.h"
+#include "store/office_file.h"
 #include "base/text.h"
 #include "store/whole_set.h"
 
@@ -70,7 +71,9 @@ constexpr std::string_view kCheckHelp =
     "\n"
     "(a missing file, a premature end, a damaged record, a count out of range,\n"
     "a timetable value that names no location, ...). LINE 0 stands for the file\n"
-    "as a whole. Nothing is written.\n"
+    "as a whole. Office.Dat (closures, teams, kinds of place) is read too when\n"
+    "it is there; an entry of it naming no user or location is a warning.\n"
+    "Nothing is written.\n"
     "\n"
     "Exit status: 0 when every line decodes and every check holds, 1 otherwise.\n";
 
@@ -82,7 +85,8 @@ constexpr std::string_view kDumpHelp =
     "each followed by the current date and time as \"dd-mm-yyyy hh-nn-ss\" and\n"
     "\".Bak\". Passwords appear in the Pass copy only as encoded lines of their\n"
     "hashes. The copies go into the data folder, or into the folder given with\n"
-    "--to, which must exist. The path of each copy is printed.\n"
+    "--to, which must exist. The path of each copy is printed. When Office.Dat\n"
+    "sets anything, its plain copy \"Office\" + stamp + \".Bak\" is written too.\n"
     "\n"
     "The data files must read as Tavrin loads them (see check); otherwise\n"
     "nothing is written. Disagreements that Tavrin reads past (lines beyond\n"
@@ -113,6 +117,8 @@ constexpr std::string_view kRestoreHelp =
     "or disagree with each other (counts that do not match the lines, values\n"
     "out of range, a timetable line without 2000 values) are refused and no\n"
     "data file is touched; each problem is printed as FILE:LINE: what is wrong.\n"
+    "An Office copy of the stamp, when there is one, becomes Office.Dat; without\n"
+    "one, the office has nothing set (closures, teams and kinds of place).\n"
     "\n"
     "Options:\n"
     "  --from DIR  read the copies from DIR instead of the data folder\n";
@@ -339,6 +345,10 @@ int RunRestore(const Arguments& a) {
 
   M() = *model;
   M().HaveLock = -1;
+  // Office.Dat is written as the copies have it (no copy: nothing set),
+  // unless nothing is set and there is no Office.Dat to clear.
+  const bool office = !M().Calendar.Empty() || FileIdentity(OfficePath()) != "-";
+  if (office) ForgetOfficeCalendarOnDisk();
   try {
     SaveAll();
   } catch (const Ended&) {
@@ -356,6 +366,7 @@ int RunRestore(const Arguments& a) {
   }
   for (const std::string& path : {TimeTablePath(), UsersPath(), WherePath(), PassPath(), StartPath()})
     Out(path + "\n");
+  if (office) Out(OfficePath() + "\n");
   return kExitOk;
 }
 

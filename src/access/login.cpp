@@ -6,6 +6,7 @@
 #include "access/password_hash.h"
 #include "access/session_log.h"
 #include "store/list_files.h"
+#include "store/office_file.h"
 #include "store/timetable_file.h"
 #include "base/name_order.h"
 #include "base/person_key.h"
@@ -78,6 +79,7 @@ void LoadDataAfterLogin() {
   LoadTimeTable();
   LoadStartDate();
   LoadLocations();
+  LoadOfficeCalendar(M().Calendar);
 }
 
 }  // namespace tavrin

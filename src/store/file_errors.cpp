@@ -2,6 +2,8 @@
 // copies.
 #include "store/file_errors.h"
 
+#include "store/office_file.h"
+
 #include "platform/seams.h"
 #include "platform/settings.h"
 #include "base/calendar.h"
@@ -70,7 +72,19 @@ RecoveryCopies WriteRecoveryCopies(const std::string& folder, const std::string&
       result.status = s;
       result.failedPath = path;
     }
+  }  // The office's calendar, when anything is set (its copy is optional).
+  if (!M().Calendar.Empty()) {
+    ++result.tried;
+    const std::string path = folder + "Office" + stamp + ".Bak";
+    const FileStatus s = WriteFileAtomic(path, ComposeOfficeCopy(M().Calendar));
+    if (s.ok()) {
+      result.paths.push_back(path);
+    } else if (result.status.ok()) {
+      result.status = s;
+      result.failedPath = path;
+    }
   }
+
   return result;
 }
 

@@ -10,19 +10,17 @@ namespace {
 
 constexpr std::string_view kCheckFailed = "Oh dear!\r\nCRC wrong!\r\nByebye!";
 
-// A record whose check does not match: the file was changed by hand or
-// damaged, and nothing of it is trusted.
-[[noreturn]] void EndAfterBadCheck() {
-  MsgBox(kCheckFailed, Buttons::Ok, Icon::None);
-  EndProgram();
-}
-
 std::string FolderOf(const std::string& path) {
   const size_t slash = path.find_last_of('/');
   return slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
 }
 
 }  // namespace
+
+void EndAfterBadCheck() {
+  MsgBox(kCheckFailed, Buttons::Ok, Icon::None);
+  EndProgram();
+}
 
 void RunLoad(const LoadSteps& steps) {
   for (;;) {
@@ -143,24 +141,34 @@ void SaveBatch::ReplaceAll() {
 }
 
 void SaveBatch::CommitAsSet(const std::string& notePath) {
+  // The five data files, then (when it changed) Office.Dat.
   std::array<std::string, 5> staged;
-  if (items_.size() != staged.size()) return;
-  for (size_t i = 0; i < items_.size(); ++i) staged[i] = items_[i].temp.substr(items_[i].temp.find_last_of('/') + 1);
-  const std::string note = ComposeSaveSetNote(staged);
-  for (;;) {
-    // Written aside and renamed into place: the note is whole or absent.
-    const FileStatus s = WriteFileAtomic(notePath, note);
-    if (s.ok()) break;
-    if (s.fault == FileFault::InUse && AskRetryPermissionDenied(notePath)) continue;
-    Fail(notePath, s);
+  if (items_.size() != staged.size() && items_.size() != staged.size() + 1) return;
+  auto nameOf = [](const std::string& temp) { return temp.substr(temp.find_last_of('/') + 1); };
+  for (size_t i = 0; i < staged.size(); ++i) staged[i] = nameOf(items_[i].temp);
+  auto writeNote = [this](const std::string& path, const std::string& text) {
+    for (;;) {
+      // Written aside and renamed into place: the note is whole or absent.
+      const FileStatus s = WriteFileAtomic(path, text);
+      if (s.ok()) return;
+      if (s.fault == FileFault::InUse && AskRetryPermissionDenied(path)) continue;
+      Fail(path, s);
+    }
+  };
+  if (items_.size() > staged.size()) {
+    officeNotePath_ = notePath.substr(0, notePath.find_last_of('/') + 1) + kOfficeSetNoteName;
+    writeNote(officeNotePath_, ComposeOfficeSetNote({staged[0], nameOf(items_.back().temp)}));
   }
+  writeNote(notePath, ComposeSaveSetNote(staged));
   notePath_ = notePath;
 }
 
 void SaveBatch::FinishSet() {
   if (notePath_.empty()) return;
+  if (!officeNotePath_.empty()) Files().Discard(officeNotePath_);
   Files().Discard(notePath_);
   notePath_.clear();
+  officeNotePath_.clear();
 }
 
 void SaveFileWhole(const std::string& path, std::string contents) {

@@ -34,6 +34,10 @@ struct LoadSteps {
 };
 void RunLoad(const LoadSteps& steps);
 
+// A record whose check does not match: the file was changed by hand or
+// damaged, and nothing of it is trusted ("CRC wrong!", then the end).
+[[noreturn]] void EndAfterBadCheck();
+
 // Files written aside and then put in place, in the order added. A file is
 // never emptied before its new contents are safely on disk: WriteAll writes
 // every temporary (retry prompt while access is refused), ReplaceAll renames
@@ -48,8 +52,10 @@ class SaveBatch {
 
   void Add(std::string path, std::string contents);
   void WriteAll();
-  // After WriteAll, for a set of files that must change together: writes the
-  // note naming the temporaries (the commit point). From here on the staged
+  // After WriteAll, for a set of files that must change together (the five
+  // data files in kSaveAllOrder, then Office.Dat when it is saved too): writes
+  // the note naming the temporaries (the commit point), after the office note
+  // when there are six. From here on the staged
   // files are the set; a failure leaves them for the next holder of the lock.
   void CommitAsSet(const std::string& notePath);
   void ReplaceAll();
@@ -66,6 +72,7 @@ class SaveBatch {
   [[noreturn]] void Fail(const std::string& path, const FileStatus& status);
   std::vector<Item> items_;
   std::string notePath_;  // set once committed as a set
+  std::string officeNotePath_;  // the note that adds Office.Dat to the set
 };
 
 // Before every write into the data folder by the holder of the lock: Lock.Dat

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "base/calendar.h"
+#include "store/office_file.h"
 
 namespace tavrin {
 
@@ -15,7 +16,10 @@ std::unique_ptr<Model> gModel = std::make_unique<Model>();
 
 Model& M() { return *gModel; }
 
-void ResetModel() { gModel = std::make_unique<Model>(); }
+void ResetModel() {
+  gModel = std::make_unique<Model>();
+  RememberOfficeCalendar({});
+}
 
 const std::string& LocationName(const std::array<std::string, kSlots>& locations, int k) {
   static const std::string kNone;

@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <string>
 
+#include "store/office_calendar.h"
+
 namespace tavrin {
 
 inline constexpr int kMaxIndex = 99;      // highest user or location index
@@ -35,6 +37,8 @@ struct Model {
 
   TimeTableData TimeTable{};
   int32_t StartDate = 0;  // date of day 0 as days after 1 January 2000
+  // Office.Dat: closures, teams, kinds of place (nothing set when missing).
+  OfficeCalendar Calendar;
 
   // Calendar names, indexed 1..7 with Sunday = 1; index 0 unused.
   std::array<std::string, 8> DayNames{};

@@ -6,6 +6,7 @@
 #include "store/file_contents.h"
 #include "store/file_policy.h"
 #include "store/file_paths.h"
+#include "store/office_file.h"
 #include "store/whole_set.h"
 
 namespace tavrin {
@@ -63,10 +64,15 @@ void SaveAll() {
   batch.Add(WherePath(), ComposeLocations(m.LocationCount, m.Locations));
   batch.Add(PassPath(), ComposePasswords(m.UserCount, m.Passwords));
   batch.Add(StartPath(), ComposeStartDate(m.StartDate));
+  // Office.Dat only when its contents changed: a folder that never set any
+  // closure, team or kind of place never gets one.
+  const bool office = OfficeCalendarChanged(m.Calendar);
+  if (office) batch.Add(OfficePath(), ComposeOfficeFile(m.Calendar));
   batch.WriteAll();
   batch.CommitAsSet(DataPath(kSaveSetNoteName));
   batch.ReplaceAll();
   batch.FinishSet();
+  if (office) RememberOfficeCalendar(m.Calendar);
   TheProgress().Close();
 }
 

@@ -2,11 +2,14 @@
 
 #include <memory>
 
+#include "store/office_file.h"
+
 namespace tavrin {
 namespace {
 
 constexpr std::string_view kNoteHeading = "Tavrin save set 1";
 constexpr std::string_view kNoteEnd = "end";
+constexpr std::string_view kOfficeNoteHeading = "Tavrin save set office 1";
 
 // A name or password of up to 32767 characters takes at most 8 letters per
 // character once packed; with key, bars and check a line stays under this.
@@ -39,6 +42,15 @@ WholeSetResult ReadOnce(const SetSources& sources, Model& into) {
     if (!s.ok()) return {false, name + ": " + s.description};
     const FileProblem p = ParseDataFile(file, contents, into);
     if (!p.ok()) return {false, name + ":" + std::to_string(p.line) + ": " + WhatOf(p)};
+  }
+  const FileStatus s = Files().ReadFile(sources.officePath, contents, MaxOfficeFileBytes());
+  if (s.fault == FileFault::NotFound) {
+    into.Calendar = OfficeCalendar();
+  } else if (!s.ok()) {
+    return {false, std::string(kOfficeFileName) + ": " + s.description};
+  } else {
+    const FileProblem p = ParseOfficeFile(contents, into.Calendar);
+    if (!p.ok()) return {false, std::string(kOfficeFileName) + ":" + std::to_string(p.line) + ": " + WhatOf(p)};
   }
   return {true, {}};
 }
@@ -107,6 +119,55 @@ std::optional<std::array<std::string, 5>> ParseSaveSetNote(std::string_view text
   return staged;
 }
 
+std::string ComposeOfficeSetNote(const OfficeSetNote& note) {
+  std::string text(kOfficeNoteHeading);
+  text += "\nwith " + note.withTimeTable + "\n" + kOfficeFileName + " " + note.office + "\n";
+  text += kNoteEnd;
+  text += '\n';
+  return text;
+}
+
+std::optional<OfficeSetNote> ParseOfficeSetNote(std::string_view text) {
+  if (text.size() > kMaxOfficeSetNoteBytes) return std::nullopt;
+  auto line = [&text]() -> std::optional<std::string_view> {
+    const size_t end = text.find('\n');
+    if (end == std::string_view::npos) return std::nullopt;
+    const std::string_view l = text.substr(0, end);
+    text.remove_prefix(end + 1);
+    return l;
+  };
+  auto after = [](std::optional<std::string_view> l, std::string_view word) -> std::optional<std::string_view> {
+    if (!l || l->size() <= word.size() + 1 || l->substr(0, word.size()) != word || (*l)[word.size()] != ' ')
+      return std::nullopt;
+    return l->substr(word.size() + 1);
+  };
+  if (line() != kOfficeNoteHeading) return std::nullopt;
+  const auto with = after(line(), "with");
+  const auto office = after(line(), kOfficeFileName);
+  if (!with || !office || !IsTemporaryOf(*with, DataFileName(DataFile::TimeTable)) ||
+      !IsTemporaryOf(*office, kOfficeFileName))
+    return std::nullopt;
+  if (line() != kNoteEnd || !text.empty()) return std::nullopt;
+  return OfficeSetNote{std::string(*with), std::string(*office)};
+}
+
+namespace {
+
+// The staged Office.Dat that belongs to the set of `staged` (a whole note), if
+// the office note names one for that very set.
+std::optional<std::string> StagedOfficeOf(const std::string& folder, const std::array<std::string, 5>& staged,
+                                          std::string* state) {
+  std::string text;
+  const FileStatus s = Files().ReadFile(folder + kOfficeSetNoteName, text, kMaxOfficeSetNoteBytes);
+  if (state) *state += (s.ok() ? text : "-") + '\n';
+  if (!s.ok()) return std::nullopt;
+  const auto note = ParseOfficeSetNote(text);
+  if (!note || note->withTimeTable != staged[0]) return std::nullopt;
+  return note->office;
+}
+
+}  // namespace
+
 const std::string& SetSources::PathOf(DataFile file) const {
   for (size_t i = 0; i < kSaveAllOrder.size(); ++i)
     if (kSaveAllOrder[i] == file) return paths[i];
@@ -132,6 +193,15 @@ SetSources LocateSet(const std::string& folderIn) {
     }
     sources.state += FileIdentity(target) + '\n';
   }
+  sources.officePath = folder + kOfficeFileName;
+  if (staged) {
+    if (const auto office = StagedOfficeOf(folder, *staged, &sources.state)) {
+      const std::string id = FileIdentity(folder + *office);
+      sources.state += id + '\n';
+      if (id != "-") sources.officePath = folder + *office;
+    }
+  }
+  sources.state += FileIdentity(sources.officePath) + '\n';
   return sources;
 }
 
@@ -177,7 +247,21 @@ FileStatus SettleDataFolder(const std::string& folderIn, std::string& failedPath
           return s;
         }
       }
+      if (const auto office = StagedOfficeOf(folder, *staged, nullptr)) {
+        const std::string stagedPath = folder + *office;
+        if (FileIdentity(stagedPath) != "-") {
+          const std::string target = folder + kOfficeFileName;
+          const FileStatus s = Files().Replace(stagedPath, target);
+          if (!s.ok()) {
+            failedPath = target;
+            return s;
+          }
+        }
+      }
     }
+    // The office note goes before the note it belongs to: once the five-line
+    // note is gone, nothing is to be finished.
+    Files().Discard(folder + kOfficeSetNoteName);
     // A note that names no whole set was never a commit point: readers pass
     // it by, and so does the holder.
     Files().Discard(notePath);
@@ -186,6 +270,8 @@ FileStatus SettleDataFolder(const std::string& folderIn, std::string& failedPath
     // note, and removing the name follows nothing.
     Files().Discard(notePath);
   }
+  // An office note without its note was never committed.
+  Files().Discard(folder + kOfficeSetNoteName);
   RemoveLeftoverTemporaries(folder);
   return FileStatus::Ok();
 }

@@ -6,6 +6,7 @@
 
 #include "shell/startup.h"
 #include "store/list_files.h"
+#include "store/office_file.h"
 #include "store/timetable_file.h"
 
 namespace tavrin::test {
@@ -16,6 +17,7 @@ void LoadAllDataFiles() {
   LoadTimeTable();
   LoadStartDate();
   LoadLocations();
+  LoadOfficeCalendar(M().Calendar);
 }
 
 void ExpectSameData(const Model& want, const Model& got) {
