@@ -31,16 +31,19 @@ std::string_view WeekdayAbbrev(int64_t date);
 
 // ---- today ----------------------------------------------------------------
 
-// One block per location, then "Not recorded", under a heading with the date.
+// One block per location, then "Not recorded", under a heading with the date,
+// the closure ("Closed: Christmas Day") and the headcounts of AM and PM.
 std::string BoardText(const Model& m, const DayBoard& b);
-// {"date", "working_day", "locations": [{"name", "am", "pm"}], "not_recorded": {"am", "pm"}}
-// on one line.
+// {"date", "working_day", "locations": [{"name", "am", "pm"}], "not_recorded": {"am", "pm"},
+//  "closed": name or null, "headcount": {"am": {"in_office", "desks", "working_elsewhere",
+//  "away", "not_recorded"}, "pm": {...}}} on one line.
 std::string BoardJson(const Model& m, const DayBoard& b);
 
 // ---- export ---------------------------------------------------------------
 
 // Header "Name,Date,Weekday,AM,PM", then one record per user (in the order
-// given) and working day dated from..to (inclusive), CR LF line ends.
+// given) and working day dated from..to (inclusive) on which the office is
+// not closed, CR LF line ends.
 std::string LongFormCsv(const Model& m, const std::vector<int16_t>& users, int64_t from, int64_t to);
 
 // ---- iCalendar (the calendars themselves: viewer/publish_ics.h) ------------

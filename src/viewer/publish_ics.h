@@ -21,7 +21,8 @@ inline constexpr std::string_view kTeamCalendar = "team";
 std::vector<std::string> CalendarFileNames(const Model& m);
 
 // The iCalendar text (RFC 5545) of `users` over the working days dated
-// from..to: one all-day event per day with anything recorded. For the team
+// from..to: one all-day event per day with anything recorded, days the office
+// is closed left out. For the team
 // calendar every summary starts with the user's name ("Ann: Office"). UIDs
 // depend on the person, the date and the calendar only. `stamp` is DTSTAMP.
 std::string BuildCalendar(const Model& m, const std::vector<int16_t>& users, bool team, int64_t from,

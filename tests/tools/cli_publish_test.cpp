@@ -15,6 +15,7 @@
 #include "base/calendar.h"
 #include "store/timetable_file.h"
 #include "store/model.h"
+#include "store/office_calendar.h"
 #include "support/ical_read.h"
 #include "support/lock_holder.h"
 #include "support/small_office.h"
@@ -112,6 +113,9 @@ TEST_F(CliPublishTest, WrongUsageIsRefusedBeforeAnythingIsWritten) {
       {"ics", "--to", out, "--weeks-ahead", "1001"},
       {"ics", "--to", Folder()},
       {"ics", "--to", out, "--user", "Zoe"},
+      {"today", "--team", "Nobody"},
+      {"export", "--team"},
+      {"ics", "--to", out, "--team", "Nobody"},
   };
   const auto before = Snapshot();
   for (const auto& args : cases) {
@@ -125,6 +129,33 @@ TEST_F(CliPublishTest, WrongUsageIsRefusedBeforeAnythingIsWritten) {
   EXPECT_TRUE(Has(Cli({"export", "--user", "Nobody"}).err, "no user named \"Nobody\""));
   EXPECT_TRUE(FilesIn(out).empty());
   EXPECT_EQ(Snapshot(), before);
+}
+
+// --team narrows today, export and ics to the people of one team of
+// Office.Dat; today --json then counts only them.
+TEST_F(CliPublishTest, TeamNarrowsEachCommandToItsPeople) {
+  M().Calendar.teams.push_back({"Caf\xe9 team", {"Ann", "Zo\xe9"}});
+  SetPlace(M().Calendar, "Office", PlaceKind::InOffice, 9);
+  ASSERT_TRUE(SetClosure(M().Calendar, M().StartDate + 1, "Staff day"));
+  SaveAll();
+  const int64_t day = WorkingDayDate(M().StartDate, 3);
+  const auto team = TeamFilter(M(), "Caf\xe9 team");
+  ASSERT_TRUE(team);
+  const CliRun json = Cli({"today", "--date", ShortDate(day), "--team", "Caf\xc3\xa9 team", "--json"});
+  EXPECT_EQ(json.status, 0) << json.err;
+  EXPECT_EQ(json.out, BoardJson(M(), MakeDayBoard(M(), day, &*team)));
+  EXPECT_TRUE(Has(json.out, "\"desks\":9")) << json.out;
+
+  const CliRun csv = Cli({"export", "--team", "Caf\xc3\xa9 team"});
+  EXPECT_EQ(csv.status, 0) << csv.err;
+  EXPECT_EQ(csv.out, LongFormCsv(M(), {3, 1}, INT64_MIN, INT64_MAX));
+  EXPECT_FALSE(Has(csv.out, ShortDate(M().StartDate + 1)));  // the closed day
+
+  const std::string out = scratch_ + "team/";
+  fs::create_directory(out);
+  const CliRun ics = Cli({"ics", "--to", out, "--team", "Caf\xc3\xa9 team"});
+  EXPECT_EQ(ics.status, 0) << ics.err;
+  EXPECT_EQ(FilesIn(out), (std::set<std::string>{"Ann.ics", "Zo\xc3\xa9.ics", "team.ics"}));
 }
 
 TEST_F(CliPublishTest, AllThreeRunWhileTheLockIsHeldAndChangeNothingInTheDataFolder) {
