@@ -121,27 +121,6 @@ bool DeleteSelectedLocation(SetupWork& w, int position) {
   return true;
 }
 
-std::optional<int64_t> ParseTypedDate(std::string_view text) {
-  int parts[3] = {0, 0, 0};
-  size_t digits[3] = {0, 0, 0};
-  int part = 0;
-  for (char c : TrimSpaces(text)) {
-    if (c == '/') {
-      if (++part > 2) return std::nullopt;
-    } else if (c >= '0' && c <= '9' && digits[part] < 4) {
-      ++digits[part];
-      parts[part] = parts[part] * 10 + (c - '0');
-    } else {
-      return std::nullopt;
-    }
-  }
-  if (part != 2 || digits[0] < 1 || digits[0] > 2 || digits[1] < 1 || digits[1] > 2 || digits[2] != 4)
-    return std::nullopt;
-  if (parts[2] < 1900 || parts[1] < 1 || parts[1] > 12 || parts[0] < 1 || parts[0] > DaysInMonth(parts[2], parts[1]))
-    return std::nullopt;
-  return DaysFromCivil(parts[2], parts[1], parts[0]);
-}
-
 bool AddClosure(SetupWork& w) {
   const std::string typed = InputBox("Enter the date of the closure (dd/mm/yyyy) :", kAppTitle, "");
   if (typed.empty()) return false;

@@ -45,8 +45,6 @@ bool ImportHolidays(SetupWork& w);
 bool AddNewTeam(SetupWork& w);
 // Delete Team: position in the team list, -1 for none; asks first.
 bool DeleteSelectedTeam(SetupWork& w, int position);
-// "dd/mm/yyyy" (day and month of one or two digits), or nullopt.
-std::optional<int64_t> ParseTypedDate(std::string_view text);
 
 // The start-date picker's calendar closed on `picked`: offers the nearest
 // Monday. Returns the date the picker is to show.
