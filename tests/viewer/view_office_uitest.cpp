@@ -5,6 +5,8 @@
 
 #include <QAbstractItemModel>
 #include <QComboBox>
+#include <QLabel>
+#include <QTableWidget>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTableView>
@@ -15,6 +17,7 @@
 #include "store/model.h"
 #include "support/qt_ui_env.h"
 #include "support/small_office.h"
+#include "viewer/frmBoard.h"
 #include "viewer/frmView.h"
 #include "viewer/grid_csv.h"
 #include "viewer/grid_look.h"
@@ -102,6 +105,31 @@ TEST_F(ViewOfficeTest, TheTeamChoiceAndTheNameFilterNarrowTheList) {
   v->cmdSelNon_Click();  // only the users shown
   EXPECT_EQ(v->Grid().Rows(), 3);
   EXPECT_TRUE(v->lstUsers->item(2)->isSelected());  // Carol, hidden, stays selected
+}
+
+// The board leads with the closure and the headcounts, and its team choice
+// narrows the people and their counts.
+TEST_F(ViewOfficeTest, TheBoardCountsByKindOfPlaceForEveryoneOrATeam) {
+  SetPlace(M().Calendar, "Office", PlaceKind::InOffice, 20);
+  M().TimeTable[3][16] = {3, 0};  // Bob at the site on 24 December
+  ShowForm(FormId::frmBoard);
+  auto* b = FindFormAs<frmBoard>(FormId::frmBoard);
+  ASSERT_NE(b, nullptr);
+  b->ShowDay(D(2024, 12, 24));
+  EXPECT_EQ(b->lblClosed->text(), "");
+  EXPECT_EQ(b->lblCounts->text(),
+            "AM:  In the office: 1 of 20 desks   Working elsewhere: 1   Away: 0   Not recorded: 1\n"
+            "PM:  In the office: 1 of 20 desks   Working elsewhere: 1   Away: 0   Not recorded: 1");
+  ASSERT_EQ(b->cmbTeam->count(), 2);
+  b->cmbTeam->setCurrentIndex(1);
+  b->Redraw();
+  EXPECT_EQ(b->cmbTeam->currentText(), "Field");
+  EXPECT_TRUE(b->lblCounts->text().startsWith("AM:  In the office: 0 of 20 desks   Working elsewhere: 1   Away: 0   "
+                                              "Not recorded: 1\n"))
+      << b->lblCounts->text().toStdString();
+  b->ShowDay(D(2024, 12, 25));
+  EXPECT_EQ(b->lblClosed->text(), "Closed: Christmas Day");
+  EXPECT_EQ(b->cmbTeam->currentText(), "Field");  // the team stays chosen
 }
 
 }  // namespace
