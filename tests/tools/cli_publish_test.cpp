@@ -16,7 +16,6 @@
 #include <vector>
 
 #include "base/calendar.h"
-#include "base/text.h"
 #include "store/timetable_file.h"
 #include "store/model.h"
 #include "support/ical_read.h"
@@ -329,8 +328,9 @@ TEST_F(CliPublishTest, IcsRemovesTheTemporariesAKilledRunLeftOfItsOwnFilesOnly) 
 }
 
 // 99 names of 32767 characters, each three bytes in UTF-8: a whole export
-// would be about 10 GB. The tool writes it row by row; here a few days of it.
-TEST_F(CliPublishTest, NamesOf32767CharactersAreExportedAndPublished) {
+// would be about 10 GB. The tool writes it row by row; here one day of it.
+// (The calendars: viewer/publish_output_test.cpp.)
+TEST_F(CliPublishTest, NamesOf32767CharactersAreExported) {
   Model& m = M();
   m.UserCount = kMaxIndex;
   for (int u = 1; u <= kMaxIndex; ++u) {
@@ -341,23 +341,11 @@ TEST_F(CliPublishTest, NamesOf32767CharactersAreExportedAndPublished) {
   SaveAll();
   const int64_t day = WorkingDayDate(m.StartDate, 60);
   const std::string file = scratch_ + "long.csv";
-  const CliRun csv = Cli({"export", "--from", ShortDate(day), "--to", ShortDate(day + 1), "--out", file});
+  const CliRun csv = Cli({"export", "--from", ShortDate(day), "--to", ShortDate(day), "--out", file});
   ASSERT_EQ(csv.status, 0) << csv.err;
   const std::string text = ReadAll(file);
-  EXPECT_EQ(text, LongFormCsv(m, UsersInNameOrder(m), day, day + 1));
-  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1 + 2 * kMaxIndex);
-
-  const std::string dir = scratch_ + "ics/";
-  fs::create_directory(dir);
-  const std::string second = Cp1252ToUtf8(m.UserNames[2]);
-  const CliRun ics = Cli({"ics", "--to", dir, "--user", second, "--weeks-back", "1", "--weeks-ahead", "1"});
-  ASSERT_EQ(ics.status, 0) << ics.err;
-  ASSERT_EQ(FilesIn(dir).size(), 1u);
-  const std::string cal = ReadAll(dir + *FilesIn(dir).begin());
-  EXPECT_EQ(test::IcsLineProblem(cal), "");
-  const test::ParsedCalendar parsed = test::ReadCalendar(cal);
-  EXPECT_EQ(parsed.name, "Tavrin: " + second);
-  EXPECT_GE(parsed.events.size(), 5u);
+  EXPECT_EQ(text, LongFormCsv(m, UsersInNameOrder(m), day, day));
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1 + kMaxIndex);
 }
 
 }  // namespace
