@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -68,7 +69,10 @@ std::string NameOfUtf8Length(size_t bytes, bool multibyte) {
   return cp1252;
 }
 
+// With TAVRIN_ICS_SAMPLES set to a folder, every calendar is also written
+// there, for ical.js to read (tests/tools/ical_strict).
 TEST_F(PublishOutputTest, EveryLineIsFoldedAsRfc5545SaysForNamesOf1To120Bytes) {
+  const char* samples = std::getenv("TAVRIN_ICS_SAMPLES");
   M().UserCount = 1;
   for (bool multibyte : {false, true}) {
     for (size_t bytes = 1; bytes <= 120; ++bytes) {
@@ -80,6 +84,10 @@ TEST_F(PublishOutputTest, EveryLineIsFoldedAsRfc5545SaysForNamesOf1To120Bytes) {
       for (bool team : {false, true}) {
         const std::string title = team ? "Tavrin: team" : "Tavrin: " + utf8;
         const std::string text = BuildCalendar(M(), {1}, team, first_, last_, kStamp, title);
+        if (samples)
+          WriteAll(std::string(samples) + "/" + (multibyte ? "mb" : "ascii") + std::to_string(bytes) +
+                       (team ? "-team" : "") + ".ics",
+                   text);
         ASSERT_EQ(IcsLineProblem(text), "") << what;
         const test::ParsedCalendar cal = ReadCalendar(text);
         EXPECT_EQ(cal.name, title) << what;
