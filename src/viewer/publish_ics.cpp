@@ -100,8 +100,12 @@ std::string FoldLines(std::string_view lines) {
       if (!first) out += ' ';
       size_t cut = std::min(room, line.size());
       // Back to the first byte of a character (a UTF-8 sequence is at most 4 bytes).
-      if (cut < line.size())
-        while (cut > 0 && (static_cast<unsigned char>(line[cut]) & 0xC0) == 0x80) --cut;
+      if (cut < line.size()) {
+        size_t start = cut;
+        while (start > 0 && cut - start < 3 && (static_cast<unsigned char>(line[start]) & 0xC0) == 0x80) --start;
+        // Not UTF-8 there (or nothing before it): cut at the octet.
+        if (start > 0 && (static_cast<unsigned char>(line[start]) & 0xC0) != 0x80) cut = start;
+      }
       out.append(line.substr(0, cut));
       out += "\r\n";
       line.remove_prefix(cut);
