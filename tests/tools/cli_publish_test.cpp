@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <ctime>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <unistd.h>
 #include <filesystem>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "base/calendar.h"
+#include "base/text.h"
 #include "store/timetable_file.h"
 #include "store/model.h"
 #include "support/ical_read.h"
@@ -325,6 +327,33 @@ TEST_F(CliPublishTest, IcsRemovesTheTemporariesAKilledRunLeftOfItsOwnFilesOnly) 
   std::set<std::string> want = {"Ann.ics", "Smith, _Jo_.ics", "Zo\xc3\xa9.ics", "team.ics"};
   want.insert(others.begin(), others.end());
   EXPECT_EQ(FilesIn(dir), want);
+}
+
+// A real run killed while it writes a large calendar leaves its temporary;
+// the next run that writes that calendar removes it.
+TEST_F(CliPublishTest, AKilledIcsRunLeavesATemporaryThatTheNextRunRemoves) {
+  Model& m = M();
+  for (int u = 1; u <= 3; ++u) m.UserNames[static_cast<size_t>(u)] = std::string(32766, '\x80') + "ABC"[u - 1];
+  SaveAll();
+  const std::string dir = scratch_ + "ics/";
+  fs::create_directory(dir);
+  auto temporaries = [&] {
+    size_t n = 0;
+    for (const std::string& name : FilesIn(dir)) n += Has(name, ".ics.tmp-");
+    return n;
+  };
+  const pid_t pid = test::StartCli({"--data-folder", Folder(), "ics", "--to", dir, "--weeks-ahead", "1000"}, scratch_);
+  ASSERT_GT(pid, 0);
+  for (int i = 0; i < 6000 && temporaries() == 0; ++i) ::usleep(5000);
+  ::kill(pid, SIGKILL);
+  EXPECT_EQ(test::FinishCli(pid, scratch_).status, 128 + SIGKILL);
+  ASSERT_EQ(temporaries(), 1u) << "the run ended before it was killed";
+
+  const CliRun again = Cli({"ics", "--to", dir, "--user", Cp1252ToUtf8(m.UserNames[1]), "--weeks-back", "0",
+                            "--weeks-ahead", "0"});
+  ASSERT_EQ(again.status, 0) << again.err;
+  EXPECT_EQ(temporaries(), 0u);
+  EXPECT_EQ(FilesIn(dir).size(), 1u);
 }
 
 // 99 names of 32767 characters, each three bytes in UTF-8: a whole export
