@@ -42,10 +42,14 @@ void BM_ExportCsvAll(benchmark::State& state) {
   const auto m = LargestOffice();
   const std::vector<int16_t> users = UsersInNameOrder(*m);
   size_t bytes = 0;
+  // Made as the command makes it, a piece at a time.
   for (auto _ : state) {
-    const std::string csv = LongFormCsv(*m, users, INT64_MIN, INT64_MAX);
-    bytes = csv.size();
-    benchmark::DoNotOptimize(csv.data());
+    bytes = 0;
+    WriteLongFormCsv(*m, users, INT64_MIN, INT64_MAX, [&](std::string_view piece) {
+      bytes += piece.size();
+      benchmark::DoNotOptimize(piece.data());
+      return true;
+    });
   }
   state.counters["bytes"] = static_cast<double>(bytes);
 }

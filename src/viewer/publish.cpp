@@ -143,26 +143,30 @@ bool WriteLongFormCsv(const Model& m, const std::vector<int16_t>& users, int64_t
   for (int v = 1; v <= ClampCount(m.LocationCount); ++v)
     AppendCsvField(places[static_cast<size_t>(v)], ShownText(m.Locations[static_cast<size_t>(v)]));
 
-  // One row at a time: with long names the whole file would not fit in memory.
-  std::string row;
-  AppendCsvRecord(row, {"Name", "Date", "Weekday", "AM", "PM"});
-  if (!sink(row)) return false;
+  // Rows go out in pieces of about 64 KiB (or one row, when longer): with
+  // long names the whole file would not fit in memory.
+  constexpr size_t kPiece = 1 << 16;
+  std::string piece;
+  piece.reserve(kPiece + 256);
+  AppendCsvRecord(piece, {"Name", "Date", "Weekday", "AM", "PM"});
   for (int16_t u : users) {
     std::string name;
     AppendCsvField(name, UserText(m, u));
     for (const Day& day : days) {
       const DayPlaces p = PlacesOf(m, u, day.index);
-      row.clear();
-      row += name;
-      row += day.fields;
-      row += places[static_cast<size_t>(p.am)];
-      row += ',';
-      row += places[static_cast<size_t>(p.pm)];
-      row += "\r\n";
-      if (!sink(row)) return false;
+      piece += name;
+      piece += day.fields;
+      piece += places[static_cast<size_t>(p.am)];
+      piece += ',';
+      piece += places[static_cast<size_t>(p.pm)];
+      piece += "\r\n";
+      if (piece.size() >= kPiece) {
+        if (!sink(piece)) return false;
+        piece.clear();
+      }
     }
   }
-  return true;
+  return piece.empty() || sink(piece);
 }
 
 std::string EventSummary(const Model& m, const DayPlaces& p) {

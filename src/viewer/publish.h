@@ -57,7 +57,8 @@ std::string BoardJson(const Model& m, const DayBoard& b);
 // given) and working day dated from..to (inclusive), CR LF line ends. Names
 // keep their bytes but control characters, which become "?".
 std::string LongFormCsv(const Model& m, const std::vector<int16_t>& users, int64_t from, int64_t to);
-// The same, handed to `sink` a row at a time; false when the sink refused one.
+// The same, handed to `sink` in pieces of whole rows, each about 64 KiB or a
+// single longer row; false when the sink refused one.
 bool WriteLongFormCsv(const Model& m, const std::vector<int16_t>& users, int64_t from, int64_t to,
                       const TextSink& sink);
 
