@@ -2,11 +2,13 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <set>
 #include <vector>
 
 namespace tavrin {
@@ -125,9 +127,12 @@ mode_t UmaskNow() {
   return m;
 }
 
-// A new temporary beside path holding contents, created exclusively (never
-// through a link), flushed to disk when asked.
-FileStatus WriteTempFile(const std::string& path, std::string_view contents, std::string& tempPath, bool flush) {
+// A new temporary beside path holding what produce makes, created exclusively
+// (never through a link) and held under flock while it is written, flushed
+// to disk when asked. With renameTo, it is renamed there before it is closed
+// (and so before the flock goes), which is when it stops being a temporary.
+FileStatus WriteTempStreamed(const std::string& path, const ContentsProducer& produce, std::string& tempPath,
+                             bool flush, const std::string* renameTo = nullptr) {
   const auto slash = path.find_last_of('/');
   const std::string dir = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
   const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
@@ -139,23 +144,51 @@ FileStatus WriteTempFile(const std::string& path, std::string_view contents, std
   if (fd < 0) return Failure(errno, "create");
   tempPath.assign(buf.data());
   ::fchmod(fd, 0666 & ~UmaskNow());
-  size_t done = 0;
-  while (done < contents.size()) {
-    const ssize_t n = ::write(fd, contents.data() + done, contents.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      const int err = errno;
-      ::close(fd);
-      ::unlink(tempPath.c_str());
-      return Failure(err, "write");
-    }
-    done += static_cast<size_t>(n);
-  }
-  if (flush && ::fsync(fd) != 0) {
-    const int err = errno;
+  ::flock(fd, LOCK_EX | LOCK_NB);  // ours alone: only just created
+  auto fail = [&](int err, const char* source) {
     ::close(fd);
     ::unlink(tempPath.c_str());
-    return Failure(err, "flush");
+    return Failure(err, source);
+  };
+  // Small pieces are gathered, so that a CSV row is not a system call.
+  constexpr size_t kGather = 1 << 16;
+  std::string pending;
+  int writeErr = 0;
+  auto writeAll = [&](std::string_view data) {
+    size_t done = 0;
+    while (done < data.size()) {
+      const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        writeErr = errno;
+        return false;
+      }
+      done += static_cast<size_t>(n);
+    }
+    return true;
+  };
+  const PieceSink sink = [&](std::string_view piece) {
+    if (writeErr) return false;
+    if (pending.size() + piece.size() <= kGather) {
+      pending.append(piece);
+      return true;
+    }
+    if (!writeAll(pending)) return false;
+    pending.clear();
+    if (piece.size() >= kGather) return writeAll(piece);
+    pending.append(piece);
+    return true;
+  };
+  const bool made = produce(sink);
+  if (writeErr) return fail(writeErr, "write");
+  if (!made) return fail(ECANCELED, "write");
+  if (!writeAll(pending)) return fail(writeErr, "write");
+  if (flush && ::fsync(fd) != 0) return fail(errno, "flush");
+  if (renameTo) {
+    if (::rename(tempPath.c_str(), renameTo->c_str()) != 0) return fail(errno, "rename");
+    // The file is in place: a failed close still says it may be short.
+    if (::close(fd) != 0) return Failure(errno, "close");
+    return FileStatus::Ok();
   }
   if (::close(fd) != 0) {
     const int err = errno;
@@ -163,6 +196,11 @@ FileStatus WriteTempFile(const std::string& path, std::string_view contents, std
     return Failure(err, "close");
   }
   return FileStatus::Ok();
+}
+
+FileStatus WriteTempFile(const std::string& path, std::string_view contents, std::string& tempPath, bool flush) {
+  return WriteTempStreamed(
+      path, [&](const PieceSink& sink) { return sink(contents); }, tempPath, flush);
 }
 
 class PosixFileSystem final : public FileSystem {
@@ -384,6 +422,52 @@ FileStatus WriteFileReplacing(const std::string& path, std::string_view contents
     ::unlink(temp.c_str());
   }
   return s;
+}
+
+}  // namespace tavrin
+
+namespace tavrin {
+
+FileStatus WriteFileAtomicStreamed(const std::string& path, const ContentsProducer& produce) {
+  std::string temp;
+  FileStatus s = WriteTempStreamed(path, produce, temp, true);
+  if (!s.ok()) return s;
+  s = Files().Replace(temp, path);
+  if (!s.ok()) Files().Discard(temp);
+  return s;
+}
+
+FileStatus WriteFileReplacingStreamed(const std::string& path, const ContentsProducer& produce) {
+  std::string temp;
+  return WriteTempStreamed(path, produce, temp, false, &path);
+}
+
+void RemoveLeftoverTemporariesOf(const std::string& folder, const std::vector<std::string>& names) {
+  const std::set<std::string, std::less<>> targets(names.begin(), names.end());
+  DIR* dir = ::opendir(folder.c_str());
+  if (!dir) return;
+  std::vector<std::string> leftovers;
+  while (const dirent* e = ::readdir(dir)) {
+    const std::string_view name = e->d_name;
+    const auto tmp = name.rfind(".tmp-");
+    if (tmp == std::string_view::npos || tmp < 2) continue;
+    const std::string_view target = name.substr(1, tmp - 1);
+    if (targets.contains(target) && IsTemporaryOf(name, target)) leftovers.emplace_back(name);
+  }
+  ::closedir(dir);
+  const std::string prefix = folder.empty() || folder.back() == '/' ? folder : folder + "/";
+  for (const std::string& name : leftovers) {
+    const std::string path = prefix + name;
+    // A temporary still being written is held under flock by its writer.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+      ::close(fd);
+      continue;
+    }
+    // unlink removes the name only: a planted link is removed, never followed.
+    ::unlink(path.c_str());
+    if (fd >= 0) ::close(fd);
+  }
 }
 
 }  // namespace tavrin

@@ -6,8 +6,10 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tavrin {
 
@@ -102,5 +104,23 @@ FileStatus WriteFileAtomic(const std::string& path, std::string_view contents);
 // file, but not flushed, since a power cut can lose no more than a copy the
 // next run makes again. Outside the data folder only; never through a link.
 FileStatus WriteFileReplacing(const std::string& path, std::string_view contents);
+
+// Contents made while they are written, so that a large output never sits in
+// memory as a whole: the producer hands every piece to the sink it is given,
+// stops when the sink returns false (a write failed) and returns whether it
+// made everything.
+using PieceSink = std::function<bool(std::string_view piece)>;
+using ContentsProducer = std::function<bool(const PieceSink& sink)>;
+
+// WriteFileAtomic and WriteFileReplacing with streamed contents. Until the
+// rename, the temporary is held under an exclusive flock, so that
+// RemoveLeftoverTemporariesOf leaves a run still writing alone.
+FileStatus WriteFileAtomicStreamed(const std::string& path, const ContentsProducer& produce);
+FileStatus WriteFileReplacingStreamed(const std::string& path, const ContentsProducer& produce);
+
+// Removes the temporaries that a write of one of `names` in folder cut short
+// (a killed run) left there: ".<name>.tmp-XXXXXX" only, and none that a
+// running write still holds. Nothing else in the folder is touched.
+void RemoveLeftoverTemporariesOf(const std::string& folder, const std::vector<std::string>& names);
 
 }  // namespace tavrin
