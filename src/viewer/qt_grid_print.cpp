@@ -9,7 +9,10 @@
 
 #include "platform/qt_text.h"
 #include "platform/seams.h"
+#include "platform/settings.h"
+#include "store/model.h"
 #include "store/output_target.h"
+#include "viewer/grid_csv.h"
 #include "base/calendar.h"
 #include "viewer/qt_grid_view.h"
 
@@ -153,7 +156,12 @@ void PrepareChartPrinter(QPrinter& printer) {
 bool PrintFileAllowed(const QPrinter& printer) {
   const QString name = printer.outputFileName();
   if (name.isEmpty()) return true;
-  const FileStatus s = CheckOutputTarget(QFile::encodeName(name).toStdString());
+  const std::string path = QFile::encodeName(name).toStdString();
+  if (IsViewOnly(M()) && IsInDataFolder(path)) {
+    MsgBox(std::string(kViewOnlyNoDataFolder), Buttons::Ok, Icon::Exclamation);
+    return false;
+  }
+  const FileStatus s = CheckOutputTarget(path);
   if (s.ok()) return true;
   MsgBox("The chart could not be printed to " + name.toStdString() + ":\r\n" + s.description + " (" + s.source +
              ").\r\nNothing was printed.",

@@ -342,8 +342,7 @@ TEST_F(GridViewTest, TheLargestChartPrintsToPdfPageByPage) {
 
 // Printed to a file (the print dialog's choice), in any mode: never over a
 // file Tavrin keeps, not even through a link, and never over a FIFO.
-TEST_F(GridViewTest, PrintToFileRefusesAKeptFileBeforePrinting) {
-  M().ViewOnly = -1;
+TEST_F(GridViewTest, PrintToFileRefusesAKeptFileAndAFifoBeforePrinting) {
   WriteAll(PathOf("Pass.Dat"), "passwords");
   std::filesystem::create_directory(PathOf("out"));
   std::filesystem::create_symlink(PathOf("Pass.Dat"), PathOf("out/chart.pdf"));
@@ -365,6 +364,13 @@ TEST_F(GridViewTest, PrintToFileRefusesAKeptFileBeforePrinting) {
                    Buttons::Ok, Answer::Ok);
     EXPECT_EQ(PrintWallChart(printer, grid, colours, -1, QApplication::font()), 0) << c.path;
   }
+  // While only looking, nothing goes into the data folder at all.
+  M().ViewOnly = -1;
+  QPrinter printer(QPrinter::HighResolution);
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  printer.setOutputFileName(QString::fromStdString(PathOf("Pass.Dat")));
+  dialogs.Expect(std::string(kViewOnlyNoDataFolder), Buttons::Ok, Answer::Ok);
+  EXPECT_EQ(PrintWallChart(printer, grid, colours, -1, QApplication::font()), 0);
   EXPECT_EQ(ReadAll(PathOf("Pass.Dat")), "passwords");
   dialogs.VerifyDone();
 }
