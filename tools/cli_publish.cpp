@@ -12,6 +12,7 @@
 #include "platform/settings.h"
 #include "base/calendar.h"
 #include "store/model.h"
+#include "store/output_target.h"
 #include "base/text.h"
 #include "store/whole_set.h"
 #include "viewer/board.h"
@@ -260,6 +261,17 @@ int RunExport(const Options& o) {
     Err("--out " + *o.out + " is in the data folder; tavrin-cli writes nothing there");
     return kExitUsage;
   }
+  if (o.out && !FitsSavedName(*o.out)) {
+    Err("--out " + *o.out + ": the file name is too long (at most " + std::to_string(kLongestSavedName) +
+        " bytes after the last \"/\")");
+    return kExitUsage;
+  }
+  if (o.out) {
+    if (const FileStatus s = CheckOutputTarget(*o.out); !s.ok()) {
+      Err("cannot write " + *o.out + ": " + s.description);
+      return kExitFailed;
+    }
+  }
   const auto m = ReadData();
   if (!m) return kExitFailed;
   const auto users = ChosenUsers(*m, o.users);
@@ -321,9 +333,12 @@ int RunIcs(const Options& o) {
   // Each calendar goes to its file an event at a time, never whole in memory.
   auto write = [&](const std::string& name, const std::vector<int16_t>& who, bool team, const std::string& title) {
     const std::string path = dir + name + ".ics";
-    const FileStatus s = WriteFileReplacingStreamed(path, [&](const PieceSink& sink) {
-      return WriteCalendar(*m, who, team, from, to, stamp, title, sink);
-    });
+    FileStatus s = CheckOutputTarget(path);
+    if (s.ok()) {
+      s = WriteFileReplacingStreamed(path, [&](const PieceSink& sink) {
+        return WriteCalendar(*m, who, team, from, to, stamp, title, sink);
+      });
+    }
     if (s.ok()) {
       Out(path + "\n");
     } else {

@@ -89,12 +89,49 @@ bool IsFolder(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+mode_t UmaskNow() {
+  const mode_t m = ::umask(022);
+  ::umask(m);
+  return m;
+}
+
+// The mode of a file made for the first time in folder: read and write for
+// all but the umask, and for the group as well when the folder is
+// group-writable (a folder shared by a group, like a shared repository).
+// The group is the folder's when the folder is set-group-ID: the system
+// gives it.
+mode_t NewFileMode(const std::string& folder) {
+  mode_t mode = 0666 & ~UmaskNow();
+  struct stat st{};
+  if (::stat(folder.c_str(), &st) == 0 && (st.st_mode & S_IWGRP) != 0) mode |= S_IRGRP | S_IWGRP;
+  return mode;
+}
+
+// Opens path with flags; with O_CREAT, a file made by this open gets
+// NewFileMode. Never follows a link, never waits.
+int OpenMaybeCreating(const std::string& path, int flags) {
+  flags |= O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+  if ((flags & O_CREAT) == 0) return ::open(path.c_str(), flags, 0);
+  for (int tries = 0; tries < 3; ++tries) {
+    const int fd = ::open(path.c_str(), flags | O_EXCL, 0600);
+    if (fd >= 0) {
+      ::fchmod(fd, NewFileMode(FolderOf(path)));
+      return fd;
+    }
+    if (errno != EEXIST) return -1;
+    // There already: open what is there (gone again meanwhile: make it).
+    const int old = ::open(path.c_str(), flags & ~O_CREAT, 0);
+    if (old >= 0 || errno != ENOENT) return old;
+  }
+  return -1;
+}
+
 // Opens path with flags as a regular file, never through a symbolic link and
 // never waiting; anything else is refused and named. On success fd is open
 // and st describes it. A missing file is NotFound unless its folder is gone
 // (or the file was to be created), which is MissingFolder.
 FileStatus OpenRegular(const std::string& path, int flags, int& fd, struct stat& st) {
-  fd = ::open(path.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+  fd = OpenMaybeCreating(path, flags);
   if (fd < 0) {
     const int err = errno;
     if (err == ENOENT && ((flags & O_CREAT) != 0 || !IsFolder(FolderOf(path)))) return MissingFolder(path);
@@ -121,10 +158,22 @@ std::string FolderOf(const std::string& path) {
   return path.substr(0, slash);
 }
 
-mode_t UmaskNow() {
-  const mode_t m = ::umask(022);
-  ::umask(m);
-  return m;
+// The temporary that replaces path takes the mode, owner and group of the
+// regular file it replaces (the owner only where the system allows it, as
+// for root), so that a save never locks the rest of the office out of a
+// shared folder; a file made for the first time gets NewFileMode.
+void TakeModeOfReplaced(int fd, const std::string& path) {
+  struct stat old{};
+  if (::lstat(path.c_str(), &old) != 0 || !S_ISREG(old.st_mode)) {
+    ::fchmod(fd, NewFileMode(FolderOf(path)));
+    return;
+  }
+  if (::fchown(fd, old.st_uid, old.st_gid) != 0) {
+    if (::fchown(fd, static_cast<uid_t>(-1), old.st_gid) != 0) {
+      // not a member of the file's group: the folder's rules give the group
+    }
+  }
+  ::fchmod(fd, old.st_mode & 0777);  // after the change of owner, which may clear bits
 }
 
 // A new temporary beside path holding what produce makes, created exclusively
@@ -143,7 +192,7 @@ FileStatus WriteTempStreamed(const std::string& path, const ContentsProducer& pr
   int fd = ::mkostemp(buf.data(), O_CLOEXEC);
   if (fd < 0) return Failure(errno, "create");
   tempPath.assign(buf.data());
-  ::fchmod(fd, 0666 & ~UmaskNow());
+  TakeModeOfReplaced(fd, path);
   ::flock(fd, LOCK_EX | LOCK_NB);  // ours alone: only just created
   auto fail = [&](int err, const char* source) {
     ::close(fd);

@@ -95,6 +95,13 @@ std::string FileIdentity(const std::string& path);
 // "." + name + ".tmp-XXXXXX".
 inline constexpr size_t kTempNameExtra = 12;
 inline constexpr size_t kLongestSavedName = 255 - kTempNameExtra;
+// True when the last part of path (after its last "/") is at most
+// kLongestSavedName bytes; the folders before it may be as long as the
+// system allows.
+inline bool FitsSavedName(std::string_view path) {
+  const size_t slash = path.find_last_of('/');
+  return (slash == std::string_view::npos ? path.size() : path.size() - slash - 1) <= kLongestSavedName;
+}
 
 // WriteTemp then Replace; on a failed Replace the temporary is discarded.
 FileStatus WriteFileAtomic(const std::string& path, std::string_view contents);

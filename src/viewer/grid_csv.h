@@ -35,7 +35,9 @@ inline constexpr std::string_view kViewOnlyNoDataFolder =
 // The "Save as CSV…" button: asks for a file (any folder; opening in
 // DefaultExportFolder), writes the grid aside and renames it into place. A
 // cancelled dialog writes nothing; a failure is told to the user and leaves
-// no file behind. While only looking, a file in the data folder is refused.
+// no file behind. While only looking, a file in the data folder is refused;
+// in every mode, a file Tavrin keeps or anything but a regular file is refused
+// (CheckOutputTarget).
 // True when a file was written.
 bool SaveGridAsCsv(const ViewGrid& grid, const std::string& documents, const std::string& home);
 

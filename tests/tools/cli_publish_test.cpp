@@ -3,6 +3,8 @@
 // program would.
 #include <gtest/gtest.h>
 #include <libical/ical.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 #include <algorithm>
 #include <ctime>
@@ -18,6 +20,7 @@
 
 #include "base/calendar.h"
 #include "base/text.h"
+#include "platform/file_system.h"
 #include "store/timetable_file.h"
 #include "store/model.h"
 #include "support/ical_read.h"
@@ -375,6 +378,61 @@ TEST_F(CliPublishTest, NamesOf32767CharactersAreExported) {
   const std::string text = ReadAll(file);
   EXPECT_EQ(text, LongFormCsv(m, UsersInNameOrder(m), day, day));
   EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1 + kMaxIndex);
+}
+
+// export --out and the files of ics never replace a FIFO, a device or a file
+// Tavrin keeps (here a hard link of Pass.Dat outside the data folder).
+TEST_F(CliPublishTest, OutputsNeverReplaceADeviceAFifoOrAKeptFile) {
+  const std::string pass = ReadAll(PathOf("Pass.Dat"));
+  ASSERT_EQ(::mkfifo((scratch_ + "fifo.csv").c_str(), 0644), 0);
+  fs::create_hard_link(PathOf("Pass.Dat"), scratch_ + "pass.csv");
+  std::vector<std::pair<std::string, std::string>> cases = {
+      {"fifo.csv", "Not a regular file: it is a FIFO"}, {"pass.csv", "Tavrin keeps Pass.Dat in the data folder"}};
+  if (::geteuid() == 0) {
+    ASSERT_EQ(::mknod((scratch_ + "null").c_str(), S_IFCHR | 0666, makedev(1, 3)), 0);
+    cases.emplace_back("null", "Not a regular file: it is a device");
+  }
+  for (const auto& [name, why] : cases) {
+    const CliRun r = Cli({"export", "--out", scratch_ + name});
+    EXPECT_EQ(r.status, 1) << name;
+    EXPECT_TRUE(Has(r.err, "cannot write " + scratch_ + name + ": " + why)) << r.err;
+  }
+  EXPECT_TRUE(fs::is_fifo(scratch_ + "fifo.csv"));
+  EXPECT_EQ(ReadAll(scratch_ + "pass.csv"), pass);
+  if (::geteuid() == 0) {
+    EXPECT_TRUE(fs::is_character_file(scratch_ + "null"));
+  }
+
+  const std::string dir = scratch_ + "ics/";
+  fs::create_directory(dir);
+  ASSERT_EQ(::mkfifo((dir + "team.ics").c_str(), 0644), 0);
+  const CliRun ics = Cli({"ics", "--to", dir});
+  EXPECT_EQ(ics.status, 1);
+  EXPECT_TRUE(Has(ics.err, "cannot write " + dir + "team.ics: Not a regular file: it is a FIFO")) << ics.err;
+  EXPECT_TRUE(fs::is_fifo(dir + "team.ics"));
+  EXPECT_TRUE(fs::is_regular_file(dir + "Ann.ics"));
+  EXPECT_EQ(ReadAll(PathOf("Pass.Dat")), pass);
+}
+
+// The last part of --out may be as long as a saved file's name can be (the
+// temporary beside it needs room); the folders before it may be long too.
+TEST_F(CliPublishTest, OutNamesUpToTheLongestSavedNameAreWrittenLongerOnesRefused) {
+  std::string deep = scratch_;
+  for (int i = 0; i < 3; ++i) {
+    deep += std::string(200, static_cast<char>('a' + i)) + "/";
+    fs::create_directory(deep);
+  }
+  for (size_t length = 239; length <= 255; ++length) {
+    const std::string name = std::string(length - 4, 'n') + ".csv";
+    const CliRun r = Cli({"export", "--user", "Ann", "--out", deep + name});
+    if (length <= kLongestSavedName) {
+      EXPECT_EQ(r.status, 0) << length << " " << r.err;
+      EXPECT_TRUE(fs::is_regular_file(deep + name)) << length;
+    } else {
+      EXPECT_EQ(r.status, 64) << length << " " << r.err;
+      EXPECT_TRUE(Has(r.err, "the file name is too long (at most 243 bytes after the last \"/\")")) << r.err;
+    }
+  }
 }
 
 }  // namespace

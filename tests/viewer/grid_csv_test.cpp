@@ -133,5 +133,27 @@ TEST_F(GridCsvTest, WhileOnlyLookingTheDataFolderIsRefused) {
   dialogs.VerifyDone();
 }
 
+// With the lock as well: no file Tavrin keeps, however the path reaches it.
+TEST_F(GridCsvTest, AFileTavrinKeepsIsRefusedInEveryMode) {
+  const ViewGrid g = Grid();
+  WriteAll(PathOf("Pass.Dat"), "passwords");
+  WriteAll(PathOf("Login.Dat"), "log");
+  std::filesystem::create_directory_symlink(Folder(), out_ + "data");
+  const struct {
+    std::string chosen;
+    std::string kept;
+  } cases[] = {{PathOf("Pass.Dat"), "Pass.Dat"}, {out_ + "data/Login.Dat", "Login.Dat"}};
+  for (const auto& c : cases) {
+    chooser.answer = c.chosen;
+    dialogs.Expect("The file could not be written to " + c.chosen + ":\r\nTavrin keeps " + c.kept +
+                       " in the data folder: choose another file (check).\r\nNothing was saved.",
+                   Buttons::Ok, Answer::Ok);
+    EXPECT_FALSE(SaveGridAsCsv(g, out_, Folder())) << c.chosen;
+  }
+  EXPECT_EQ(ReadAll(PathOf("Pass.Dat")), "passwords");
+  EXPECT_EQ(ReadAll(PathOf("Login.Dat")), "log");
+  dialogs.VerifyDone();
+}
+
 }  // namespace
 }  // namespace tavrin

@@ -2,6 +2,7 @@
 // location colours and their legend, the presets, the pickers that the grid
 // follows, and the CSV file and the printed chart.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QApplication>
 #include <QComboBox>
@@ -19,6 +20,7 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
+#include <filesystem>
 #include <functional>
 
 #include "platform/file_dialog.h"
@@ -343,6 +345,41 @@ TEST_F(GridViewTest, TheLargestChartPrintsToPdfPageByPage) {
   const int printed = PrintWallChart(printer, grid, colours, -1, QApplication::font());
   EXPECT_EQ(printed, plan.PageCount());
   EXPECT_EQ(PdfPages(path), plan.PageCount());
+}
+
+// Printed to a file (the print dialog's choice), in any mode: never over a
+// file Tavrin keeps, not even through a link, and never over a FIFO.
+TEST_F(GridViewTest, PrintToFileRefusesAKeptFileAndAFifoBeforePrinting) {
+  WriteAll(PathOf("Pass.Dat"), "passwords");
+  std::filesystem::create_directory(PathOf("out"));
+  std::filesystem::create_symlink(PathOf("Pass.Dat"), PathOf("out/chart.pdf"));
+  ASSERT_EQ(::mkfifo(PathOf("out/fifo.pdf").c_str(), 0644), 0);
+  ViewGrid grid;
+  grid.Fill(M(), {1, 2}, M().StartDate, M().StartDate + 4);
+  const LocationColours colours(M().Locations, M().LocationCount);
+  const struct {
+    std::string path;
+    std::string why;
+  } cases[] = {{PathOf("Pass.Dat"), "Tavrin keeps Pass.Dat in the data folder: choose another file"},
+               {PathOf("out/chart.pdf"), "Tavrin keeps Pass.Dat in the data folder: choose another file"},
+               {PathOf("out/fifo.pdf"), "Not a regular file: it is a FIFO, and it is never written over"}};
+  for (const auto& c : cases) {
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(QString::fromStdString(c.path));
+    dialogs.Expect("The chart could not be printed to " + c.path + ":\r\n" + c.why + " (check).\r\nNothing was printed.",
+                   Buttons::Ok, Answer::Ok);
+    EXPECT_EQ(PrintWallChart(printer, grid, colours, -1, QApplication::font()), 0) << c.path;
+  }
+  // While only looking, nothing goes into the data folder at all.
+  M().ViewOnly = -1;
+  QPrinter printer(QPrinter::HighResolution);
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  printer.setOutputFileName(QString::fromStdString(PathOf("Pass.Dat")));
+  dialogs.Expect(std::string(kViewOnlyNoDataFolder), Buttons::Ok, Answer::Ok);
+  EXPECT_EQ(PrintWallChart(printer, grid, colours, -1, QApplication::font()), 0);
+  EXPECT_EQ(ReadAll(PathOf("Pass.Dat")), "passwords");
+  dialogs.VerifyDone();
 }
 
 }  // namespace
