@@ -5,10 +5,10 @@
 
 #include <cstdint>
 
+#include "platform/qt_date_field.h"
 #include "platform/qt_forms.h"
 #include "viewer/board.h"
 
-class QDateEdit;
 class QLabel;
 class QPushButton;
 class QTableWidget;
@@ -37,7 +37,7 @@ class frmBoard final : public Form {
 
   QLabel* lblPick;
   QPushButton* cmdPrev;
-  QDateEdit* dtpDay;
+  DateField* dtpDay;
   QPushButton* cmdNext;
   QLabel* lblDay;
   QTableWidget* grdBoard;

@@ -69,14 +69,14 @@ TEST_F(ViewWindowTest, OpensOnEveryoneForOneWeekAndFollowsItsControls) {
   EXPECT_EQ(v->lstUsers->item(2)->text(), "Carol");
   EXPECT_EQ(v->lstUsers->selectedItems().size(), 3);
   EXPECT_EQ(v->dtpFrom->date(), QDate(2024, 12, 16));
-  EXPECT_EQ(v->dtpTo->date(), QDate(2024, 12, 23));
+  EXPECT_EQ(v->dtpTo->date(), QDate(2024, 12, 22));
   EXPECT_EQ(v->cmbTime->currentText(), "One Week");
   const QAbstractItemModel* grid = v->grdTimTab->model();
   ASSERT_EQ(grid->rowCount(), 5);
-  ASSERT_EQ(grid->columnCount(), 9);
+  ASSERT_EQ(grid->columnCount(), 6);  // Monday to Friday
   EXPECT_EQ(Names(v), (QStringList{"alice", "Bob", "Carol"}));
   EXPECT_EQ(Cell(v, 0, 1), "16/12/2024");
-  EXPECT_EQ(Cell(v, 1, 8), "Wed");
+  EXPECT_EQ(Cell(v, 1, 5), "Fri");
   EXPECT_EQ(Cell(v, 2, 1), "AM : Office  PM : Home");
 
   // A click takes one user out and puts him back in his place.
@@ -89,8 +89,8 @@ TEST_F(ViewWindowTest, OpensOnEveryoneForOneWeekAndFollowsItsControls) {
   v->cmbTime->setFocus();
   QTest::keyClick(v->cmbTime, Qt::Key_Down);
   EXPECT_EQ(v->cmbTime->currentText(), "Two Weeks");
-  EXPECT_EQ(v->dtpTo->date(), QDate(2024, 12, 30));
-  EXPECT_EQ(grid->columnCount(), 16);
+  EXPECT_EQ(v->dtpTo->date(), QDate(2024, 12, 29));
+  EXPECT_EQ(grid->columnCount(), 11);
 
   QTest::mouseClick(v->cmdSelNon, Qt::LeftButton);
   EXPECT_EQ(grid->rowCount(), 2);
@@ -127,7 +127,7 @@ TEST_F(ViewWindowTest, ADateTakesEffectWhenItsCalendarClosesUp) {
   calendar->show();
   calendar->hide();
   EXPECT_EQ(Cell(v, 0, 1), "10/12/2024");
-  EXPECT_EQ(v->grdTimTab->model()->columnCount(), 15);  // 10 to 23 December
+  EXPECT_EQ(v->grdTimTab->model()->columnCount(), 10);  // the working days of 10 to 22 December
 
   // Dates outside the range cannot be picked.
   v->dtpTo->setDate(QDate(2020, 1, 1));
