@@ -3,6 +3,7 @@
 #include <QCalendarWidget>
 #include <QEvent>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <algorithm>
 
 #include "platform/seams.h"
@@ -75,6 +76,18 @@ std::string DateField::RangeMessage(QDate first, QDate last) {
 
 void DateField::keyPressEvent(QKeyEvent* e) {
   const bool enter = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
+  // A separator typed where the box has already moved on to the next part
+  // (after a day or a month typed whole) is the one just passed: "04/01/2027"
+  // typed in full fills the day, the month and the year.
+  const QString typed = e->text();
+  if (typed.size() == 1 && !typed[0].isLetterOrNumber() && typed[0].isPrint() && !typed[0].isSpace()) {
+    QLineEdit* line = lineEdit();
+    const int at = line->hasSelectedText() ? line->selectionStart() : line->cursorPosition();
+    if (at > 0 && line->text().at(at - 1) == typed[0]) {
+      e->accept();
+      return;
+    }
+  }
   refused_ = false;
   if (!enter) ++typing_;
   QDateEdit::keyPressEvent(e);
