@@ -295,6 +295,7 @@ TEST_F(ManyDaysTest, FillTakesTypedDatesWholeAndRefusesThoseOutsideItsRange) {
   frmEdit2* e = Open();
   ASSERT_NE(e, nullptr);
   QTest::keyClick(e->List1, Qt::Key_F, Qt::AltModifier);
+  ASSERT_TRUE(QTest::qWaitFor([e] { return e->FillWindow() != nullptr; }, 5000));
   frmFill* fill = e->FillWindow();
   ASSERT_NE(fill, nullptr);
   ASSERT_TRUE(Activate(fill));
@@ -360,13 +361,15 @@ TEST_F(ManyDaysTest, AChoiceRightAfterTodayTakesOnlyTodaysLine) {
     bool fill;      // 70 days by Fill, else 9 days by Shift+Down
     bool clickToday;  // a click on Today, else Alt+T
   };
-  for (const Case k : {Case{"70 days filled, Alt+T", true, false}, Case{"9 days by Shift+Down, Alt+T", false, false},
-                       Case{"9 days by Shift+Down, a click on Today", false, true}}) {
+  for (const Case k : {Case{"9 days by Shift+Down, Alt+T", false, false},
+                       Case{"9 days by Shift+Down, a click on Today", false, true},
+                       Case{"70 days filled, Alt+T", true, false}}) {
     SCOPED_TRACE(k.what);
     frmEdit2* e = Open();
     ASSERT_NE(e, nullptr);
     if (k.fill) {
       QTest::keyClick(e->List1, Qt::Key_F, Qt::AltModifier);
+      ASSERT_TRUE(QTest::qWaitFor([e] { return e->FillWindow() != nullptr; }, 5000));
       frmFill* fill = e->FillWindow();
       ASSERT_NE(fill, nullptr);
       ASSERT_TRUE(Activate(fill));
