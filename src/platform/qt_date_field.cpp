@@ -31,6 +31,13 @@ DateField::DateField(QWidget* parent, const QString& objectName, const QString& 
   popup_->installEventFilter(this);
 }
 
+DateField::~DateField() {
+  // What the box signals on its way out (its focus leaving) must not reach
+  // the part of it already gone.
+  disconnect(this, nullptr, this, nullptr);
+  if (popup_) popup_->removeEventFilter(this);
+}
+
 void DateField::setDateRange(QDate first, QDate last) {
   if (!first.isValid() || !last.isValid()) return;
   if (last < first) last = first;
@@ -54,6 +61,11 @@ void DateField::OnDateChanged(QDate d) {
 
 bool DateField::Commit() {
   if (judging_) return !refused_;
+  // A window closing with a date half typed: nothing to tell, nothing taken.
+  if (!window()->isVisible()) {
+    if (date() < first_ || date() > last_) setDate(kept_);
+    return true;
+  }
   judging_ = true;
   const QDate d = date();
   refused_ = d < first_ || d > last_;

@@ -22,6 +22,7 @@ class DateField : public QDateEdit {
   // A box with a drop-down calendar, named objectName, showing its date in
   // `format`; its range is everything the box can show until it is set.
   DateField(QWidget* parent, const QString& objectName, const QString& format = QStringLiteral("dd/MM/yyyy"));
+  ~DateField() override;
 
   // The dates the box takes, both included. The date shown is moved within
   // them. (These hide QDateEdit's own: its range would bend typing.)
