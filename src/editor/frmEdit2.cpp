@@ -13,6 +13,7 @@
 #include <algorithm>
 
 #include "platform/qt_controls.h"
+#include "platform/qt_shortcut_click.h"
 #include "platform/qt_text.h"
 #include "platform/seams.h"
 #include "store/timetable_file.h"
@@ -73,7 +74,12 @@ frmEdit2::frmEdit2() : Form(FormId::frmEdit2) {
   cmdToday = MakeButton(this, "cmdToday", QStringLiteral("&Today"), 0, 0, 0, 0);
   // Not default buttons, not even while they have the focus: Enter keeps
   // doing what it did before they were here.
-  for (QPushButton* b : {cmdFill, cmdCopyWeek, cmdToday}) b->setAutoDefault(false);
+  // Their access keys act at once, so that keys typed right after them
+  // find the days they selected.
+  for (QPushButton* b : {cmdFill, cmdCopyWeek, cmdToday}) {
+    b->setAutoDefault(false);
+    PressAtOnceOnAccessKey(b);
+  }
 
   cmdOk = MakeButton(this, "cmdOk", QStringLiteral("Ok"), 0, 0, 0, 0);
   cmdCancel = MakeButton(this, "cmdCancel", QStringLiteral("Cancel"), 0, 0, 0, 0);
@@ -167,7 +173,17 @@ void frmEdit2::List1_Click() {
 void frmEdit2::cmbWhereAM_Click() { SetHalf(kAM, cmbWhereAM); }
 void frmEdit2::cmbWherePM_Click() { SetHalf(kPM, cmbWherePM); }
 
-void frmEdit2::SetHalf(int half, QComboBox* combo) { ShowLines(days_.SetSelectedHalf(half, combo->currentIndex())); }
+void frmEdit2::SetHalf(int half, QComboBox* combo) {
+  // The choice is for the lines the list shows as selected, even should the
+  // days kept for the drop-downs have fallen behind them.
+  std::vector<int> shown;
+  const QModelIndexList picked = List1->selectionModel()->selectedRows();
+  shown.reserve(static_cast<size_t>(picked.size()));
+  for (const QModelIndex& i : picked) shown.push_back(i.row());
+  std::sort(shown.begin(), shown.end());
+  if (shown != days_.Selected()) days_.ShowDays(shown);
+  ShowLines(days_.SetSelectedHalf(half, combo->currentIndex()));
+}
 
 void frmEdit2::cmdFill_Click() {
   if (fill_) return;

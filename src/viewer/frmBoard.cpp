@@ -2,7 +2,6 @@
 
 #include <QDate>
 #include <QColor>
-#include <QDateEdit>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
@@ -36,10 +35,7 @@ frmBoard::frmBoard() : Form(FormId::frmBoard) {
 
   lblPick = MakeLabel(this, "lblPick", QStringLiteral("&Day:"), 120, 180, 495, 255);
   cmdPrev = MakeButton(this, "cmdPrev", QStringLiteral("< &Previous"), 720, 120, 1335, 375);
-  dtpDay = new QDateEdit(this);
-  dtpDay->setObjectName(QStringLiteral("dtpDay"));
-  dtpDay->setCalendarPopup(true);
-  dtpDay->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+  dtpDay = new DateField(this, QStringLiteral("dtpDay"));
   dtpDay->setDateRange(QDate(1753, 1, 1), QDate(9999, 12, 31));
   Place(dtpDay, 2160, 120, 1575, 375);
   lblPick->setBuddy(dtpDay);

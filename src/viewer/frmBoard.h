@@ -5,11 +5,11 @@
 
 #include <cstdint>
 
+#include "platform/qt_date_field.h"
 #include "platform/qt_forms.h"
 #include "viewer/board.h"
 #include "viewer/grid_look.h"
 
-class QDateEdit;
 class QLabel;
 class QPushButton;
 class QTableWidget;
@@ -41,7 +41,7 @@ class frmBoard final : public Form {
 
   QLabel* lblPick;
   QPushButton* cmdPrev;
-  QDateEdit* dtpDay;
+  DateField* dtpDay;
   QPushButton* cmdNext;
   QPushButton* cmdToday;
   QLabel* lblDay;

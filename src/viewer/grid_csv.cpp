@@ -60,8 +60,7 @@ std::string DefaultExportFolder(const std::string& documents, const std::string&
 
 std::string DefaultCsvName(const ViewGrid& grid) {
   if (grid.Cols() < 2) return "Timetable.csv";
-  return "Timetable " + DashedDate(grid.ColumnDate(1)) + " to " + DashedDate(grid.ColumnDate(grid.Cols() - 1)) +
-         ".csv";
+  return "Timetable " + DashedDate(grid.From()) + " to " + DashedDate(grid.To()) + ".csv";
 }
 
 bool SaveGridAsCsv(const ViewGrid& grid, const std::string& documents, const std::string& home) {

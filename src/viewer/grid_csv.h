@@ -25,7 +25,8 @@ std::string MakeGridCsv(const ViewGrid& grid);
 std::string DefaultExportFolder(const std::string& documents, const std::string& home);
 
 // The name the save dialog suggests: "Timetable dd-mm-yyyy to dd-mm-yyyy.csv"
-// over the grid's first and last day, or "Timetable.csv" without days.
+// over the dates the grid was filled for (the viewer's From and To), or
+// "Timetable.csv" without days.
 std::string DefaultCsvName(const ViewGrid& grid);
 
 // Told when, while only looking, the file would go into the data folder.

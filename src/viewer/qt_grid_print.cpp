@@ -24,7 +24,7 @@ constexpr int kGap = 2;  // gaps between the parts of a page, in text lines / 4
 QString Range(const ViewGrid& grid) {
   if (grid.Cols() < 2) return QStringLiteral("Timetable");
   return QStringLiteral("Timetable from %1 to %2")
-      .arg(FromModel(ShortDate(grid.ColumnDate(1))), FromModel(ShortDate(grid.ColumnDate(grid.Cols() - 1))));
+      .arg(FromModel(ShortDate(grid.From())), FromModel(ShortDate(grid.To())));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // and picker, and the redraw after every save.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDateEdit>
 #include <QGuiApplication>
 #include <QScreen>
@@ -181,6 +182,27 @@ TEST_F(BoardWindowTest, ShowsEachLocationInItsGridColour) {
   EXPECT_EQ(b->grdBoard->item(1, 0)->background().color(), colour(1, grid));
   EXPECT_NE(colour(1, grid), colour(2, grid));
   EXPECT_EQ(b->grdBoard->item(2, 0)->background().style(), Qt::NoBrush);  // "Not recorded"
+}
+
+}  // namespace
+}  // namespace tavrin
+
+namespace tavrin {
+namespace {
+
+// A day typed whole with its separators is the day shown.
+TEST_F(BoardWindowTest, ADayTypedWholeIsTheDayShown) {
+  ShowForm(FormId::frmBoard);
+  frmBoard* b = Board();
+  ASSERT_NE(b, nullptr);
+  b->activateWindow();
+  ASSERT_TRUE(QTest::qWaitFor([b] { return QApplication::activeWindow() == b; }, 5000));
+  b->dtpDay->setFocus();
+  b->dtpDay->setSelectedSection(QDateTimeEdit::DaySection);
+  QTest::keyClicks(b->dtpDay, QStringLiteral("17/12/2024"));
+  QTest::keyClick(b->dtpDay, Qt::Key_Tab);
+  EXPECT_EQ(b->dtpDay->date(), QDate(2024, 12, 17));
+  EXPECT_EQ(b->lblDay->text(), "Tuesday 17/12/2024");
 }
 
 }  // namespace

@@ -55,7 +55,7 @@ class GridCsvTest : public test::TavrinTest {
   // Friday 6 to Monday 9 December: two day columns.
   ViewGrid Grid() {
     ViewGrid g;
-    g.Fill(M(), {2, 3, 1}, M().StartDate, M().StartDate + 1);
+    g.Fill(M(), {2, 3, 1}, M().StartDate, M().StartDate + 3);
     return g;
   }
 

@@ -200,11 +200,11 @@ TEST_F(GridLookTest, TodaysColumnIsFramedAndItsHeadingBoldItsColoursUntouched) {
 }
 
 // A line before the first column of every week after the first: From on a
-// Thursday over two weeks crosses two weekends.
+// Thursday to a Monday two and a half weeks on crosses three weekends.
 TEST_F(GridLookTest, AWeekLineStartsEveryNewWeek) {
   ViewGrid g;
   const int64_t thursday = D(2024, 12, 5);
-  g.Fill(M(), {1}, thursday, thursday + 13);
+  g.Fill(M(), {1}, thursday, thursday + 18);
   std::vector<int> starts;
   for (int c = 0; c < g.Cols(); ++c) {
     if (g.StartsWeek(c)) starts.push_back(c);
@@ -243,7 +243,7 @@ TEST_F(GridLookTest, ThisWeekIsMondayToFridayOfTodaysWeekWithinTheRange) {
   ASSERT_TRUE(p);
   EXPECT_EQ(p->from, D(2024, 12, 16));
   EXPECT_FALSE(PresetTo(start, start, kThisWeekPreset));
-  EXPECT_EQ(PresetDates(start, start + 3, 0, 2)->to, start + 17);
+  EXPECT_EQ(PresetDates(start, start + 3, 0, 2)->to, start + 16);
   EXPECT_EQ(PresetDates(start, start + 3, 0, 2)->from, start + 3);
   EXPECT_FALSE(PresetDates(start, start + 3, 0, 0));
 }

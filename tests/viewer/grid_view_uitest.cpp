@@ -92,6 +92,8 @@ class GridViewTest : public test::TavrinUiTest {
 TEST_F(GridViewTest, TheHeadingsAndNamesStayFrozenWhileTheGridScrolls) {
   frmView* v = Open();
   ASSERT_NE(v, nullptr);
+  v->dtpTo->setDate(QDate(2025, 1, 31));
+  v->RefillGrid();
   QScrollBar* across = v->grdTimTab->horizontalScrollBar();
   ASSERT_GT(across->maximum(), 0) << "the week must not fit, or nothing scrolls";
   across->setValue(across->maximum());
@@ -235,7 +237,9 @@ TEST_F(GridViewTest, TheGridFollowsEveryDateTheBoxesShow) {
             "\xEF\xBB\xBFName,18/12/2024 AM,18/12/2024 PM\r\nalice,,\r\nBob,,\r\nCarol,Home,Home\r\n");
 }
 
-// The report of the grid on screen keeps its exact bytes, colours and all.
+// The report of the grid on screen keeps its exact bytes, colours and all. It
+// holds the columns of the grid: "One Week" from Monday 16 December is that
+// Monday to Friday 20.
 TEST_F(GridViewTest, TheReportKeepsItsBytes) {
   frmView* v = Open();
   ASSERT_NE(v, nullptr);
@@ -243,14 +247,14 @@ TEST_F(GridViewTest, TheReportKeepsItsBytes) {
   dialogs.Expect("Done!", Buttons::Ok, Answer::Ok);
   QTest::mouseClick(v->cmdPrint, Qt::LeftButton);
   EXPECT_EQ(ReadAll(PathOf("week.Prn")),
-            "\t16/12/2024\t17/12/2024\t18/12/2024\t19/12/2024\t20/12/2024\t23/12/2024\t24/12/2024\t25/12/2024\t\r\n"
-            "\tMon\tTue\tWed\tThu\tFri\tMon\tTue\tWed\t\r\n"
+            "\t16/12/2024\t17/12/2024\t18/12/2024\t19/12/2024\t20/12/2024\t\r\n"
+            "\tMon\tTue\tWed\tThu\tFri\t\r\n"
             "\r\n"
-            "alice\tAM : Office  PM : Home\t\t\t\t\t\t\t\t\r\n"
+            "alice\tAM : Office  PM : Home\t\t\t\t\t\r\n"
             "\r\n"
-            "Bob\t\t\t\t\t\t\t\t\t\r\n"
+            "Bob\t\t\t\t\t\t\r\n"
             "\r\n"
-            "Carol\t\t\tAM : Home  \t\t\t\t\t\t\r\n"
+            "Carol\t\t\tAM : Home  \t\t\t\r\n"
             "\r\n");
 }
 
