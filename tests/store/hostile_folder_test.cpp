@@ -79,9 +79,9 @@ TEST_F(HostileFolderTest, ReadsRefuseWhatIsNoPlainFileAndWhatIsTooLarge) {
 TEST_F(HostileFolderTest, AFifoAsADataFileIsAFatalErrorNamingItNeverAWait) {
   Fifo("Pass.Dat");
   // Nothing was loaded: the offer of copies writes none, so that no empty
-  // office can be restored from them.
+  // office can be restored from them, and says so rather than "Done!".
   dialogs.Expect(FatalText("Not a regular file: it is a FIFO", "open"), Buttons::YesNo, Answer::Yes);
-  dialogs.Expect("Done!", Buttons::Ok, Answer::Ok);
+  dialogs.Expect(test::kNoCopyWritten, Buttons::Ok, Answer::Ok);
   dialogs.Expect(RenameText(PathOf("Pass.Dat")), Buttons::Ok, Answer::Ok);
   EXPECT_THROW(LoadPasswords(), ProgramEnded);
   EXPECT_EQ(FilesInFolder(), (std::vector<std::string>{"Pass.Dat", "outside"}));
