@@ -72,9 +72,11 @@ void RunLoad(const LoadSteps& steps) {
 
 namespace {
 bool gEnding = false;
+bool gTakenOver = false;
 void (*gAfterStaging)(const std::string&) = nullptr;
 
 [[noreturn]] void EndAfterLosingLock(const FileStatus& s) {
+  gTakenOver = gTakenOver || s.fault == FileFault::InUse || s.description == kTakenOverText;
   // Only the recovery copies are written on the way out: never the data.
   if (gEnding) EndAfterDeclinedPrompt();
   struct Ending {
@@ -84,6 +86,8 @@ void (*gAfterStaging)(const std::string&) = nullptr;
   FatalFileError(LockPath(), s);
 }
 }  // namespace
+
+bool FolderWasTakenOver() { return gTakenOver; }
 
 void SetAfterStagingHook(void (*hook)(const std::string& path)) { gAfterStaging = hook; }
 

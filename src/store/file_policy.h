@@ -81,6 +81,8 @@ void SetAfterStagingHook(void (*hook)(const std::string& path));
 // holds it). When another desk holds it now, nothing more is written: the
 // unsaved data goes to recovery copies through FatalFileError.
 void CheckLockBeforeWriting();
+// True once this run found that another desk had taken over the folder.
+bool FolderWasTakenOver();
 
 // A file the holder of the lock writes beside the data files (a report, an
 // export, a lost-records file): the lock is checked first, then the file is

@@ -135,7 +135,8 @@ TEST_F(SessionTest, LoginLogoutRejectionLoginExitLeaveTheseLogLines) {
   const int renames = files.calls(Op::Replace);
   EXPECT_THROW(menu->cmdExit_Click(), ProgramEnded);
   EXPECT_FALSE(menu->isVisible());
-  EXPECT_EQ(files.calls(Op::Replace) - renames, 7);  // the note of the set, its base and all five data files, before the entry
+  // The note of the set, its base and all five data files, before the entry.
+  EXPECT_EQ(files.calls(Op::Replace) - renames, 7);
 
   EXPECT_EQ(Log(),
             "16/12/2024 09:00:01  SessionID : 4711  Login attempt as Ann  Successful\r\n"

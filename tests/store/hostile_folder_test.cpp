@@ -175,7 +175,9 @@ TEST_F(HostileFolderTest, TheWholeSetReaderHonoursACommittedSetAndReadsAgainAfte
   WriteAll(PathOf(".Pass.Dat.tmp-zzzzzz"), "a killed single save");
 
   // The program taking the lock finishes the set before it loads anything,
-  // and only then clears the temporaries no note names.
+  // says so, and only then clears the temporaries no note names.
+  dialogs.Expect("Tavrin finished the save cut short that " + PathOf(".Tavrin-set") + " named (3 of 5 files put in "
+                 "place).", Buttons::Ok, Answer::Ok);
   M().HaveLock = 0;
   TryTakeLock();
   ASSERT_EQ(M().HaveLock, -1);
