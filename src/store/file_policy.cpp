@@ -164,8 +164,9 @@ void SaveBatch::CommitAsSet(const std::string& notePath) {
   if (items_.size() != staged.size()) return;
   for (size_t i = 0; i < items_.size(); ++i) {
     staged[i] = items_[i].temp.substr(items_[i].temp.find_last_of('/') + 1);
+    // What the data file was when this run read it (or when the save began).
     const std::string& was = M().SetBase[i];
-    base[i] = {staged[i], was.empty() ? SetMemberIdentity(items_[i].path) : was, SetMemberIdentity(items_[i].temp)};
+    base[i] = {staged[i], was.empty() ? "?" : was, SetMemberIdentity(items_[i].temp)};
   }
   const std::string basePath = FolderOf(notePath) + kSaveSetBaseName;
   auto writeAside = [this](const std::string& path, const std::string& text) {

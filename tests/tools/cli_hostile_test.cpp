@@ -158,6 +158,57 @@ TEST_F(CliHostileTest, RestoreRefusesAStampLackingACopyAndNamesIt) {
   EXPECT_FALSE(Exists(PathOf(".Pass.Dat.tmp-Ab12Cd")));  // any holder of the lock clears them
 }
 
+// Restore A is stopped after staging TimeTable.Dat; Lock.Dat is removed;
+// restore B takes a new lock, settles (removing A's staged file) and saves;
+// A resumes. A must commit nothing and say that another desk took over: the
+// set is B's, whole, for every reader and for the next holder.
+TEST_F(CliHostileTest, ARestoreThatLostTheLockWhileStoppedCommitsNothingAndSaysSo) {
+  SetGeneration(1);
+  WriteRecoveryCopies(Folder(), "01-01-2025 01-01-01");
+  SetGeneration(2);
+  WriteRecoveryCopies(Folder(), "02-02-2025 02-02-02");
+  SaveAll();  // generation 2 on disk
+  auto wantB = std::make_unique<Model>();
+  *wantB = M();
+  SetGeneration(1);
+
+  ::setenv("TAVRIN_TEST_STOP_AFTER_STAGING", "TimeTable.Dat", 1);
+  const pid_t a = Start({"restore", "01-01-2025 01-01-01"});
+  ::unsetenv("TAVRIN_TEST_STOP_AFTER_STAGING");
+  ASSERT_GT(a, 0);
+  int ws = 0;
+  ASSERT_EQ(::waitpid(a, &ws, WUNTRACED), a);
+  ASSERT_TRUE(WIFSTOPPED(ws)) << "restore A ended before staging";
+
+  ASSERT_EQ(std::remove(PathOf("Lock.Dat").c_str()), 0);
+  // B restores the set on disk under a later stamp, so its files are new.
+  SetGeneration(2);
+  WriteRecoveryCopies(Folder(), "03-03-2025 03-03-03");
+  const ToolRun b = test::RunCli({"--data-folder", Folder(), "restore", "03-03-2025 03-03-03"}, scratch_ + "b");
+  ASSERT_EQ(b.status, 0) << b.err;
+
+  ::kill(a, SIGCONT);
+  const ToolRun ra = Finish(a);
+  EXPECT_EQ(ra.status, 1);
+  EXPECT_NE(ra.err.find("Another desk has taken over the data folder"), std::string::npos) << ra.err;
+  EXPECT_EQ(ra.err.find("It is possible a corrupted file"), std::string::npos) << ra.err;
+  EXPECT_FALSE(Exists(PathOf(kSaveSetNoteName)));
+
+  auto read = std::make_unique<Model>();
+  const WholeSetResult set = ReadWholeSet(Folder(), *read);
+  ASSERT_TRUE(set.ok) << set.error;
+  ExpectOneGeneration(*read, 0);
+  EXPECT_EQ(read->StartDate, wantB->StartDate);
+  const ToolRun check = Cli({"check"});
+  EXPECT_EQ(check.status, 0) << check.out;
+  std::string failed;
+  ASSERT_TRUE(SettleDataFolder(Folder(), failed).ok()) << failed;
+  auto plain = std::make_unique<Model>();
+  ASSERT_TRUE(ReadWholeSet(Folder(), *plain).ok);
+  ExpectOneGeneration(*plain, 0);
+  EXPECT_EQ(plain->StartDate, wantB->StartDate);
+}
+
 TEST_F(CliHostileTest, ARestoreKilledAtAnyMomentLeavesOneWholeSet) {
   for (int g : {1, 2}) {
     SetGeneration(g);
