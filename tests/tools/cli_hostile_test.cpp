@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -156,6 +157,48 @@ TEST_F(CliHostileTest, RestoreRefusesAStampLackingACopyAndNamesIt) {
   EXPECT_EQ(r.err.find("Pass01-02-2025"), std::string::npos) << r.err;
   EXPECT_EQ(ReadAll(PathOf("Users.Dat")), before);
   EXPECT_FALSE(Exists(PathOf(".Pass.Dat.tmp-Ab12Cd")));  // any holder of the lock clears them
+}
+
+// A restore that finishes a save cut short and then refuses its stamp says
+// both, and never that nothing was changed; a stale note is dropped.
+TEST_F(CliHostileTest, ARestoreOfAMissingStampSaysWhatItDidToASaveCutShort) {
+  for (const bool stale : {false, true}) {
+    SCOPED_TRACE(stale ? "stale" : "sound");
+    SetGeneration(2);
+    M().SetBase = {};
+    SaveAll();
+    std::array<std::string, 5> names;
+    std::array<SetBaseEntry, 5> base;
+    for (size_t i = 0; i < 5; ++i) {
+      names[i] = "." + std::string(DataFileName(kSaveAllOrder[i])) + ".tmp-Stg00" + std::to_string(i);
+      WriteAll(PathOf(names[i]), ReadAll(PathOf(DataFileName(kSaveAllOrder[i]))));
+    }
+    SetGeneration(1);
+    SaveAll();
+    for (size_t i = 0; i < 5; ++i)
+      base[i] = {names[i], SetMemberIdentity(PathOf(DataFileName(kSaveAllOrder[i]))),
+                 SetMemberIdentity(PathOf(names[i]))};
+    WriteAll(PathOf(kSaveSetBaseName), ComposeSaveSetBase(base));
+    WriteAll(PathOf(kSaveSetNoteName), ComposeSaveSetNote(names));
+    if (stale) {
+      ::usleep(20000);
+      const std::string users = ReadAll(PathOf("Users.Dat"));
+      const int fd = ::open(PathOf("Users.Dat").c_str(), O_WRONLY | O_TRUNC);
+      ASSERT_GE(fd, 0);
+      ASSERT_EQ(::write(fd, users.data(), users.size()), static_cast<ssize_t>(users.size()));
+      ::close(fd);
+    }
+    const ToolRun r = Cli({"restore", "09-09-2025 09-09-09"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find(stale ? "dropped the save cut short" : "finished the save cut short"), std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find("nothing was restored"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("nothing was changed"), std::string::npos) << r.err;
+    auto read = std::make_unique<Model>();
+    ASSERT_TRUE(ReadWholeSet(Folder(), *read).ok);
+    EXPECT_EQ(read->StartDate, stale ? 9001 : 9002);
+    EXPECT_FALSE(Exists(PathOf(kSaveSetNoteName)));
+  }
 }
 
 // Restore A is stopped after staging TimeTable.Dat; Lock.Dat is removed;
