@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -157,6 +158,30 @@ TEST_F(CliHostileTest, RestoreRefusesAStampLackingACopyAndNamesIt) {
   EXPECT_EQ(r.err.find("Pass01-02-2025"), std::string::npos) << r.err;
   EXPECT_EQ(ReadAll(PathOf("Users.Dat")), before);
   EXPECT_FALSE(Exists(PathOf(".Pass.Dat.tmp-Ab12Cd")));  // any holder of the lock clears them
+}
+
+// A dump that cannot write every copy (here a file size limit stands in for a
+// full disk) leaves no partial stamp behind, and says so.
+TEST_F(CliHostileTest, ADumpThatCannotWriteEveryCopyLeavesNoPartialStamp) {
+  SetGeneration(1);
+  SaveAll();
+  const std::string to = scratch_ + "copies/";
+  ASSERT_EQ(::mkdir(to.c_str(), 0755), 0);
+  // The copies of Pass and Start fit; the timetable's does not.
+  struct rlimit before{};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+  struct rlimit small = before;
+  small.rlim_cur = 64 * 1024;
+  const auto oldHandler = ::signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  const pid_t pid = Start({"dump", "--to", to});
+  ::setrlimit(RLIMIT_FSIZE, &before);
+  ::signal(SIGXFSZ, oldHandler);
+  const ToolRun r = Finish(pid);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("copies already written under this stamp were removed"), std::string::npos) << r.err;
+  EXPECT_EQ(r.out, "");
+  EXPECT_TRUE(std::filesystem::is_empty(to));
 }
 
 // A restore that finishes a save cut short and then refuses its stamp says
