@@ -71,7 +71,9 @@ constexpr std::string_view kCheckHelp =
     "\n"
     "(a missing file, a premature end, a damaged record, a count out of range,\n"
     "a timetable value that names no location, ...). LINE 0 stands for the file\n"
-    "as a whole. Nothing is written.\n"
+    "as a whole. A note .Tavrin-set that the next desk to take the lock will\n"
+    "drop, or anything but a file at that name, is listed too. Nothing is\n"
+    "written.\n"
     "\n"
     "Exit status: 0 when every line decodes and every check holds, 1 otherwise.\n";
 

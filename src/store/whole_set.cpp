@@ -379,7 +379,7 @@ FileStatus SettleDataFolder(const std::string& folderIn, std::string& failedPath
       Files().Discard(notePath);
       done = "dropped the save cut short: " + v.why + "; the data files stand as they are";
       break;
-    case NoteState::NotANote: done = v.why + ": " + ClearNoteName(notePath); break;
+    case NoteState::NotANote: done = "found that " + v.why + ": " + ClearNoteName(notePath); break;
   }
   const std::string baseDone = ClearNoteName(basePath);
   if (!baseDone.empty()) done += (done.empty() ? "" : "; ") + baseDone;
