@@ -111,6 +111,8 @@ void SaveBatch::DiscardPending() {
     if (!item.temp.empty()) Files().Discard(item.temp);
     item.temp.clear();
   }
+  if (!basePath_.empty()) Files().Discard(basePath_);
+  basePath_.clear();
 }
 
 void SaveBatch::Fail(const std::string& path, const FileStatus& status) {
@@ -198,9 +200,9 @@ void SaveBatch::CommitAsSet(const std::string& notePath) {
     Files().Discard(basePath);
     EndAfterLosingLock(taken);
   }
+  basePath_ = basePath;  // removed with the temporaries while nothing is committed
   writeAside(notePath, ComposeSaveSetNote(staged));
   notePath_ = notePath;
-  basePath_ = basePath;
 }
 
 void SaveBatch::FinishSet() {
@@ -208,6 +210,7 @@ void SaveBatch::FinishSet() {
   Files().Discard(notePath_);
   Files().Discard(basePath_);
   notePath_.clear();
+  basePath_.clear();
 }
 
 void SaveFileWhole(const std::string& path, std::string contents) {

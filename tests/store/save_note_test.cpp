@@ -55,7 +55,8 @@ class SaveNoteTest : public test::TavrinTest {
     for (size_t i = 0; i < 5; ++i) {
       names[i] = StagedName(i);
       WriteAll(PathOf(names[i]), newer[i]);
-      base[i] = {names[i], SetMemberIdentity(PathOf(DataFileName(kSaveAllOrder[i]))), SetMemberIdentity(PathOf(names[i]))};
+      base[i] = {names[i], SetMemberIdentity(PathOf(DataFileName(kSaveAllOrder[i]))),
+                 SetMemberIdentity(PathOf(names[i]))};
     }
     WriteAll(PathOf(kSaveSetBaseName), ComposeSaveSetBase(base));
     WriteAll(PathOf(kSaveSetNoteName), ComposeSaveSetNote(names));
@@ -198,7 +199,8 @@ TEST_F(SaveNoteTest, TheSettleRemovesOnlyTheTemporariesOfTavrinsOwnFiles) {
   SaveAll();
   const std::vector<std::string> own = {".Pass.Dat.tmp-Ab12Cd", ".TimeTable.Dat.tmp-zzzzzz", ".Login.Dat.tmp-000000",
                                         "..Tavrin-set.tmp-abcdef", ".Users01-02-2025 10-00-00.Bak.tmp-q1w2e3"};
-  const std::vector<std::string> others = {".x.tmp-Ab12Cd", ".notes.txt.tmp-abcdef", ".Users99-99-2025 10-00-00.Bak.tmp-q1w2e3"};
+  const std::vector<std::string> others = {".x.tmp-Ab12Cd", ".notes.txt.tmp-abcdef",
+                                           ".Users99-99-2025 10-00-00.Bak.tmp-q1w2e3"};
   for (const std::string& n : own) WriteAll(PathOf(n), "left by a killed save");
   for (const std::string& n : others) WriteAll(PathOf(n), "somebody's own");
   std::string failed, said;
