@@ -428,7 +428,7 @@ bool IsTemporaryOf(std::string_view name, std::string_view target) {
   return IsTempSuffix(name.substr(1 + target.size() + 5));
 }
 
-void RemoveLeftoverTemporaries(const std::string& folder) {
+void RemoveLeftoverTemporaries(const std::string& folder, bool (*isOwnName)(std::string_view name)) {
   DIR* dir = ::opendir(folder.c_str());
   if (!dir) return;
   std::vector<std::string> leftovers;
@@ -436,7 +436,8 @@ void RemoveLeftoverTemporaries(const std::string& folder) {
     // WriteTemp names them ".<name>.tmp-XXXXXX".
     const std::string name = e->d_name;
     const auto tmp = name.rfind(".tmp-");
-    if (tmp != std::string::npos && tmp > 1 && IsTemporaryOf(name, std::string_view(name).substr(1, tmp - 1)))
+    if (tmp != std::string::npos && tmp > 1 && IsTemporaryOf(name, std::string_view(name).substr(1, tmp - 1)) &&
+        isOwnName(std::string_view(name).substr(1, tmp - 1)))
       leftovers.push_back(name);
   }
   ::closedir(dir);

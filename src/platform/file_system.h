@@ -78,9 +78,11 @@ void InstallFileSystem(FileSystem* fs);
 FileSystem& RealFileSystem();
 
 // Removes the temporaries that a save cut short (a kill, a power cut) left in
-// folder. Only the holder of the lock saves, so the holder may call this, and
-// only after a save set cut short has been finished (store/whole_set.h).
-void RemoveLeftoverTemporaries(const std::string& folder);
+// folder: ".<name>.tmp-XXXXXX" for each name that isOwnName accepts, the
+// names the program itself writes; anything else is left alone. Only the
+// holder of the lock saves, so the holder may call this, and only after a
+// save set cut short has been finished (store/whole_set.h).
+void RemoveLeftoverTemporaries(const std::string& folder, bool (*isOwnName)(std::string_view name));
 
 // True for a name WriteTemp gives a temporary of target: ".<target>.tmp-XXXXXX".
 bool IsTemporaryOf(std::string_view name, std::string_view target);

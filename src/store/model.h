@@ -54,6 +54,10 @@ struct Model {
   // Data files read (or partly read) from the folder in this run, one bit per
   // DataFile: only those have data worth a recovery copy.
   uint8_t LoadedFiles = 0;
+  // What each data file was (SetMemberIdentity, in kSaveAllOrder) when this
+  // run last read or wrote it; empty while unknown. A save of the whole set
+  // records it beside its note, and commits nothing once a file has changed.
+  std::array<std::string, 5> SetBase{};
   // -1 while this desk only looks at the data without the lock: the model then
   // holds a copy of the files read as they are, which is never written back.
   int16_t ViewOnly = 0;

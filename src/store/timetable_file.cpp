@@ -56,6 +56,11 @@ void SaveAll() {
   // the two makes the five one set: once it is there, the staged files are
   // the data, whoever finishes the renames.
   SealPasswordsNow();
+  // A file this run has not read yet is taken as it is now, before anything
+  // is staged: the save is written against that.
+  for (size_t i = 0; i < kSaveAllOrder.size(); ++i)
+    if (M().SetBase[i].empty())
+      RememberSetMember(kSaveAllOrder[i], SetMemberIdentity(DataPath(DataFileName(kSaveAllOrder[i]))));
   const Model& m = M();
   SaveBatch batch;
   batch.Add(TimeTablePath(), ComposeTimeTableShowingProgress());

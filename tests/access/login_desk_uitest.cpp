@@ -147,6 +147,7 @@ TEST_F(LoginDeskTest, AnotherDataFolderStartsOnTheFirstName) {
   char other[] = "/tmp/tavrin-other-XXXXXX";
   ASSERT_NE(::mkdtemp(other), nullptr);
   OverrideDataFolder(other);
+  M().SetBase = {};  // nothing of the other folder was read yet, as in a new run
   SetUsers("Rubek", {{"Ann", "first"}, {"Bob", "bob"}, {"Ann", "second"}});
   w = Reopen();
   EXPECT_EQ(w->cmbUsers->currentIndex(), 0);

@@ -137,7 +137,8 @@ TEST_F(SessionTest, LoginLogoutRejectionLoginExitLeaveTheseLogLines) {
   const int renames = files.calls(Op::Replace);
   EXPECT_THROW(menu->cmdExit_Click(), ProgramEnded);
   EXPECT_FALSE(menu->isVisible());
-  EXPECT_EQ(files.calls(Op::Replace) - renames, 6);  // the note of the set and all five data files, before the entry
+  // The note of the set, its base and all five data files, before the entry.
+  EXPECT_EQ(files.calls(Op::Replace) - renames, 7);
 
   EXPECT_EQ(Log(),
             "16/12/2024 09:00:01  SessionID : 4711  Login attempt as Ann  Successful\r\n"
@@ -204,8 +205,9 @@ TEST_F(SessionTest, SaveButtonsRewriteTheirFilesAndSavePassesDoesNothing) {
     for (const auto& name : all)
       if (ReadAll(PathOf(name)) != before[name]) changed.push_back(name);
     EXPECT_EQ(changed, c.rewritten) << c.button->text().toStdString();
-    // Saving all five writes the note of the set too.
-    EXPECT_EQ(files.calls(Op::WriteTemp) - writes, static_cast<int>(c.rewritten.size() + (c.rewritten == all)));
+    // Saving all five writes the note of the set and its base too.
+    EXPECT_EQ(files.calls(Op::WriteTemp) - writes,
+              static_cast<int>(c.rewritten.size() + (c.rewritten == all ? 2 : 0)));
     EXPECT_EQ(files.calls(Op::Append), appends);
     EXPECT_TRUE(menu->isVisible());
   }
