@@ -250,9 +250,11 @@ WebResponse WebApp::Login(const WebRequest& req) {
   const bool knownBrowser = !mark.empty() && SameSecret(known, HexOf(key) + "." + mark);
   const double wait =
       std::max(byClient_.WaitFor(req.client, now), knownBrowser ? 0.0 : byName_.WaitFor(key, now));
-  if (wait > 0)
-    return TooMany(wait, "Too many failed attempts. Try again in " +
-                             std::to_string(static_cast<long long>(std::ceil(wait))) + " seconds.");
+  if (wait > 0) {
+    const long long seconds = static_cast<long long>(std::ceil(wait));
+    return TooMany(wait, "Too many failed attempts. Try again in " + std::to_string(seconds) +
+                             (seconds == 1 ? " second." : " seconds."));
+  }
   if (typed.empty())
     return Page(401, LoginPage("An empty password is not accepted here. Set a password in Tavrin first."));
   if (typed == Cp1252ToUtf8(InitialAdminPassword()))

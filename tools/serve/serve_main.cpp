@@ -170,7 +170,7 @@ std::optional<ListenAddress> ParseListen(const std::string& text) {
   if (a.host.empty() || port.empty() || port.size() > 5 || port.find_first_not_of("0123456789") != std::string::npos)
     return std::nullopt;
   a.port = std::stoi(port);
-  if (a.port < 1 || a.port > 65535) return std::nullopt;
+  if (a.port > 65535) return std::nullopt;  // 0: any free port (the line "serving ..." names it)
   a.loopback = a.host == "localhost" || a.host == "::1" || a.host.starts_with("127.");
   return a;
 }
@@ -350,9 +350,10 @@ void SetUp(Server& srv, WebApp& app) {
 }
 
 template <typename Server>
-int Serve(Server& srv, WebApp& app, FeedKeys& feeds, const ListenAddress& at, bool tls, const std::string& folder) {
+int Serve(Server& srv, WebApp& app, FeedKeys& feeds, ListenAddress at, bool tls, const std::string& folder) {
   SetUp(srv, app);
-  if (!srv.bind_to_port(at.host, at.port)) {
+  const bool bound = at.port == 0 ? (at.port = srv.bind_to_any_port(at.host)) > 0 : srv.bind_to_port(at.host, at.port);
+  if (!bound) {
     Say("cannot listen on " + at.host + ":" + std::to_string(at.port));
     return kExitFailed;
   }
