@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -257,6 +258,29 @@ TEST_F(ServeProcessTest, PagesGoLiveAndNothingIsWrittenIntoTheDataFolder) {
   EXPECT_EQ(FolderState(data_), before);
   EXPECT_EQ(server_->Stop(), 0);
   EXPECT_EQ(FolderState(data_), before);
+}
+
+TEST_F(ServeProcessTest, HttpsMarksTheCookieSecure) {
+  if (std::system("command -v openssl >/dev/null 2>&1") != 0) GTEST_SKIP() << "no openssl to make a certificate";
+  ASSERT_EQ(RunOffice(data_, {}, scratch_), 0);
+  const std::string cert = scratch_ + "cert.pem", key = scratch_ + "key.pem";
+  ASSERT_EQ(std::system(("openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=127.0.0.1 -keyout '" + key +
+                         "' -out '" + cert + "' >/dev/null 2>&1")
+                            .c_str()),
+            0);
+  ServeChild tls({"--data-folder", data_, "--state-dir", state_, "--tls-cert", cert, "--tls-key", key}, scratch_);
+  ASSERT_GT(tls.port(), 0) << tls.Err();
+  httplib::SSLClient c("127.0.0.1", tls.port());
+  c.enable_server_certificate_verification(false);
+  auto r = c.Post("/login", httplib::Params{{"name", "Zo\xc3\xa9"}, {"password", "pass-4"}});
+  ASSERT_TRUE(r) << httplib::to_string(r.error());
+  EXPECT_EQ(r->status, 303);
+  EXPECT_TRUE(r->get_header_value("Set-Cookie").ends_with("; HttpOnly; SameSite=Strict; Secure"))
+      << r->get_header_value("Set-Cookie");
+  // Plain HTTP gets no answer from it.
+  httplib::Client plain("127.0.0.1", tls.port());
+  auto p = plain.Get("/login");
+  EXPECT_TRUE(!p || p->status != 200);
 }
 
 TEST_F(ServeProcessTest, RefusesClearPasswordsAcrossTheNetworkAndAStateFolderInTheData) {
