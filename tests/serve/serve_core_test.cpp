@@ -91,7 +91,7 @@ TEST(ServePagesTest, BoardAndWeekEscapeEveryName) {
     EXPECT_TRUE(Has(week, day)) << day;
   EXPECT_FALSE(Has(week, "Sat 19/12"));
   EXPECT_TRUE(Has(week, "<th class=\"today\">Thu 17/12</th>"));
-  EXPECT_TRUE(std::regex_search(week, std::regex("<td class=\"today\"><span class=\"(am|both) pt[0-9]\">")))
+  EXPECT_TRUE(std::regex_search(week, std::regex("<td class=\"pt[0-9] today\"><span class=\"both\">")))
       << "today's cells take the tinted colours";
 
   // The filter keeps the names that hold it (letter case ignored), and is

@@ -160,7 +160,8 @@ header form{margin:0}
 main{padding:.75em;max-width:100%}
 h1{font-size:1.4em;margin:.2em 0 .5em}
 .days{display:flex;flex-wrap:wrap;gap:.5em;align-items:center;margin-bottom:.75em}
-.days form{display:flex;gap:.3em;margin:0}
+.days form{display:flex;flex-wrap:wrap;gap:.3em;margin:0}
+.days input[type=search]{width:10em}
 button,input{font:inherit;padding:.3em .5em}
 a{color:#0645ad}
 .heading{font-weight:600;font-size:1.15em}
@@ -172,7 +173,8 @@ table.board{width:100%;max-width:60em}
 table.board td.n{text-align:right;width:3em}
 table.board tr.none th{background:#ececec;font-style:italic}
 .scroll{overflow-x:auto;max-width:100%}
-table.week th.name{white-space:nowrap}
+table.week th.name{white-space:nowrap;position:sticky;left:0;background:#fff;z-index:1}
+table.week td span.none{background:#fff}
 table.week td{min-width:7em;padding:0}
 table.week td span{display:block;padding:.25em .4em}
 table.week td span.both{padding:.6em .4em}
@@ -187,7 +189,8 @@ table.week td.today{outline:2px solid #c9a800;outline-offset:-2px}
 .login button{margin-top:1em}
 .feeds input{width:100%;font-family:monospace;font-size:.9em}
 @media (min-width:1000px){body{font-size:19px}table.week td{min-width:9em}}
-@media (max-width:480px){table.board td.n{display:none}table.board thead th.n{display:none}}
+table.board .k{display:none}
+@media (max-width:480px){table.board td.n,table.board th.n{display:none}table.board .k{display:inline-block;min-width:1.4em;margin-right:.3em;padding:0 .3em;border-radius:.6em;background:#2f3e4e;color:#fff;font-size:.85em;text-align:center}}
 )css";
   for (size_t i = 0; i < kLocationPalette.size(); ++i) {
     const std::string n = std::to_string(i);
@@ -218,6 +221,8 @@ std::string LiveScript() {
     });
   }
   var events = new EventSource('/events');
+  events.onopen = function () { document.documentElement.setAttribute('data-live', 'open'); };
+  events.onerror = function () { document.documentElement.setAttribute('data-live', 'lost'); };
   events.addEventListener('state', function (e) {
     if (e.data !== main.getAttribute('data-gen')) refresh();
   });
@@ -247,8 +252,12 @@ std::string BoardPage(const Model& m, int64_t date, int64_t today, const PageFra
                    const std::vector<int16_t>& pm, bool none) {
       out += none ? "<tr class=\"none\">" : "<tr>";
       out += cls.empty() ? std::string("<th>") : "<th class=\"" + std::string(cls) + "\">";
-      out += name + "</th><td class=\"n\">" + std::to_string(am.size()) + "</td><td>" + NamesHtml(m, am) +
-             "</td><td class=\"n\">" + std::to_string(pm.size()) + "</td><td>" + NamesHtml(m, pm) + "</td></tr>";
+      // The counts have columns of their own on wide screens, a badge before
+      // the names on a phone.
+      const std::string amCount = std::to_string(am.size()), pmCount = std::to_string(pm.size());
+      out += name + "</th><td class=\"n\">" + amCount + "</td><td><span class=\"k\">" + amCount + "</span>" +
+             NamesHtml(m, am) + "</td><td class=\"n\">" + pmCount + "</td><td><span class=\"k\">" + pmCount +
+             "</span>" + NamesHtml(m, pm) + "</td></tr>";
     };
     for (const BoardLocation& l : b.locations)
       row(PlaceClass(colours, l.location, false), HtmlOf(LocationName(m.Locations, l.location)), l.am, l.pm, false);
@@ -293,21 +302,19 @@ std::string WeekPage(const Model& m, int64_t date, int64_t today, std::string_vi
     ++shown;
     out += "<tr><th class=\"name\">" + HtmlOf(name) + "</th>";
     for (int i = 0; i < 5; ++i) {
-      out += isToday[i] ? "<td class=\"today\">" : "<td>";
-      if (dayOf[i] >= 0) {
-        const DayPlaces p = PlacesOf(m, u, dayOf[i]);
-        auto span = [&](std::string_view half, int k) {
-          if (k <= 0) return;
-          const std::string cls = PlaceClass(colours, k, isToday[i]);
-          out += "<span class=\"" + std::string(half) + (cls.empty() ? "" : " " + cls) + "\">" +
-                 HtmlOf(LocationName(m.Locations, k)) + "</span>";
-        };
-        if (p.am > 0 && p.am == p.pm) {
-          span("both", p.am);
-        } else {
-          span("am", p.am);
-          span("pm", p.pm);
-        }
+      // The afternoon's colour fills the cell below the morning's line, so
+      // the cell is coloured to its bottom whatever the row's height.
+      const DayPlaces p = dayOf[i] >= 0 ? PlacesOf(m, u, dayOf[i]) : DayPlaces{};
+      std::string cls = p.pm > 0 ? PlaceClass(colours, p.pm, isToday[i]) : std::string();
+      if (isToday[i]) cls += cls.empty() ? "today" : " today";
+      out += cls.empty() ? std::string("<td>") : "<td class=\"" + cls + "\">";
+      if (p.am > 0 && p.am == p.pm) {
+        out += "<span class=\"both\">" + HtmlOf(LocationName(m.Locations, p.am)) + "</span>";
+      } else if (p.am > 0 || p.pm > 0) {
+        const std::string amClass = p.am > 0 ? PlaceClass(colours, p.am, isToday[i]) : "none";
+        out += "<span class=\"am " + (amClass.empty() ? std::string("none") : amClass) + "\">" +
+               (p.am > 0 ? HtmlOf(LocationName(m.Locations, p.am)) : std::string("&nbsp;")) + "</span>";
+        if (p.pm > 0) out += "<span class=\"pm\">" + HtmlOf(LocationName(m.Locations, p.pm)) + "</span>";
       }
       out += "</td>";
     }
