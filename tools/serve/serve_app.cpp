@@ -137,6 +137,7 @@ WebApp::WebApp(Settings settings, FeedKeys& feeds, std::function<double()> stead
       byClient_(settings_.backOffCapacity),
       byName_(settings_.backOffCapacity),
       passwordGate_(settings_.passwordSlots),
+      passwordChecks_(settings_.passwordSlots, settings_.checkThreadStart),
       // A wrong name is checked against this, as long as a right name's hash takes.
       dummyHash_(HashPassword(RandomHex(16))),
       // Generations differ between runs, so a page of an earlier run refreshes.
@@ -224,6 +225,27 @@ std::string WebApp::CookieFlags() const {
   return std::string("; Path=/; HttpOnly; SameSite=Strict") + (settings_.tls ? "; Secure" : "");
 }
 
+template <typename F>
+std::string WebApp::Cached(const DataSnapshot& data, const std::string& key, F make) {
+  constexpr size_t kMaxCached = 512;
+  {
+    std::lock_guard lock(cacheMutex_);
+    if (cacheGeneration_ != data.generation) {
+      cache_.clear();
+      cacheGeneration_ = data.generation;
+    }
+    auto it = cache_.find(key);
+    if (it != cache_.end()) return it->second;
+  }
+  std::string body = make();
+  std::lock_guard lock(cacheMutex_);
+  if (cacheGeneration_ == data.generation) {
+    if (cache_.size() >= kMaxCached) cache_.clear();
+    cache_.emplace(key, body);
+  }
+  return body;
+}
+
 std::optional<std::string> WebApp::SessionOf(const WebRequest& req, const DataSnapshot* data, Session* out) {
   const std::string id = CookieValue(req.cookies, kSessionCookie);
   if (id.size() != 64) return std::nullopt;
@@ -266,13 +288,15 @@ WebResponse WebApp::Login(const WebRequest& req) {
     return TooMany(2, "Too many log-ins at once. Try again in a moment.");
 
   const std::string password = Utf8ToCp1252(typed);
-  bool ok = false;
   std::string seal;
   auto person = data->people.find(key);
-  if (person == data->people.end()) {
-    std::string dummy = dummyHash_;
-    PasswordMatches(password, dummy);
-  } else {
+  if (person != data->people.end()) seal = person->second.seal;
+  const bool ok = passwordChecks_.Run([&] {
+    if (person == data->people.end()) {
+      std::string dummy = dummyHash_;
+      PasswordMatches(password, dummy);
+      return false;
+    }
     std::string stored = data->model->Passwords[static_cast<size_t>(person->second.index)];
     // A password kept in the clear (an older file) compares at once: the
     // dummy hash keeps the answer as slow as any other.
@@ -280,9 +304,8 @@ WebResponse WebApp::Login(const WebRequest& req) {
       std::string dummy = dummyHash_;
       PasswordMatches(password, dummy);
     }
-    ok = PasswordMatches(password, stored);
-    seal = person->second.seal;
-  }
+    return PasswordMatches(password, stored);
+  });
   passwordGate_.Leave();
 
   if (!ok) {
@@ -423,18 +446,28 @@ WebResponse WebApp::Handle(const WebRequest& req) {
       s.streamSession = *id;
       return s;
     }
+    // Pages and JSON are made once per data, day and user, then served again.
     if (api) {
-      const DayBoard board = MakeDayBoard(m, date ? *date : DefaultBoardDate(m.StartDate, today));
-      if (board.workingDay < 0)
-        return Json(404, "{\"error\":\"" + ShortDate(board.date) + " is not one of the 1000 working days\"}\n");
-      return Json(200, BoardJson(m, board));
+      const int64_t day = date ? *date : DefaultBoardDate(m.StartDate, today);
+      if (WorkingDayIndexOf(m.StartDate, day) < 0)
+        return Json(404, "{\"error\":\"" + ShortDate(day) + " is not one of the 1000 working days\"}\n");
+      return Json(200, Cached(*data, "json\n" + std::to_string(day),
+                              [&] { return BoardJson(m, MakeDayBoard(m, day)); }));
     }
     PageFrame frame{session.userKey, data->generation, data->asOf};
-    if (req.path == "/") return Page(200, BoardPage(m, date ? *date : DefaultBoardDate(m.StartDate, today), today, frame));
+    const std::string who = "\n" + std::to_string(today) + "\n" + session.userKey;
+    if (req.path == "/") {
+      const int64_t day = date ? *date : DefaultBoardDate(m.StartDate, today);
+      return Page(200, Cached(*data, "board\n" + std::to_string(day) + who,
+                              [&] { return BoardPage(m, day, today, frame); }));
+    }
     if (req.path == "/week") {
       std::string filter = Param(req, "q");
       if (filter.size() > kMaxFilterBytes) filter.resize(kMaxFilterBytes);
-      return Page(200, WeekPage(m, date ? *date : today, today, Cp1252ToUtf8(Utf8ToCp1252(filter)), frame));
+      filter = Cp1252ToUtf8(Utf8ToCp1252(filter));
+      const int64_t day = date ? *date : today;
+      return Page(200, Cached(*data, "week\n" + std::to_string(day) + who + "\n" + filter,
+                              [&] { return WeekPage(m, day, today, filter, frame); }));
     }
     // /calendar
     const std::string base = std::string(settings_.tls ? "https://" : "http://") + req.host;

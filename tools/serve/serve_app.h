@@ -65,6 +65,7 @@ class WebApp {
     double passwordWaitSeconds = 3;  // for a free slot, then 429
     size_t backOffCapacity = 4096;   // keys of each back-off table
     int maxStreams = 300;            // event streams in all
+    std::function<void()> checkThreadStart;  // run first by each password-check thread
   };
   WebApp(Settings settings, FeedKeys& feeds, std::function<double()> steadyNow);
 
@@ -95,6 +96,9 @@ class WebApp {
   std::optional<std::string> SessionOf(const WebRequest& req, const DataSnapshot* data, Session* out);
   bool StillValid(const Session& s, const DataSnapshot& data) const;
   std::string CookieFlags() const;
+  // The body made by make for key, made once per generation of the data.
+  template <typename F>
+  std::string Cached(const DataSnapshot& data, const std::string& key, F make);
 
   Settings settings_;
   FeedKeys& feeds_;
@@ -102,6 +106,7 @@ class WebApp {
   SessionTable sessions_;
   BackOff byClient_, byName_;
   Gate passwordGate_;
+  JobThreads passwordChecks_;
   std::string dummyHash_;
   std::atomic<int> streams_{0};
 
@@ -112,6 +117,10 @@ class WebApp {
   uint64_t generation_;
   std::condition_variable changed_;
   std::atomic<bool> stopping_{false};
+
+  std::mutex cacheMutex_;
+  uint64_t cacheGeneration_ = 0;
+  std::unordered_map<std::string, std::string> cache_;
 };
 
 // The cookie value of name in a Cookie header ("a=1; b=2"), or empty.

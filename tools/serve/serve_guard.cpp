@@ -118,6 +118,53 @@ size_t BackOff::size() const {
   return entries_.size();
 }
 
+JobThreads::JobThreads(int threads, std::function<void()> startHook) {
+  for (int i = 0; i < threads; ++i)
+    threads_.emplace_back([this, startHook] {
+      if (startHook) startHook();
+      for (;;) {
+        std::function<void()> job;
+        {
+          std::unique_lock lock(mutex_);
+          cv_.wait(lock, [&] { return stopping_ || !jobs_.empty(); });
+          if (jobs_.empty()) return;
+          job = std::move(jobs_.front());
+          jobs_.pop_front();
+        }
+        job();
+      }
+    });
+}
+
+JobThreads::~JobThreads() {
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  cv_.notify_all();
+  for (std::thread& t : threads_) t.join();
+}
+
+bool JobThreads::Run(std::function<bool()> job) {
+  std::mutex doneMutex;
+  std::condition_variable doneCv;
+  bool done = false, answer = false;
+  {
+    std::lock_guard lock(mutex_);
+    jobs_.push_back([&] {
+      const bool a = job();
+      std::lock_guard l(doneMutex);
+      answer = a;
+      done = true;
+      doneCv.notify_one();
+    });
+  }
+  cv_.notify_one();
+  std::unique_lock lock(doneMutex);
+  doneCv.wait(lock, [&] { return done; });
+  return answer;
+}
+
 bool Gate::Enter(double waitSeconds) {
   std::unique_lock lock(mutex_);
   if (!cv_.wait_for(lock, std::chrono::duration<double>(waitSeconds), [&] { return free_ > 0; })) return false;

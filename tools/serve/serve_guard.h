@@ -7,6 +7,10 @@
 
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
+#include <functional>
+#include <thread>
+#include <vector>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -91,6 +95,26 @@ class BackOff {
   mutable std::mutex mutex_;
   size_t capacity_;
   std::unordered_map<std::string, Entry> entries_;
+};
+
+// Runs jobs on threads of its own, one at a time each; a caller waits for
+// its job. The threads run startHook first (tavrin-serve lowers their
+// priority there, so that password checks never take the CPU from pages).
+class JobThreads {
+ public:
+  JobThreads(int threads, std::function<void()> startHook);
+  ~JobThreads();
+  JobThreads(const JobThreads&) = delete;
+  JobThreads& operator=(const JobThreads&) = delete;
+  // Runs job on one of the threads and returns its answer.
+  bool Run(std::function<bool()> job);
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable cv_;
+  std::deque<std::function<void()>> jobs_;
+  bool stopping_ = false;
+  std::vector<std::thread> threads_;
 };
 
 // At most `slots` holders at once; a caller waits up to a limit for a slot.

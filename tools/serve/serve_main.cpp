@@ -5,6 +5,7 @@
 
 #include <httplib.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -318,6 +319,7 @@ void Answer(WebApp& app, const httplib::Request& req, httplib::Response& res) {
 template <typename Server>
 void SetUp(Server& srv, WebApp& app) {
   srv.new_task_queue = [] { return new httplib::ThreadPool(kWorkers); };
+  srv.set_tcp_nodelay(true);
   srv.set_keep_alive_max_count(10000);
   srv.set_keep_alive_timeout(5);
   srv.set_read_timeout(10);
@@ -443,6 +445,9 @@ int Run(int argc, char** argv) {
   settings.dataFolder = folder;
   settings.tls = tls;
   settings.maxStreams = kMaxStreams;
+  // Password checks run at a lower priority than the pages: a flood of wrong
+  // passwords waits for the CPU, the pages do not.
+  settings.checkThreadStart = [] { ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 10); };
   WebApp app(settings, feeds, [] {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
   });
