@@ -260,6 +260,48 @@ TEST_F(ServeProcessTest, PagesGoLiveAndNothingIsWrittenIntoTheDataFolder) {
   EXPECT_EQ(FolderState(data_), before);
 }
 
+// 200 open pages (25 sessions with 8 live streams each) hold 200
+// connections; the pages, the JSON and a log-in are still answered, and a
+// ninth stream of a session is refused.
+TEST_F(ServeProcessTest, TwoHundredOpenPagesDoNotStarveTheRest) {
+  Start();
+  std::vector<std::string> cookies;
+  for (int i = 0; i < 25; ++i) cookies.push_back(LogIn(i % 2 ? "Ann" : "Zo\xc3\xa9", i % 2 ? "pass-5" : "pass-4"));
+  std::atomic<int> open{0};
+  std::vector<std::thread> streams;
+  for (int i = 0; i < 200; ++i)
+    streams.emplace_back([&, i] {
+      httplib::Client c("127.0.0.1", server_->port());
+      c.set_read_timeout(60);
+      bool counted = false;
+      c.Get("/events", httplib::Headers{{"Cookie", cookies[static_cast<size_t>(i / 8)]}},
+            [&](const char*, size_t) {
+              if (!counted) ++open;
+              counted = true;
+              return true;
+            });
+    });
+  for (int i = 0; i < 200 && open < 200; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_EQ(open, 200);
+
+  httplib::Client c("127.0.0.1", server_->port());
+  c.set_read_timeout(5);
+  httplib::Headers h{{"Cookie", cookies[0]}};
+  for (const char* path : {"/", "/week", "/api/today"}) {
+    auto r = c.Get(path, h);
+    ASSERT_TRUE(r) << path;
+    EXPECT_EQ(r->status, 200) << path;
+  }
+  auto ninth = c.Get("/events", h);
+  ASSERT_TRUE(ninth);
+  EXPECT_EQ(ninth->status, 429);
+  EXPECT_FALSE(LogIn("Zo\xc3\xa9", "pass-4").empty());
+
+  // Stopping the server ends every stream.
+  EXPECT_EQ(server_->Stop(), 0);
+  for (std::thread& t : streams) t.join();
+}
+
 TEST_F(ServeProcessTest, HttpsMarksTheCookieSecure) {
   if (std::system("command -v openssl >/dev/null 2>&1") != 0) GTEST_SKIP() << "no openssl to make a certificate";
   ASSERT_EQ(RunOffice(data_, {}, scratch_), 0);
