@@ -175,6 +175,11 @@ bool WebApp::Refresh() {
   return true;
 }
 
+void WebApp::Tidy() {
+  const auto data = Data();
+  if (data) sessions_.Sweep(now_(), [&](const Session& s) { return StillValid(s, *data); });
+}
+
 std::shared_ptr<const DataSnapshot> WebApp::Data() const {
   std::lock_guard lock(dataMutex_);
   return data_;

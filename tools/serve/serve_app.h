@@ -74,6 +74,8 @@ class WebApp {
   bool Refresh();
   // The last reading, or nullptr before the first whole one.
   std::shared_ptr<const DataSnapshot> Data() const;
+  // Ends the sessions that have been idle too long or whose user changed.
+  void Tidy();
   // Why the last reading failed; empty when it read.
   std::string DataError() const;
 

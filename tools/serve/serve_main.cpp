@@ -376,19 +376,21 @@ int Serve(Server& srv, WebApp& app, FeedKeys& feeds, ListenAddress at, bool tls,
     srv.stop();
   });
 
+  // The data folder, the feed values and the sessions are looked at four
+  // times a second; every feed value follows the users of the data.
   std::thread watch([&] {
     std::string lastError;
-    while (!stopping) {
+    for (int tick = 1; !stopping; ++tick) {
       std::string error;
-      if (!feeds.Refresh(error) && error != lastError) Say(error);
-      if (app.Refresh()) {
-        const auto data = app.Data();
+      app.Refresh();
+      if (const auto data = app.Data()) {
         std::vector<std::string> keys(data->keys.begin() + std::min<size_t>(1, data->keys.size()), data->keys.end());
-        if (!feeds.Sync(keys, error)) Say(error);
+        if (feeds.Refresh(error)) feeds.Sync(keys, error);
       }
-      const std::string dataError = app.DataError();
-      if (!dataError.empty() && dataError != lastError) Say("cannot read the data files: " + folder + dataError);
-      lastError = dataError.empty() ? error : dataError;
+      if (tick % 240 == 0) app.Tidy();
+      std::string problem = app.DataError().empty() ? error : "cannot read the data files: " + folder + app.DataError();
+      if (!problem.empty() && problem != lastError) Say(problem);
+      lastError = problem;
       std::this_thread::sleep_for(kCheckEvery);
     }
   });
