@@ -260,6 +260,38 @@ TEST_F(ServeProcessTest, PagesGoLiveAndNothingIsWrittenIntoTheDataFolder) {
   EXPECT_EQ(FolderState(data_), before);
 }
 
+// Without the stamp of the moment each was made.
+std::string WithoutStamps(const std::string& ics) {
+  return std::regex_replace(ics, std::regex("DTSTAMP:[0-9TZ]+\r\n"), "");
+}
+
+TEST_F(ServeProcessTest, TheJsonAndTheCalendarsAreThoseOfTavrinCli) {
+  Start();
+  const std::string cookie = LogIn("Zo\xc3\xa9", "pass-4");
+  auto cli = [&](std::vector<std::string> args) {
+    args.insert(args.begin(), {"--data-folder", data_});
+    EXPECT_EQ(test::WaitExit(test::Spawn(TAVRIN_CLI_PATH, args, scratch_ + "cli.out", scratch_ + "cli.err", true)), 0)
+        << test::ReadText(scratch_ + "cli.err");
+    return test::ReadText(scratch_ + "cli.out");
+  };
+  const std::string today = cli({"today", "--json"});
+  auto json = Get("/api/today", cookie);
+  ASSERT_TRUE(json);
+  EXPECT_EQ(json->body, today);
+  // Another day, named in each one's own form.
+  const std::string day = cli({"today", "--json", "--date", "04/01/2027"});
+  EXPECT_EQ(Get("/api/today?date=2027-01-04", cookie)->body, day);
+
+  fs::create_directory(scratch_ + "ics");
+  cli({"ics", "--to", scratch_ + "ics"});
+  const std::string page = Get("/calendar", cookie)->body;
+  std::smatch own, team;
+  ASSERT_TRUE(std::regex_search(page, own, std::regex("/feeds/[0-9a-f]{64}/Zo%C3%A9\\.ics")));
+  ASSERT_TRUE(std::regex_search(page, team, std::regex("/feeds/[0-9a-f]{64}/team\\.ics")));
+  EXPECT_EQ(WithoutStamps(Get(own[0])->body), WithoutStamps(test::ReadText(scratch_ + "ics/Zo\xc3\xa9.ics")));
+  EXPECT_EQ(WithoutStamps(Get(team[0])->body), WithoutStamps(test::ReadText(scratch_ + "ics/team.ics")));
+}
+
 // 200 open pages (25 sessions with 8 live streams each) hold 200
 // connections; the pages, the JSON and a log-in are still answered, and a
 // ninth stream of a session is refused.
