@@ -20,6 +20,7 @@ import time
 
 from selenium import webdriver
 from selenium.webdriver.chrome.service import Service
+from selenium.common.exceptions import TimeoutException
 from selenium.webdriver.common.by import By
 from selenium.webdriver.support.ui import WebDriverWait
 
@@ -69,14 +70,20 @@ def main():
             options.add_argument(arg)
         options.binary_location = "/usr/bin/chromium"
         driver = webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
-        wait = WebDriverWait(driver, 10)
+        waiter = WebDriverWait(driver, 30)  # a busy machine starts Chromium slowly
+
+        def wait(what, condition):
+            try:
+                waiter.until(condition)
+            except TimeoutException:
+                fail("waited 30 s in vain for " + what)
 
         # Log in; the board shows the names as text, escaped on the way.
         driver.get(base + "/")
         driver.find_element(By.NAME, "name").send_keys("Zo\u00e9")
         driver.find_element(By.NAME, "password").send_keys("pass-4")
         driver.find_element(By.CSS_SELECTOR, "form.login button").click()
-        wait.until(lambda d: d.find_elements(By.CSS_SELECTOR, "table.board"))
+        wait("the board after logging in", lambda d: d.find_elements(By.CSS_SELECTOR, "table.board"))
         board = driver.find_element(By.CSS_SELECTOR, "table.board").text
         for name in ("<b>Bold</b>", "Fish & Chips", "Caf\u00e9 <Main>", "Not recorded"):
             if name not in board:
@@ -86,7 +93,8 @@ def main():
 
         # Another desk saves; the page changes by itself, without a reload
         # (the mark set in this page's script context survives).
-        wait.until(lambda d: d.execute_script("return document.documentElement.getAttribute('data-live')") == "open")
+        wait("the page's live stream",
+             lambda d: d.execute_script("return document.documentElement.getAttribute('data-live')") == "open")
         driver.execute_script("window.tavrinMark = 'not reloaded';")
         subprocess.run([office, data, "--office", "Head Office <live>"], env=env, check=True)
         saved = time.monotonic()
@@ -117,7 +125,7 @@ def main():
                     "width": width, "height": height, "deviceScaleFactor": 1, "mobile": width < 600})
                 for page, path in (("board", "/"), ("week", "/week")):
                     driver.get(base + path)
-                    wait.until(lambda d: d.find_elements(By.ID, "live"))
+                    wait("the page " + path, lambda d: d.find_elements(By.ID, "live"))
                     time.sleep(0.2)
                     driver.save_screenshot(os.path.join(shots, "serve-%s-%d.png" % (page, width)))
 
@@ -125,7 +133,7 @@ def main():
         driver.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
         driver.get(base + "/")
         driver.find_element(By.CSS_SELECTOR, "header form button").click()
-        wait.until(lambda d: d.find_elements(By.CSS_SELECTOR, "form.login"))
+        wait("the log-in form after logging out", lambda d: d.find_elements(By.CSS_SELECTOR, "form.login"))
         driver.get(base + "/week")
         if not driver.find_elements(By.CSS_SELECTOR, "form.login"):
             fail("the week was shown after logging out")
