@@ -351,6 +351,7 @@ TEST_F(ServeProcessTest, HttpsMarksTheCookieSecure) {
   EXPECT_EQ(r->status, 303);
   EXPECT_TRUE(r->get_header_value("Set-Cookie").ends_with("; HttpOnly; SameSite=Strict; Secure"))
       << r->get_header_value("Set-Cookie");
+  EXPECT_EQ(r->get_header_value("Strict-Transport-Security"), "max-age=31536000");
   // Plain HTTP gets no answer from it.
   httplib::Client plain("127.0.0.1", tls.port());
   auto p = plain.Get("/login");

@@ -317,7 +317,7 @@ void Answer(WebApp& app, const httplib::Request& req, httplib::Response& res) {
 }
 
 template <typename Server>
-void SetUp(Server& srv, WebApp& app) {
+void SetUp(Server& srv, WebApp& app, bool tls) {
   srv.new_task_queue = [] { return new httplib::ThreadPool(kWorkers); };
   srv.set_tcp_nodelay(true);
   srv.set_keep_alive_max_count(10000);
@@ -325,12 +325,14 @@ void SetUp(Server& srv, WebApp& app) {
   srv.set_read_timeout(10);
   srv.set_write_timeout(10);
   srv.set_payload_max_length(kMaxBodyBytes);
-  srv.set_default_headers({
+  httplib::Headers headers{
       {"Content-Security-Policy", "default-src 'self'; frame-ancestors 'none'; form-action 'self'; base-uri 'none'"},
       {"X-Content-Type-Options", "nosniff"},
       {"Referrer-Policy", "no-referrer"},
       {"X-Frame-Options", "DENY"},
-  });
+  };
+  if (tls) headers.emplace("Strict-Transport-Security", "max-age=31536000");
+  srv.set_default_headers(headers);
   srv.set_logger(Log);
   // Everything but POST is answered before a body would be read; a POST's
   // form (bounded by the payload limit: 413) is read first.
@@ -353,7 +355,7 @@ void SetUp(Server& srv, WebApp& app) {
 
 template <typename Server>
 int Serve(Server& srv, WebApp& app, FeedKeys& feeds, ListenAddress at, bool tls, const std::string& folder) {
-  SetUp(srv, app);
+  SetUp(srv, app, tls);
   const bool bound = at.port == 0 ? (at.port = srv.bind_to_any_port(at.host)) > 0 : srv.bind_to_port(at.host, at.port);
   if (!bound) {
     Say("cannot listen on " + at.host + ":" + std::to_string(at.port));
