@@ -143,6 +143,15 @@ FileStatus FaultyFileSystem::ReadFile(const std::string& path, std::string& cont
   return RealFileSystem().ReadFile(path, contents, limit);
 }
 
+FileStatus FaultyFileSystem::ReadTail(const std::string& path, std::string& contents, size_t limit, bool& partial) {
+  if (auto r = Hit(Op::Read, path)) {
+    contents.clear();
+    partial = false;
+    return StatusOf(*r, "open");
+  }
+  return RealFileSystem().ReadTail(path, contents, limit, partial);
+}
+
 FileStatus FaultyFileSystem::WriteTemp(const std::string& path, std::string_view contents, std::string& tempPath) {
   if (auto r = Hit(Op::WriteTemp, path)) {
     if (r->failAfterBytes) {

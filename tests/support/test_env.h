@@ -109,6 +109,7 @@ class FaultyFileSystem final : public FileSystem {
   int calls(Op op) const { return counts_[static_cast<int>(op)]; }
 
   FileStatus ReadFile(const std::string& path, std::string& contents, size_t limit = kAnySize) override;
+  FileStatus ReadTail(const std::string& path, std::string& contents, size_t limit, bool& partial) override;
   FileStatus WriteTemp(const std::string& path, std::string_view contents, std::string& tempPath) override;
   FileStatus Replace(const std::string& tempPath, const std::string& path) override;
   void Discard(const std::string& tempPath) override;
