@@ -14,7 +14,6 @@ namespace {
 
 void FillWith99Locations() {
   ResetModel();
-  InitCalendarTables();
   Model& m = M();
   m.StartDate = static_cast<int32_t>(DaysFromCivil(2024, 12, 16));
   m.LocationCount = kMaxIndex;

@@ -110,7 +110,7 @@ void FillWorstOffice(Model& m) {
 
 void HoldTheLock() {
   RealFileSystem().TakeLock(LockPath());
-  M().HaveLock = -1;
+  M().HaveLock = true;
 }
 
 // The five files saved as one set: written aside, the note naming them, the
@@ -121,7 +121,7 @@ void BM_SaveAllWorst(benchmark::State& state) {
   FillWorstOffice(M());
   HoldTheLock();
   for (auto _ : state) SaveAll();
-  M().HaveLock = 0;
+  M().HaveLock = false;
 }
 BENCHMARK(BM_SaveAllWorst)->Unit(benchmark::kMillisecond);
 
@@ -143,7 +143,7 @@ void BM_SaveFiveWithoutSetWorst(benchmark::State& state) {
     batch.WriteAll();
     batch.ReplaceAll();
   }
-  M().HaveLock = 0;
+  M().HaveLock = false;
 }
 BENCHMARK(BM_SaveFiveWithoutSetWorst)->Unit(benchmark::kMillisecond);
 

@@ -32,7 +32,6 @@ namespace {
 
 void FillTheLargestOffice() {
   ResetModel();
-  InitCalendarTables();
   Model& m = M();
   m.StartDate = static_cast<int32_t>(DaysFromCivil(2024, 12, 16));
   m.UserCount = kMaxIndex;

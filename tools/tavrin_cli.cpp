@@ -309,7 +309,7 @@ int RunRestore(const Arguments& a) {
     Err("cannot take " + LockPath() + ": " + lock.description + " (" + lock.source + "). Nothing was changed.");
     return kExitFailed;
   }
-  M().HaveLock = -1;
+  M().HaveLock = true;
   // As every holder of the lock: a save cut short is finished, and the
   // temporaries of killed saves are removed, before anything else.
   std::string failed;
@@ -338,7 +338,7 @@ int RunRestore(const Arguments& a) {
   }
 
   M() = *model;
-  M().HaveLock = -1;
+  M().HaveLock = true;
   try {
     SaveAll();
   } catch (const Ended&) {

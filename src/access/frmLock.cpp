@@ -107,13 +107,13 @@ void frmLock::ShowHolder() { lblHolder->setText(FromModel(CurrentHolderLine()));
 void frmLock::cmdView_Click() {
   // Not while the hand-over to the real login is under way, nor twice.
   if (HoldsLock(M()) || IsViewOnly(M())) return;
-  M().ViewOnly = -1;
+  M().ViewOnly = true;
   cmdView->setEnabled(false);
   ShowForm(FormId::frmLogin);
 }
 
 void frmLock::ViewOnlyEnded() {
-  M().ViewOnly = 0;
+  M().ViewOnly = false;
   auto* lock = FindFormAs<frmLock>(FormId::frmLock);
   if (!lock) return;
   lock->cmdView->setEnabled(true);
@@ -127,7 +127,7 @@ void frmLock::Timer1_Timer() {
     // The lock is ours now: the windows that only looked give way to the
     // login that works on the data.
     for (FormId id : {FormId::frmBoard, FormId::frmView, FormId::frmMain, FormId::frmLogin}) UnloadForm(id);
-    M().ViewOnly = 0;
+    M().ViewOnly = false;
   }
   UnloadForm(FormId::frmLock);
   ShowForm(FormId::frmLogin);

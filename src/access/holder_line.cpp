@@ -126,11 +126,10 @@ std::optional<LogHolder> FindLogHolder(std::string_view text, bool partial) {
 
 std::string HolderLineText(const std::optional<LogHolder>& holder) {
   if (!holder) return "In use by another desk";
-  static const char* const kAbbrevs[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
   const int seconds = holder->since.seconds;
   char time[8];
   std::snprintf(time, sizeof time, "%02d:%02d", seconds / 3600 % 24, seconds / 60 % 60);
-  return "In use by " + holder->user + " since " + time + " on " + kAbbrevs[Weekday(holder->since.day) - 1] + " " +
+  return "In use by " + holder->user + " since " + time + " on " + std::string(WeekdayAbbrev(holder->since.day)) + " " +
          ShortDate(holder->since.day);
 }
 

@@ -16,7 +16,7 @@ void TryTakeLock() {
   const std::string path = LockPath();
   const FileStatus s = Files().TakeLock(path);
   if (s.ok()) {
-    m.HaveLock = -1;
+    m.HaveLock = true;
     // A save cut short is finished before anything is read or written.
     std::string failed;
     const FileStatus settled = SettleDataFolder(DataFolder(), failed);
@@ -24,7 +24,7 @@ void TryTakeLock() {
     return;
   }
   if (s.fault == FileFault::InUse) {
-    m.HaveLock = 0;  // another instance works on the data: wait quietly
+    m.HaveLock = false;  // another instance works on the data: wait quietly
     return;
   }
   FatalFileError(path, s);

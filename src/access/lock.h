@@ -5,8 +5,8 @@
 
 namespace tavrin {
 
-// Takes the lock unless it is held already; the outcome is HaveLock (-1 held,
-// 0 not). Another process holding the lock leaves HaveLock at 0 and says
+// Takes the lock unless it is held already; the outcome is HaveLock. Another
+// process holding the lock leaves HaveLock false and says
 // nothing; any other failure is a fatal file error on Lock.Dat.
 void TryTakeLock();
 

@@ -29,7 +29,7 @@ bool AttemptLogin(int index, std::string_view typed) {
   WriteLoginAttemptStart();
   const bool ok = PasswordMatches(typed, m.Passwords[static_cast<size_t>(index)]);
   WriteLoginResult(ok);
-  if (ok) m.IsAdmin = index == 0 ? 1 : 0;
+  if (ok) m.IsAdmin = index == 0;
   return ok;
 }
 
@@ -39,7 +39,7 @@ bool CheckPasswordOnly(int index, std::string_view typed) {
   std::string stored = m.Passwords[static_cast<size_t>(index)];  // a match may re-hash its copy only
   if (!PasswordMatches(typed, stored)) return false;
   m.CurrentUser = static_cast<int16_t>(index);
-  m.IsAdmin = index == 0 ? 1 : 0;
+  m.IsAdmin = index == 0;
   return true;
 }
 

@@ -27,8 +27,8 @@ std::vector<NameEntry> SortedUserList(const Model& m);
 
 // One login attempt as user `index` with the typed password (model text):
 // sets CurrentUser, writes the first half of the log entry, compares the
-// password, writes "Successful" or "REJECTED". On success sets IsAdmin (1 for
-// the administrator, else 0) and answers true. A clear stored password that
+// password, writes "Successful" or "REJECTED". On success sets IsAdmin (for
+// the administrator) and answers true. A clear stored password that
 // matches is replaced by its hash in the model.
 bool AttemptLogin(int index, std::string_view typed);
 

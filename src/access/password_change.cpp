@@ -37,7 +37,7 @@ PasswordOutcome ChangePassword(std::string_view oldPassword, std::string_view ne
   switch (mode) {
     case PasswordMode::NewUserFirstPassword:
       m.Passwords.at(static_cast<size_t>(m.TargetUser)) = HashPassword(newPassword);
-      m.NewUserMode = 0;
+      m.NewUserMode = false;
       return PasswordOutcome::BackToSetup;
     case PasswordMode::AdminSetsPassword:
       m.Passwords.at(static_cast<size_t>(m.TargetUser)) = HashPassword(newPassword);

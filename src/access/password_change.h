@@ -34,7 +34,7 @@ enum class PasswordOutcome {
 // (the administrator confirms with his own; a new user is not asked), compares
 // the two new entries, says so in message boxes, and stores the hash of the new
 // password according to the mode; the own-password mode saves Pass.Dat at once
-// and the new-user mode returns NewUserMode to 0.
+// and the new-user mode ends the new-user mode.
 PasswordOutcome ChangePassword(std::string_view oldPassword, std::string_view newPassword,
                                std::string_view confirmPassword);
 

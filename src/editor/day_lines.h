@@ -51,7 +51,7 @@ LocationPositions MapLocations(const std::array<std::string, kSlots>& locations,
 
 // The day prefix: the weekday's abbreviation, a tab, one space and the date
 // "dd/mm/yyyy" (15 characters for every year of four digits).
-std::string MakeDayPrefix(int64_t date, const std::array<std::string, 8>& dayAbbrevs, std::string_view tab);
+std::string MakeDayPrefix(int64_t date);
 // The part after the prefix: " : AM " and the AM location when am > 0, then
 // " : PM " and the PM location when pm > 0.
 void AppendLocationParts(std::string& line, int am, int pm, const std::array<std::string, kSlots>& locations);

@@ -38,7 +38,7 @@ bool AddNewUser(SetupWork& w) {
   if (name.empty()) return false;
   Model& m = M();
   const int k = w.AppendUser(name, m);
-  m.NewUserMode = -1;
+  m.NewUserMode = true;
   m.TargetUser = static_cast<int16_t>(k);
   return true;
 }
@@ -143,7 +143,7 @@ CommitOutcome CommitSetup(SetupWork& w, int32_t picked) {
       if (a == Answer::Yes) {
         const std::string path = DataPath(fileName);
         const std::string text = BuildLostRecords(w.WorkTimeTable(), w.WorkUserNames, w.WorkUserCount,
-                                                  w.WorkLocations, m.StartDate, LostDaysOf(n, later), m.DayNames);
+                                                  w.WorkLocations, m.StartDate, LostDaysOf(n, later));
         const FileStatus s = WriteBesideDataFiles(path, text);
         if (!s.ok()) {
           // Records are never dropped without the copy that was asked for: the

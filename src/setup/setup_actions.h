@@ -11,7 +11,7 @@
 namespace tavrin {
 
 // Add New User: the limit, the prompt, the new entry. True when a user was
-// added; NewUserMode is then -1 and TargetUser the new index, and the caller
+// added; NewUserMode is then set and TargetUser the new index, and the caller
 // hides the window and opens the password window.
 bool AddNewUser(SetupWork& w);
 // Add New Location. True when a location was added.

@@ -1,14 +1,10 @@
-// The start of a run, before the first window: the random generator, the
-// session number and the calendar names.
+// The start of a run, before the first window: the random generator and the
+// session number.
 #pragma once
 
 namespace tavrin {
 
-// DayNames, DayAbbrevs (1..7, Sunday = 1) and TabChar.
-void InitCalendarTables();
-
-// Seeds the generator from the time of day, draws SessionId (0..9998) and
-// fills the calendar tables.
+// Seeds the generator from the time of day and draws SessionId (0..9998).
 void StartRun();
 
 }  // namespace tavrin

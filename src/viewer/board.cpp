@@ -70,12 +70,6 @@ int64_t StepBoardDate(int32_t startDate, int64_t date, int step) {
   return WorkingDayDate(startDate, d);
 }
 
-std::string_view WeekdayName(int64_t date) {
-  static constexpr std::string_view kNames[] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
-                                                "Thursday", "Friday", "Saturday"};
-  return kNames[Weekday(date) - 1];
-}
-
 std::string BoardHeading(int32_t startDate, int64_t date) {
   const std::string day = std::string(WeekdayName(date)) + " " + ShortDate(date);
   const int64_t first = WorkingDayDate(startDate, 0);

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/calendar.h"
 #include "store/model.h"
 
 namespace tavrin {
@@ -52,8 +53,6 @@ int64_t DefaultBoardDate(int32_t startDate, int64_t today);
 // steps to the nearest working day on that side.
 int64_t StepBoardDate(int32_t startDate, int64_t date, int step);
 
-// "Sunday" .. "Saturday", the day of the week of `date`.
-std::string_view WeekdayName(int64_t date);
 
 // The line above the board: "Tuesday 17/12/2026" for a working day, else what
 // the day is: "Saturday 21/12/2026 is not a working day." inside the 1000

@@ -52,8 +52,6 @@ std::optional<int16_t> FindUser(const Model& m, std::string_view utf8Name) {
   return std::nullopt;
 }
 
-std::string_view WeekdayAbbrev(int64_t date) { return WeekdayName(date).substr(0, 3); }
-
 std::string BoardText(const Model& m, const DayBoard& b) {
   std::string out;
   out += std::string(WeekdayName(b.date)) + " " + ShortDate(b.date) + ", working day " +

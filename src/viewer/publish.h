@@ -26,9 +26,6 @@ std::vector<int16_t> UsersInNameOrder(const Model& m);
 // The user named exactly `utf8Name`, or nullopt.
 std::optional<int16_t> FindUser(const Model& m, std::string_view utf8Name);
 
-// "Mon" .. "Fri" (and "Sun" for a timetable that starts on a Sunday).
-std::string_view WeekdayAbbrev(int64_t date);
-
 // ---- today ----------------------------------------------------------------
 
 // One block per location, then "Not recorded", under a heading with the date.

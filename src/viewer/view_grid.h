@@ -150,7 +150,6 @@ class ViewGrid {
   uint16_t TextIndex(int am, int pm);
 
   std::array<std::string, kSlots> locations_{};
-  std::array<std::string, 8> abbrevs_{};
   std::vector<std::string> names_;        // row 2.. : the users' names
   std::vector<int> users_;                // row 2.. : the users
   std::vector<int64_t> dates_;            // column 1.. : the dates

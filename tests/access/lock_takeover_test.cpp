@@ -51,7 +51,7 @@ class LockTakeoverTest : public test::TavrinTest {
     InstallDialogs(&boxes);
     InstallFileSystem(nullptr);
     TryTakeLock();
-    char c = M().HaveLock == -1 ? 'L' : 'x';
+    char c = M().HaveLock ? 'L' : 'x';
     (void)!::write(fromDesk_[1], &c, 1);
     (void)!::read(toDesk_[0], &c, 1);
     M().Locations[1] = "Desk one";

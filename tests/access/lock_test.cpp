@@ -25,7 +25,7 @@ using LockTest = test::TavrinTest;
 TEST_F(LockTest, FirstRunCreatesAnEmptyLockFileAndHoldsIt) {
   ASSERT_FALSE(Exists(PathOf("Lock.Dat")));
   TryTakeLock();
-  EXPECT_EQ(M().HaveLock, -1);
+  EXPECT_TRUE(M().HaveLock);
   EXPECT_TRUE(Exists(PathOf("Lock.Dat")));
   EXPECT_EQ(ReadAll(PathOf("Lock.Dat")), "");
   EXPECT_TRUE(LockedElsewhere(PathOf("Lock.Dat")));
@@ -34,7 +34,7 @@ TEST_F(LockTest, FirstRunCreatesAnEmptyLockFileAndHoldsIt) {
 TEST_F(LockTest, AFileLeftBehindIsNoObstacleAndIsEmptiedOnceHeld) {
   WriteAll(PathOf("Lock.Dat"), "left over by a crashed run");
   TryTakeLock();
-  EXPECT_EQ(M().HaveLock, -1);
+  EXPECT_TRUE(M().HaveLock);
   EXPECT_EQ(ReadAll(PathOf("Lock.Dat")), "");
 }
 
@@ -43,7 +43,7 @@ TEST_F(LockTest, TakingTheLockClearsTemporariesOfASaveCutShort) {
   WriteAll(PathOf("Pass.Dat"), "kept");
   WriteAll(PathOf(".hidden.tmp-notes"), "not ours");
   TryTakeLock();
-  ASSERT_EQ(M().HaveLock, -1);
+  ASSERT_TRUE(M().HaveLock);
   EXPECT_FALSE(Exists(PathOf(".Pass.Dat.tmp-a1B2c3")));
   EXPECT_EQ(ReadAll(PathOf("Pass.Dat")), "kept");
   EXPECT_TRUE(Exists(PathOf(".hidden.tmp-notes")));
@@ -51,12 +51,12 @@ TEST_F(LockTest, TakingTheLockClearsTemporariesOfASaveCutShort) {
 
 TEST_F(LockTest, HeldLockIsNeverTakenAgain) {
   TryTakeLock();
-  ASSERT_EQ(M().HaveLock, -1);
+  ASSERT_TRUE(M().HaveLock);
   const int taken = files.calls(Op::Lock);
   TryTakeLock();  // a later login in the same run
   TryTakeLock();
   EXPECT_EQ(files.calls(Op::Lock), taken);
-  EXPECT_EQ(M().HaveLock, -1);
+  EXPECT_TRUE(M().HaveLock);
   EXPECT_TRUE(LockedElsewhere(PathOf("Lock.Dat")));
 }
 
@@ -65,17 +65,17 @@ TEST_F(LockTest, LockOfAnotherInstanceMeansWaitingQuietlyUntilItIsGone) {
   ASSERT_TRUE(other.held());
   TryTakeLock();
   TryTakeLock();
-  EXPECT_EQ(M().HaveLock, 0);  // no message box either: the script is empty
+  EXPECT_FALSE(M().HaveLock);  // no message box either: the script is empty
   other.Release();
   TryTakeLock();
-  EXPECT_EQ(M().HaveLock, -1);
+  EXPECT_TRUE(M().HaveLock);
 }
 
 TEST_F(LockTest, AnyOtherFailureIsFatalAndNamesLockDat) {
   files.Fail(Op::Lock, "Lock.Dat", FileFault::Other);
   test::ExpectFatalFileError(dialogs, "Input/output error", "lock", PathOf("Lock.Dat"));
   EXPECT_THROW(TryTakeLock(), ProgramEnded);
-  EXPECT_EQ(M().HaveLock, 0);
+  EXPECT_FALSE(M().HaveLock);
 }
 
 TEST_F(LockTest, RetryIntervalIsAMinuteUnlessATestShortensIt) {

@@ -39,7 +39,7 @@ TEST_F(LockWindowTest, FreeLockHandsOverToTheLoginFromTheEventLoop) {
   ShowForm(FormId::frmLock);
   // Loading took the lock but did not hand over by itself.
   ASSERT_NE(Lock(), nullptr);
-  EXPECT_EQ(M().HaveLock, -1);
+  EXPECT_TRUE(M().HaveLock);
   EXPECT_TRUE(Lock()->Timer1->isActive());
   EXPECT_EQ(Lock()->Timer1->interval(), 1);
   EXPECT_FALSE(IsLoaded(FormId::frmLogin));
@@ -54,7 +54,7 @@ TEST_F(LockWindowTest, WaitsWhileAnotherInstanceHoldsTheLock) {
   ShowForm(FormId::frmLock);
   frmLock* w = Lock();
   ASSERT_NE(w, nullptr);
-  EXPECT_EQ(M().HaveLock, 0);
+  EXPECT_FALSE(M().HaveLock);
   EXPECT_TRUE(w->isVisible());
   EXPECT_FALSE(w->Timer1->isActive());
   EXPECT_FALSE(w->Timer2->isActive());
@@ -88,10 +88,10 @@ TEST_F(LockWindowTest, WaitsWhileAnotherInstanceHoldsTheLock) {
   QTest::mouseClick(w->chkAuto, Qt::LeftButton);
   QTest::qWait(100);
   EXPECT_TRUE(IsLoaded(FormId::frmLock));
-  EXPECT_EQ(M().HaveLock, 0);
+  EXPECT_FALSE(M().HaveLock);
   other.Release();
   ASSERT_TRUE(QTest::qWaitFor([] { return IsLoaded(FormId::frmLogin); }));
-  EXPECT_EQ(M().HaveLock, -1);
+  EXPECT_TRUE(M().HaveLock);
   EXPECT_FALSE(IsLoaded(FormId::frmLock));
 }
 
@@ -113,7 +113,7 @@ TEST_F(LockWindowTest, LockTakenWhileTheFailureMessageIsOpenHandsOverOnce) {
   };
   QTest::mouseClick(w->cmdLock, Qt::LeftButton);
   EXPECT_TRUE(dialogs.done());
-  EXPECT_EQ(M().HaveLock, -1);
+  EXPECT_TRUE(M().HaveLock);
   EXPECT_FALSE(IsLoaded(FormId::frmLock));
   ASSERT_TRUE(IsLoaded(FormId::frmLogin));
   EXPECT_TRUE(FindForm(FormId::frmLogin)->isVisible());

@@ -89,7 +89,7 @@ TEST_F(LoginTest, AttemptsCompareExactlyAndLogTheirResult) {
   for (const Case& c : cases) {
     EXPECT_EQ(AttemptLogin(c.user, c.typed), c.ok) << c.user << " " << c.typed;
     EXPECT_EQ(m.CurrentUser, c.user);  // set before the comparison, also when rejected
-    EXPECT_EQ(m.IsAdmin, c.isAdminAfter) << c.user << " " << c.typed;
+    EXPECT_EQ(m.IsAdmin, c.isAdminAfter != 0) << c.user << " " << c.typed;
     expected += "16/12/2024 12:00:00  SessionID : 4711  Login attempt as " + m.UserNames[c.user] + "  " +
                 (c.ok ? "Successful\r\n" : "REJECTED\r\n");
   }

@@ -62,7 +62,7 @@ TEST_F(LoginWindowTest, EachEntryLogsInItsOwnUser) {
   QTest::keyClick(w->txtPassword, Qt::Key_Return);  // Enter presses OK
   EXPECT_FALSE(IsLoaded(FormId::frmLogin));
   EXPECT_EQ(M().CurrentUser, 3);
-  EXPECT_EQ(M().IsAdmin, 0);
+  EXPECT_FALSE(M().IsAdmin);
   ASSERT_TRUE(IsLoaded(FormId::frmMain));
   EXPECT_TRUE(FindForm(FormId::frmMain)->isVisible());
   EXPECT_EQ(Log(), "16/12/2024 12:00:00  SessionID : 0  Login attempt as Ann  Successful\r\n");

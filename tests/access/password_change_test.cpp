@@ -29,7 +29,7 @@ class PasswordChangeTest : public test::TavrinTest {
 
   void LogIn(int user) {
     M().CurrentUser = static_cast<int16_t>(user);
-    M().IsAdmin = user == 0 ? 1 : 0;
+    M().IsAdmin = user == 0;
   }
 
   // Passwords 0..count as Pass.Dat holds them.
@@ -120,10 +120,10 @@ TEST_F(PasswordChangeTest, NewUsersFirstPasswordAsksNoOldPasswordAndSavesNothing
   for (int user : {0, 1}) {
     SCOPED_TRACE(user);
     LogIn(user);
-    M().NewUserMode = -1;
+    M().NewUserMode = true;
     M().TargetUser = 3;
     EXPECT_EQ(ChangePassword("anything at all", "first", "first"), PasswordOutcome::BackToSetup);
-    EXPECT_EQ(M().NewUserMode, 0);
+    EXPECT_FALSE(M().NewUserMode);
     EXPECT_TRUE(IsPasswordHash(M().Passwords[3]));
     EXPECT_TRUE(PasswordMatches("first", M().Passwords[3]));
     ExpectNothingSaved();
@@ -147,12 +147,12 @@ TEST_F(PasswordChangeTest, DifferingNewEntriesChangeNothing) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.first) + " / " + c.second);
     LogIn(1);
-    M().NewUserMode = c.newUser ? -1 : 0;
+    M().NewUserMode = c.newUser;
     M().TargetUser = 3;
     dialogs.Expect("New passwords don't match!", Buttons::Ok, Answer::Ok);
     EXPECT_EQ(ChangePassword("ann-pw", c.first, c.second), PasswordOutcome::NewPasswordsDiffer);
     dialogs.VerifyDone();
-    EXPECT_EQ(M().NewUserMode, c.newUser ? -1 : 0);
+    EXPECT_EQ(M().NewUserMode, c.newUser);
     EXPECT_TRUE(M().Passwords[3].empty());
     EXPECT_TRUE(PasswordMatches("ann-pw", M().Passwords[1]));
     ExpectNothingSaved();

@@ -48,7 +48,7 @@ class PasswordWindowsTest : public test::TavrinUiTest {
   // and hides itself.
   void OpenFromMainMenu(int user, FormId window) {
     M().CurrentUser = static_cast<int16_t>(user);
-    M().IsAdmin = user == 0 ? 1 : 0;
+    M().IsAdmin = user == 0;
     ShowForm(FormId::frmMain);
     ShowForm(window);
     HideForm(FormId::frmMain);
@@ -245,8 +245,8 @@ TEST_F(PasswordWindowsTest, NewUsersFirstPasswordAsksNoOldPasswordAndReturnsToSe
   for (const int user : {0, 1}) {  // whoever is logged in
     SCOPED_TRACE(user);
     M().CurrentUser = static_cast<int16_t>(user);
-    M().IsAdmin = user == 0 ? 1 : 0;
-    M().NewUserMode = -1;
+    M().IsAdmin = user == 0;
+    M().NewUserMode = true;
     M().TargetUser = 3;
     M().Passwords[3].clear();
     ShowForm(FormId::frmSetup);
@@ -274,7 +274,7 @@ TEST_F(PasswordWindowsTest, NewUsersFirstPasswordAsksNoOldPasswordAndReturnsToSe
 
     EXPECT_FALSE(IsLoaded(FormId::frmEditOwnPwd));
     EXPECT_TRUE(Visible(FormId::frmSetup));
-    EXPECT_EQ(M().NewUserMode, 0);
+    EXPECT_FALSE(M().NewUserMode);
     EXPECT_TRUE(IsPasswordHash(M().Passwords[3]));
     EXPECT_TRUE(PasswordMatches("first", M().Passwords[3]));
     ExpectNothingSaved();

@@ -37,7 +37,7 @@ class WindowCloseTest : public test::TavrinUiTest {
     m.Passwords[1] = "pw";
     SaveAll();
     m.CurrentUser = 0;
-    m.IsAdmin = 1;
+    m.IsAdmin = true;
   }
   static void AskToClose(QWidget* w) {
     QCloseEvent e;
@@ -93,7 +93,7 @@ TEST_F(WindowCloseTest, ClosingTheWaitingLockWindowEndsTheProgram) {
   ShowForm(FormId::frmLock);
   Form* w = FindForm(FormId::frmLock);
   ASSERT_TRUE(w && w->isVisible());
-  ASSERT_EQ(M().HaveLock, 0);
+  ASSERT_FALSE(M().HaveLock);
   EXPECT_TRUE(w->windowFlags() & Qt::WindowCloseButtonHint);
   EXPECT_FALSE(w->windowFlags() & Qt::WindowMinMaxButtonsHint);
   const std::vector<std::string> before = FilesInFolder();

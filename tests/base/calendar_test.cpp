@@ -91,5 +91,15 @@ TEST(Calendar, TextForms) {
   EXPECT_EQ(FileStamp({static_cast<int32_t>(D(2004, 1, 5)), 14 * 3600 + 30 * 60}), "05-01-2004 14-30-00");
 }
 
+// The one table of weekday names, Sunday first (2 January 2000 was a Sunday),
+// and the three-letter forms of the lines, grid and holder line.
+TEST(Calendar, WeekdayNames) {
+  EXPECT_EQ(WeekdayName(1), "Sunday");
+  EXPECT_EQ(WeekdayName(7), "Saturday");
+  EXPECT_EQ(WeekdayAbbrev(4), "Wed");
+  EXPECT_EQ(WeekdayAbbrev(7), "Sat");
+  EXPECT_EQ(kWeekdayNames.size(), 7u);
+}
+
 }  // namespace
 }  // namespace tavrin

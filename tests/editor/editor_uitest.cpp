@@ -44,7 +44,7 @@ class EditorWindowTest : public TavrinUiTest {
 };
 
 TEST_F(EditorWindowTest, ChooserOffersTheUsersSortedAndOpensTheEditorOnTheChoice) {
-  M().IsAdmin = 1;
+  M().IsAdmin = true;
   M().TimeTable[3][0][kAM] = 2;
   ShowForm(FormId::frmEdit);
   auto* chooser = FindFormAs<frmEdit>(FormId::frmEdit);
@@ -69,7 +69,7 @@ TEST_F(EditorWindowTest, ChooserOffersTheUsersSortedAndOpensTheEditorOnTheChoice
 }
 
 TEST_F(EditorWindowTest, ChooserWithNoUsersOpensTheAdministratorsOwnTimetable) {
-  M().IsAdmin = 1;
+  M().IsAdmin = true;
   M().UserCount = 0;
   M().TargetUser = 2;
   M().TimeTable[0][1][kPM] = 1;
@@ -86,7 +86,7 @@ TEST_F(EditorWindowTest, ChooserWithNoUsersOpensTheAdministratorsOwnTimetable) {
 }
 
 TEST_F(EditorWindowTest, ChooserEscLeavesTargetUserAndReturnsToTheMainMenu) {
-  M().IsAdmin = 1;
+  M().IsAdmin = true;
   M().TargetUser = 2;
   ShowForm(FormId::frmEdit);
   auto* chooser = FindFormAs<frmEdit>(FormId::frmEdit);

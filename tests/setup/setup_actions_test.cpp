@@ -56,7 +56,7 @@ class SetupActionsTest : public test::TavrinTest {
     m.Locations[2] = "Home";
     m.Locations[3] = "Site";
     m.StartDate = kMonday;
-    m.IsAdmin = 1;
+    m.IsAdmin = true;
     m.CurrentUser = 0;
     w.LoadFromModel(m);
   }
@@ -92,8 +92,8 @@ TEST_F(SetupActionsTest, NinetyNineIsTheLimit) {
     if (c.accepted) {
       EXPECT_EQ(c.users ? fresh.WorkUserNames[99] : fresh.WorkLocations[99], "New");
     }
-    EXPECT_EQ(m.NewUserMode, c.users && c.accepted ? -1 : 0);
-    m.NewUserMode = 0;
+    EXPECT_EQ(m.NewUserMode, c.users && c.accepted);
+    m.NewUserMode = false;
     m.UserCount = 5;
     m.LocationCount = 3;
   }
@@ -120,7 +120,7 @@ TEST_F(SetupActionsTest, EmptyAnswersChangeNothing) {
   EXPECT_EQ(w.WorkLocationCount, 3);
   EXPECT_EQ(w.WorkUserNames[2], "Bob");
   EXPECT_EQ(w.WorkLocations[2], "Home");
-  EXPECT_EQ(M().NewUserMode, 0);
+  EXPECT_FALSE(M().NewUserMode);
 }
 
 TEST_F(SetupActionsTest, NothingSelected) {
@@ -151,7 +151,7 @@ TEST_F(SetupActionsTest, AddedUserAsTypedThenThePasswordWindow) {
   ASSERT_TRUE(AddNewUser(w));
   EXPECT_EQ(w.WorkUserCount, 6);
   EXPECT_EQ(w.WorkUserNames[6], "  Zo\xEB Ann ");
-  EXPECT_EQ(M().NewUserMode, -1);
+  EXPECT_TRUE(M().NewUserMode);
   EXPECT_EQ(M().TargetUser, 6);
   EXPECT_EQ(M().UserCount, 5);  // the model waits for Ok
 
@@ -352,7 +352,7 @@ class CommitAnswerTest : public SetupActionsTest, public ::testing::WithParamInt
 TEST_P(CommitAnswerTest, MovesAndSaves) {
   const CommitCase& c = GetParam();
   const std::string lostFile = "16-12-2024 12-00-00.Prn";  // the fake clock's time
-  M().IsAdmin = static_cast<int16_t>(c.isAdmin);
+  M().IsAdmin = c.isAdmin != 0;
   w.WorkTimeTable()[1][5] = {1, 2};
   w.WorkTimeTable()[2][0] = {3, 0};
   dialogs.ExpectPrompt("Enter new location description for Home:", "Garden");

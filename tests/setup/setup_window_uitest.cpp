@@ -63,7 +63,7 @@ class SetupWindowTest : public test::TavrinUiTest {
     m.TimeTable[1][5] = {1, 2};  // Ann, the second Monday
     m.TimeTable[3][7] = {2, 0};  // Cy
     m.TimeTable[2][9] = {1, 1};  // Bob
-    m.IsAdmin = 1;
+    m.IsAdmin = true;
   }
 
   frmSetup* OpenSetup() {
@@ -82,7 +82,7 @@ TEST_F(SetupWindowTest, LayoutByRole) {
   };
   for (const Case c : {Case{1, 5950, 4815, 4215, true}, Case{0, 4390, 3255, 3015, false}}) {
     SCOPED_TRACE(c.isAdmin ? "administrator" : "user");
-    M().IsAdmin = static_cast<int16_t>(c.isAdmin);
+    M().IsAdmin = c.isAdmin != 0;
     frmSetup* f = OpenSetup();
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(f->windowTitle(), "Setup Form");
@@ -180,7 +180,7 @@ TEST_F(SetupWindowTest, StartDateBeyondThePickerIsKeptByOk) {
   for (const Case c : {Case{0, DaysFromCivil(1700, 1, 1)}, Case{1, DaysFromCivil(1700, 1, 1)},
                        Case{0, DaysFromCivil(12000, 6, 7)}, Case{1, 2147483647}}) {
     SCOPED_TRACE(std::to_string(c.isAdmin) + " " + std::to_string(c.start));
-    M().IsAdmin = static_cast<int16_t>(c.isAdmin);
+    M().IsAdmin = c.isAdmin != 0;
     M().StartDate = static_cast<int32_t>(c.start);
     frmSetup* f = OpenSetup();
     ASSERT_NE(f, nullptr);
@@ -195,7 +195,7 @@ TEST_F(SetupWindowTest, StartDateBeyondThePickerIsKeptByOk) {
     EXPECT_EQ(M().TimeTable[3][7][kAM], 2);
   }
   // A date picked in the window is still taken.
-  M().IsAdmin = 1;
+  M().IsAdmin = true;
   frmSetup* f = OpenSetup();
   f->SetPickedDate(kMonday);
   f->dtpStart->setDate(QDate(2024, 12, 23));
@@ -218,7 +218,7 @@ TEST_F(SetupWindowTest, WholeVisitThenTheNewUserLogsIn) {
   dialogs.ExpectPrompt("Enter new user to add :", "Dee");
   QTest::mouseClick(f->cmdAddUsr, Qt::LeftButton);
   EXPECT_FALSE(f->isVisible());
-  EXPECT_EQ(M().NewUserMode, -1);
+  EXPECT_TRUE(M().NewUserMode);
   EXPECT_EQ(M().TargetUser, 4);
   auto* pwd = FindFormAs<frmEditOwnPwd>(FormId::frmEditOwnPwd);
   ASSERT_NE(pwd, nullptr);
@@ -280,7 +280,6 @@ TEST_F(SetupWindowTest, WholeVisitThenTheNewUserLogsIn) {
   UnloadAllForms();
   Settle();
   ResetModel();
-  InitCalendarTables();
   ShowForm(FormId::frmLogin);
   auto* login = FindFormAs<frmLogin>(FormId::frmLogin);
   ASSERT_NE(login, nullptr);
@@ -294,7 +293,7 @@ TEST_F(SetupWindowTest, WholeVisitThenTheNewUserLogsIn) {
   ASSERT_NE(FindForm(FormId::frmMain), nullptr);
   EXPECT_TRUE(FindForm(FormId::frmMain)->isVisible());
   EXPECT_EQ(M().CurrentUser, 2);
-  EXPECT_EQ(M().IsAdmin, 0);
+  EXPECT_FALSE(M().IsAdmin);
   EXPECT_EQ(M().StartDate, kMonday + 7);
   EXPECT_EQ(M().Locations[1], "Head Office");
 }

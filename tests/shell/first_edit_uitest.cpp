@@ -54,7 +54,7 @@ class FirstEditTest : public test::TavrinUiTest {
     QTest::mouseClick(login->findChild<QPushButton*>("cmdOK"), Qt::LeftButton);
     Settle();
     ASSERT_TRUE(Shown(FormId::frmMain));
-    ASSERT_EQ(M().IsAdmin, 1);
+    ASSERT_TRUE(M().IsAdmin);
     ASSERT_EQ(M().UserCount, 0);
     dialogs.VerifyDone();
   }

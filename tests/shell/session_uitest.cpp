@@ -85,7 +85,7 @@ TEST_F(SessionTest, FirstRunFromAnEmptyFolderToTheMainMenuAsTheAdministrator) {
   ShowForm(FormId::frmLock);
   ASSERT_TRUE(QTest::qWaitFor([] { return Login().ok != nullptr; }));
   EXPECT_FALSE(IsLoaded(FormId::frmLock));
-  EXPECT_EQ(M().HaveLock, -1);
+  EXPECT_TRUE(M().HaveLock);
   ASSERT_TRUE(dialogs.done());
   EXPECT_EQ(Login().users->count(), 1);
   EXPECT_EQ(Login().users->currentText(), "!Admin");
@@ -102,7 +102,7 @@ TEST_F(SessionTest, FirstRunFromAnEmptyFolderToTheMainMenuAsTheAdministrator) {
   ASSERT_NE(menu, nullptr);
   EXPECT_FALSE(IsLoaded(FormId::frmLogin));
   EXPECT_EQ(M().CurrentUser, 0);
-  EXPECT_EQ(M().IsAdmin, 1);
+  EXPECT_TRUE(M().IsAdmin);
   EXPECT_EQ(M().StartDate, clock.now.day);
   EXPECT_EQ(menu->cmdEdit->text(), "Edit A Timetable");
   EXPECT_EQ(menu->cmdPwd->text(), "View/Edit Passwords");
@@ -155,7 +155,7 @@ TEST_F(SessionTest, CaptionsFollowTheUserAfterLogoutAndLogin) {
   QTest::mouseClick(Main()->cmdLogout, Qt::LeftButton);
   LogIn("Ann", "annpw");
   ASSERT_NE(Main(), nullptr);
-  EXPECT_EQ(M().IsAdmin, 0);
+  EXPECT_FALSE(M().IsAdmin);
   EXPECT_EQ(Main()->cmdEdit->text(), "Edit Own Timetable");
   EXPECT_EQ(Main()->cmdPwd->text(), "Edit Password");
   QTest::mouseClick(Main()->cmdLogout, Qt::LeftButton);
@@ -169,7 +169,7 @@ TEST_F(SessionTest, CaptionsFollowTheUserAfterLogoutAndLogin) {
   ShowForm(FormId::frmLogin);
   LogIn("Bob", "bobpw");
   ASSERT_NE(Main(), nullptr);
-  EXPECT_EQ(M().IsAdmin, 0);
+  EXPECT_FALSE(M().IsAdmin);
   EXPECT_EQ(Main()->cmdEdit->text(), "Edit A Timetable");
 }
 

@@ -9,19 +9,6 @@ namespace {
 
 using StartupTest = test::TavrinTest;
 
-TEST_F(StartupTest, CalendarTables) {
-  ResetModel();
-  InitCalendarTables();
-  const Model& m = M();
-  EXPECT_EQ(m.DayNames[1], "Sunday");
-  EXPECT_EQ(m.DayNames[7], "Saturday");
-  EXPECT_EQ(m.DayAbbrevs[4], "Wed");
-  EXPECT_EQ(m.DayAbbrevs[7], "Sat");
-  EXPECT_EQ(m.DayNames[0], "");
-  EXPECT_EQ(m.DayAbbrevs[0], "");
-  EXPECT_EQ(m.TabChar, "\t");
-}
-
 TEST_F(StartupTest, SessionIdStaysInRange) {
   // The extremes of the generator, and many ordinary draws.
   struct Edge : Random {
@@ -52,8 +39,8 @@ TEST_F(StartupTest, ModelStartsEmpty) {
   EXPECT_EQ(m.UserCount, 0);
   EXPECT_EQ(m.LocationCount, 0);
   EXPECT_EQ(m.StartDate, 0);
-  EXPECT_EQ(m.HaveLock, 0);
-  EXPECT_EQ(m.NewUserMode, 0);
+  EXPECT_FALSE(m.HaveLock);
+  EXPECT_FALSE(m.NewUserMode);
   EXPECT_EQ(m.UserNames[0], "");
   EXPECT_EQ(m.TimeTable[99][999][1], 0);
 }

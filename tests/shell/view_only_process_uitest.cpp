@@ -62,7 +62,7 @@ TEST_F(ViewOnlyHolder, HoldsTheLockAndSavesOnRequest) {
   if (!folder) GTEST_SKIP() << "runs only as the holder of the two-process test";
   OverrideDataFolder(folder);
   TryTakeLock();
-  ASSERT_EQ(M().HaveLock, -1);
+  ASSERT_TRUE(M().HaveLock);
   LoadPasswords();
   LoadUsers();
   M().SessionId = 4321;
@@ -176,7 +176,7 @@ TEST_F(TwoDesksTest, TheSecondDeskSeesWhatTheHolderSavedAndChangesNothing) {
   // This desk waits in the lock window, which names the holder.
   ShowForm(FormId::frmLock);
   ASSERT_NE(Lock(), nullptr);
-  EXPECT_EQ(M().HaveLock, 0);
+  EXPECT_FALSE(M().HaveLock);
   EXPECT_EQ(Lock()->lblHolder->text(), "In use by Ann since 12:00 on Mon 16/12/2024");
 
   // View Only, as Bob whose password is still in the clear on disk.
@@ -212,7 +212,7 @@ TEST_F(TwoDesksTest, TheSecondDeskSeesWhatTheHolderSavedAndChangesNothing) {
   EXPECT_EQ(holder.End(), 0);
   Lock()->Timer2_Timer();
   ASSERT_TRUE(QTest::qWaitFor([] { return IsLoaded(FormId::frmLogin) && !IsLoaded(FormId::frmLock); }));
-  EXPECT_EQ(M().HaveLock, -1);
+  EXPECT_TRUE(M().HaveLock);
   EXPECT_FALSE(IsLoaded(FormId::frmMain));
   EXPECT_FALSE(IsLoaded(FormId::frmView));
   EXPECT_FALSE(IsLoaded(FormId::frmBoard));

@@ -182,7 +182,7 @@ class WindowTextsTest : public test::TavrinUiTest {
     for (const bool admin : {false, true}) {
       SCOPED_TRACE(admin ? "administrator" : "user");
       Model& m = M();
-      m.IsAdmin = admin ? 1 : 0;
+      m.IsAdmin = admin;
       m.CurrentUser = admin ? 0 : 1;
       m.TargetUser = m.CurrentUser;
       for (int n = 0; n < 64; ++n) {

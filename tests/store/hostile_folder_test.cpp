@@ -132,9 +132,9 @@ TEST_F(HostileFolderTest, TheLockIsNeverTakenThroughALinkOrOnAFifo) {
     const std::string what = std::string(kind) == "fifo" ? "a FIFO" : "a symbolic link";
     // Reported with its cause, never a quiet wait for a lock nobody holds.
     test::ExpectFatalFileError(dialogs, "Not a regular file: it is " + what, "open", PathOf("Lock.Dat"));
-    M().HaveLock = 0;
+    M().HaveLock = false;
     EXPECT_THROW(TryTakeLock(), ProgramEnded);
-    EXPECT_EQ(M().HaveLock, 0);
+    EXPECT_FALSE(M().HaveLock);
     dialogs.VerifyDone();
   }
   EXPECT_EQ(ReadAll(Outside() + "victim"), "precious");
@@ -176,9 +176,9 @@ TEST_F(HostileFolderTest, TheWholeSetReaderHonoursACommittedSetAndReadsAgainAfte
 
   // The program taking the lock finishes the set before it loads anything,
   // and only then clears the temporaries no note names.
-  M().HaveLock = 0;
+  M().HaveLock = false;
   TryTakeLock();
-  ASSERT_EQ(M().HaveLock, -1);
+  ASSERT_TRUE(M().HaveLock);
   EXPECT_EQ(FilesInFolder(), (std::vector<std::string>{"Lock.Dat", "Pass.Dat", "Start.Dat", "TimeTable.Dat",
                                                        "Users.Dat", "Where.Dat", "outside"}));
   LoadPasswords();

@@ -33,7 +33,6 @@ void ExpectSameData(const Model& want, const Model& got) {
 void ExpectDataFilesHoldModel() {
   const auto saved = std::make_unique<Model>(M());
   ResetModel();
-  InitCalendarTables();
   LoadAllDataFiles();
   ExpectSameData(*saved, M());
 }

@@ -201,7 +201,6 @@ void TavrinTest::SetUp() {
   OverrideDataFolder(folder_);
   OverrideInitialAdminPassword("");
   ResetModel();
-  InitCalendarTables();
   InstallDialogs(&dialogs);
   InstallEnder(&ender);
   InstallClock(&clock);

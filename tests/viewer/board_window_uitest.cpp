@@ -24,7 +24,7 @@ class BoardWindowTest : public test::TavrinUiTest {
   void SetUp() override {
     TavrinUiTest::SetUp();
     Model& m = M();
-    m.HaveLock = -1;
+    m.HaveLock = true;
     m.UserCount = 2;
     m.UserNames[1] = "Ann";
     m.UserNames[2] = "Bob";

@@ -121,7 +121,7 @@ TEST_F(GridCsvTest, AFailureIsToldAndLeavesNothingBehind) {
 // spreadsheet file chosen there by hand.
 TEST_F(GridCsvTest, WhileOnlyLookingTheDataFolderIsRefused) {
   const ViewGrid g = Grid();
-  M().ViewOnly = -1;
+  M().ViewOnly = true;
   const std::vector<std::string> before = FilesInFolder();
   chooser.answer = Folder() + "week.csv";
   dialogs.Expect(std::string(kViewOnlyNoDataFolder), Buttons::Ok, Answer::Ok);

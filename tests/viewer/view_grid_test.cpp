@@ -132,7 +132,7 @@ TEST_F(ViewGridTest, CellsMatchTheTimetableUnderWorkingDayDates) {
       for (int c = 1; c < g.Cols(); ++c) {
         const int64_t date = g.ColumnDate(c);
         ASSERT_EQ(g.Text(0, c), ShortDate(date));
-        ASSERT_EQ(g.Text(1, c), m.DayAbbrevs[static_cast<size_t>(Weekday(date))]);
+        ASSERT_EQ(g.Text(1, c), WeekdayAbbrev(date));
         const auto it = dayOf.find(date);
         for (int r = 2; r < g.Rows(); ++r) {
           const int u = users[static_cast<size_t>(r - 2)];

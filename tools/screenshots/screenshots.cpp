@@ -203,7 +203,7 @@ int main(int argc, char** argv) {
   ok &= Shoot(FormId::frmLock, out, "lock");
 
   // This desk looks without the lock, as Bob.
-  M().ViewOnly = -1;
+  M().ViewOnly = true;
   std::string error;
   ok &= LoadViewData(M(), error);
   M().CurrentUser = 2;
@@ -212,14 +212,14 @@ int main(int argc, char** argv) {
   UnloadAllForms();
   UnloadForm(FormId::frmLock);
   Settle();
-  M().ViewOnly = 0;
+  M().ViewOnly = false;
   ::close(otherDesk);
   ok &= Shoot(FormId::frmLogin, out, "login");
   UnloadForm(FormId::frmLogin);
 
   // Ann is logged in.
   M().CurrentUser = 1;
-  M().IsAdmin = 0;
+  M().IsAdmin = false;
   M().TargetUser = 1;
   ok &= Shoot(FormId::frmMain, out, "main-menu");
   ok &= ShootEditor(out);
@@ -234,7 +234,7 @@ int main(int argc, char** argv) {
 
   // The administrator.
   M().CurrentUser = 0;
-  M().IsAdmin = 1;
+  M().IsAdmin = true;
   ok &= Shoot(FormId::frmMain, out, "main-menu-admin");
   ok &= Shoot(FormId::frmSetup, out, "setup-admin");
   UnloadForm(FormId::frmSetup);
