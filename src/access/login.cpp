@@ -13,7 +13,7 @@ bool NameEntryLess(const NameEntry& a, const NameEntry& b) {
   return NameOrderLess(a.name, a.index, b.name, b.index);
 }
 
-std::vector<NameEntry> SortedUserList(const Model& m) {
+std::vector<NameEntry> SortedUserList(const Office& m) {
   std::vector<NameEntry> list;
   const int last = std::clamp<int>(m.UserCount, 0, kMaxIndex);
   list.reserve(static_cast<size_t>(last) + 1);
@@ -22,31 +22,29 @@ std::vector<NameEntry> SortedUserList(const Model& m) {
   return list;
 }
 
-bool AttemptLogin(int index, std::string_view typed) {
-  Model& m = M();
+bool AttemptLogin(Office& m, Session& session, int index, std::string_view typed) {
   if (index < 0 || index > m.UserCount || index > kMaxIndex) return false;  // not a user of the list
-  m.CurrentUser = static_cast<int16_t>(index);
-  WriteLoginAttemptStart();
+  session.CurrentUser = static_cast<int16_t>(index);
+  WriteLoginAttemptStart(m, session);
   const bool ok = PasswordMatches(typed, m.Passwords[static_cast<size_t>(index)]);
-  WriteLoginResult(ok);
-  if (ok) m.IsAdmin = index == 0;
+  WriteLoginResult(m, session, ok);
+  if (ok) session.IsAdmin = index == 0;
   return ok;
 }
 
-bool CheckPasswordOnly(int index, std::string_view typed) {
-  Model& m = M();
+bool CheckPasswordOnly(const Office& m, Session& session, int index, std::string_view typed) {
   if (index < 0 || index > m.UserCount || index > kMaxIndex) return false;
   std::string stored = m.Passwords[static_cast<size_t>(index)];  // a match may re-hash its copy only
   if (!PasswordMatches(typed, stored)) return false;
-  m.CurrentUser = static_cast<int16_t>(index);
-  m.IsAdmin = index == 0;
+  session.CurrentUser = static_cast<int16_t>(index);
+  session.IsAdmin = index == 0;
   return true;
 }
 
-void LoadDataAfterLogin() {
-  LoadTimeTable();
-  LoadStartDate();
-  LoadLocations();
+void LoadDataAfterLogin(Office& office, Session& session) {
+  LoadTimeTable(office, session);
+  LoadStartDate(office, session);
+  LoadLocations(office, session);
 }
 
 }  // namespace tavrin

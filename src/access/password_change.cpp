@@ -6,25 +6,24 @@
 
 namespace tavrin {
 
-PasswordMode PasswordModeOf(const Model& m) {
-  if (InNewUserMode(m)) return PasswordMode::NewUserFirstPassword;
-  if (IsAdminSession(m)) return PasswordMode::AdminSetsPassword;
+PasswordMode PasswordModeOf(const Session& s) {
+  if (s.NewUserMode) return PasswordMode::NewUserFirstPassword;
+  if (s.IsAdmin) return PasswordMode::AdminSetsPassword;
   return PasswordMode::OwnPassword;
 }
 
-std::string OldPasswordCaption(const Model& m) {
-  return IsAdminSession(m) ? "Admin Password" : "Old Password :";
+std::string OldPasswordCaption(const Session& s) {
+  return s.IsAdmin ? "Admin Password" : "Old Password :";
 }
 
-PasswordOutcome ChangePassword(std::string_view oldPassword, std::string_view newPassword,
+PasswordOutcome ChangePassword(Office& m, Session& session, std::string_view oldPassword, std::string_view newPassword,
                                std::string_view confirmPassword) {
-  Model& m = M();
-  const PasswordMode mode = PasswordModeOf(m);
+  const PasswordMode mode = PasswordModeOf(session);
 
   // The logged-in user confirms with his own password: for the administrator
   // that is the administrator's, whoever's password is being set.
   if (mode != PasswordMode::NewUserFirstPassword &&
-      !PasswordMatches(oldPassword, m.Passwords.at(static_cast<size_t>(m.CurrentUser)))) {
+      !PasswordMatches(oldPassword, m.Passwords.at(static_cast<size_t>(session.CurrentUser)))) {
     MsgBox("Old Password Incorrect!");
     return PasswordOutcome::OldPasswordIncorrect;
   }
@@ -36,20 +35,20 @@ PasswordOutcome ChangePassword(std::string_view oldPassword, std::string_view ne
 
   switch (mode) {
     case PasswordMode::NewUserFirstPassword:
-      m.Passwords.at(static_cast<size_t>(m.TargetUser)) = HashPassword(newPassword);
-      m.NewUserMode = false;
+      m.Passwords.at(static_cast<size_t>(session.TargetUser)) = HashPassword(newPassword);
+      session.NewUserMode = false;
       return PasswordOutcome::BackToSetup;
     case PasswordMode::AdminSetsPassword:
-      m.Passwords.at(static_cast<size_t>(m.TargetUser)) = HashPassword(newPassword);
+      m.Passwords.at(static_cast<size_t>(session.TargetUser)) = HashPassword(newPassword);
       return PasswordOutcome::BackToPasswordEditor;
     case PasswordMode::OwnPassword:
       break;
   }
-  m.Passwords.at(static_cast<size_t>(m.CurrentUser)) = HashPassword(newPassword);
-  SavePasswords();
+  m.Passwords.at(static_cast<size_t>(session.CurrentUser)) = HashPassword(newPassword);
+  SavePasswords(m, session);
   return PasswordOutcome::BackToMainMenu;
 }
 
-bool CancelReturnsToPasswordEditor(const Model& m) { return IsAdminSession(m); }
+bool CancelReturnsToPasswordEditor(const Session& s) { return s.IsAdmin; }
 
 }  // namespace tavrin

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "store/model.h"
+#include "store/office.h"
 
 namespace tavrin {
 
@@ -21,7 +21,7 @@ std::string HashPassword(std::string_view password);
 // made at a lower cost than the program's (never in fast test hashing).
 bool PasswordMatches(std::string_view typed, std::string& stored);
 // Replaces every clear password 0..UserCount of the model by its hash.
-void SealPasswords(Model& m);
+void SealPasswords(Office& m);
 // Installs SealPasswords as the store's password sealer. Called at start-up.
 void InstallPasswordHashing();
 

@@ -63,7 +63,7 @@ void AppendLocationParts(std::string& line, int am, int pm, const std::array<std
   }
 }
 
-void TimetableEdit::Load(const Model& m, int targetUser) {
+void TimetableEdit::Load(const Office& m, int targetUser) {
   target_ = InSlots(targetUser) ? targetUser : -1;
   if (target_ >= 0) {
     dayEntries_ = m.TimeTable[static_cast<size_t>(target_)];
@@ -251,7 +251,7 @@ TimetableEdit::BulkChange TimetableEdit::CopyWeek(int d, int64_t until) {
   return r;
 }
 
-void TimetableEdit::WriteBack(Model& m) const {
+void TimetableEdit::WriteBack(Office& m) const {
   if (target_ < 0) return;
   m.TimeTable[static_cast<size_t>(target_)] = dayEntries_;
 }

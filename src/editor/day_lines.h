@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "store/model.h"
+#include "store/office.h"
 #include "base/name_order.h"
 
 namespace tavrin {
@@ -63,7 +63,7 @@ class TimetableEdit {
   // The editor's load step: copies the row of targetUser (an index outside
   // 0..99 gives an empty row that is never written back), maps the locations
   // and builds the 1000 day lines in one walk over the working days.
-  void Load(const Model& m, int targetUser);
+  void Load(const Office& m, int targetUser);
 
   const TimeTableRow& DayEntries() const { return dayEntries_; }
   const LocationPositions& Positions() const { return positions_; }
@@ -138,7 +138,7 @@ class TimetableEdit {
   BulkChange CopyWeek(int d, int64_t until);
 
   // Writes all 1000 days into the target user's row of the timetable.
-  void WriteBack(Model& m) const;
+  void WriteBack(Office& m) const;
 
  private:
   void RebuildLine(int d);

@@ -8,6 +8,8 @@
 
 #include "platform/qt_forms.h"
 #include "setup/setup_work.h"
+#include "store/office.h"
+#include "store/session.h"
 
 class QDateEdit;
 class QGroupBox;
@@ -20,7 +22,7 @@ namespace tavrin {
 class frmSetup : public Form {
   Q_OBJECT
  public:
-  frmSetup();
+  frmSetup(Office& office, Session& session);
 
   // Layout by role, then the working state and both lists from the model, and
   // the start date into the picker.
@@ -78,6 +80,10 @@ class frmSetup : public Form {
   // holds a start date that lies beyond the dates the picker can show.
   int64_t picked_ = 0;
   QPointer<QWidget> popup_;  // the picker's drop-down calendar
+
+  // The office and session this window works on, given by its factory.
+  Office& office_;
+  Session& session_;
 };
 
 }  // namespace tavrin

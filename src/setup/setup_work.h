@@ -15,7 +15,7 @@
 #include <optional>
 #include <string>
 
-#include "store/model.h"
+#include "store/office.h"
 
 namespace tavrin {
 
@@ -25,7 +25,7 @@ class SetupWork {
 
   // Fills the working state from the model (users, locations, counts and all
   // 100 timetable rows).
-  void LoadFromModel(const Model& m);
+  void LoadFromModel(const Office& m);
 
   std::array<std::string, kSlots> WorkUserNames{};
   int16_t WorkUserCount = 0;
@@ -42,7 +42,7 @@ class SetupWork {
   // empty) and returns its index. The model's Passwords entry at that index is
   // about to receive the new user's first password: a password still needed
   // by a working user that lives there is copied aside first.
-  int AppendUser(const std::string& name, Model& m);
+  int AppendUser(const std::string& name, Office& m);
   void RenameUser(int u, const std::string& name);
   // Removes user u (1..WorkUserCount): the last user takes over index u with
   // its timetable rows and its password; the last row is cleared.
@@ -61,11 +61,11 @@ class SetupWork {
   // Writes the lists, the counts, the timetable and the passwords into the model:
   // each remaining user gets its own password at its own index, entries above
   // the new user count become empty, the administrator's stays.
-  void WriteBack(Model& m) const;
+  void WriteBack(Office& m) const;
 
   // Cancel: puts back the model's password entries of the visit's original
   // users that a new user's first password overwrote during the visit.
-  void RestoreOverwrittenPasswords(Model& m) const;
+  void RestoreOverwrittenPasswords(Office& m) const;
 
  private:
   // Where the password of a working user is found at Ok.

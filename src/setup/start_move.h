@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "store/model.h"
+#include "store/office.h"
 
 namespace tavrin {
 

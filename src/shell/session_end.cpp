@@ -6,14 +6,14 @@
 
 namespace tavrin {
 
-void SaveAndLogOut() {
-  SaveAll();
-  WriteLogoutEntry();
+void SaveAndLogOut(Office& office, const Session& session) {
+  SaveAll(office, session);
+  WriteLogoutEntry(office, session);
 }
 
-void SaveAndExit() {
-  SaveAll();
-  WriteExitEntry();
+void SaveAndExit(Office& office, const Session& session) {
+  SaveAll(office, session);
+  WriteExitEntry(office, session);
   // Ending the process closes every file; the kernel drops the lock on Lock.Dat.
   EndProgram(0);
 }

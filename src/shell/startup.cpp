@@ -3,16 +3,16 @@
 #include <cmath>
 
 #include "platform/seams.h"
-#include "store/model.h"
+#include "store/session.h"
 
 namespace tavrin {
 
-void StartRun() {
+void StartRun(Session& session) {
   // Seconds since midnight, with fractions so that two runs started within the
   // same second still differ.
   const double t = Timer();
   TheRandom().Seed(static_cast<uint64_t>(t * 1e6));
-  M().SessionId = static_cast<int16_t>(std::floor(Rnd() * 9999));
+  session.SessionId = static_cast<int16_t>(std::floor(Rnd() * 9999));
 }
 
 }  // namespace tavrin

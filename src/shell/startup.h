@@ -2,9 +2,12 @@
 // session number.
 #pragma once
 
+#include "store/session.h"
+
 namespace tavrin {
 
-// Seeds the generator from the time of day and draws SessionId (0..9998).
-void StartRun();
+// Seeds the generator from the time of day and draws the session's SessionId
+// (0..9998).
+void StartRun(Session& session);
 
 }  // namespace tavrin

@@ -15,18 +15,18 @@ std::string TimeTablePath() { return DataPath("TimeTable.Dat"); }
 std::string LoginLogPath() { return DataPath("Login.Dat"); }
 std::string LockPath() { return DataPath("Lock.Dat"); }
 
-void MarkLoaded(DataFile file, bool loaded) {
+void MarkLoaded(Session& session, DataFile file, bool loaded) {
   const auto bit = static_cast<uint8_t>(1u << static_cast<unsigned>(file));
-  if (loaded) M().LoadedFiles |= bit;
-  else M().LoadedFiles &= static_cast<uint8_t>(~bit);
+  if (loaded) session.LoadedFiles |= bit;
+  else session.LoadedFiles &= static_cast<uint8_t>(~bit);
 }
 
-bool WasLoaded(DataFile file) { return (M().LoadedFiles >> static_cast<unsigned>(file)) & 1u; }
+bool WasLoaded(const Session& session, DataFile file) { return (session.LoadedFiles >> static_cast<unsigned>(file)) & 1u; }
 
 void InstallPasswordSealer(PasswordSealer sealer) { gSealer = sealer; }
 
-void SealPasswordsNow() {
-  if (gSealer) gSealer(M());
+void SealPasswordsNow(Office& office) {
+  if (gSealer) gSealer(office);
 }
 
 }  // namespace tavrin

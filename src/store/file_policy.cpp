@@ -41,11 +41,11 @@ void RunLoad(const LoadSteps& steps) {
     if (s.fault == FileFault::NotFound) {
       reason = "File not found!";
     } else if (!s.ok()) {
-      FatalFileError(steps.path, s);
+      FatalFileError(steps.office, steps.session, steps.path, s);
     } else {
       const FileProblem p = steps.parse(contents);
       if (p.ok()) {
-        MarkLoaded(steps.file, true);
+        MarkLoaded(steps.session, steps.file, true);
         if (steps.end) steps.end();
         return;
       }
@@ -53,8 +53,8 @@ void RunLoad(const LoadSteps& steps) {
       if (p.kind != FileProblemKind::PrematureEnd) {
         // Values read before the damaged line are this file's, worth a copy;
         // a file damaged from its first line holds nothing of its own.
-        MarkLoaded(steps.file, p.line > 1);
-        FatalFileError(steps.path, StatusOfProblem(p, steps.source));
+        MarkLoaded(steps.session, steps.file, p.line > 1);
+        FatalFileError(steps.office, steps.session, steps.path, StatusOfProblem(p, steps.source));
       }
       reason = "Premature end of file!";
     }
@@ -70,8 +70,8 @@ namespace {
 bool gEnding = false;
 }  // namespace
 
-void CheckLockBeforeWriting() {
-  if (!HoldsLock(M())) return;
+void CheckLockBeforeWriting(Office& office, const Session& session) {
+  if (!session.HaveLock) return;
   const FileStatus s = Files().CheckLock(LockPath());
   if (s.ok()) return;
   // Only the recovery copies are written on the way out: never the data.
@@ -80,7 +80,7 @@ void CheckLockBeforeWriting() {
     Ending() { gEnding = true; }
     ~Ending() { gEnding = false; }
   } ending;
-  FatalFileError(LockPath(), s);
+  FatalFileError(office, session, LockPath(), s);
 }
 
 SaveBatch::~SaveBatch() { DiscardPending(); }
@@ -102,16 +102,17 @@ void SaveBatch::DiscardPending() {
 void SaveBatch::Fail(const std::string& path, const FileStatus& status) {
   DiscardPending();
   if (status.fault == FileFault::InUse) EndAfterDeclinedPrompt();
-  FatalFileError(path, status);
+  FatalFileError(office_, session_, path, status);
 }
 
-FileStatus WriteBesideDataFiles(const std::string& path, std::string_view contents) {
-  CheckLockBeforeWriting();
+FileStatus WriteBesideDataFiles(Office& office, const Session& session, const std::string& path,
+                                std::string_view contents) {
+  CheckLockBeforeWriting(office, session);
   return WriteFileAtomic(path, contents);
 }
 
 void SaveBatch::WriteAll() {
-  CheckLockBeforeWriting();
+  CheckLockBeforeWriting(office_, session_);
   for (Item& item : items_) {
     for (;;) {
       std::string temp;
@@ -163,8 +164,8 @@ void SaveBatch::FinishSet() {
   notePath_.clear();
 }
 
-void SaveFileWhole(const std::string& path, std::string contents) {
-  SaveBatch batch;
+void SaveFileWhole(Office& office, const Session& session, const std::string& path, std::string contents) {
+  SaveBatch batch(office, session);
   batch.Add(path, std::move(contents));
   batch.WriteAll();
   batch.ReplaceAll();

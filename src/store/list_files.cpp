@@ -11,80 +11,85 @@
 
 namespace tavrin {
 
-void LoadPasswords() {
-  LoadSteps steps;
+void LoadPasswords(Office& office, Session& session) {
+  LoadSteps steps(office, session);
   steps.file = DataFile::Pass;
   steps.path = PassPath();
   steps.source = "LoadPasswords";
   steps.question = "Create new file?";
-  steps.parse = [](std::string_view text) {
-    return ParsePasswords(text, M().UserCount, M().Passwords);
+  steps.parse = [&office](std::string_view text) {
+    return ParsePasswords(text, office.UserCount, office.Passwords);
   };
-  steps.create = [] {
-    Model& m = M();
-    m.UserCount = 0;
+  steps.create = [&office, &session] {
+    office.UserCount = 0;
     const std::string password = InitialAdminPassword();  // UTF-8, as settings are
-    m.Passwords[0] = Utf8ToCp1252(password);
+    office.Passwords[0] = Utf8ToCp1252(password);
     MsgBox("Admin's password is '" + password + "'", Buttons::Ok, Icon::None);
-    SavePasswords();
+    SavePasswords(office, session);
   };
   RunLoad(steps);
 }
 
-void LoadUsers() {
-  LoadSteps steps;
+void LoadUsers(Office& office, Session& session) {
+  LoadSteps steps(office, session);
   steps.file = DataFile::Users;
   steps.path = UsersPath();
   steps.source = "LoadUsers";
   steps.question = "Create new file?";
-  steps.begin = [] { M().UserNames[0] = kAdminName; };
-  steps.parse = [](std::string_view text) {
-    return ParseUsers(text, M().UserCount, M().UserNames);
+  steps.begin = [&office] { office.UserNames[0] = kAdminName; };
+  steps.parse = [&office](std::string_view text) {
+    return ParseUsers(text, office.UserCount, office.UserNames);
   };
-  steps.create = [] {
-    M().UserCount = 0;
-    SaveUsers();
+  steps.create = [&office, &session] {
+    office.UserCount = 0;
+    SaveUsers(office, session);
   };
   RunLoad(steps);
 }
 
-void LoadLocations() {
-  LoadSteps steps;
+void LoadLocations(Office& office, Session& session) {
+  LoadSteps steps(office, session);
   steps.file = DataFile::Where;
   steps.path = WherePath();
   steps.source = "LoadLocations";
   steps.question = "Create new file?";
-  steps.parse = [](std::string_view text) {
-    return ParseLocations(text, M().LocationCount, M().Locations);
+  steps.parse = [&office](std::string_view text) {
+    return ParseLocations(text, office.LocationCount, office.Locations);
   };
-  steps.create = [] { SaveLocations(); };
+  steps.create = [&office, &session] { SaveLocations(office, session); };
   RunLoad(steps);
 }
 
-void LoadStartDate() {
-  LoadSteps steps;
+void LoadStartDate(Office& office, Session& session) {
+  LoadSteps steps(office, session);
   steps.file = DataFile::Start;
   steps.path = StartPath();
   steps.source = "LoadStartDate";
   steps.question = "Set start time to today and create new file?";
-  steps.parse = [](std::string_view text) { return ParseStartDate(text, M().StartDate); };
-  steps.create = [] {
-    M().StartDate = Now().day;
-    SaveStartDate();
+  steps.parse = [&office](std::string_view text) { return ParseStartDate(text, office.StartDate); };
+  steps.create = [&office, &session] {
+    office.StartDate = Now().day;
+    SaveStartDate(office, session);
   };
   RunLoad(steps);
 }
 
-void SaveUsers() { SaveFileWhole(UsersPath(), ComposeUsers(M().UserCount, M().UserNames)); }
-
-void SavePasswords() {
-  // Password lines leave memory only as hashes.
-  SealPasswordsNow();
-  SaveFileWhole(PassPath(), ComposePasswords(M().UserCount, M().Passwords));
+void SaveUsers(Office& office, const Session& session) {
+  SaveFileWhole(office, session, UsersPath(), ComposeUsers(office.UserCount, office.UserNames));
 }
 
-void SaveLocations() { SaveFileWhole(WherePath(), ComposeLocations(M().LocationCount, M().Locations)); }
+void SavePasswords(Office& office, const Session& session) {
+  // Password lines leave memory only as hashes.
+  SealPasswordsNow(office);
+  SaveFileWhole(office, session, PassPath(), ComposePasswords(office.UserCount, office.Passwords));
+}
 
-void SaveStartDate() { SaveFileWhole(StartPath(), ComposeStartDate(M().StartDate)); }
+void SaveLocations(Office& office, const Session& session) {
+  SaveFileWhole(office, session, WherePath(), ComposeLocations(office.LocationCount, office.Locations));
+}
+
+void SaveStartDate(Office& office, const Session& session) {
+  SaveFileWhole(office, session, StartPath(), ComposeStartDate(office.StartDate));
+}
 
 }  // namespace tavrin

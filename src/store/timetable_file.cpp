@@ -19,46 +19,46 @@ ProgressTicker OpenProgress(std::string_view caption) {
   return ProgressTicker();
 }
 
-std::string ComposeTimeTableShowingProgress() {
+std::string ComposeTimeTableShowingProgress(const Office& office) {
   ProgressTicker ticker = OpenProgress("Saving...");
-  return ComposeTimeTable(M().TimeTable, [&ticker](int row, int day) { ticker.Check(row, day); });
+  return ComposeTimeTable(office.TimeTable, [&ticker](int row, int day) { ticker.Check(row, day); });
 }
 
 }  // namespace
 
-void SaveTimeTable() {
-  std::string contents = ComposeTimeTableShowingProgress();
-  SaveFileWhole(TimeTablePath(), std::move(contents));
+void SaveTimeTable(Office& office, const Session& session) {
+  std::string contents = ComposeTimeTableShowingProgress(office);
+  SaveFileWhole(office, session, TimeTablePath(), std::move(contents));
   TheProgress().Close();
 }
 
-void LoadTimeTable() {
+void LoadTimeTable(Office& office, Session& session) {
   ProgressTicker ticker;
-  LoadSteps steps;
+  LoadSteps steps(office, session);
   steps.file = DataFile::TimeTable;
   steps.path = TimeTablePath();
   steps.source = "LoadTimeTable";
   steps.question = "Create new file?";
   steps.begin = [&ticker] { ticker = OpenProgress("Loading..."); };
-  steps.parse = [&ticker](std::string_view text) {
-    return ParseTimeTable(text, M().TimeTable,
+  steps.parse = [&ticker, &office](std::string_view text) {
+    return ParseTimeTable(text, office.TimeTable,
                           [&ticker](int row, int day) { ticker.Check(row, day); });
   };
-  steps.create = [] { SaveTimeTable(); };
+  steps.create = [&office, &session] { SaveTimeTable(office, session); };
   steps.end = [] { TheProgress().Close(); };
   RunLoad(steps);
 }
 
-void SaveAll() {
+void SaveAll(Office& office, const Session& session) {
   // Every file is made in memory and written aside before any of them is put
   // in place, so a failure or a kill part way leaves each file whole (old or
   // new), and the renames that follow are quick. The note written between
   // the two makes the five one set: once it is there, the staged files are
   // the data, whoever finishes the renames.
-  SealPasswordsNow();
-  const Model& m = M();
-  SaveBatch batch;
-  batch.Add(TimeTablePath(), ComposeTimeTableShowingProgress());
+  SealPasswordsNow(office);
+  const Office& m = office;
+  SaveBatch batch(office, session);
+  batch.Add(TimeTablePath(), ComposeTimeTableShowingProgress(office));
   batch.Add(UsersPath(), ComposeUsers(m.UserCount, m.UserNames));
   batch.Add(WherePath(), ComposeLocations(m.LocationCount, m.Locations));
   batch.Add(PassPath(), ComposePasswords(m.UserCount, m.Passwords));

@@ -28,7 +28,7 @@ std::string WhatOf(const FileProblem& p) {
 }
 
 // One attempt at reading the set; the error names the file that failed.
-WholeSetResult ReadOnce(const SetSources& sources, Model& into) {
+WholeSetResult ReadOnce(const SetSources& sources, Office& into) {
   // Pass before Users: the user file has no count of its own.
   static constexpr DataFile kReadOrder[] = {DataFile::Pass, DataFile::Users, DataFile::Where, DataFile::Start,
                                             DataFile::TimeTable};
@@ -146,8 +146,8 @@ bool ReadSteadySet(const std::string& folder, const std::function<void(const Set
   return false;
 }
 
-WholeSetResult ReadWholeSet(const std::string& folder, Model& into) {
-  auto scratch = std::make_unique<Model>();
+WholeSetResult ReadWholeSet(const std::string& folder, Office& into) {
+  auto scratch = std::make_unique<Office>();
   WholeSetResult r;
   WholeSetResult lastFailure{false, "TimeTable.Dat: the data files kept changing while they were read"};
   const bool steady = ReadSteadySet(folder, [&](const SetSources& sources) {

@@ -16,7 +16,7 @@
 
 #include "platform/file_system.h"
 #include "store/file_contents.h"
-#include "store/model.h"
+#include "store/office.h"
 
 namespace tavrin {
 
@@ -33,7 +33,7 @@ struct WholeSetResult {
 // committing; when a file changes while the set is read, it is read again.
 // Files are read without following links and never past the largest sound
 // file of their kind. `into` is changed only when the whole set reads.
-WholeSetResult ReadWholeSet(const std::string& folder, Model& into);
+WholeSetResult ReadWholeSet(const std::string& folder, Office& into);
 
 // The note naming a staged set.
 inline constexpr const char* kSaveSetNoteName = ".Tavrin-set";

@@ -22,11 +22,11 @@ int FirstDayOnOrAfter(int32_t startDate, int64_t date) {
   return lo;
 }
 
-int LocationCountOf(const Model& m) { return std::clamp<int>(m.LocationCount, 0, kMaxIndex); }
+int LocationCountOf(const Office& m) { return std::clamp<int>(m.LocationCount, 0, kMaxIndex); }
 
 }  // namespace
 
-DayPlaces PlacesOf(const Model& m, int user, int day) {
+DayPlaces PlacesOf(const Office& m, int user, int day) {
   const auto& v = m.TimeTable[static_cast<size_t>(user)][static_cast<size_t>(day)];
   const int am = v[kAM];
   const int pm = v[kPM] == 0 ? am : v[kPM];
@@ -34,7 +34,7 @@ DayPlaces PlacesOf(const Model& m, int user, int day) {
   return {place(am), place(pm)};
 }
 
-DayBoard MakeDayBoard(const Model& m, int64_t date) {
+DayBoard MakeDayBoard(const Office& m, int64_t date) {
   DayBoard b;
   b.date = date;
   b.workingDay = WorkingDayIndexOf(m.StartDate, date);

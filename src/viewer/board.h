@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "base/calendar.h"
-#include "store/model.h"
+#include "store/office.h"
 
 namespace tavrin {
 
@@ -37,11 +37,11 @@ struct DayPlaces {
   int am = 0;
   int pm = 0;
 };
-DayPlaces PlacesOf(const Model& m, int user, int day);
+DayPlaces PlacesOf(const Office& m, int user, int day);
 
 // The board of the day on `date`. The administrator is never listed; a PM
 // value of 0 means the same place as the morning.
-DayBoard MakeDayBoard(const Model& m, int64_t date);
+DayBoard MakeDayBoard(const Office& m, int64_t date);
 
 // The day a board opens on: today when it is one of the working days, else
 // the next working day; today before the first working day gives the first,

@@ -7,6 +7,8 @@
 
 #include "platform/qt_forms.h"
 #include "viewer/board.h"
+#include "store/office.h"
+#include "store/session.h"
 
 class QDateEdit;
 class QLabel;
@@ -18,7 +20,7 @@ namespace tavrin {
 class frmBoard final : public Form {
   Q_OBJECT
  public:
-  frmBoard();
+  frmBoard(Office& office, Session& session);
 
   void FormLoad() override;
 
@@ -48,6 +50,10 @@ class frmBoard final : public Form {
   int64_t day_ = 0;
   DayBoard board_;
   bool filling_ = false;
+
+  // The office and session this window works on, given by its factory.
+  Office& office_;
+  Session& session_;
 };
 
 }  // namespace tavrin

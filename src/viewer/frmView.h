@@ -11,6 +11,8 @@
 #include "viewer/grid_look.h"
 #include "viewer/qt_grid_view.h"
 #include "viewer/view_grid.h"
+#include "store/office.h"
+#include "store/session.h"
 
 class QComboBox;
 class QDate;
@@ -26,7 +28,7 @@ namespace tavrin {
 class frmView final : public Form {
   Q_OBJECT
  public:
-  frmView();
+  frmView(Office& office, Session& session);
   ~frmView() override;
 
   void FormLoad() override;
@@ -115,6 +117,10 @@ class frmView final : public Form {
   QTimer* dateTimer_ = nullptr;
   QObject* fromPopup_ = nullptr;
   QObject* toPopup_ = nullptr;
+
+  // The office and session this window works on, given by its factory.
+  Office& office_;
+  Session& session_;
 };
 
 }  // namespace tavrin

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "store/session.h"
 #include "viewer/view_grid.h"
 
 namespace tavrin {
@@ -37,6 +38,7 @@ inline constexpr std::string_view kViewOnlyNoDataFolder =
 // cancelled dialog writes nothing; a failure is told to the user and leaves
 // no file behind. While only looking, a file in the data folder is refused.
 // True when a file was written.
-bool SaveGridAsCsv(const ViewGrid& grid, const std::string& documents, const std::string& home);
+bool SaveGridAsCsv(const Session& session, const ViewGrid& grid, const std::string& documents,
+                   const std::string& home);
 
 }  // namespace tavrin

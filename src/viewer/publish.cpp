@@ -12,9 +12,9 @@ namespace {
 
 int ClampCount(int n) { return n < 0 ? 0 : n > kMaxIndex ? kMaxIndex : n; }
 
-std::string UserText(const Model& m, int16_t u) { return Cp1252ToUtf8(m.UserNames[static_cast<size_t>(u)]); }
+std::string UserText(const Office& m, int16_t u) { return Cp1252ToUtf8(m.UserNames[static_cast<size_t>(u)]); }
 
-std::vector<std::string> NamesOf(const Model& m, const std::vector<int16_t>& users) {
+std::vector<std::string> NamesOf(const Office& m, const std::vector<int16_t>& users) {
   std::vector<std::string> names;
   names.reserve(users.size());
   for (int16_t u : users) names.push_back(UserText(m, u));
@@ -44,15 +44,15 @@ std::optional<int64_t> ParseShortDate(std::string_view text) {
   return DaysFromCivil(year, month, day);
 }
 
-std::vector<int16_t> UsersInNameOrder(const Model& m) { return MakeListToUser(m); }
+std::vector<int16_t> UsersInNameOrder(const Office& m) { return MakeListToUser(m); }
 
-std::optional<int16_t> FindUser(const Model& m, std::string_view utf8Name) {
+std::optional<int16_t> FindUser(const Office& m, std::string_view utf8Name) {
   for (int u = 1; u <= ClampCount(m.UserCount); ++u)
     if (Cp1252ToUtf8(m.UserNames[static_cast<size_t>(u)]) == utf8Name) return static_cast<int16_t>(u);
   return std::nullopt;
 }
 
-std::string BoardText(const Model& m, const DayBoard& b) {
+std::string BoardText(const Office& m, const DayBoard& b) {
   std::string out;
   out += std::string(WeekdayName(b.date)) + " " + ShortDate(b.date) + ", working day " +
          std::to_string(b.workingDay) + "\n";
@@ -77,7 +77,7 @@ std::string BoardText(const Model& m, const DayBoard& b) {
   return out;
 }
 
-std::string BoardJson(const Model& m, const DayBoard& b) {
+std::string BoardJson(const Office& m, const DayBoard& b) {
   nlohmann::ordered_json j;
   j["date"] = ShortDate(b.date);
   j["working_day"] = b.workingDay;
@@ -95,7 +95,7 @@ std::string BoardJson(const Model& m, const DayBoard& b) {
   return j.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
 }
 
-std::string LongFormCsv(const Model& m, const std::vector<int16_t>& users, int64_t from, int64_t to) {
+std::string LongFormCsv(const Office& m, const std::vector<int16_t>& users, int64_t from, int64_t to) {
   // Every date and location field once, already in CSV form.
   struct Day {
     int index;
@@ -136,7 +136,7 @@ std::string LongFormCsv(const Model& m, const std::vector<int16_t>& users, int64
   return out;
 }
 
-std::string EventSummary(const Model& m, const DayPlaces& p) {
+std::string EventSummary(const Office& m, const DayPlaces& p) {
   auto name = [&](int v) { return Cp1252ToUtf8(m.Locations[static_cast<size_t>(v)]); };
   if (p.am == 0 && p.pm == 0) return {};
   if (p.am == p.pm) return name(p.am);

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "store/model.h"
+#include "store/office.h"
 #include "viewer/board.h"
 
 namespace tavrin {
@@ -21,30 +21,30 @@ namespace tavrin {
 std::optional<int64_t> ParseShortDate(std::string_view text);
 
 // Users 1..UserCount (the administrator left out) in name order.
-std::vector<int16_t> UsersInNameOrder(const Model& m);
+std::vector<int16_t> UsersInNameOrder(const Office& m);
 
 // The user named exactly `utf8Name`, or nullopt.
-std::optional<int16_t> FindUser(const Model& m, std::string_view utf8Name);
+std::optional<int16_t> FindUser(const Office& m, std::string_view utf8Name);
 
 // ---- today ----------------------------------------------------------------
 
 // One block per location, then "Not recorded", under a heading with the date.
-std::string BoardText(const Model& m, const DayBoard& b);
+std::string BoardText(const Office& m, const DayBoard& b);
 // {"date", "working_day", "locations": [{"name", "am", "pm"}], "not_recorded": {"am", "pm"}}
 // on one line.
-std::string BoardJson(const Model& m, const DayBoard& b);
+std::string BoardJson(const Office& m, const DayBoard& b);
 
 // ---- export ---------------------------------------------------------------
 
 // Header "Name,Date,Weekday,AM,PM", then one record per user (in the order
 // given) and working day dated from..to (inclusive), CR LF line ends.
-std::string LongFormCsv(const Model& m, const std::vector<int16_t>& users, int64_t from, int64_t to);
+std::string LongFormCsv(const Office& m, const std::vector<int16_t>& users, int64_t from, int64_t to);
 
 // ---- iCalendar (the calendars themselves: viewer/publish_ics.h) ------------
 
 // What an event says: "Office" when both halves are at one place, else
 // "AM Office / PM Home"; a half with nothing recorded is left out ("AM Office").
 // Empty when nothing is recorded that day.
-std::string EventSummary(const Model& m, const DayPlaces& p);
+std::string EventSummary(const Office& m, const DayPlaces& p);
 
 }  // namespace tavrin

@@ -63,7 +63,7 @@ std::string AsText(icalcomponent* c) {
 
 std::string CalendarProductId() { return "-//Tavrin//Tavrin " TAVRIN_VERSION "//EN"; }
 
-std::vector<std::string> CalendarFileNames(const Model& m) {
+std::vector<std::string> CalendarFileNames(const Office& m) {
   std::vector<std::string> names(kSlots);
   std::set<std::string> taken = {std::string(kTeamCalendar)};
   for (int16_t u : UsersInNameOrder(m)) {
@@ -76,7 +76,7 @@ std::vector<std::string> CalendarFileNames(const Model& m) {
   return names;
 }
 
-std::string BuildCalendar(const Model& m, const std::vector<int16_t>& users, bool team, int64_t from,
+std::string BuildCalendar(const Office& m, const std::vector<int16_t>& users, bool team, int64_t from,
                           int64_t to, std::time_t stamp, std::string_view calendarName) {
   std::unique_ptr<icalcomponent, ComponentFree> cal(icalcomponent_new_vcalendar());
   icalcomponent_add_property(cal.get(), icalproperty_new_version("2.0"));

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "store/model.h"
+#include "store/office.h"
 
 namespace tavrin {
 
@@ -18,13 +18,13 @@ inline constexpr std::string_view kTeamCalendar = "team";
 // safe as for Setup's exports. Names that come out equal (letter case
 // ignored, as on the desks that sync the folder) or equal to the team's get
 // " (2)", " (3)", ... in name order. Indexed by user.
-std::vector<std::string> CalendarFileNames(const Model& m);
+std::vector<std::string> CalendarFileNames(const Office& m);
 
 // The iCalendar text (RFC 5545) of `users` over the working days dated
 // from..to: one all-day event per day with anything recorded. For the team
 // calendar every summary starts with the user's name ("Ann: Office"). UIDs
 // depend on the person, the date and the calendar only. `stamp` is DTSTAMP.
-std::string BuildCalendar(const Model& m, const std::vector<int16_t>& users, bool team, int64_t from,
+std::string BuildCalendar(const Office& m, const std::vector<int16_t>& users, bool team, int64_t from,
                           int64_t to, std::time_t stamp, std::string_view calendarName);
 
 // "-//Tavrin//Tavrin <version>//EN"

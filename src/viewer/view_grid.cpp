@@ -23,7 +23,7 @@ int64_t SkipSaturday(int64_t date) { return Weekday(date) == kSaturday ? date + 
 
 }  // namespace
 
-std::vector<int16_t> MakeListToUser(const Model& m) {
+std::vector<int16_t> MakeListToUser(const Office& m) {
   return SortIndexesByName(m.UserNames, 1, std::clamp<int>(m.UserCount, 0, kMaxIndex));
 }
 
@@ -154,7 +154,7 @@ uint16_t ViewGrid::TextIndex(int am, int pm) {
   return index;
 }
 
-void ViewGrid::Fill(const Model& m, const std::vector<int>& users, int64_t from, int64_t to) {
+void ViewGrid::Fill(const Office& m, const std::vector<int>& users, int64_t from, int64_t to) {
   // A snapshot of what the texts are made of, so the grid stands on its own.
   locations_ = m.Locations;
   texts_.assign(1, std::string());

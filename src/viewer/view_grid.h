@@ -13,7 +13,8 @@
 #include <string_view>
 #include <vector>
 
-#include "store/model.h"
+#include "store/office.h"
+#include "store/session.h"
 
 namespace tavrin {
 
@@ -22,7 +23,7 @@ namespace tavrin {
 // ListToUser: the users 1..UserCount in the order lstUsers shows them (names
 // alphabetical, the same order as every other sorted name list). The
 // administrator is never listed.
-std::vector<int16_t> MakeListToUser(const Model& m);
+std::vector<int16_t> MakeListToUser(const Office& m);
 
 // ---- dates --------------------------------------------------------------------
 // Dates are days after 1 January 2000.
@@ -134,7 +135,7 @@ class ViewGrid {
   // (To - From) + 1 consecutive working days from From (From itself when it
   // is a Sunday, the Monday after when it is a Saturday), so they reach past
   // To by two days for every weekend crossed.
-  void Fill(const Model& m, const std::vector<int>& users, int64_t from, int64_t to);
+  void Fill(const Office& m, const std::vector<int>& users, int64_t from, int64_t to);
 
   // Column widths: every column is as wide as the widest of minWidth (the
   // width of "Min Wid" in the window's font) and its cells' texts measured in

@@ -11,7 +11,8 @@
 #include "platform/qt_forms.h"
 #include "platform/seams.h"
 #include "store/timetable_file.h"
-#include "store/model.h"
+#include "store/office.h"
+#include "store/session.h"
 #include "support/lock_holder.h"
 #include "support/qt_ui_env.h"
 
@@ -27,7 +28,7 @@ class WindowCloseTest : public test::TavrinUiTest {
  protected:
   void SetUp() override {
     TavrinUiTest::SetUp();
-    Model& m = M();
+    Office& m = office();
     m.UserCount = 1;
     m.UserNames[1] = "Ann";
     m.LocationCount = 1;
@@ -35,9 +36,9 @@ class WindowCloseTest : public test::TavrinUiTest {
     m.StartDate = 9114;
     m.Passwords[0] = "Rubek";
     m.Passwords[1] = "pw";
-    SaveAll();
-    m.CurrentUser = 0;
-    m.IsAdmin = true;
+    SaveAll(office(), session());
+    session().CurrentUser = 0;
+    session().IsAdmin = true;
   }
   static void AskToClose(QWidget* w) {
     QCloseEvent e;
@@ -93,7 +94,7 @@ TEST_F(WindowCloseTest, ClosingTheWaitingLockWindowEndsTheProgram) {
   ShowForm(FormId::frmLock);
   Form* w = FindForm(FormId::frmLock);
   ASSERT_TRUE(w && w->isVisible());
-  ASSERT_FALSE(M().HaveLock);
+  ASSERT_FALSE(session().HaveLock);
   EXPECT_TRUE(w->windowFlags() & Qt::WindowCloseButtonHint);
   EXPECT_FALSE(w->windowFlags() & Qt::WindowMinMaxButtonsHint);
   const std::vector<std::string> before = FilesInFolder();

@@ -1,7 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "base/calendar.h"
-#include "store/model.h"
+#include "store/office.h"
+#include "store/session.h"
 
 namespace tavrin {
 namespace {

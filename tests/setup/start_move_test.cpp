@@ -8,7 +8,8 @@
 #include "setup/start_move.h"
 #include "shell/startup.h"
 #include "base/calendar.h"
-#include "store/model.h"
+#include "store/office.h"
+#include "store/session.h"
 
 namespace tavrin {
 namespace {
@@ -139,7 +140,6 @@ TEST(StartMove, RowsAboveTheUserCountStay) {
 class LostRecordsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetModel();
     users[1] = "Ann";
     users[2] = "Bob";
     users[3] = "Cy";

@@ -11,7 +11,8 @@
 #include "platform/file_system.h"
 #include "platform/seams.h"
 #include "store/codec.h"
-#include "store/model.h"
+#include "store/office.h"
+#include "store/session.h"
 #include "support/prompt_texts.h"
 
 namespace tavrin::test {

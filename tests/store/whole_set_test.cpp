@@ -15,7 +15,7 @@ class WholeSetTest : public test::TavrinTest {
  protected:
   void SetUp() override {
     TavrinTest::SetUp();
-    Model& m = M();
+    Office& m = office();
     m.UserCount = 2;
     m.UserNames[0] = kAdminName;
     m.UserNames[1] = "Ann";
@@ -27,28 +27,28 @@ class WholeSetTest : public test::TavrinTest {
     m.StartDate = 9102;
     m.TimeTable[1][5] = {1, 2};
     m.TimeTable[2][999] = {2, 0};
-    SaveAll();
+    SaveAll(office(), session());
   }
 };
 
 TEST_F(WholeSetTest, ReadsWhatWasSavedWithoutWriting) {
   const std::vector<std::string> before = FilesInFolder();
-  auto read = std::make_unique<Model>();
+  auto read = std::make_unique<Office>();
   const WholeSetResult r = ReadWholeSet(Folder(), *read);
   ASSERT_TRUE(r.ok) << r.error;
-  read->Passwords = M().Passwords;  // stored as hashes
-  test::ExpectSameData(M(), *read);
+  read->Passwords = office().Passwords;  // stored as hashes
+  test::ExpectSameData(office(), *read);
   EXPECT_EQ(FilesInFolder(), before);
 }
 
 TEST_F(WholeSetTest, NamesTheFileThatCannotBeRead) {
   WriteAll(PathOf("Where.Dat"), "");
-  auto read = std::make_unique<Model>();
+  auto read = std::make_unique<Office>();
   WholeSetResult r = ReadWholeSet(Folder(), *read);
   EXPECT_FALSE(r.ok);
   EXPECT_EQ(r.error.rfind("Where.Dat:", 0), 0u) << r.error;
 
-  SaveLocations();
+  SaveLocations(office(), session());
   std::remove(PathOf("Start.Dat").c_str());
   r = ReadWholeSet(Folder(), *read);
   EXPECT_FALSE(r.ok);

@@ -12,7 +12,7 @@ namespace tavrin::test {
 void TavrinUiTest::SetUp() {
   TavrinTest::SetUp();
   InstallQtForms();
-  RegisterAllForms();
+  RegisterAllForms(office(), session());
 }
 
 void TavrinUiTest::TearDown() {

@@ -13,7 +13,8 @@
 #include "access/password_hash.h"
 #include "platform/settings.h"
 #include "shell/startup.h"
-#include "store/model.h"
+#include "store/office.h"
+#include "store/session.h"
 
 namespace tavrin::test {
 
@@ -200,7 +201,7 @@ void TavrinTest::SetUp() {
   folder_ = std::string(tmpl) + "/";
   OverrideDataFolder(folder_);
   OverrideInitialAdminPassword("");
-  ResetModel();
+  ResetOffice();
   InstallDialogs(&dialogs);
   InstallEnder(&ender);
   InstallClock(&clock);
@@ -209,6 +210,11 @@ void TavrinTest::SetUp() {
   InstallFileSystem(&files);
   UseFastPasswordHashing(true);
   InstallPasswordHashing();
+}
+
+void TavrinTest::ResetOffice() {
+  *office_ = *std::make_unique<Office>();
+  session_ = Session{};
 }
 
 void TavrinTest::TearDown() {

@@ -51,8 +51,8 @@ class CliHostileTest : public test::TavrinTest {
   }
 
   // A model that says which set it belongs to in every file.
-  static void SetGeneration(int g) {
-    Model& m = M();
+  void SetGeneration(int g) {
+    Office& m = office();
     m.UserCount = 3;
     for (int i = 1; i <= 3; ++i) m.UserNames[i] = "user " + std::to_string(i) + " of " + std::to_string(g);
     m.Passwords = {};
@@ -66,13 +66,13 @@ class CliHostileTest : public test::TavrinTest {
         m.TimeTable[u][d] = {static_cast<int16_t>((u + g) % 3), static_cast<int16_t>((u + d / 500 + g) % 3)};
   }
   // The set read is wholly generation 1 or wholly generation 2.
-  static void ExpectOneGeneration(const Model& read, int kill) {
+  void ExpectOneGeneration(const Office& read, int kill) {
     const int g = read.StartDate - 9000;
     ASSERT_TRUE(g == 1 || g == 2) << "kill " << kill << ": start date " << read.StartDate;
-    auto want = std::make_unique<Model>();
-    std::swap(*want, M());
+    auto want = std::make_unique<Office>();
+    std::swap(*want, office());
     SetGeneration(g);
-    std::swap(*want, M());
+    std::swap(*want, office());
     EXPECT_EQ(read.UserCount, 3) << "kill " << kill;
     for (int i = 1; i <= 3; ++i) EXPECT_EQ(read.UserNames[i], want->UserNames[i]) << "kill " << kill;
     EXPECT_EQ(read.Locations[1], want->Locations[1]) << "kill " << kill;
@@ -143,9 +143,9 @@ TEST_F(CliHostileTest, RejectedArgumentsAreShownEscapedAndCutShort) {
 
 TEST_F(CliHostileTest, RestoreRefusesAStampLackingACopyAndNamesIt) {
   SetGeneration(1);
-  SaveAll();
+  SaveAll(office(), session());
   const std::string before = ReadAll(PathOf("Users.Dat"));
-  WriteRecoveryCopies(Folder(), "01-02-2025 10-00-00");
+  WriteRecoveryCopies(office(), session(), Folder(), "01-02-2025 10-00-00");
   std::remove(PathOf("Users01-02-2025 10-00-00.Bak").c_str());
   std::remove(PathOf("Where01-02-2025 10-00-00.Bak").c_str());
   WriteAll(PathOf(".Pass.Dat.tmp-Ab12Cd"), std::string(1000, 'k'));  // left by a killed save
@@ -161,10 +161,10 @@ TEST_F(CliHostileTest, RestoreRefusesAStampLackingACopyAndNamesIt) {
 TEST_F(CliHostileTest, ARestoreKilledAtAnyMomentLeavesOneWholeSet) {
   for (int g : {1, 2}) {
     SetGeneration(g);
-    WriteRecoveryCopies(Folder(), g == 1 ? "01-01-2025 01-01-01" : "02-02-2025 02-02-02");
+    WriteRecoveryCopies(office(), session(), Folder(), g == 1 ? "01-01-2025 01-01-01" : "02-02-2025 02-02-02");
   }
   SetGeneration(1);
-  SaveAll();
+  SaveAll(office(), session());
   // One whole restore, to learn how long it takes here.
   const auto t0 = std::chrono::steady_clock::now();
   ASSERT_EQ(Cli({"restore", "02-02-2025 02-02-02"}).status, 0);
@@ -187,7 +187,7 @@ TEST_F(CliHostileTest, ARestoreKilledAtAnyMomentLeavesOneWholeSet) {
       step /= 2;
     }
     // Every reader sees one whole set: the program's own reader and check.
-    auto read = std::make_unique<Model>();
+    auto read = std::make_unique<Office>();
     const WholeSetResult set = ReadWholeSet(Folder(), *read);
     ASSERT_TRUE(set.ok) << "kill " << kill << ": " << set.error;
     ExpectOneGeneration(*read, kill);
@@ -199,7 +199,7 @@ TEST_F(CliHostileTest, ARestoreKilledAtAnyMomentLeavesOneWholeSet) {
   }
   EXPECT_EQ(cutShort, kKills);
   // The next holder finishes what was cut short and leaves five plain files.
-  auto last = std::make_unique<Model>();
+  auto last = std::make_unique<Office>();
   ASSERT_TRUE(ReadWholeSet(Folder(), *last).ok);
   std::string failed;
   ASSERT_TRUE(SettleDataFolder(Folder(), failed).ok());
@@ -207,7 +207,7 @@ TEST_F(CliHostileTest, ARestoreKilledAtAnyMomentLeavesOneWholeSet) {
   for (const std::string& name : FilesInFolder())
     if (name.find(".Bak") == std::string::npos && name != "Lock.Dat") plain.push_back(name);
   EXPECT_EQ(plain, (std::vector<std::string>{"Pass.Dat", "Start.Dat", "TimeTable.Dat", "Users.Dat", "Where.Dat"}));
-  auto settled = std::make_unique<Model>();
+  auto settled = std::make_unique<Office>();
   ASSERT_TRUE(ReadWholeSet(Folder(), *settled).ok);
   ExpectOneGeneration(*settled, kill);
   EXPECT_EQ(settled->StartDate, last->StartDate);

@@ -14,7 +14,8 @@
 
 #include "base/calendar.h"
 #include "store/timetable_file.h"
-#include "store/model.h"
+#include "store/office.h"
+#include "store/session.h"
 #include "support/ical_read.h"
 #include "support/lock_holder.h"
 #include "support/small_office.h"
@@ -47,14 +48,14 @@ class CliPublishTest : public test::TavrinTest {
     char tmpl[] = "/tmp/tavrin-publish-XXXXXX";
     ASSERT_NE(::mkdtemp(tmpl), nullptr);
     scratch_ = std::string(tmpl) + "/";
-    Model& m = M();
+    Office& m = office();
     test::QuotingOffice(m);
     // A timetable around today, so that the default window of ics has days in it.
     m.StartDate = static_cast<int32_t>(RealToday() - 60);
     for (int u = 0; u <= 3; ++u)
       for (int d = 0; d < kDays; ++d)
         m.TimeTable[u][d] = {static_cast<int16_t>((u + d) % 4), static_cast<int16_t>((u * 2 + d) % 5)};
-    SaveAll();
+    SaveAll(office(), session());
   }
   void TearDown() override {
     std::error_code ec;
@@ -131,29 +132,29 @@ TEST_F(CliPublishTest, AllThreeRunWhileTheLockIsHeldAndChangeNothingInTheDataFol
   test::OtherHolder lock(PathOf("Lock.Dat"));
   ASSERT_TRUE(lock.held());
   const auto before = Snapshot();
-  const int64_t day = WorkingDayDate(M().StartDate, 70);
-  const DayBoard board = MakeDayBoard(M(), day);
-  const std::vector<int16_t> all = UsersInNameOrder(M());
+  const int64_t day = WorkingDayDate(office().StartDate, 70);
+  const DayBoard board = MakeDayBoard(office(), day);
+  const std::vector<int16_t> all = UsersInNameOrder(office());
 
   const CliRun json = Cli({"today", "--date", ShortDate(day), "--json"});
   EXPECT_EQ(json.status, 0) << json.err;
-  EXPECT_EQ(json.out, BoardJson(M(), board));
+  EXPECT_EQ(json.out, BoardJson(office(), board));
   const CliRun text = Cli({"today", "--date", ShortDate(day)});
   EXPECT_EQ(text.status, 0) << text.err;
-  EXPECT_EQ(text.out, BoardText(M(), board));
+  EXPECT_EQ(text.out, BoardText(office(), board));
   const CliRun today = Cli({"today"});
   EXPECT_EQ(today.status, 0) << today.err;
-  EXPECT_EQ(today.out, BoardText(M(), MakeDayBoard(M(), DefaultBoardDate(M().StartDate, RealToday()))));
+  EXPECT_EQ(today.out, BoardText(office(), MakeDayBoard(office(), DefaultBoardDate(office().StartDate, RealToday()))));
 
   const CliRun csv = Cli({"export"});
   EXPECT_EQ(csv.status, 0) << csv.err;
-  EXPECT_EQ(csv.out, LongFormCsv(M(), all, INT64_MIN, INT64_MAX));
+  EXPECT_EQ(csv.out, LongFormCsv(office(), all, INT64_MIN, INT64_MAX));
   const std::string file = scratch_ + "timetable.csv";
   const CliRun toFile = Cli({"export", "--from", ShortDate(day), "--to", ShortDate(day + 20), "--user",
                              "Smith, \"Jo\"", "--user", "Zo\xc3\xa9", "--out", file});
   EXPECT_EQ(toFile.status, 0) << toFile.err;
   EXPECT_EQ(toFile.out, "");
-  EXPECT_EQ(ReadAll(file), LongFormCsv(M(), {2, 1}, day, day + 20));
+  EXPECT_EQ(ReadAll(file), LongFormCsv(office(), {2, 1}, day, day + 20));
 
   const std::string dir = scratch_ + "ics";
   fs::create_directory(dir);
@@ -196,9 +197,9 @@ TEST_F(CliPublishTest, IcsFilesParseBackAndKeepTheirUidsFromRunToRun) {
 
   // Another run for one user, after a change: only that file is rewritten,
   // and every event keeps its UID.
-  M().TimeTable[2] = {};
-  for (int d = 0; d < kDays; ++d) M().TimeTable[2][d] = {3, 0};
-  SaveTimeTable();
+  office().TimeTable[2] = {};
+  for (int d = 0; d < kDays; ++d) office().TimeTable[2][d] = {3, 0};
+  SaveTimeTable(office(), session());
   const auto teamBefore = ReadAll(dir + "team.ics");
   ASSERT_EQ(Cli({"ics", "--to", dir, "--user", "Smith, \"Jo\"", "--weeks-back", "2", "--weeks-ahead", "3"}).status, 0);
   const auto again = EventsOf(ReadAll(dir + "Smith, _Jo_.ics"));

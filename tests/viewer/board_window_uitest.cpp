@@ -12,7 +12,8 @@
 #include "shell/frmMain.h"
 #include "base/calendar.h"
 #include "store/timetable_file.h"
-#include "store/model.h"
+#include "store/office.h"
+#include "store/session.h"
 #include "support/qt_ui_env.h"
 #include "viewer/frmBoard.h"
 
@@ -23,8 +24,8 @@ class BoardWindowTest : public test::TavrinUiTest {
  protected:
   void SetUp() override {
     TavrinUiTest::SetUp();
-    Model& m = M();
-    m.HaveLock = true;
+    Office& m = office();
+    session().HaveLock = true;
     m.UserCount = 2;
     m.UserNames[1] = "Ann";
     m.UserNames[2] = "Bob";
@@ -34,7 +35,7 @@ class BoardWindowTest : public test::TavrinUiTest {
     m.StartDate = 9102;                 // Monday 2 December 2024; the clock stands on the 16th, day 10
     m.TimeTable[1][10] = {1, 2};        // Ann: Office, then Lab
     m.TimeTable[2][11] = {2, 0};        // Bob: Lab all of Tuesday
-    SaveAll();
+    SaveAll(office(), session());
   }
   static frmBoard* Board() { return FindFormAs<frmBoard>(FormId::frmBoard); }
   static std::string Rows() {
@@ -71,7 +72,7 @@ TEST_F(BoardWindowTest, StepsByWorkingDayAndSaysWhenADayHasNoBoard) {
   EXPECT_EQ(b->lblDay->text(), "Monday 16/12/2024");
   b->dtpDay->setDate(QDate(2031, 1, 1));
   EXPECT_EQ(b->lblDay->text().toStdString(), "01/01/2031 is outside the 1000 working days (02/12/2024 to " +
-                                                  ShortDate(WorkingDayDate(M().StartDate, 999)) + ").");
+                                                  ShortDate(WorkingDayDate(office().StartDate, 999)) + ").");
   EXPECT_EQ(b->grdBoard->rowCount(), 0);
 
   // Esc closes it.
@@ -81,7 +82,7 @@ TEST_F(BoardWindowTest, StepsByWorkingDayAndSaysWhenADayHasNoBoard) {
 }
 
 TEST_F(BoardWindowTest, OpensBesideTheMenuAndRedrawsAfterEverySave) {
-  M().CurrentUser = 1;
+  session().CurrentUser = 1;
   ShowForm(FormId::frmMain);
   auto* menu = FindFormAs<frmMain>(FormId::frmMain);
   ASSERT_NE(menu, nullptr);
@@ -93,7 +94,7 @@ TEST_F(BoardWindowTest, OpensBesideTheMenuAndRedrawsAfterEverySave) {
   EXPECT_TRUE(menu->isVisible());
 
   // Ann's afternoon moves to the Office and is saved.
-  M().TimeTable[1][10] = {1, 0};
+  office().TimeTable[1][10] = {1, 0};
   menu->cmdSavTim->click();
   // Redrawn at once, without waiting for the file watcher.
   EXPECT_EQ(Rows(), "Lab,0,,0,; Office,1,Ann,1,Ann; Not recorded,1,Bob,1,Bob; ");
@@ -101,8 +102,8 @@ TEST_F(BoardWindowTest, OpensBesideTheMenuAndRedrawsAfterEverySave) {
   // A window of the menu saves and closes: the menu comes back and the board
   // follows.
   menu->hide();
-  M().TimeTable[2][10] = {2, 0};
-  SaveTimeTable();
+  office().TimeTable[2][10] = {2, 0};
+  SaveTimeTable(office(), session());
   menu->show();
   EXPECT_EQ(Rows(), "Lab,1,Bob,1,Bob; Office,1,Ann,1,Ann; Not recorded,0,,0,; ");
 }

@@ -24,7 +24,8 @@
 #include "platform/file_dialog.h"
 #include "platform/qt_forms.h"
 #include "base/calendar.h"
-#include "store/model.h"
+#include "store/office.h"
+#include "store/session.h"
 #include "support/qt_ui_env.h"
 #include "support/small_office.h"
 #include "viewer/frmView.h"
@@ -49,14 +50,14 @@ class GridViewTest : public test::TavrinUiTest {
  protected:
   void SetUp() override {
     TavrinUiTest::SetUp();
-    Model& m = M();
+    Office& m = office();
     test::SmallOffice(m);  // starting on Monday 2 December 2024
     m.UserNames[0] = kAdminName;
     m.LocationCount = 2;  // Office and Home only
     m.Locations[3].clear();
     m.TimeTable[2][10] = {1, 2};                         // alice, Monday 16 December
     m.TimeTable[1][12] = {2, 0};                         // Carol, Wednesday 18 December: Home all day
-    m.CurrentUser = 3;
+    session().CurrentUser = 3;
     clock.now = {static_cast<int32_t>(D(2024, 12, 18)), 9 * 3600};  // a Wednesday
     InstallFileChooser(&chooser);
   }
@@ -296,7 +297,7 @@ int PdfPages(const QString& path) {
 
 // The largest grid, 99 users over 1000 days, printed to a PDF file.
 TEST_F(GridViewTest, TheLargestChartPrintsToPdfPageByPage) {
-  Model& m = M();
+  Office& m = office();
   m.UserCount = kMaxIndex;
   m.LocationCount = kMaxIndex;
   for (int i = 1; i <= kMaxIndex; ++i) {

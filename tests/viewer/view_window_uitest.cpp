@@ -12,7 +12,8 @@
 
 #include "platform/qt_forms.h"
 #include "base/calendar.h"
-#include "store/model.h"
+#include "store/office.h"
+#include "store/session.h"
 #include "support/qt_ui_env.h"
 #include "support/small_office.h"
 #include "viewer/frmView.h"
@@ -28,13 +29,13 @@ class ViewWindowTest : public test::TavrinUiTest {
  protected:
   void SetUp() override {
     TavrinUiTest::SetUp();
-    Model& m = M();
+    Office& m = office();
     test::SmallOffice(m);  // starting on Monday 2 December 2024
     m.UserNames[0] = kAdminName;
     m.LocationCount = 2;  // Office and Home only
     m.Locations[3].clear();
     m.TimeTable[2][10] = {1, 2};                         // alice, Monday 16 December
-    m.CurrentUser = 3;
+    session().CurrentUser = 3;
     clock.now = {static_cast<int32_t>(D(2024, 12, 18)), 9 * 3600};  // a Wednesday
   }
 
@@ -115,7 +116,7 @@ TEST_F(ViewWindowTest, OpensOnEveryoneForOneWeekAndFollowsItsControls) {
   EXPECT_FALSE(IsLoaded(FormId::frmView));
   ASSERT_NE(FindForm(FormId::frmMain), nullptr);
   EXPECT_TRUE(FindForm(FormId::frmMain)->isVisible());
-  EXPECT_EQ(M().CurrentUser, 3);
+  EXPECT_EQ(session().CurrentUser, 3);
 }
 
 TEST_F(ViewWindowTest, ADateTakesEffectWhenItsCalendarClosesUp) {
