@@ -6,6 +6,7 @@
 #include "store/timetable_file.h"
 #include "store/whole_set.h"
 #include "support/data_files.h"
+#include "support/office_builder.h"
 #include "support/test_env.h"
 
 namespace tavrin {
@@ -15,18 +16,15 @@ class WholeSetTest : public test::TavrinTest {
  protected:
   void SetUp() override {
     TavrinTest::SetUp();
-    Office& m = office();
-    m.UserCount = 2;
-    m.UserNames[0] = kAdminName;
-    m.UserNames[1] = "Ann";
-    m.UserNames[2] = "Bob";
-    m.Passwords[0] = "admin";
-    m.LocationCount = 2;
-    m.Locations[1] = "Office";
-    m.Locations[2] = "Home";
-    m.StartDate = 9102;
-    m.TimeTable[1][5] = {1, 2};
-    m.TimeTable[2][999] = {2, 0};
+    test::OfficeBuilder()
+        .Admin()
+        .Users({"Ann", "Bob"})
+        .Passwords({"admin"})
+        .Locations({"Office", "Home"})
+        .Start(9102)
+        .Row(1, {{1, 2}}, 5)
+        .Row(2, {{2, 0}}, 999)
+        .Into(office());
     SaveAll(office(), session());
   }
 };
