@@ -17,6 +17,7 @@
 #include "store/file_contents.h"
 #include "store/file_paths.h"
 #include "store/file_policy.h"
+#include "store/save_all.h"
 #include "store/timetable_file.h"
 #include "store/office.h"
 #include "store/session.h"

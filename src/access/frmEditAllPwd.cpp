@@ -6,7 +6,7 @@
 #include "platform/qt_controls.h"
 #include "platform/qt_text.h"
 #include "platform/seams.h"
-#include "store/list_files.h"
+#include "store/list_storage.h"
 #include "store/office.h"
 #include "store/session.h"
 

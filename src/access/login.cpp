@@ -4,7 +4,7 @@
 
 #include "access/password_hash.h"
 #include "access/session_log.h"
-#include "store/list_files.h"
+#include "store/list_storage.h"
 #include "store/timetable_file.h"
 #include "base/name_order.h"
 

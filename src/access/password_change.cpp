@@ -2,7 +2,7 @@
 
 #include "access/password_hash.h"
 #include "platform/seams.h"
-#include "store/list_files.h"
+#include "store/list_storage.h"
 
 namespace tavrin {
 

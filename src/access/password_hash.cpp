@@ -15,7 +15,7 @@
 
 #include "platform/seams.h"
 #include "store/file_paths.h"
-#include "store/file_policy.h"
+#include "store/progress_ticker.h"
 
 namespace tavrin {
 namespace {

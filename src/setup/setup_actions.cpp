@@ -7,7 +7,7 @@
 #include "setup/user_export.h"
 #include "base/calendar.h"
 #include "store/file_policy.h"
-#include "store/timetable_file.h"
+#include "store/save_all.h"
 #include "base/text.h"
 
 namespace tavrin {

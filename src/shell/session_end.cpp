@@ -2,7 +2,7 @@
 
 #include "access/session_log.h"
 #include "platform/seams.h"
-#include "store/timetable_file.h"
+#include "store/save_all.h"
 
 namespace tavrin {
 

@@ -151,17 +151,6 @@ int Clamp(int n) { return n < 0 ? 0 : n > kMaxIndex ? kMaxIndex : n; }
 
 }  // namespace
 
-const char* DataFileName(DataFile file) {
-  switch (file) {
-    case DataFile::TimeTable: return "TimeTable.Dat";
-    case DataFile::Users: return "Users.Dat";
-    case DataFile::Where: return "Where.Dat";
-    case DataFile::Pass: return "Pass.Dat";
-    case DataFile::Start: return "Start.Dat";
-  }
-  return "";
-}
-
 std::string DataFileStem(DataFile file) {
   const std::string name = DataFileName(file);
   return name.substr(0, name.size() - 4);

@@ -3,7 +3,8 @@
 // from an office. The same for the plain-text recovery copies (".Bak") that a
 // fatal file error offers to write.
 //
-// The load and save routines (store/list_files.h, store/timetable_file.h) are
+// The load and save routines (store/list_storage.h, store/timetable_file.h,
+// store/save_all.h) are
 // these plus the failure policy of store/file_policy.h (retry prompts,
 // creating a new file, FatalFileError). Whatever must look at a data folder
 // without asking the user anything uses these directly:
@@ -33,22 +34,10 @@
 #include <string>
 #include <string_view>
 
+#include "store/data_files.h"
 #include "store/office.h"
 
 namespace tavrin {
-
-// In the order SaveAll puts them in place.
-enum class DataFile { TimeTable, Users, Where, Pass, Start };
-inline constexpr std::array<DataFile, 5> kSaveAllOrder = {DataFile::TimeTable, DataFile::Users, DataFile::Where,
-                                                          DataFile::Pass, DataFile::Start};
-// The order in which the recovery copies are written.
-inline constexpr std::array<DataFile, 5> kRecoveryOrder = {DataFile::Pass, DataFile::Start, DataFile::TimeTable,
-                                                           DataFile::Users, DataFile::Where};
-
-// "TimeTable.Dat", "Users.Dat", "Where.Dat", "Pass.Dat", "Start.Dat".
-const char* DataFileName(DataFile file);
-// The name without ".Dat": the start of a recovery copy's name.
-std::string DataFileStem(DataFile file);
 
 enum class FileProblemKind {
   None,

@@ -6,7 +6,7 @@
 #include "platform/settings.h"
 #include "base/calendar.h"
 #include "store/file_contents.h"
-#include "store/file_policy.h"
+#include "store/progress_ticker.h"
 #include "store/file_paths.h"
 #include "base/text.h"
 

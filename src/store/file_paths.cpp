@@ -7,13 +7,13 @@ namespace {
 PasswordSealer gSealer = nullptr;
 }  // namespace
 
-std::string UsersPath() { return DataPath("Users.Dat"); }
-std::string PassPath() { return DataPath("Pass.Dat"); }
-std::string WherePath() { return DataPath("Where.Dat"); }
-std::string StartPath() { return DataPath("Start.Dat"); }
-std::string TimeTablePath() { return DataPath("TimeTable.Dat"); }
-std::string LoginLogPath() { return DataPath("Login.Dat"); }
-std::string LockPath() { return DataPath("Lock.Dat"); }
+std::string UsersPath() { return DataPath(DataFileName(DataFile::Users)); }
+std::string PassPath() { return DataPath(DataFileName(DataFile::Pass)); }
+std::string WherePath() { return DataPath(DataFileName(DataFile::Where)); }
+std::string StartPath() { return DataPath(DataFileName(DataFile::Start)); }
+std::string TimeTablePath() { return DataPath(DataFileName(DataFile::TimeTable)); }
+std::string LoginLogPath() { return DataPath(kLoginLogName); }
+std::string LockPath() { return DataPath(kLockName); }
 
 void MarkLoaded(Session& session, DataFile file, bool loaded) {
   const auto bit = static_cast<uint8_t>(1u << static_cast<unsigned>(file));

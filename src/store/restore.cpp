@@ -6,7 +6,7 @@
 #include "platform/settings.h"
 #include "store/file_paths.h"
 #include "store/folder_check.h"
-#include "store/timetable_file.h"
+#include "store/save_all.h"
 #include "store/whole_set.h"
 
 namespace tavrin {

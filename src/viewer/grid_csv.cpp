@@ -5,7 +5,7 @@
 #include "platform/seams.h"
 #include "platform/settings.h"
 #include "base/calendar.h"
-#include "store/csv.h"
+#include "base/csv.h"
 #include "store/office.h"
 #include "store/session.h"
 #include "base/text.h"

@@ -3,7 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/calendar.h"
-#include "store/csv.h"
+#include "base/csv.h"
 #include "base/text.h"
 #include "viewer/view_grid.h"
 

@@ -5,6 +5,7 @@
 #include <QTimer>
 
 #include "platform/settings.h"
+#include "store/data_files.h"
 #include "store/office.h"
 #include "store/session.h"
 
@@ -57,8 +58,8 @@ void DataWatch::WatchPaths() {
   // watched afresh after every look.
   const QString folder = QString::fromStdString(DataFolder());
   QStringList paths{folder};
-  for (const char* name : {"Pass.Dat", "Users.Dat", "Where.Dat", "Start.Dat", "TimeTable.Dat"}) {
-    const QString path = folder + QString::fromLatin1(name);
+  for (DataFile file : {DataFile::Pass, DataFile::Users, DataFile::Where, DataFile::Start, DataFile::TimeTable}) {
+    const QString path = folder + QString::fromLatin1(DataFileName(file));
     if (QFileInfo(path).isFile()) paths << path;
   }
   const QStringList watched = watcher_->files() + watcher_->directories();

@@ -8,7 +8,7 @@
 #include <fstream>
 
 #include "access/lock.h"
-#include "store/timetable_file.h"
+#include "store/save_all.h"
 #include "store/office.h"
 #include "store/session.h"
 #include "support/lock_holder.h"

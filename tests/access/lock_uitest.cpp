@@ -9,7 +9,7 @@
 
 #include "access/frmLock.h"
 #include "platform/qt_forms.h"
-#include "store/list_files.h"
+#include "store/list_storage.h"
 #include "store/office.h"
 #include "store/session.h"
 #include "support/lock_holder.h"

@@ -9,7 +9,7 @@
 
 #include "access/frmLogin.h"
 #include "platform/qt_forms.h"
-#include "store/timetable_file.h"
+#include "store/save_all.h"
 #include "store/office.h"
 #include "store/session.h"
 #include "support/qt_ui_env.h"

@@ -9,8 +9,8 @@
 
 #include "access/password_hash.h"
 #include "store/file_contents.h"
-#include "store/list_files.h"
-#include "store/timetable_file.h"
+#include "store/list_storage.h"
+#include "store/save_all.h"
 #include "store/file_errors.h"
 #include "store/office.h"
 #include "store/session.h"

@@ -10,7 +10,7 @@
 
 #include "platform/qt_forms.h"
 #include "platform/seams.h"
-#include "store/timetable_file.h"
+#include "store/save_all.h"
 #include "store/office.h"
 #include "store/session.h"
 #include "support/lock_holder.h"

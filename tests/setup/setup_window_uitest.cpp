@@ -22,7 +22,7 @@
 #include "shell/frmMain.h"
 #include "shell/startup.h"
 #include "base/calendar.h"
-#include "store/timetable_file.h"
+#include "store/save_all.h"
 #include "store/office.h"
 #include "store/session.h"
 #include "support/data_files.h"

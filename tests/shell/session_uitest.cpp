@@ -12,7 +12,7 @@
 #include "platform/qt_forms.h"
 #include "shell/frmMain.h"
 #include "base/calendar.h"
-#include "store/timetable_file.h"
+#include "store/save_all.h"
 #include "store/office.h"
 #include "store/session.h"
 #include "support/qt_ui_env.h"

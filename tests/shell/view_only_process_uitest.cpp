@@ -27,7 +27,7 @@
 #include "platform/qt_forms.h"
 #include "platform/settings.h"
 #include "shell/frmMain.h"
-#include "store/list_files.h"
+#include "store/list_storage.h"
 #include "store/timetable_file.h"
 #include "support/lock_holder.h"
 #include "support/qt_ui_env.h"

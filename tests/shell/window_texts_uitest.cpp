@@ -27,7 +27,7 @@
 #include <vector>
 
 #include "platform/qt_forms.h"
-#include "store/timetable_file.h"
+#include "store/save_all.h"
 #include "store/office.h"
 #include "store/session.h"
 #include "support/lock_holder.h"

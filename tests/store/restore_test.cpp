@@ -6,7 +6,7 @@
 
 #include "store/file_errors.h"
 #include "store/restore.h"
-#include "store/timetable_file.h"
+#include "store/save_all.h"
 #include "store/whole_set.h"
 #include "support/data_files.h"
 #include "support/office_builder.h"

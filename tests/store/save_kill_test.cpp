@@ -11,6 +11,7 @@
 #include <random>
 
 #include "store/file_contents.h"
+#include "store/save_all.h"
 #include "store/timetable_file.h"
 #include "store/office.h"
 #include "store/session.h"

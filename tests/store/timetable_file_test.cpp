@@ -7,6 +7,7 @@
 
 #include "file_test_support.h"
 #include "store/codec.h"
+#include "store/save_all.h"
 #include "store/timetable_file.h"
 #include "store/whole_set.h"
 #include "store/office.h"

@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "store/list_files.h"
-#include "store/timetable_file.h"
+#include "store/list_storage.h"
+#include "store/save_all.h"
 #include "store/whole_set.h"
 #include "support/data_files.h"
 #include "support/office_builder.h"

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "store/list_files.h"
+#include "store/list_storage.h"
 #include "store/timetable_file.h"
 
 namespace tavrin::test {

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "access/password_hash.h"
-#include "store/list_files.h"
+#include "store/list_storage.h"
 #include "support/office_builder.h"
 
 namespace tavrin::test {

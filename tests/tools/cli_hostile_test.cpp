@@ -15,7 +15,7 @@
 #include <memory>
 #include <thread>
 
-#include "store/timetable_file.h"
+#include "store/save_all.h"
 #include "store/file_errors.h"
 #include "store/whole_set.h"
 #include "support/test_env.h"

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "base/calendar.h"
+#include "store/save_all.h"
 #include "store/timetable_file.h"
 #include "store/office.h"
 #include "store/session.h"

@@ -11,6 +11,7 @@
 #include "platform/qt_forms.h"
 #include "shell/frmMain.h"
 #include "base/calendar.h"
+#include "store/save_all.h"
 #include "store/timetable_file.h"
 #include "store/office.h"
 #include "store/session.h"

@@ -29,7 +29,7 @@
 #include "platform/settings.h"
 #include "shell/startup.h"
 #include "base/calendar.h"
-#include "store/timetable_file.h"
+#include "store/save_all.h"
 #include "store/office.h"
 #include "store/session.h"
 #include "store/view_data.h"

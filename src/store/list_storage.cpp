@@ -1,6 +1,6 @@
 // Users.Dat, Pass.Dat, Where.Dat and Start.Dat: loading with the failure
 // policy, creating a missing file on request, and saving.
-#include "store/list_files.h"
+#include "store/list_storage.h"
 
 #include "platform/seams.h"
 #include "platform/settings.h"

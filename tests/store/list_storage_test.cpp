@@ -8,7 +8,7 @@
 #include "file_test_support.h"
 #include "platform/settings.h"
 #include "store/codec.h"
-#include "store/list_files.h"
+#include "store/list_storage.h"
 #include "store/timetable_file.h"
 #include "store/office.h"
 #include "store/session.h"
