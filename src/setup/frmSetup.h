@@ -24,7 +24,7 @@ class frmSetup : public Form {
  public:
   frmSetup(Office& office, Session& session);
 
-  // Layout by role, then the working state and both lists from the model, and
+  // Layout by role, then the working state and both lists from the office, and
   // the start date into the picker.
   void FormLoad() override;
 

@@ -102,7 +102,7 @@ void SetupWork::WriteBack(Office& m) const {
   m.LocationCount = WorkLocationCount;
   m.UserCount = WorkUserCount;
   // The working entries above the counts are empty, so names of deleted users
-  // and locations do not linger in the model either.
+  // and locations do not linger in the office either.
   for (int i = 1; i < kSlots; ++i) {
     m.Locations[i] = WorkLocations[i];
     m.UserNames[i] = WorkUserNames[i];

@@ -84,7 +84,7 @@ FileProblem ParseStartDate(std::string_view contents, int32_t& startDate);
 FileProblem ParseTimeTable(std::string_view contents, TimeTableData& timeTable,
                            const RowDayHook& hook = {});
 
-// Any of the five into a model (Users reads into.UserCount).
+// Any of the five into an office (Users reads into.UserCount).
 FileProblem ParseDataFile(DataFile file, std::string_view contents, Office& into,
                           const RowDayHook& hook = {});
 
@@ -109,7 +109,7 @@ std::string ComposeDataFile(DataFile file, const Office& from, const RowDayHook&
 // lines; Where: " <count> " then the names. Lines end in CR LF.
 
 std::string ComposeRecoveryCopy(DataFile file, const Office& from, const RowDayHook& hook = {});
-// Reads a copy back into the model's variables of that file (Users reads
+// Reads a copy back into the office's variables of that file (Users reads
 // into.UserCount, so read the Pass copy first).
 FileProblem ParseRecoveryCopy(DataFile file, std::string_view contents, Office& into);
 

@@ -16,7 +16,7 @@ namespace tavrin {
 
 // One load with its failure policy:
 //   begin()        runs at the start of every attempt (a retry starts over here);
-//   parse(text)    reads the file's contents into the model;
+//   parse(text)    reads the file's contents into the office;
 //   create()       makes a new file when the user agrees (the load then starts over);
 //   end()          runs once the load has succeeded.
 // File in use: retry prompt for the read. Missing file or premature end: read

@@ -1,6 +1,6 @@
 // Looking into a data folder without running the program: reading all five
 // data files without any prompt and listing every problem with its file and
-// line, and reading the recovery copies back into a model so that the data
+// line, and reading the recovery copies back into an office so that the data
 // files can be rewritten from them. Used by tavrin-cli.
 #pragma once
 

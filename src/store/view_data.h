@@ -1,5 +1,5 @@
 // The data of a desk that only looks, without the lock: the five data files
-// read as one set into the model, when that was, and a cheap stamp of the
+// read as one set into the office, when that was, and a cheap stamp of the
 // files that tells whether they changed since.
 #pragma once
 

@@ -29,9 +29,9 @@ class frmBoard final : public Form {
   void dtpDay_Change();
   void cmdClose_Click();
 
-  // Shows the board of `date` (days after 1 January 2000) from the model.
+  // Shows the board of `date` (days after 1 January 2000) from the office.
   void ShowDay(int64_t date);
-  // Draws the shown day again from the model, as after a refresh.
+  // Draws the shown day again from the office, as after a refresh.
   void Redraw();
 
   int64_t Day() const { return day_; }

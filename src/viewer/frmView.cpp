@@ -203,7 +203,7 @@ void frmView::FormLoad() {
 void frmView::RefreshFromModel() {
   if (unloading_) return;
   const Office& m = office_;
-  // The model holds the new data already: the old selection is known by the
+  // The office holds the new data already: the old selection is known by the
   // names shown.
   std::vector<std::string> selected;
   for (int p = 0; p < lstUsers->count(); ++p) {

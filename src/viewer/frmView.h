@@ -53,7 +53,7 @@ class frmView final : public Form {
   void CatchUpWithPickers();
 
   // After the data files were read again (a desk that only looks): the user
-  // list, the date range and the grid from the model, keeping the selected
+  // list, the date range and the grid from the office, keeping the selected
   // users, the dates and the preset.
   void RefreshFromModel();
 

@@ -1,7 +1,7 @@
 // The timetable in the forms other programs read: the day's board as text and
 // as JSON, the long-form CSV of every user and working day, and iCalendar
 // files of who is where. All text out is UTF-8. Nothing here touches the
-// data folder; tavrin-cli reads the model and writes what these return.
+// data folder; tavrin-cli reads the office and writes what these return.
 #pragma once
 
 #include <cstdint>
