@@ -21,6 +21,7 @@
 #include "store/file_paths.h"
 #include "store/timetable_file.h"
 #include "store/file_errors.h"
+#include "store/file_policy.h"
 #include "store/folder_check.h"
 #include "store/office.h"
 #include "store/restore.h"
@@ -72,7 +73,9 @@ constexpr std::string_view kCheckHelp =
     "\n"
     "(a missing file, a premature end, a damaged record, a count out of range,\n"
     "a timetable value that names no location, ...). LINE 0 stands for the file\n"
-    "as a whole. Nothing is written.\n"
+    "as a whole. A note .Tavrin-set that the next desk to take the lock will\n"
+    "drop, or anything but a file at that name, is listed too. Nothing is\n"
+    "written.\n"
     "\n"
     "Exit status: 0 when every line decodes and every check holds, 1 otherwise.\n";
 
@@ -108,7 +111,8 @@ constexpr std::string_view kRestoreHelp =
     "\n"
     "Lock.Dat is taken first: while Tavrin runs on the data folder, nothing is\n"
     "done and the exit status is 2; any other reason Lock.Dat cannot be taken\n"
-    "is printed with exit status 1. A save cut short by a kill is finished and\n"
+    "is printed with exit status 1. A save cut short by a kill is finished (or\n"
+    "dropped, when the data files were saved again since; either is said) and\n"
     "leftover temporaries are removed, as any desk taking the lock does. The\n"
     "five files are then replaced as one set. A stamp that lacks any of its\n"
     "five copies is refused, naming the missing ones. Copies that are damaged\n"
@@ -276,11 +280,15 @@ int RunDump(const Arguments& a) {
   Session session;  // nothing loaded by this run: every copy is written
   const std::string stamp = FileStamp(Now());
   const RecoveryCopies copies = WriteRecoveryCopies(*office, session, target, stamp);
-  for (const std::string& path : copies.paths) Out(path + "\n");
   if (!copies.status.ok()) {
-    Err("cannot write " + copies.failedPath + ": " + copies.status.description);
+    // A stamp is whole or absent: the copies already written go again.
+    for (const std::string& path : copies.paths) std::remove(path.c_str());
+    Err("cannot write " + copies.failedPath + ": " + copies.status.description +
+        (IsDiskFull(copies.status) ? " (the disk is full)" : "") + "; the " + std::to_string(copies.paths.size()) +
+        " copies already written under this stamp were removed, so no partial stamp is left");
     return kExitFailed;
   }
+  for (const std::string& path : copies.paths) Out(path + "\n");
   return kExitOk;
 }
 
@@ -310,6 +318,10 @@ int RunRestore(const Arguments& a) {
   try {
     restored = RestoreFromCopies(source, stamp, *office, session, [](const std::string& line) { Err(line); });
   } catch (const Ended&) {
+    if (FolderWasTakenOver()) {
+      Err(std::string(kTakenOverText) + "; nothing of this restore was committed.");
+      return kExitFailed;
+    }
     Err("the data files could not all be written. Run check, then restore again.");
     return kExitFailed;
   }

@@ -27,6 +27,7 @@ frmEditAllPwd::frmEditAllPwd(Office& office, Session& session)
 
   connect(cmdChange, &QPushButton::clicked, this, [this] { cmdChange_Click(); });
   connect(cmdOK, &QPushButton::clicked, this, [this] { cmdOK_Click(); });
+  SetCloseButton(cmdOK);  // closing the window is Done
   CenterOnScreen();
 }
 
@@ -46,6 +47,16 @@ void frmEditAllPwd::cmdChange_Click() {
   session_.TargetUser = static_cast<int16_t>(sorted_[static_cast<size_t>(row)].index);
   HideForm(FormId::frmEditAllPwd);
   ShowForm(FormId::frmEditOwnPwd);
+}
+
+void frmEditAllPwd::SelectUser(int index) {
+  for (size_t row = 0; row < sorted_.size(); ++row) {
+    if (sorted_[row].index != index) continue;
+    lstUsers->setCurrentRow(static_cast<int>(row));
+    lstUsers->scrollToItem(lstUsers->item(static_cast<int>(row)));
+    lstUsers->setFocus();
+    return;
+  }
 }
 
 void frmEditAllPwd::cmdOK_Click() {

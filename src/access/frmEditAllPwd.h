@@ -23,6 +23,8 @@ class frmEditAllPwd : public Form {
 
   void cmdChange_Click();
   void cmdOK_Click();
+  // Selects the row of user `index` (and shows it).
+  void SelectUser(int index);
 
   QListWidget* lstUsers;
   QPushButton* cmdChange;

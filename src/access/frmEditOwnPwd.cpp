@@ -1,6 +1,7 @@
 #include "access/frmEditOwnPwd.h"
 
 #include <QEvent>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -42,6 +43,9 @@ frmEditOwnPwd::frmEditOwnPwd(Office& office, Session& session)
   cmdOk = MakeButton(this, "cmdOk", QStringLiteral("Ok"), 120, 1560, 1815, 495);
   cmdCancel = MakeButton(this, "cmdCancel", QStringLiteral("Cancel"), 2520, 1560, 1815, 495);
   SetCancelButton(cmdCancel);
+  lblUser = MakeLabel(this, "lblUser", QString(), 120, 2160, 4215, 255);
+  lblUser->setTextFormat(Qt::PlainText);  // a name is shown as typed
+  lblUser->hide();
 
   for (QLineEdit* box : {txtOld, txtNew1, txtNew2}) box->installEventFilter(this);
   connect(cmdOk, &QPushButton::clicked, this, [this] { cmdOk_Click(); });
@@ -55,6 +59,16 @@ void frmEditOwnPwd::FormLoad() {
   txtOld->setEnabled(!newUser);
   Label1->setEnabled(!newUser);
   cmdCancel->setEnabled(!newUser);
+  const std::string owner = PasswordOwnerName(office_, session_);
+  if (!owner.empty()) {
+    // A name too long for the line ends in "…"; the whole line is its tip.
+    const QString line = QStringLiteral("Password for: ") + FromModel(owner);
+    lblUser->setText(lblUser->fontMetrics().elidedText(line, Qt::ElideRight, lblUser->width()));
+    lblUser->setToolTip(line);
+    lblUser->show();
+    SetSizeTwips(4470, 2535);
+    CenterOnScreen();
+  }
   (newUser ? txtNew1 : txtOld)->setFocus();
 }
 

@@ -30,6 +30,9 @@ class frmEditOwnPwd : public Form {
   QLineEdit* txtNew2;
   QPushButton* cmdOk;
   QPushButton* cmdCancel;
+  // Under the buttons, when the password is someone else's: whose it is. The
+  // window is taller by this line then.
+  QLabel* lblUser;
 
  protected:
   // Enter in the three boxes.

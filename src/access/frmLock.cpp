@@ -43,6 +43,10 @@ QLabel* WrapCaption(QPushButton* b, const char* name, const QString& caption) {
   return label;
 }
 
+// The automatic retry's "on" look.
+constexpr const char* kAutoOnFill = "#1c4f9c";
+constexpr const char* kAutoOnFrame = "#16407e";
+
 }  // namespace
 
 frmLock::frmLock(Office& office, Session& session)
@@ -68,6 +72,14 @@ frmLock::frmLock(Office& office, Session& session)
   chkAuto->setFont(SansSerif(12));
   lblAutoCaption =
       WrapCaption(chkAuto, "lblAutoCaption", QStringLiteral("Automatically try to get the Lock file once a minute"));
+  // Pressed in, the toggle must look pressed in at a glance: sunk into a deep
+  // frame and filled with a strong colour, its caption in white.
+  chkAuto->setStyleSheet(QStringLiteral("QPushButton#chkAuto:checked { background-color: %1;"
+                                        " border: 4px inset %2; }")
+                             .arg(QLatin1String(kAutoOnFill), QLatin1String(kAutoOnFrame)));
+  connect(chkAuto, &QPushButton::toggled, this, [this](bool on) {
+    lblAutoCaption->setStyleSheet(on ? QStringLiteral("color: white;") : QString());
+  });
 
   lblHolder = MakeLabel(this, "lblHolder", QString(), 120, 3345, 4455, 420);
   lblHolder->setWordWrap(true);

@@ -5,7 +5,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "access/frmEditAllPwd.h"
 #include "access/frmLock.h"
+#include "platform/qt_desk_settings.h"
 #include "platform/qt_controls.h"
 #include "platform/qt_text.h"
 #include "platform/seams.h"
@@ -15,6 +17,25 @@
 #include "store/view_data.h"
 
 namespace tavrin {
+namespace {
+
+// After the administrator came in with the initial password, which anyone who
+// read the guide knows: offer the password editor, on his own entry.
+void OfferToChangeInitialPassword() {
+  const Answer a = MsgBox(
+      "You are logged in as the administrator with the initial password.\r\n"
+      "Anyone who knows it can change every timetable and every password.\r\n\r\n"
+      "Change the administrator's password now?",
+      Buttons::YesNo, Icon::Exclamation, "Login");
+  if (a != Answer::Yes || !IsLoaded(FormId::frmMain)) return;
+  ShowForm(FormId::frmEditAllPwd);
+  auto* editor = FindFormAs<frmEditAllPwd>(FormId::frmEditAllPwd);
+  if (!editor) return;
+  editor->SelectUser(0);
+  HideForm(FormId::frmMain);
+}
+
+}  // namespace
 
 frmLogin::frmLogin(Office& office, Session& session)
     : Form(FormId::frmLogin), office_(office), session_(session) {
@@ -69,7 +90,9 @@ void frmLogin::FormLoad() {
   sorted_ = SortedUserList(office_);
   cmbUsers->clear();
   for (const NameEntry& e : sorted_) cmbUsers->addItem(FromModel(e.name));
-  cmbUsers->setCurrentIndex(0);
+  // The name that last logged in at this desk, while it is still a user here;
+  // otherwise the first entry.
+  cmbUsers->setCurrentIndex(PositionOfPerson(sorted_, office_, LastLoginKey()));
   cmbUsers_Click();  // as the selection of the first entry does; nothing while filling
   filling_ = false;
 }
@@ -91,7 +114,9 @@ void frmLogin::cmdOK_Click() {
   std::string typed = ToModel(txtPassword->text());
   const bool viewOnly = session_.ViewOnly;
   const bool ok = viewOnly ? CheckPasswordOnly(office_, session_, index, typed) : AttemptLogin(office_, session_, index, typed);
+  const bool initialAdmin = ok && !viewOnly && IsInitialAdminLogin(index, typed);
   typed.assign(typed.size(), '\0');
+  if (ok) RememberLastLogin(PersonKeyOf(office_, index));
   if (ok && viewOnly) {
     txtPassword->clear();
     UnloadForm(FormId::frmLogin);
@@ -103,6 +128,7 @@ void frmLogin::cmdOK_Click() {
     UnloadForm(FormId::frmLogin);  // deleted once control is back in the event loop
     LoadDataAfterLogin(office_, session_);
     ShowForm(FormId::frmMain);
+    if (initialAdmin) OfferToChangeInitialPassword();  // this window may be gone by now
     return;
   }
   MsgBox("Invalid Password, try again!", Buttons::Ok, Icon::None, "Login");

@@ -1,6 +1,7 @@
 #include "access/lock.h"
 
 #include "platform/file_system.h"
+#include "platform/seams.h"
 #include "platform/settings.h"
 #include "store/file_paths.h"
 #include "store/file_errors.h"
@@ -18,9 +19,12 @@ void TryTakeLock(Office& office, Session& session) {
   if (s.ok()) {
     session.HaveLock = true;
     // A save cut short is finished before anything is read or written.
-    std::string failed;
-    const FileStatus settled = SettleDataFolder(DataFolder(), failed);
+    std::string failed, said;
+    const FileStatus settled = SettleDataFolder(DataFolder(), failed, &said);
     if (!settled.ok()) FatalFileError(office, session, failed, settled);
+    // What was done about a save cut short is told: a dropped one is a save
+    // that somebody will miss.
+    if (!said.empty()) MsgBox("Tavrin " + said + ".", Buttons::Ok, Icon::Information);
     return;
   }
   if (s.fault == FileFault::InUse) {

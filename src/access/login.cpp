@@ -1,12 +1,16 @@
 #include "access/login.h"
 
 #include <algorithm>
+#include <span>
 
 #include "access/password_hash.h"
 #include "access/session_log.h"
 #include "store/list_storage.h"
 #include "store/timetable_file.h"
 #include "base/name_order.h"
+#include "base/person_key.h"
+#include "base/text.h"
+#include "platform/settings.h"
 
 namespace tavrin {
 bool NameEntryLess(const NameEntry& a, const NameEntry& b) {
@@ -39,6 +43,33 @@ bool CheckPasswordOnly(const Office& m, Session& session, int index, std::string
   session.CurrentUser = static_cast<int16_t>(index);
   session.IsAdmin = index == 0;
   return true;
+}
+
+namespace {
+
+std::span<const std::string> ListedNames(const Office& m) {
+  const int last = std::clamp<int>(m.UserCount, 0, kMaxIndex);
+  return std::span<const std::string>(m.UserNames.data(), static_cast<size_t>(last) + 1);
+}
+
+}  // namespace
+
+std::string PersonKeyOf(const Office& m, int index) {
+  const std::span<const std::string> names = ListedNames(m);
+  if (index < 0 || static_cast<size_t>(index) >= names.size()) return {};
+  return PersonKeys(names)[static_cast<size_t>(index)];
+}
+
+int PositionOfPerson(const std::vector<NameEntry>& sorted, const Office& m, std::string_view key) {
+  if (key.empty()) return 0;
+  const int index = FindPersonByKey(ListedNames(m), key);
+  if (index < 0) return 0;
+  const auto it = std::find_if(sorted.begin(), sorted.end(), [index](const NameEntry& e) { return e.index == index; });
+  return it == sorted.end() ? 0 : static_cast<int>(it - sorted.begin());
+}
+
+bool IsInitialAdminLogin(int index, std::string_view typed) {
+  return index == 0 && typed == Utf8ToCp1252(InitialAdminPassword());
 }
 
 void LoadDataAfterLogin(Office& office, Session& session) {

@@ -39,6 +39,19 @@ bool AttemptLogin(Office& office, Session& session, int index, std::string_view 
 // CurrentUser and IsAdmin and answers true.
 bool CheckPasswordOnly(const Office& office, Session& session, int index, std::string_view typed);
 
+// The person key of user `index` among UserNames(0 .. UserCount): what the
+// desk remembers of its last login, so that a renamed or deleted user is not
+// taken for another.
+std::string PersonKeyOf(const Office& m, int index);
+
+// The position in `sorted` of the user whose person key is `key`; 0 (the
+// first entry) when nobody has it.
+int PositionOfPerson(const std::vector<NameEntry>& sorted, const Office& m, std::string_view key);
+
+// True when the administrator logged in with the configured initial password
+// (`typed` in the files' code page), which everyone who read the guide knows.
+bool IsInitialAdminLogin(int index, std::string_view typed);
+
 // After a successful login: the timetable, then the start date, then the
 // locations.
 void LoadDataAfterLogin(Office& office, Session& session);

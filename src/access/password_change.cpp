@@ -16,6 +16,19 @@ std::string OldPasswordCaption(const Session& s) {
   return s.IsAdmin ? "Admin Password" : "Old Password :";
 }
 
+std::string PasswordOwnerName(const Office& m, const Session& session) {
+  switch (PasswordModeOf(session)) {
+    case PasswordMode::NewUserFirstPassword:
+      return session.NewUserName;
+    case PasswordMode::AdminSetsPassword:
+      if (session.TargetUser < 0 || session.TargetUser > m.UserCount || session.TargetUser > kMaxIndex) return {};
+      return m.UserNames[static_cast<size_t>(session.TargetUser)];
+    case PasswordMode::OwnPassword:
+      break;
+  }
+  return {};
+}
+
 PasswordOutcome ChangePassword(Office& m, Session& session, std::string_view oldPassword, std::string_view newPassword,
                                std::string_view confirmPassword) {
   const PasswordMode mode = PasswordModeOf(session);
@@ -37,6 +50,7 @@ PasswordOutcome ChangePassword(Office& m, Session& session, std::string_view old
     case PasswordMode::NewUserFirstPassword:
       m.Passwords.at(static_cast<size_t>(session.TargetUser)) = HashPassword(newPassword);
       session.NewUserMode = false;
+      session.NewUserName.clear();
       return PasswordOutcome::BackToSetup;
     case PasswordMode::AdminSetsPassword:
       m.Passwords.at(static_cast<size_t>(session.TargetUser)) = HashPassword(newPassword);

@@ -22,6 +22,11 @@ PasswordMode PasswordModeOf(const Session& s);
 // Caption of the label of the old-password box.
 std::string OldPasswordCaption(const Session& s);
 
+// The name of the user whose password the window sets, for the line that
+// names him: the new user's, or the user the administrator picked. Empty for
+// one's own password.
+std::string PasswordOwnerName(const Office& m, const Session& session);
+
 // Where the password window goes after its Ok.
 enum class PasswordOutcome {
   OldPasswordIncorrect,  // unload, then the login window; nothing changed or saved

@@ -6,12 +6,12 @@
 #include <QPointer>
 #include <cstdint>
 
+#include "platform/qt_date_field.h"
 #include "platform/qt_forms.h"
 #include "setup/setup_work.h"
 #include "store/office.h"
 #include "store/session.h"
 
-class QDateEdit;
 class QGroupBox;
 class QLabel;
 class QListWidget;
@@ -61,7 +61,7 @@ class frmSetup : public Form {
   QPushButton* cmdEditLoc;
   QPushButton* cmdDelLoc;
   QLabel* lblStart;
-  QDateEdit* dtpStart;
+  DateField* dtpStart;
   QPushButton* cmdOk;
   QPushButton* cmdCancel;
 

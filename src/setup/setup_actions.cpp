@@ -39,6 +39,7 @@ bool AddNewUser(Office& office, Session& session, SetupWork& w) {
   const int k = w.AppendUser(name, office);
   session.NewUserMode = true;
   session.TargetUser = static_cast<int16_t>(k);
+  session.NewUserName = name;
   return true;
 }
 
@@ -124,7 +125,7 @@ int64_t OfferMonday(int64_t picked, int32_t currentStart) {
   return NearestMonday(picked);
 }
 
-CommitOutcome CommitSetup(Office& m, const Session& session, SetupWork& w, int32_t picked) {
+CommitOutcome CommitSetup(Office& m, Session& session, SetupWork& w, int32_t picked) {
   if (picked != m.StartDate) {
     const std::string fileName = FileStamp(Now()) + ".Prn";
     Answer a;

@@ -39,7 +39,7 @@ int64_t OfferMonday(int64_t picked, int32_t currentStart);
 // Stayed: the lost-records file could not be written; it has been reported,
 // nothing has changed and the window stays open.
 enum class CommitOutcome { Committed, Stayed };
-CommitOutcome CommitSetup(Office& office, const Session& session, SetupWork& w, int32_t picked);
+CommitOutcome CommitSetup(Office& office, Session& session, SetupWork& w, int32_t picked);
 
 // Cancel: the working state is dropped by the caller; this only puts back the
 // passwords of existing users that the visit's new users overwrote.

@@ -59,6 +59,8 @@ frmMain::frmMain(Office& office, Session& session)
   connect(cmdWhere, &QPushButton::clicked, this, [this] { cmdWhere_Click(); });
   // cmdSavePass has no action: passwords reach the disk through Save All,
   // Logout, Exit and the password windows.
+  // Closing the menu is Exit; Esc still does nothing here.
+  SetCloseButton(cmdExit);
 
   CenterOnScreen();
 }
@@ -111,7 +113,7 @@ void frmMain::cmdSavLoc_Click() { SaveAndLook(SaveLocations); }
 void frmMain::cmdSaveStart_Click() { SaveAndLook(SaveStartDate); }
 void frmMain::cmdSavAll_Click() { SaveAndLook(SaveAll); }
 
-void frmMain::SaveAndLook(void (*save)(Office&, const Session&)) {
+void frmMain::SaveAndLook(void (*save)(Office&, Session&)) {
   save(office_, session_);
   LookAfterSave();
 }

@@ -55,7 +55,7 @@ class frmMain final : public Form {
   // is open, redraws without waiting for the file watcher.
   static void LookAfterSave();
   // A save of the menu's own, then LookAfterSave.
-  void SaveAndLook(void (*save)(Office&, const Session&));
+  void SaveAndLook(void (*save)(Office&, Session&));
 
   // Hides the menu and opens a window that shows the menu again when it
   // closes; when that window is not part of this program the menu stays.

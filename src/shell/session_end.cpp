@@ -6,12 +6,12 @@
 
 namespace tavrin {
 
-void SaveAndLogOut(Office& office, const Session& session) {
+void SaveAndLogOut(Office& office, Session& session) {
   SaveAll(office, session);
   WriteLogoutEntry(office, session);
 }
 
-void SaveAndExit(Office& office, const Session& session) {
+void SaveAndExit(Office& office, Session& session) {
   SaveAll(office, session);
   WriteExitEntry(office, session);
   // Ending the process closes every file; the kernel drops the lock on Lock.Dat.

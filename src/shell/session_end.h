@@ -8,10 +8,10 @@ namespace tavrin {
 
 // Logout: saves every data file of the office, then writes the logout entry of the session
 // log. The lock stays held; the caller returns to the login window.
-void SaveAndLogOut(Office& office, const Session& session);
+void SaveAndLogOut(Office& office, Session& session);
 
 // Exit: saves every data file, writes the exit entry of the session log and
 // ends the program, which releases the lock.
-[[noreturn]] void SaveAndExit(Office& office, const Session& session);
+[[noreturn]] void SaveAndExit(Office& office, Session& session);
 
 }  // namespace tavrin

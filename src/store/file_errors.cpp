@@ -2,6 +2,9 @@
 // copies.
 #include "store/file_errors.h"
 
+#include <cerrno>
+#include <cstring>
+
 #include "platform/seams.h"
 #include "platform/settings.h"
 #include "base/calendar.h"
@@ -28,6 +31,10 @@ bool AskRetryReadFailure(const std::string& path, const std::string& reason) {
 bool AskCreateNewFile(const std::string& question) {
   return MsgBox(question + "By answering no you will quit the program", Buttons::YesNo, Icon::None) ==
          Answer::Yes;
+}
+
+bool IsDiskFull(const FileStatus& status) {
+  return status.description == std::strerror(ENOSPC) || status.description == std::strerror(EDQUOT);
 }
 
 void EndAfterDeclinedPrompt() { EndProgram(kExitOnFileFailure); }
@@ -85,8 +92,11 @@ void FatalFileError(Office& office, const Session& session, const std::string& p
       "already)\r\nSave files as .Bak files?";
   if (MsgBox(text, Buttons::YesNo, Icon::Critical) == Answer::Yes) {
     const RecoveryCopies copies = WriteRecoveryCopies(office, session, DataFolder(), FileStamp(Now()), true);
-    if (copies.status.ok()) {
-      MsgBox("Done!", Buttons::Ok, Icon::Information);
+    if (copies.status.ok() && copies.paths.empty()) {
+      MsgBox("No copy was written: no data file was read in this run, so there is nothing of the office to copy.",
+             Buttons::Ok, Icon::Information);
+    } else if (copies.status.ok()) {
+      MsgBox("Done!", Buttons::Ok, Icon::Information);  // every copy tried is written
     } else {
       MsgBox("Oh dear!\r\nThis copy could not be written :\r\n" + copies.failedPath + "\r\n" +
                  copies.status.description + "\r\nCopies written: " + std::to_string(copies.paths.size()) +
@@ -94,8 +104,16 @@ void FatalFileError(Office& office, const Session& session, const std::string& p
              Buttons::Ok, Icon::Critical);
     }
   }
-  MsgBox("It is possible a corrupted file caused this error.\r\nIt is recommended you rename the file :\r\n" + path,
-         Buttons::Ok, Icon::None);
+  if (cause.description == kTakenOverText) {
+    MsgBox(std::string(kTakenOverText) + ".\r\nNothing more was written to the data files.", Buttons::Ok, Icon::None);
+  } else if (IsDiskFull(cause)) {
+    MsgBox("The disk is full.\r\nThis file could not be written :\r\n" + path +
+               "\r\nFree some space on the disk, then try again.",
+           Buttons::Ok, Icon::None);
+  } else {
+    MsgBox("It is possible a corrupted file caused this error.\r\nIt is recommended you rename the file :\r\n" + path,
+           Buttons::Ok, Icon::None);
+  }
   EndProgram(kExitOnFileFailure);
 }
 

@@ -13,6 +13,12 @@
 
 namespace tavrin {
 
+// What a holder that lost the data folder to another desk is told.
+inline constexpr const char* kTakenOverText = "Another desk has taken over the data folder";
+
+// True for a failure because the disk (or the user's quota) is full.
+bool IsDiskFull(const FileStatus& status);
+
 // The shared prompts. True for Yes.
 bool AskRetryPermissionDenied(const std::string& path);
 bool AskRetryReadFailure(const std::string& path, const std::string& reason);

@@ -3,6 +3,7 @@
 #include "platform/seams.h"
 #include "store/file_paths.h"
 #include "store/file_errors.h"
+#include "store/output_target.h"
 #include "store/whole_set.h"
 
 namespace tavrin {
@@ -29,6 +30,9 @@ void RunLoad(const LoadSteps& steps) {
     if (steps.begin) steps.begin();
     std::string contents;
     FileStatus s;
+    // Taken before reading: a file replaced meanwhile is then not the one
+    // recorded, and a save cut short is never rolled over it.
+    std::string identity = SetMemberIdentity(steps.path);
     for (;;) {
       s = Files().ReadFile(steps.path, contents, MaxDataFileBytes(steps.file));
       if (s.fault != FileFault::InUse) break;
@@ -46,6 +50,7 @@ void RunLoad(const LoadSteps& steps) {
       const FileProblem p = steps.parse(contents);
       if (p.ok()) {
         MarkLoaded(steps.session, steps.file, true);
+        RememberSetMember(steps.session, steps.file, std::move(identity));
         if (steps.end) steps.end();
         return;
       }
@@ -68,12 +73,11 @@ void RunLoad(const LoadSteps& steps) {
 
 namespace {
 bool gEnding = false;
-}  // namespace
+bool gTakenOver = false;
+void (*gAfterStaging)(const std::string&) = nullptr;
 
-void CheckLockBeforeWriting(Office& office, const Session& session) {
-  if (!session.HaveLock) return;
-  const FileStatus s = Files().CheckLock(LockPath());
-  if (s.ok()) return;
+[[noreturn]] void EndAfterLosingLock(Office& office, const Session& session, const FileStatus& s) {
+  gTakenOver = gTakenOver || s.fault == FileFault::InUse || s.description == kTakenOverText;
   // Only the recovery copies are written on the way out: never the data.
   if (gEnding) EndAfterDeclinedPrompt();
   struct Ending {
@@ -81,6 +85,17 @@ void CheckLockBeforeWriting(Office& office, const Session& session) {
     ~Ending() { gEnding = false; }
   } ending;
   FatalFileError(office, session, LockPath(), s);
+}
+}  // namespace
+
+bool FolderWasTakenOver() { return gTakenOver; }
+
+void SetAfterStagingHook(void (*hook)(const std::string& path)) { gAfterStaging = hook; }
+
+void CheckLockBeforeWriting(Office& office, const Session& session) {
+  if (!session.HaveLock) return;
+  const FileStatus s = Files().CheckLock(LockPath());
+  if (!s.ok()) EndAfterLosingLock(office, session, s);
 }
 
 SaveBatch::~SaveBatch() { DiscardPending(); }
@@ -97,6 +112,8 @@ void SaveBatch::DiscardPending() {
     if (!item.temp.empty()) Files().Discard(item.temp);
     item.temp.clear();
   }
+  if (!basePath_.empty()) Files().Discard(basePath_);
+  basePath_.clear();
 }
 
 void SaveBatch::Fail(const std::string& path, const FileStatus& status) {
@@ -108,6 +125,7 @@ void SaveBatch::Fail(const std::string& path, const FileStatus& status) {
 FileStatus WriteBesideDataFiles(Office& office, const Session& session, const std::string& path,
                                 std::string_view contents) {
   CheckLockBeforeWriting(office, session);
+  if (FileStatus s = CheckOutputTarget(path); !s.ok()) return s;
   return WriteFileAtomic(path, contents);
 }
 
@@ -126,6 +144,7 @@ void SaveBatch::WriteAll() {
     }
     // The text is on disk now; the memory is not needed any more.
     std::string().swap(item.contents);
+    if (gAfterStaging) gAfterStaging(item.path);
   }
 }
 
@@ -135,6 +154,7 @@ void SaveBatch::ReplaceAll() {
       const FileStatus s = Files().Replace(item.temp, item.path);
       if (s.ok()) {
         item.temp.clear();
+        RememberSetMemberAt(session_, item.path);
         break;
       }
       if (s.fault == FileFault::InUse && AskRetryPermissionDenied(item.path)) continue;
@@ -145,26 +165,58 @@ void SaveBatch::ReplaceAll() {
 
 void SaveBatch::CommitAsSet(const std::string& notePath) {
   std::array<std::string, 5> staged;
+  std::array<SetBaseEntry, 5> base;
   if (items_.size() != staged.size()) return;
-  for (size_t i = 0; i < items_.size(); ++i) staged[i] = items_[i].temp.substr(items_[i].temp.find_last_of('/') + 1);
-  const std::string note = ComposeSaveSetNote(staged);
-  for (;;) {
-    // Written aside and renamed into place: the note is whole or absent.
-    const FileStatus s = WriteFileAtomic(notePath, note);
-    if (s.ok()) break;
-    if (s.fault == FileFault::InUse && AskRetryPermissionDenied(notePath)) continue;
-    Fail(notePath, s);
+  for (size_t i = 0; i < items_.size(); ++i) {
+    staged[i] = items_[i].temp.substr(items_[i].temp.find_last_of('/') + 1);
+    // What the data file was when this run read it (or when the save began).
+    const std::string& was = session_.SetBase[i];
+    base[i] = {staged[i], was.empty() ? "?" : was, SetMemberIdentity(items_[i].temp)};
   }
+  const std::string basePath = FolderOf(notePath) + kSaveSetBaseName;
+  auto writeAside = [this](const std::string& path, const std::string& text) {
+    for (;;) {
+      // Written aside and renamed into place: whole or absent.
+      const FileStatus s = WriteFileAtomic(path, text);
+      if (s.ok()) return;
+      if (s.fault == FileFault::InUse && AskRetryPermissionDenied(path)) continue;
+      Fail(path, s);
+    }
+  };
+  // The base first: a note is never there without the base it was written
+  // against.
+  writeAside(basePath, ComposeSaveSetBase(base));
+  // The last look before the commit point: the lock must still be ours, and
+  // the data files and the staged files what they were. Otherwise another
+  // desk has held the folder meanwhile (and may have saved, or removed the
+  // staged files as leftovers): nothing is committed.
+  FileStatus taken = session_.HaveLock ? Files().CheckLock(LockPath()) : FileStatus::Ok();
+  for (size_t i = 0; taken.ok() && i < items_.size(); ++i) {
+    if (SetMemberIdentity(items_[i].path) != base[i].was || SetMemberIdentity(items_[i].temp) != base[i].stagedIs) {
+      taken.fault = FileFault::Other;
+      taken.description = kTakenOverText;
+      taken.source = "SaveAll";
+    }
+  }
+  if (!taken.ok()) {
+    DiscardPending();
+    Files().Discard(basePath);
+    EndAfterLosingLock(office_, session_, taken);
+  }
+  basePath_ = basePath;  // removed with the temporaries while nothing is committed
+  writeAside(notePath, ComposeSaveSetNote(staged));
   notePath_ = notePath;
 }
 
 void SaveBatch::FinishSet() {
   if (notePath_.empty()) return;
   Files().Discard(notePath_);
+  Files().Discard(basePath_);
   notePath_.clear();
+  basePath_.clear();
 }
 
-void SaveFileWhole(Office& office, const Session& session, const std::string& path, std::string contents) {
+void SaveFileWhole(Office& office, Session& session, const std::string& path, std::string contents) {
   SaveBatch batch(office, session);
   batch.Add(path, std::move(contents));
   batch.WriteAll();

@@ -46,7 +46,7 @@ void RunLoad(const LoadSteps& steps);
 // A failure goes to FatalFileError with the office and session given.
 class SaveBatch {
  public:
-  SaveBatch(Office& office, const Session& session) : office_(office), session_(session) {}
+  SaveBatch(Office& office, Session& session) : office_(office), session_(session) {}
   SaveBatch(const SaveBatch&) = delete;
   SaveBatch& operator=(const SaveBatch&) = delete;
   ~SaveBatch();
@@ -54,8 +54,12 @@ class SaveBatch {
   void Add(std::string path, std::string contents);
   void WriteAll();
   // After WriteAll, for a set of files that must change together: writes the
+  // base (what each data file was when loaded, and each staged file is),
+  // checks the lock and that no data file has changed since, then writes the
   // note naming the temporaries (the commit point). From here on the staged
   // files are the set; a failure leaves them for the next holder of the lock.
+  // When another desk has held the folder meanwhile, nothing is committed and
+  // the takeover is reported.
   void CommitAsSet(const std::string& notePath);
   void ReplaceAll();
   // After ReplaceAll of a committed set: removes the note.
@@ -70,25 +74,32 @@ class SaveBatch {
   void DiscardPending();
   [[noreturn]] void Fail(const std::string& path, const FileStatus& status);
   Office& office_;
-  const Session& session_;
+  Session& session_;
   std::vector<Item> items_;
   std::string notePath_;  // set once committed as a set
+  std::string basePath_;
 };
+
+// For the tests' builds only: called after each file of a batch is staged.
+void SetAfterStagingHook(void (*hook)(const std::string& path));
 
 // Before every write into the data folder by the holder of the lock: Lock.Dat
 // must still be the file held (taken again when it was removed and nobody
 // holds it). When another desk holds it now, nothing more is written: the
 // unsaved office goes to recovery copies through FatalFileError.
 void CheckLockBeforeWriting(Office& office, const Session& session);
+// True once this run found that another desk had taken over the folder.
+bool FolderWasTakenOver();
 
 // A file the holder of the lock writes beside the data files (a report, an
-// export, a lost-records file): the lock is checked first, then the file is
-// written aside and put in place. A failure is returned for the caller to
+// export, a lost-records file): the lock is checked first, then the name
+// (CheckOutputTarget: never a file Tavrin keeps, never anything but a
+// regular file), then the file is written aside and put in place. A failure is returned for the caller to
 // tell; only a lost lock ends the program.
 FileStatus WriteBesideDataFiles(Office& office, const Session& session, const std::string& path,
                                 std::string_view contents);
 
 // One file saved whole (written aside, then put in place).
-void SaveFileWhole(Office& office, const Session& session, const std::string& path, std::string contents);
+void SaveFileWhole(Office& office, Session& session, const std::string& path, std::string contents);
 
 }  // namespace tavrin

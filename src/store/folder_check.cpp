@@ -225,11 +225,26 @@ std::vector<FolderProblem> ReadDataFolder(Office& m) {
   // The set as a save commits it; read again while a desk is saving.
   const auto start = std::make_unique<Office>(m);
   std::vector<FolderProblem> problems;
+  NoteVerdict note;
   const bool steady = ReadSteadySet(DataFolder(), [&](const SetSources& set) {
     m = *start;
     problems = ReadDataFolderOnce(m, set);
+    note = set.note;
   });
   if (!steady) problems.push_back({DataFolder(), 0, "the data files kept changing while they were read"});
+  // A note that stands for nothing does not change what is read, but it is
+  // there to be dealt with: the data files were read as they are.
+  const std::string notePath = DataPath(kSaveSetNoteName);
+  if (note.state == NoteState::NotANote)
+    problems.push_back({notePath, 0,
+                        note.why + "; saves of all five files fail until the next desk to take the lock moves it "
+                                   "aside",
+                        true});
+  else if (note.state == NoteState::Dropped)
+    problems.push_back({notePath, 0,
+                        "a save cut short that will be dropped (" + note.why +
+                            "); the data files were read as they are",
+                        true});
   return problems;
 }
 

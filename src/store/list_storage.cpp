@@ -74,21 +74,21 @@ void LoadStartDate(Office& office, Session& session) {
   RunLoad(steps);
 }
 
-void SaveUsers(Office& office, const Session& session) {
+void SaveUsers(Office& office, Session& session) {
   SaveFileWhole(office, session, UsersPath(), ComposeUsers(office.UserCount, office.UserNames));
 }
 
-void SavePasswords(Office& office, const Session& session) {
+void SavePasswords(Office& office, Session& session) {
   // Password lines leave memory only as hashes.
   SealPasswordsNow(office);
   SaveFileWhole(office, session, PassPath(), ComposePasswords(office.UserCount, office.Passwords));
 }
 
-void SaveLocations(Office& office, const Session& session) {
+void SaveLocations(Office& office, Session& session) {
   SaveFileWhole(office, session, WherePath(), ComposeLocations(office.LocationCount, office.Locations));
 }
 
-void SaveStartDate(Office& office, const Session& session) {
+void SaveStartDate(Office& office, Session& session) {
   SaveFileWhole(office, session, StartPath(), ComposeStartDate(office.StartDate));
 }
 

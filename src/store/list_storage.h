@@ -15,10 +15,10 @@ void LoadUsers(Office& office, Session& session);
 void LoadLocations(Office& office, Session& session);
 void LoadStartDate(Office& office, Session& session);
 
-void SaveUsers(Office& office, const Session& session);
+void SaveUsers(Office& office, Session& session);
 // Seals the office's clear passwords first: none leaves memory in the clear.
-void SavePasswords(Office& office, const Session& session);
-void SaveLocations(Office& office, const Session& session);
-void SaveStartDate(Office& office, const Session& session);
+void SavePasswords(Office& office, Session& session);
+void SaveLocations(Office& office, Session& session);
+void SaveStartDate(Office& office, Session& session);
 
 }  // namespace tavrin

@@ -27,12 +27,16 @@ RestoreResult RestoreFromCopies(const std::string& source, const std::string& st
   session.HaveLock = true;
   // As every holder of the lock: a save cut short is finished, and the
   // temporaries of killed saves are removed, before anything else.
-  std::string failed;
-  const FileStatus settled = SettleDataFolder(DataFolder(), failed);
+  std::string failed, said;
+  const FileStatus settled = SettleDataFolder(DataFolder(), failed, &said);
   if (!settled.ok()) {
     error("cannot finish the save cut short: " + failed + ": " + settled.description + ". Nothing was restored.");
     return result;
   }
+  if (!said.empty()) error(said);
+  // Once a save cut short was finished or dropped, the data files may have
+  // changed even when no copy is restored.
+  const std::string unchanged = said.empty() ? "nothing was changed" : "nothing was restored";
 
   // A stamp is restored whole or not at all.
   std::vector<std::string> missing;
@@ -40,7 +44,7 @@ RestoreResult RestoreFromCopies(const std::string& source, const std::string& st
     if (FileIdentity(path) == "-") missing.push_back(path);
   if (!missing.empty()) {
     for (const std::string& path : missing) error(path + ":0: copy not found");
-    error("the stamp lacks " + std::to_string(missing.size()) + " of its five copies; nothing was changed");
+    error("the stamp lacks " + std::to_string(missing.size()) + " of its five copies; " + unchanged);
     return result;
   }
 
@@ -48,7 +52,7 @@ RestoreResult RestoreFromCopies(const std::string& source, const std::string& st
   const std::vector<FolderProblem> problems = ReadRecoveryCopies(source, stamp, *copies);
   if (!problems.empty()) {
     for (const FolderProblem& p : problems) error(DescribeProblem(p));
-    error("the copies are refused; nothing was changed");
+    error("the copies are refused; " + unchanged);
     return result;
   }
 

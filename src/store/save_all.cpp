@@ -10,13 +10,18 @@
 
 namespace tavrin {
 
-void SaveAll(Office& office, const Session& session) {
+void SaveAll(Office& office, Session& session) {
   // Every file is made in memory and written aside before any of them is put
   // in place, so a failure or a kill part way leaves each file whole (old or
   // new), and the renames that follow are quick. The note written between
   // the two makes the five one set: once it is there, the staged files are
   // the data, whoever finishes the renames.
   SealPasswordsNow(office);
+  // A file this run has not read yet is taken as it is now, before anything
+  // is staged: the save is written against that.
+  for (size_t i = 0; i < kSaveAllOrder.size(); ++i)
+    if (session.SetBase[i].empty())
+      RememberSetMember(session, kSaveAllOrder[i], SetMemberIdentity(DataPath(DataFileName(kSaveAllOrder[i]))));
   const Office& m = office;
   SaveBatch batch(office, session);
   batch.Add(TimeTablePath(), ComposeTimeTableShowingProgress(office));

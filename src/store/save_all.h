@@ -13,6 +13,6 @@ namespace tavrin {
 // order, then the note removed. Readers and the next holder of the lock
 // honour the note (store/whole_set.h). The office's clear passwords are
 // sealed first: none leaves memory in the clear.
-void SaveAll(Office& office, const Session& session);
+void SaveAll(Office& office, Session& session);
 
 }  // namespace tavrin

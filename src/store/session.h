@@ -3,7 +3,9 @@
 // gives it to the windows and routines that need it.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <string>
 
 namespace tavrin {
 
@@ -14,12 +16,19 @@ struct Session {
   int16_t TargetUser = 0;  // the user whose days or password are being changed
   bool IsAdmin = false;    // the administrator is logged in
   bool NewUserMode = false;  // Setup added a user who now chooses a first password
+  // The name of the user just added in Setup (not yet in UserNames), for the
+  // password window that takes the first password.
+  std::string NewUserName;
   // This desk only looks at the data without the lock: the office then holds
   // a copy of the files read as they are, which is never written back.
   bool ViewOnly = false;
   // Data files read (or partly read) from the folder in this run, one bit per
   // DataFile: only those have data worth a recovery copy.
   uint8_t LoadedFiles = 0;
+  // What each data file was (SetMemberIdentity, in kSaveAllOrder) when this
+  // run last read or wrote it; empty while unknown. A save of the whole set
+  // records it beside its note, and commits nothing once a file has changed.
+  std::array<std::string, 5> SetBase{};
 };
 
 }  // namespace tavrin

@@ -27,7 +27,7 @@ std::string ComposeTimeTableShowingProgress(const Office& office) {
   return ComposeTimeTable(office.TimeTable, [&ticker](int row, int day) { ticker.Check(row, day); });
 }
 
-void SaveTimeTable(Office& office, const Session& session) {
+void SaveTimeTable(Office& office, Session& session) {
   std::string contents = ComposeTimeTableShowingProgress(office);
   SaveFileWhole(office, session, TimeTablePath(), std::move(contents));
   TheProgress().Close();

@@ -10,7 +10,7 @@
 namespace tavrin {
 
 void LoadTimeTable(Office& office, Session& session);
-void SaveTimeTable(Office& office, const Session& session);
+void SaveTimeTable(Office& office, Session& session);
 // The contents of TimeTable.Dat, made with the progress window open
 // ("Saving..."), which stays open for the caller to close.
 std::string ComposeTimeTableShowingProgress(const Office& office);

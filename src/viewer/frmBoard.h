@@ -5,12 +5,13 @@
 
 #include <cstdint>
 
+#include "platform/qt_date_field.h"
 #include "platform/qt_forms.h"
 #include "viewer/board.h"
 #include "store/office.h"
 #include "store/session.h"
+#include "viewer/grid_look.h"
 
-class QDateEdit;
 class QLabel;
 class QPushButton;
 class QTableWidget;
@@ -26,6 +27,7 @@ class frmBoard final : public Form {
 
   void cmdPrev_Click();
   void cmdNext_Click();
+  void cmdToday_Click();
   void dtpDay_Change();
   void cmdClose_Click();
 
@@ -36,11 +38,14 @@ class frmBoard final : public Form {
 
   int64_t Day() const { return day_; }
   const DayBoard& Board() const { return board_; }
+  // The colours of the locations, as the viewer's grid shows them.
+  const LocationColours& Colours() const { return colours_; }
 
   QLabel* lblPick;
   QPushButton* cmdPrev;
-  QDateEdit* dtpDay;
+  DateField* dtpDay;
   QPushButton* cmdNext;
+  QPushButton* cmdToday;
   QLabel* lblDay;
   QTableWidget* grdBoard;
   QLabel* lblAsOf;
@@ -49,6 +54,7 @@ class frmBoard final : public Form {
  private:
   int64_t day_ = 0;
   DayBoard board_;
+  LocationColours colours_;
   bool filling_ = false;
 
   // The office and session this window works on, given by its factory.

@@ -2,10 +2,12 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <QImage>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <cmath>
 
 #include "access/frmLock.h"
 #include "platform/qt_forms.h"
@@ -99,6 +101,55 @@ TEST_F(LockWindowTest, WaitsWhileAnotherInstanceHoldsTheLock) {
 // The timers keep running while "Lock unsuccessful" waits for its OK: an
 // automatic try that gets the lock meanwhile hands over to the login window,
 // and the OK afterwards finds the lock window gone.
+// The automatic retry's toggle, as drawn: on, it is another colour outright
+// and sunk into its frame (dark above, light below); off again, it looks as
+// before. It stays a toggle with its caption.
+TEST_F(LockWindowTest, AutomaticRetryToggleLooksPressedInWhenOn) {
+  OtherHolder other(PathOf("Lock.Dat"));
+  ASSERT_TRUE(other.held());
+  ShowForm(FormId::frmLock);
+  frmLock* w = Lock();
+  ASSERT_NE(w, nullptr);
+  auto mean = [](const QImage& img, int top, int rows) {
+    double r = 0, g = 0, b = 0;
+    int n = 0;
+    for (int y = top; y < top + rows; ++y) {
+      for (int x = img.width() / 4; x < img.width() * 3 / 4; ++x) {  // clear of the corners
+        const QColor c = img.pixelColor(x, y);
+        r += c.red();
+        g += c.green();
+        b += c.blue();
+        ++n;
+      }
+    }
+    return QColor(int(r / n), int(g / n), int(b / n));
+  };
+  auto distance = [](const QColor& a, const QColor& b) {
+    return std::hypot(a.red() - b.red(), a.green() - b.green(), a.blue() - b.blue());
+  };
+  auto face = [&](const QImage& img) { return mean(img, img.height() / 4, img.height() / 2); };
+
+  const QImage off = w->chkAuto->grab().toImage();
+  QTest::mouseClick(w->chkAuto, Qt::LeftButton);
+  ASSERT_TRUE(w->chkAuto->isChecked());
+  const QImage on = w->chkAuto->grab().toImage();
+  EXPECT_GT(distance(face(off), face(on)), 150.0) << "on must not be merely a shade darker";
+  const int h = on.height();
+  EXPECT_LT(mean(on, 0, 2).lightness() + 20, mean(on, h - 2, 2).lightness()) << "sunken: dark above, light below";
+  int light = 0;  // the caption, in light letters on the dark face
+  for (int y = h / 4; y < h * 3 / 4; ++y)
+    for (int x = 0; x < on.width(); ++x) light += on.pixelColor(x, y).lightness() > 220 ? 1 : 0;
+  EXPECT_LT(face(on).lightness(), 150);
+  EXPECT_GT(light, 100) << "the caption stays readable on the face";
+
+  QTest::keyClick(w->chkAuto, Qt::Key_Space);  // the keyboard lets it out as well
+  ASSERT_FALSE(w->chkAuto->isChecked());
+  EXPECT_FALSE(w->Timer2->isActive());
+  EXPECT_LT(distance(face(off), face(w->chkAuto->grab().toImage())), 30.0);
+  EXPECT_TRUE(w->chkAuto->isCheckable());
+  EXPECT_EQ(w->lblAutoCaption->text(), "Automatically try to get the Lock file once a minute");
+}
+
 TEST_F(LockWindowTest, LockTakenWhileTheFailureMessageIsOpenHandsOverOnce) {
   OtherHolder other(PathOf("Lock.Dat"));
   ShowForm(FormId::frmLock);

@@ -302,6 +302,62 @@ TEST_F(PasswordWindowsTest, MismatchedEntriesEmptyAllThreeBoxes) {
   ExpectNothingSaved();
 }
 
+// When the password is someone else's, a line under the buttons names him; the
+// window grows by it and every control keeps its place. One's own password
+// needs no such line.
+TEST_F(PasswordWindowsTest, WindowNamesTheUserWhosePasswordItSets) {
+  struct Case {
+    const char* what;
+    QString line;  // empty: no line
+  };
+  const std::string longName = "Dee & <b>Co</b>" + std::string(60, 'x');
+  const Case cases[] = {{"own", {}}, {"administrator", "Password for: Bob"},
+                        {"new user", QString::fromStdString("Password for: " + longName)}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.line.isEmpty()) {
+      OpenFromMainMenu(1, FormId::frmEditOwnPwd);
+    } else if (c.line.endsWith("Bob")) {
+      OpenFromMainMenu(0, FormId::frmEditAllPwd);
+      PickUser(RowOf("Bob"));
+      QTest::mouseClick(AllPwd()->cmdChange, Qt::LeftButton);
+    } else {
+      session().IsAdmin = true;
+      session().NewUserMode = true;
+      session().TargetUser = 3;
+      session().NewUserName = longName;  // shown as typed, cut short with its whole text as the tip
+      ShowForm(FormId::frmSetup);
+      ShowForm(FormId::frmEditOwnPwd);
+      HideForm(FormId::frmSetup);
+    }
+    frmEditOwnPwd* w = OwnPwd();
+    ASSERT_TRUE(w && w->isVisible());
+    auto twips = [](int l, int t, int wd, int h) { return QRect(Form::Tw(l), Form::Tw(t), Form::Tw(wd), Form::Tw(h)); };
+    EXPECT_EQ(w->txtOld->geometry(), twips(2520, 120, 1815, 285));
+    EXPECT_EQ(w->txtNew2->geometry(), twips(2520, 1080, 1815, 285));
+    EXPECT_EQ(w->cmdOk->geometry(), twips(120, 1560, 1815, 495));
+    EXPECT_EQ(w->cmdCancel->geometry(), twips(2520, 1560, 1815, 495));
+    if (c.line.isEmpty()) {
+      EXPECT_FALSE(w->lblUser->isVisible());
+      EXPECT_EQ(w->height(), Form::Tw(2175));
+    } else {
+      EXPECT_TRUE(w->lblUser->isVisible());
+      EXPECT_EQ(w->lblUser->toolTip(), c.line);
+      const QString shown = w->lblUser->text();
+      EXPECT_TRUE(shown == c.line || (shown.endsWith(QChar(0x2026)) && c.line.startsWith(shown.chopped(1))))
+          << shown.toStdString();
+      EXPECT_LE(w->lblUser->fontMetrics().horizontalAdvance(shown), w->lblUser->width());
+      EXPECT_EQ(w->lblUser->textFormat(), Qt::PlainText);
+      EXPECT_GE(w->lblUser->y(), w->cmdOk->geometry().bottom());
+      EXPECT_TRUE(w->rect().contains(w->lblUser->geometry())) << "the window grew by the line";
+      EXPECT_GT(w->height(), Form::Tw(2175));
+    }
+    UnloadAllForms();
+    Settle();
+    session().NewUserMode = false;
+  }
+}
+
 TEST_F(PasswordWindowsTest, CancelAndEscReturnWithoutChangingAnything) {
   struct Case {
     int user;

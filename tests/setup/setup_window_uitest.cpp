@@ -224,6 +224,8 @@ TEST_F(SetupWindowTest, WholeVisitThenTheNewUserLogsIn) {
   auto* pwd = FindFormAs<frmEditOwnPwd>(FormId::frmEditOwnPwd);
   ASSERT_NE(pwd, nullptr);
   ASSERT_TRUE(pwd->isVisible());
+  EXPECT_TRUE(pwd->lblUser->isVisible());
+  EXPECT_EQ(pwd->lblUser->text(), "Password for: Dee");  // whose first password it is
   QTest::keyClicks(pwd->txtNew1, "dee-secret");
   QTest::keyClicks(pwd->txtNew2, "dee-secret");
   QTest::mouseClick(pwd->cmdOk, Qt::LeftButton);

@@ -19,6 +19,7 @@ namespace tavrin {
 namespace {
 
 using test::CreateNew;
+using test::ExpectInitialPasswordWarning;
 
 bool Shown(FormId id) {
   Form* f = FindForm(id);
@@ -49,6 +50,7 @@ class FirstEditTest : public test::TavrinUiTest {
     dialogs.Expect(CreateNew("Set start time to today and create new file?"), Buttons::YesNo, Answer::Yes);
     dialogs.Expect(NotFound("Where.Dat"), Buttons::YesNo, Answer::No);
     dialogs.Expect(CreateNew(), Buttons::YesNo, Answer::Yes);
+    ExpectInitialPasswordWarning(dialogs);
     Form* login = FindForm(FormId::frmLogin);
     ASSERT_EQ(login->findChild<QComboBox*>("cmbUsers")->currentText(), "!Admin");
     QTest::keyClicks(login->findChild<QLineEdit*>("txtPassword"), "Rubek");

@@ -12,9 +12,11 @@
 #include "platform/qt_forms.h"
 #include "shell/frmMain.h"
 #include "base/calendar.h"
-#include "store/save_all.h"
 #include "store/office.h"
+#include "store/save_all.h"
 #include "store/session.h"
+#include "store/timetable_file.h"
+#include "support/prompt_texts.h"
 #include "support/qt_ui_env.h"
 
 namespace tavrin {
@@ -98,6 +100,7 @@ TEST_F(SessionTest, FirstRunFromAnEmptyFolderToTheMainMenuAsTheAdministrator) {
   dialogs.Expect(std::string("Set start time to today and create new file?") + kQuit, Buttons::YesNo, Answer::Yes);
   dialogs.Expect(NotFound("Where.Dat"), Buttons::YesNo, Answer::No);
   dialogs.Expect(std::string("Create new file?") + kQuit, Buttons::YesNo, Answer::Yes);
+  test::ExpectInitialPasswordWarning(dialogs);
   LogIn("!Admin", "Rubek");
   frmMain* menu = Main();
   ASSERT_NE(menu, nullptr);
@@ -136,7 +139,8 @@ TEST_F(SessionTest, LoginLogoutRejectionLoginExitLeaveTheseLogLines) {
   const int renames = files.calls(Op::Replace);
   EXPECT_THROW(menu->cmdExit_Click(), ProgramEnded);
   EXPECT_FALSE(menu->isVisible());
-  EXPECT_EQ(files.calls(Op::Replace) - renames, 6);  // the note of the set and all five data files, before the entry
+  // The note of the set, its base and all five data files, before the entry.
+  EXPECT_EQ(files.calls(Op::Replace) - renames, 7);
 
   EXPECT_EQ(Log(),
             "16/12/2024 09:00:01  SessionID : 4711  Login attempt as Ann  Successful\r\n"
@@ -149,6 +153,7 @@ TEST_F(SessionTest, LoginLogoutRejectionLoginExitLeaveTheseLogLines) {
 TEST_F(SessionTest, CaptionsFollowTheUserAfterLogoutAndLogin) {
   SetUsers();
   ShowForm(FormId::frmLogin);
+  test::ExpectInitialPasswordWarning(dialogs);
   LogIn("!Admin", "Rubek");
   ASSERT_NE(Main(), nullptr);
   EXPECT_EQ(Main()->cmdEdit->text(), "Edit A Timetable");
@@ -161,6 +166,7 @@ TEST_F(SessionTest, CaptionsFollowTheUserAfterLogoutAndLogin) {
   EXPECT_EQ(Main()->cmdPwd->text(), "Edit Password");
   QTest::mouseClick(Main()->cmdLogout, Qt::LeftButton);
   Settle();
+  test::ExpectInitialPasswordWarning(dialogs);
   LogIn("!Admin", "Rubek");
   ASSERT_NE(Main(), nullptr);
   EXPECT_EQ(Main()->cmdEdit->text(), "Edit A Timetable");
@@ -201,8 +207,9 @@ TEST_F(SessionTest, SaveButtonsRewriteTheirFilesAndSavePassesDoesNothing) {
     for (const auto& name : all)
       if (ReadAll(PathOf(name)) != before[name]) changed.push_back(name);
     EXPECT_EQ(changed, c.rewritten) << c.button->text().toStdString();
-    // Saving all five writes the note of the set too.
-    EXPECT_EQ(files.calls(Op::WriteTemp) - writes, static_cast<int>(c.rewritten.size() + (c.rewritten == all)));
+    // Saving all five writes the note of the set and its base too.
+    EXPECT_EQ(files.calls(Op::WriteTemp) - writes,
+              static_cast<int>(c.rewritten.size() + (c.rewritten == all ? 2 : 0)));
     EXPECT_EQ(files.calls(Op::Append), appends);
     EXPECT_TRUE(menu->isVisible());
   }
@@ -240,6 +247,7 @@ TEST_F(SessionTest, MenuButtonsOpenTheirWindowsInsteadOfTheMenu) {
     Settle();
     session().TargetUser = 1;
     ShowForm(FormId::frmLogin);
+    if (std::string(c.password) == "Rubek") test::ExpectInitialPasswordWarning(dialogs);
     LogIn(c.user, c.password);
     ASSERT_NE(Main(), nullptr);
     QTest::mouseClick(Main()->findChild<QPushButton*>(c.button), Qt::LeftButton);

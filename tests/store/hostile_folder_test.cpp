@@ -80,9 +80,9 @@ TEST_F(HostileFolderTest, ReadsRefuseWhatIsNoPlainFileAndWhatIsTooLarge) {
 TEST_F(HostileFolderTest, AFifoAsADataFileIsAFatalErrorNamingItNeverAWait) {
   Fifo("Pass.Dat");
   // Nothing was loaded: the offer of copies writes none, so that no empty
-  // office can be restored from them.
+  // office can be restored from them, and says so rather than "Done!".
   dialogs.Expect(FatalText("Not a regular file: it is a FIFO", "open"), Buttons::YesNo, Answer::Yes);
-  dialogs.Expect("Done!", Buttons::Ok, Answer::Ok);
+  dialogs.Expect(test::kNoCopyWritten, Buttons::Ok, Answer::Ok);
   dialogs.Expect(RenameText(PathOf("Pass.Dat")), Buttons::Ok, Answer::Ok);
   EXPECT_THROW(LoadPasswords(office(), session()), ProgramEnded);
   EXPECT_EQ(FilesInFolder(), (std::vector<std::string>{"Pass.Dat", "outside"}));
@@ -176,7 +176,9 @@ TEST_F(HostileFolderTest, TheWholeSetReaderHonoursACommittedSetAndReadsAgainAfte
   WriteAll(PathOf(".Pass.Dat.tmp-zzzzzz"), "a killed single save");
 
   // The program taking the lock finishes the set before it loads anything,
-  // and only then clears the temporaries no note names.
+  // says so, and only then clears the temporaries no note names.
+  dialogs.Expect("Tavrin finished the save cut short that " + PathOf(".Tavrin-set") + " named (3 of 5 files put in "
+                 "place).", Buttons::Ok, Answer::Ok);
   session().HaveLock = false;
   TryTakeLock(office(), session());
   ASSERT_TRUE(session().HaveLock);

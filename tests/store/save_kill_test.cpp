@@ -44,6 +44,8 @@ class SaveKillTest : public test::TavrinTest {
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
+      // A process of its own, which has read nothing of the folder yet.
+      session().SetBase = {};
       try {
         for (int g = 1;; ++g) {
           SetGeneration(kill * 1000 + g);

@@ -181,9 +181,11 @@ class SaveAllTest : public TimeTableFileTest {
 TEST_F(SaveAllTest, WritesAllFiveAsideThenPutsThemInPlaceInOrder) {
   SaveAll(office(), session());
   // The note naming the staged five is the commit point, between the writes
-  // and the renames; it is gone once all five are in place.
+  // and the renames, its base written just before it; both are gone once all
+  // five are in place.
   EXPECT_EQ(log.log, (std::vector<std::string>{"temp TimeTable.Dat", "temp Users.Dat", "temp Where.Dat",
-                                               "temp Pass.Dat", "temp Start.Dat", "temp .Tavrin-set",
+                                               "temp Pass.Dat", "temp Start.Dat", "temp .Tavrin-set-base",
+                                               "replace .Tavrin-set-base", "temp .Tavrin-set",
                                                "replace .Tavrin-set", "replace TimeTable.Dat",
                                                "replace Users.Dat", "replace Where.Dat", "replace Pass.Dat",
                                                "replace Start.Dat"}));

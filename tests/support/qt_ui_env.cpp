@@ -3,7 +3,9 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QFile>
 
+#include "platform/qt_desk_settings.h"
 #include "platform/qt_forms.h"
 #include "shell/qt_windows.h"
 
@@ -11,6 +13,7 @@ namespace tavrin::test {
 
 void TavrinUiTest::SetUp() {
   TavrinTest::SetUp();
+  QFile::remove(DeskSettingsPath());  // no desk remembers a login from another test
   InstallQtForms();
   RegisterAllForms(office(), session());
 }
