@@ -7,15 +7,15 @@
 
 #include "base/calendar.h"
 #include "serve/serve_pages.h"
-#include "store/model.h"
+#include "store/office.h"
 #include "viewer/board.h"
 #include "viewer/publish.h"
 
 namespace tavrin::serve {
 namespace {
 
-std::unique_ptr<Model> FullOffice(int64_t today) {
-  auto m = std::make_unique<Model>();
+std::unique_ptr<Office> FullOffice(int64_t today) {
+  auto m = std::make_unique<Office>();
   m->UserNames[0] = kAdminName;
   m->UserCount = kMaxIndex;
   for (int u = 1; u <= kMaxIndex; ++u) m->UserNames[u] = "User " + std::to_string(u) + " & <Co>";

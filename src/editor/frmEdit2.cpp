@@ -17,7 +17,8 @@
 #include "platform/qt_text.h"
 #include "platform/seams.h"
 #include "store/timetable_file.h"
-#include "store/model.h"
+#include "store/office.h"
+#include "store/session.h"
 
 namespace tavrin {
 namespace {
@@ -40,7 +41,8 @@ int Px(int twips) { return Form::Tw(twips); }
 
 }  // namespace
 
-frmEdit2::frmEdit2() : Form(FormId::frmEdit2) {
+frmEdit2::frmEdit2(Office& office, Session& session)
+    : Form(FormId::frmEdit2), office_(office), session_(session) {
   setWindowTitle(QStringLiteral("Edit Form"));
   SetSizeTwips(kMargin + kListWidth + kGap + kColumn + kMargin, kStartHeight);
   setMinimumSize(width(), Px(kMinHeight));
@@ -124,8 +126,8 @@ void frmEdit2::resizeEvent(QResizeEvent* e) {
 }
 
 void frmEdit2::FormLoad() {
-  const Model& m = M();
-  days_.Load(m, m.TargetUser);
+  const Office& m = office_;
+  days_.Load(m, session_.TargetUser);
   const LocationPositions& map = days_.Positions();
 
   QString owner = days_.TargetUser() >= 0 ? FromModel(m.UserNames[static_cast<size_t>(days_.TargetUser())]) : QString();
@@ -250,8 +252,8 @@ void frmEdit2::cmdToday_Click() {
 
 void frmEdit2::cmdOk_Click() {
   days_.StoreShownDay(cmbWhereAM->currentIndex(), cmbWherePM->currentIndex());
-  days_.WriteBack(M());
-  SaveTimeTable();
+  days_.WriteBack(office_);
+  SaveTimeTable(office_, session_);
   UnloadForm(FormId::frmEdit2);
   ShowForm(FormId::frmMain);
 }

@@ -38,6 +38,11 @@ class FileSystem {
   // Other too, never read whole.
   virtual FileStatus ReadFile(const std::string& path, std::string& contents, size_t limit = kAnySize) = 0;
 
+  // Reads at most the last `limit` bytes of a file, opened as ReadFile opens
+  // it; `partial` tells whether the file is longer than what was read. A file
+  // that shrinks meanwhile gives what could be read.
+  virtual FileStatus ReadTail(const std::string& path, std::string& contents, size_t limit, bool& partial) = 0;
+
   // Writes contents to a new temporary file in the folder of path and flushes
   // it to disk; on success tempPath names it. Nothing is left behind on failure.
   virtual FileStatus WriteTemp(const std::string& path, std::string_view contents,

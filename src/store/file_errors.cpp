@@ -9,7 +9,7 @@
 #include "platform/settings.h"
 #include "base/calendar.h"
 #include "store/file_contents.h"
-#include "store/file_policy.h"
+#include "store/progress_ticker.h"
 #include "store/file_paths.h"
 #include "base/text.h"
 
@@ -47,10 +47,11 @@ FileStatus StatusOfProblem(const FileProblem& problem, const char* source) {
   return s;
 }
 
-RecoveryCopies WriteRecoveryCopies(const std::string& folder, const std::string& stamp, bool onlyLoaded) {
+RecoveryCopies WriteRecoveryCopies(Office& office, const Session& session, const std::string& folder,
+                                   const std::string& stamp, bool onlyLoaded) {
   RecoveryCopies result;
   // Password lines leave memory only as hashes.
-  SealPasswordsNow();
+  SealPasswordsNow(office);
   ProgressTicker ticker;
   bool first = true;
   const RowDayHook pumpEvents = [&](int, int day) {
@@ -63,12 +64,12 @@ RecoveryCopies WriteRecoveryCopies(const std::string& folder, const std::string&
     ticker.PumpIfDue(day);
   };
   for (DataFile file : kRecoveryOrder) {
-    // A file never read in this run has nothing of the office in the model:
+    // A file never read in this run has nothing of the office in memory:
     // a copy of it would restore an empty office.
-    if (onlyLoaded && !WasLoaded(file)) continue;
+    if (onlyLoaded && !WasLoaded(session, file)) continue;
     ++result.tried;
     const std::string path = folder + DataFileStem(file) + stamp + ".Bak";
-    const std::string contents = ComposeRecoveryCopy(file, M(), file == DataFile::TimeTable ? pumpEvents : RowDayHook{});
+    const std::string contents = ComposeRecoveryCopy(file, office, file == DataFile::TimeTable ? pumpEvents : RowDayHook{});
     const FileStatus s = WriteFileAtomic(path, contents);
     if (s.ok()) {
       result.paths.push_back(path);
@@ -81,7 +82,7 @@ RecoveryCopies WriteRecoveryCopies(const std::string& folder, const std::string&
   return result;
 }
 
-void FatalFileError(const std::string& path, const FileStatus& cause) {
+void FatalFileError(Office& office, const Session& session, const std::string& path, const FileStatus& cause) {
   UnloadAllForms();
   TheProgress().Close();  // the progress window is one of them; said again for any other kind
   const std::string text =
@@ -90,7 +91,7 @@ void FatalFileError(const std::string& path, const FileStatus& cause) {
       "\r\nYou can try to save your files as a .Bak (Rather than .Dat so they arent corrupted unless they are "
       "already)\r\nSave files as .Bak files?";
   if (MsgBox(text, Buttons::YesNo, Icon::Critical) == Answer::Yes) {
-    const RecoveryCopies copies = WriteRecoveryCopies(DataFolder(), FileStamp(Now()), true);
+    const RecoveryCopies copies = WriteRecoveryCopies(office, session, DataFolder(), FileStamp(Now()), true);
     if (copies.status.ok() && copies.paths.empty()) {
       MsgBox("No copy was written: no data file was read in this run, so there is nothing of the office to copy.",
              Buttons::Ok, Icon::Information);

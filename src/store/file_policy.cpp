@@ -45,12 +45,12 @@ void RunLoad(const LoadSteps& steps) {
     if (s.fault == FileFault::NotFound) {
       reason = "File not found!";
     } else if (!s.ok()) {
-      FatalFileError(steps.path, s);
+      FatalFileError(steps.office, steps.session, steps.path, s);
     } else {
       const FileProblem p = steps.parse(contents);
       if (p.ok()) {
-        MarkLoaded(steps.file, true);
-        RememberSetMember(steps.file, std::move(identity));
+        MarkLoaded(steps.session, steps.file, true);
+        RememberSetMember(steps.session, steps.file, std::move(identity));
         if (steps.end) steps.end();
         return;
       }
@@ -58,8 +58,8 @@ void RunLoad(const LoadSteps& steps) {
       if (p.kind != FileProblemKind::PrematureEnd) {
         // Values read before the damaged line are this file's, worth a copy;
         // a file damaged from its first line holds nothing of its own.
-        MarkLoaded(steps.file, p.line > 1);
-        FatalFileError(steps.path, StatusOfProblem(p, steps.source));
+        MarkLoaded(steps.session, steps.file, p.line > 1);
+        FatalFileError(steps.office, steps.session, steps.path, StatusOfProblem(p, steps.source));
       }
       reason = "Premature end of file!";
     }
@@ -76,7 +76,7 @@ bool gEnding = false;
 bool gTakenOver = false;
 void (*gAfterStaging)(const std::string&) = nullptr;
 
-[[noreturn]] void EndAfterLosingLock(const FileStatus& s) {
+[[noreturn]] void EndAfterLosingLock(Office& office, const Session& session, const FileStatus& s) {
   gTakenOver = gTakenOver || s.fault == FileFault::InUse || s.description == kTakenOverText;
   // Only the recovery copies are written on the way out: never the data.
   if (gEnding) EndAfterDeclinedPrompt();
@@ -84,7 +84,7 @@ void (*gAfterStaging)(const std::string&) = nullptr;
     Ending() { gEnding = true; }
     ~Ending() { gEnding = false; }
   } ending;
-  FatalFileError(LockPath(), s);
+  FatalFileError(office, session, LockPath(), s);
 }
 }  // namespace
 
@@ -92,10 +92,10 @@ bool FolderWasTakenOver() { return gTakenOver; }
 
 void SetAfterStagingHook(void (*hook)(const std::string& path)) { gAfterStaging = hook; }
 
-void CheckLockBeforeWriting() {
-  if (!HoldsLock(M())) return;
+void CheckLockBeforeWriting(Office& office, const Session& session) {
+  if (!session.HaveLock) return;
   const FileStatus s = Files().CheckLock(LockPath());
-  if (!s.ok()) EndAfterLosingLock(s);
+  if (!s.ok()) EndAfterLosingLock(office, session, s);
 }
 
 SaveBatch::~SaveBatch() { DiscardPending(); }
@@ -119,17 +119,18 @@ void SaveBatch::DiscardPending() {
 void SaveBatch::Fail(const std::string& path, const FileStatus& status) {
   DiscardPending();
   if (status.fault == FileFault::InUse) EndAfterDeclinedPrompt();
-  FatalFileError(path, status);
+  FatalFileError(office_, session_, path, status);
 }
 
-FileStatus WriteBesideDataFiles(const std::string& path, std::string_view contents) {
-  CheckLockBeforeWriting();
+FileStatus WriteBesideDataFiles(Office& office, const Session& session, const std::string& path,
+                                std::string_view contents) {
+  CheckLockBeforeWriting(office, session);
   if (FileStatus s = CheckOutputTarget(path); !s.ok()) return s;
   return WriteFileAtomic(path, contents);
 }
 
 void SaveBatch::WriteAll() {
-  CheckLockBeforeWriting();
+  CheckLockBeforeWriting(office_, session_);
   for (Item& item : items_) {
     for (;;) {
       std::string temp;
@@ -153,7 +154,7 @@ void SaveBatch::ReplaceAll() {
       const FileStatus s = Files().Replace(item.temp, item.path);
       if (s.ok()) {
         item.temp.clear();
-        RememberSetMemberAt(item.path);
+        RememberSetMemberAt(session_, item.path);
         break;
       }
       if (s.fault == FileFault::InUse && AskRetryPermissionDenied(item.path)) continue;
@@ -169,7 +170,7 @@ void SaveBatch::CommitAsSet(const std::string& notePath) {
   for (size_t i = 0; i < items_.size(); ++i) {
     staged[i] = items_[i].temp.substr(items_[i].temp.find_last_of('/') + 1);
     // What the data file was when this run read it (or when the save began).
-    const std::string& was = M().SetBase[i];
+    const std::string& was = session_.SetBase[i];
     base[i] = {staged[i], was.empty() ? "?" : was, SetMemberIdentity(items_[i].temp)};
   }
   const std::string basePath = FolderOf(notePath) + kSaveSetBaseName;
@@ -189,7 +190,7 @@ void SaveBatch::CommitAsSet(const std::string& notePath) {
   // the data files and the staged files what they were. Otherwise another
   // desk has held the folder meanwhile (and may have saved, or removed the
   // staged files as leftovers): nothing is committed.
-  FileStatus taken = HoldsLock(M()) ? Files().CheckLock(LockPath()) : FileStatus::Ok();
+  FileStatus taken = session_.HaveLock ? Files().CheckLock(LockPath()) : FileStatus::Ok();
   for (size_t i = 0; taken.ok() && i < items_.size(); ++i) {
     if (SetMemberIdentity(items_[i].path) != base[i].was || SetMemberIdentity(items_[i].temp) != base[i].stagedIs) {
       taken.fault = FileFault::Other;
@@ -200,7 +201,7 @@ void SaveBatch::CommitAsSet(const std::string& notePath) {
   if (!taken.ok()) {
     DiscardPending();
     Files().Discard(basePath);
-    EndAfterLosingLock(taken);
+    EndAfterLosingLock(office_, session_, taken);
   }
   basePath_ = basePath;  // removed with the temporaries while nothing is committed
   writeAside(notePath, ComposeSaveSetNote(staged));
@@ -215,44 +216,11 @@ void SaveBatch::FinishSet() {
   basePath_.clear();
 }
 
-void SaveFileWhole(const std::string& path, std::string contents) {
-  SaveBatch batch;
+void SaveFileWhole(Office& office, Session& session, const std::string& path, std::string contents) {
+  SaveBatch batch(office, session);
   batch.Add(path, std::move(contents));
   batch.WriteAll();
   batch.ReplaceAll();
-}
-
-// ---- progress -------------------------------------------------------------------------
-
-namespace {
-// Days between two looks at the clock: the clock is read a few thousand times
-// per pass instead of 200,000 times, which is still far finer than twice a
-// second.
-constexpr int kDaysPerLook = 25;
-}  // namespace
-
-ProgressTicker::ProgressTicker() : last_(Timer()) {}
-
-bool ProgressTicker::Due() {
-  const double now = Timer();
-  // A time of day smaller than the noted one means midnight has passed.
-  if (now - last_ >= 0.5 || now < last_) {
-    last_ = now;
-    return true;
-  }
-  return false;
-}
-
-void ProgressTicker::Check(int row, int day) {
-  if (day % kDaysPerLook != 0) return;
-  if (!Due()) return;
-  TheProgress().SetFraction((row + day / 999.0) / 99.0);
-  PumpEvents();
-}
-
-void ProgressTicker::PumpIfDue(int day) {
-  if (day % kDaysPerLook != 0) return;
-  if (Due()) PumpEvents();
 }
 
 }  // namespace tavrin

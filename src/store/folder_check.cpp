@@ -174,7 +174,7 @@ std::string DescribeProblem(const FolderProblem& p) {
 
 namespace {
 
-std::vector<FolderProblem> ReadDataFolderOnce(Model& m, const SetSources& set) {
+std::vector<FolderProblem> ReadDataFolderOnce(Office& m, const SetSources& set) {
   auto source = [&set](DataFile f) -> const std::string& { return set.PathOf(f); };
   std::vector<FolderProblem> problems;
   Report report(problems);
@@ -221,9 +221,9 @@ std::vector<FolderProblem> ReadDataFolderOnce(Model& m, const SetSources& set) {
 
 }  // namespace
 
-std::vector<FolderProblem> ReadDataFolder(Model& m) {
+std::vector<FolderProblem> ReadDataFolder(Office& m) {
   // The set as a save commits it; read again while a desk is saving.
-  const auto start = std::make_unique<Model>(m);
+  const auto start = std::make_unique<Office>(m);
   std::vector<FolderProblem> problems;
   NoteVerdict note;
   const bool steady = ReadSteadySet(DataFolder(), [&](const SetSources& set) {
@@ -269,7 +269,7 @@ std::vector<std::string> RecoveryCopyPaths(const std::string& folder, const std:
   return paths;
 }
 
-std::vector<FolderProblem> ReadRecoveryCopies(const std::string& folder, const std::string& stamp, Model& m) {
+std::vector<FolderProblem> ReadRecoveryCopies(const std::string& folder, const std::string& stamp, Office& m) {
   std::vector<FolderProblem> problems;
   Report report(problems);
   std::string contents;

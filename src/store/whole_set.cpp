@@ -37,7 +37,7 @@ std::string WhatOf(const FileProblem& p) {
 }
 
 // One attempt at reading the set; the error names the file that failed.
-WholeSetResult ReadOnce(const SetSources& sources, Model& into) {
+WholeSetResult ReadOnce(const SetSources& sources, Office& into) {
   // Pass before Users: the user file has no count of its own.
   static constexpr DataFile kReadOrder[] = {DataFile::Pass, DataFile::Users, DataFile::Where, DataFile::Start,
                                             DataFile::TimeTable};
@@ -130,14 +130,14 @@ std::string SetMemberIdentity(const std::string& path) {
          "." + std::to_string(st.st_mtim.tv_nsec);
 }
 
-void RememberSetMember(DataFile file, std::string identity) {
+void RememberSetMember(Session& session, DataFile file, std::string identity) {
   for (size_t i = 0; i < kSaveAllOrder.size(); ++i)
-    if (kSaveAllOrder[i] == file) M().SetBase[i] = std::move(identity);
+    if (kSaveAllOrder[i] == file) session.SetBase[i] = std::move(identity);
 }
 
-void RememberSetMemberAt(const std::string& path) {
+void RememberSetMemberAt(Session& session, const std::string& path) {
   for (DataFile file : kSaveAllOrder)
-    if (path == DataPath(DataFileName(file))) RememberSetMember(file, SetMemberIdentity(path));
+    if (path == DataPath(DataFileName(file))) RememberSetMember(session, file, SetMemberIdentity(path));
 }
 
 std::string ComposeSaveSetBase(const std::array<SetBaseEntry, 5>& entries) {
@@ -296,8 +296,8 @@ bool ReadSteadySet(const std::string& folder, const std::function<void(const Set
   return false;
 }
 
-WholeSetResult ReadWholeSet(const std::string& folder, Model& into) {
-  auto scratch = std::make_unique<Model>();
+WholeSetResult ReadWholeSet(const std::string& folder, Office& into) {
+  auto scratch = std::make_unique<Office>();
   WholeSetResult r;
   WholeSetResult lastFailure{false, "TimeTable.Dat: the data files kept changing while they were read"};
   const bool steady = ReadSteadySet(folder, [&](const SetSources& sources) {

@@ -16,7 +16,8 @@
 
 #include "platform/file_system.h"
 #include "store/file_contents.h"
-#include "store/model.h"
+#include "store/office.h"
+#include "store/session.h"
 
 namespace tavrin {
 
@@ -33,7 +34,7 @@ struct WholeSetResult {
 // committing; when a file changes while the set is read, it is read again.
 // Files are read without following links and never past the largest sound
 // file of their kind. `into` is changed only when the whole set reads.
-WholeSetResult ReadWholeSet(const std::string& folder, Model& into);
+WholeSetResult ReadWholeSet(const std::string& folder, Office& into);
 
 // The note naming a staged set, and the note's base: written just before the
 // note, it names the same staged files and records what each data file was
@@ -49,9 +50,10 @@ inline constexpr const char* kSaveSetBaseName = ".Tavrin-set-base";
 std::string SetMemberIdentity(const std::string& path);
 
 // After this run read or wrote the data file at path (one of the five):
-// remembers what it was, as the base of the next save of the whole set.
-void RememberSetMember(DataFile file, std::string identity);
-void RememberSetMemberAt(const std::string& path);
+// remembers in the session what it was, as the base of the next save of the
+// whole set.
+void RememberSetMember(Session& session, DataFile file, std::string identity);
+void RememberSetMemberAt(Session& session, const std::string& path);
 
 // The largest sound file of each kind, in bytes: names and passwords of up
 // to 32767 characters (the longest a text box takes), timetable rows that

@@ -16,7 +16,9 @@
 #include "serve/serve_feeds.h"
 #include "serve/serve_guard.h"
 #include "serve/serve_pages.h"
-#include "store/model.h"
+#include "store/save_all.h"
+#include "store/office.h"
+#include "store/session.h"
 #include "store/timetable_file.h"
 #include "support/test_env.h"
 #include "viewer/board.h"
@@ -30,7 +32,7 @@ bool Has(const std::string& text, const std::string& piece) { return text.find(p
 
 // Users whose names need escaping in HTML: a tag, quotes, an ampersand, an
 // accent (Windows-1252 in the model); locations likewise.
-void EscapingOffice(Model& m, int64_t today) {
+void EscapingOffice(Office& m, int64_t today) {
   m.UserNames[0] = kAdminName;
   m.UserNames[1] = "<b>Bold</b>";
   m.UserNames[2] = "O'Brien \"Ob\"";
@@ -65,7 +67,7 @@ void ExpectEscaped(const std::string& page) {
 }
 
 TEST(ServePagesTest, BoardAndWeekEscapeEveryName) {
-  auto m = std::make_unique<Model>();
+  auto m = std::make_unique<Office>();
   const int64_t today = DaysFromCivil(2026, 12, 17);  // a Thursday
   EscapingOffice(*m, today);
   const PageFrame frame{"Zo\xe9", 7, "as of 09:00:00"};
@@ -269,8 +271,8 @@ class ServeAppTest : public test::TavrinTest {
     ASSERT_NE(::mkdtemp(tmpl), nullptr);
     state_ = std::string(tmpl) + "/";
     today_ = clock.now.day;
-    EscapingOffice(M(), today_);
-    SaveAll();
+    EscapingOffice(office(), today_);
+    SaveAll(office(), session());
     OverrideInitialAdminPassword("Rubek");
     feeds_ = std::make_unique<FeedKeys>(state_);
     std::string error;
@@ -337,7 +339,7 @@ TEST_F(ServeAppTest, PagesNeedASessionAndTheJsonIsTavrinCliToday) {
   const int64_t day = today_ + 1;
   const WebResponse json = Get("/api/today", {{"date", IsoDate(day)}}, cookie);
   EXPECT_EQ(json.status, 200);
-  EXPECT_EQ(json.body, BoardJson(M(), MakeDayBoard(M(), day)));
+  EXPECT_EQ(json.body, BoardJson(office(), MakeDayBoard(office(), day)));
   EXPECT_TRUE(Has(json.body, "\"<b>Bold</b>\""));
   EXPECT_TRUE(Has(json.body, "\"O'Brien \\\"Ob\\\"\""));
   EXPECT_EQ(Get("/api/today", {{"date", "17/12/2026"}}, cookie).status, 400);
@@ -387,9 +389,9 @@ TEST_F(ServeAppTest, LogInAnswersTheSameForAWrongNameAndAWrongPassword) {
 
 TEST_F(ServeAppTest, EmptyAndInitialPasswordsAreRefused) {
   // Even where they are the stored password.
-  M().Passwords[1] = "";
-  M().Passwords[2] = "Rubek";
-  SaveAll();
+  office().Passwords[1] = "";
+  office().Passwords[2] = "Rubek";
+  SaveAll(office(), session());
   now_ += 1;
   ASSERT_TRUE(app_->Refresh());
   EXPECT_EQ(LogIn("<b>Bold</b>", "").status, 401);
@@ -426,12 +428,12 @@ TEST_F(ServeAppTest, SessionsEndWhenThePasswordChangesOrTheUserGoes) {
   const std::string bold = SessionCookie("<b>Bold</b>", "pass-1");
   const std::string fish = SessionCookie("Fish & Chips", "pass-3");
   // Zoé's password changes; Fish & Chips is deleted; the desk saves.
-  auto saved = std::make_unique<Model>();
-  M().Passwords[4] = HashPassword("new");
-  M().UserNames[3] = M().UserNames[4];
-  M().Passwords[3] = M().Passwords[4];
-  M().UserCount = 3;
-  SaveAll();
+  auto saved = std::make_unique<Office>();
+  office().Passwords[4] = HashPassword("new");
+  office().UserNames[3] = office().UserNames[4];
+  office().Passwords[3] = office().Passwords[4];
+  office().UserCount = 3;
+  SaveAll(office(), session());
   now_ += 1;
   ASSERT_TRUE(app_->Refresh());
   EXPECT_EQ(Get("/", {}, zoe).status, 401);

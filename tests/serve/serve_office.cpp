@@ -14,14 +14,17 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <memory>
 #include <string>
 
 #include "access/password_hash.h"
 #include "base/calendar.h"
 #include "platform/file_system.h"
 #include "platform/settings.h"
+#include "store/save_all.h"
 #include "store/file_paths.h"
-#include "store/model.h"
+#include "store/office.h"
+#include "store/session.h"
 #include "store/timetable_file.h"
 #include "store/whole_set.h"
 
@@ -33,7 +36,10 @@ int main(int argc, char** argv) {
   }
   std::string dir = argv[1];
   if (dir.back() != '/') dir += '/';
-  Model& m = M();
+  // The office and session of this run of the tool.
+  auto data = std::make_unique<Office>();
+  Session session;
+  Office& m = *data;
   const bool existing = ReadWholeSet(dir, m).ok;
   const int oldCount = existing ? m.UserCount : 0;
   int users = existing ? m.UserCount : 6;
@@ -94,9 +100,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "cannot take the lock: %s\n", lock.description.c_str());
     return 1;
   }
-  m.HaveLock = -1;
+  session.HaveLock = true;
   std::string failed;
   if (!SettleDataFolder(dir, failed).ok()) return 1;
-  SaveAll();
+  SaveAll(m, session);
   return 0;
 }

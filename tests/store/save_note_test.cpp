@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 
+#include "store/save_all.h"
 #include "store/file_contents.h"
 #include "store/folder_check.h"
 #include "store/timetable_file.h"
@@ -28,8 +29,8 @@ constexpr int kNew = 9002;  // the set a killed save staged
 
 class SaveNoteTest : public test::TavrinTest {
  protected:
-  static void SetStart(int start) {
-    Model& m = M();
+  void SetStart(int start) {
+    Office& m = office();
     m.UserCount = 1;
     m.UserNames[1] = "user of " + std::to_string(start);
     m.LocationCount = 1;
@@ -43,13 +44,13 @@ class SaveNoteTest : public test::TavrinTest {
   // The set kNew staged and committed beside the set kOld, as a save killed
   // right after writing its note leaves them.
   void LeaveKilledSave() {
-    M().SetBase = {};  // as a program that has read nothing yet
+    session().SetBase = {};  // as a program that has read nothing yet
     SetStart(kNew);
-    SaveAll();
+    SaveAll(office(), session());
     std::array<std::string, 5> newer;
     for (size_t i = 0; i < 5; ++i) newer[i] = ReadAll(PathOf(DataFileName(kSaveAllOrder[i])));
     SetStart(kOld);
-    SaveAll();
+    SaveAll(office(), session());
     std::array<std::string, 5> names;
     std::array<SetBaseEntry, 5> base;
     for (size_t i = 0; i < 5; ++i) {
@@ -64,14 +65,14 @@ class SaveNoteTest : public test::TavrinTest {
 
   // The start date the readers see, or 0 when the set does not read.
   int ReaderSees() {
-    auto read = std::make_unique<Model>();
+    auto read = std::make_unique<Office>();
     const WholeSetResult r = ReadWholeSet(Folder(), *read);
     EXPECT_TRUE(r.ok) << r.error;
     return r.ok ? read->StartDate : 0;
   }
   // The start date of the data files themselves, each read plainly.
   int OnDisk() {
-    auto m = std::make_unique<Model>();
+    auto m = std::make_unique<Office>();
     for (DataFile f : kSaveAllOrder)
       if (!ParseDataFile(f, ReadAll(PathOf(DataFileName(f))), *m).ok()) return 0;
     return m->StartDate;
@@ -154,7 +155,7 @@ TEST_F(SaveNoteTest, ANoteIsRolledForwardOnlyWhileItStandsForTheSetOnDisk) {
          for (DataFile f : kSaveAllOrder) {
            std::string text = ReadAll(PathOf(DataFileName(f)));
            if (f == DataFile::Start) {
-             auto m = std::make_unique<Model>();
+             auto m = std::make_unique<Office>();
              m->StartDate = 9003;
              text = ComposeStartDate(m->StartDate);
            }
@@ -171,7 +172,7 @@ TEST_F(SaveNoteTest, ANoteIsRolledForwardOnlyWhileItStandsForTheSetOnDisk) {
     if (HasFatalFailure()) return;
 
     EXPECT_EQ(ReaderSees(), c.seen);
-    auto checked = std::make_unique<Model>();
+    auto checked = std::make_unique<Office>();
     const std::vector<FolderProblem> problems = ReadDataFolder(*checked);
     EXPECT_EQ(checked->StartDate, c.seen);
     EXPECT_EQ(problems.size(), c.noteHasProblem ? 1u : 0u);
@@ -187,16 +188,16 @@ TEST_F(SaveNoteTest, ANoteIsRolledForwardOnlyWhileItStandsForTheSetOnDisk) {
     EXPECT_TRUE(ReadDataFolder(*checked).empty());
 
     // Saves work again, after a load as the program makes it.
-    M().SetBase = {};
+    session().SetBase = {};
     SetStart(9009);
-    SaveAll();
+    SaveAll(office(), session());
     EXPECT_EQ(OnDisk(), 9009);
   }
 }
 
 TEST_F(SaveNoteTest, TheSettleRemovesOnlyTheTemporariesOfTavrinsOwnFiles) {
   SetStart(kOld);
-  SaveAll();
+  SaveAll(office(), session());
   const std::vector<std::string> own = {".Pass.Dat.tmp-Ab12Cd", ".TimeTable.Dat.tmp-zzzzzz", ".Login.Dat.tmp-000000",
                                         "..Tavrin-set.tmp-abcdef", ".Users01-02-2025 10-00-00.Bak.tmp-q1w2e3"};
   const std::vector<std::string> others = {".x.tmp-Ab12Cd", ".notes.txt.tmp-abcdef",

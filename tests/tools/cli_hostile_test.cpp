@@ -17,7 +17,7 @@
 #include <memory>
 #include <thread>
 
-#include "store/timetable_file.h"
+#include "store/save_all.h"
 #include "store/file_errors.h"
 #include "store/whole_set.h"
 #include "support/test_env.h"
@@ -53,8 +53,8 @@ class CliHostileTest : public test::TavrinTest {
   }
 
   // A model that says which set it belongs to in every file.
-  static void SetGeneration(int g) {
-    Model& m = M();
+  void SetGeneration(int g) {
+    Office& m = office();
     m.UserCount = 3;
     for (int i = 1; i <= 3; ++i) m.UserNames[i] = "user " + std::to_string(i) + " of " + std::to_string(g);
     m.Passwords = {};
@@ -68,13 +68,13 @@ class CliHostileTest : public test::TavrinTest {
         m.TimeTable[u][d] = {static_cast<int16_t>((u + g) % 3), static_cast<int16_t>((u + d / 500 + g) % 3)};
   }
   // The set read is wholly generation 1 or wholly generation 2.
-  static void ExpectOneGeneration(const Model& read, int kill) {
+  void ExpectOneGeneration(const Office& read, int kill) {
     const int g = read.StartDate - 9000;
     ASSERT_TRUE(g == 1 || g == 2) << "kill " << kill << ": start date " << read.StartDate;
-    auto want = std::make_unique<Model>();
-    std::swap(*want, M());
+    auto want = std::make_unique<Office>();
+    std::swap(*want, office());
     SetGeneration(g);
-    std::swap(*want, M());
+    std::swap(*want, office());
     EXPECT_EQ(read.UserCount, 3) << "kill " << kill;
     for (int i = 1; i <= 3; ++i) EXPECT_EQ(read.UserNames[i], want->UserNames[i]) << "kill " << kill;
     EXPECT_EQ(read.Locations[1], want->Locations[1]) << "kill " << kill;
@@ -145,9 +145,9 @@ TEST_F(CliHostileTest, RejectedArgumentsAreShownEscapedAndCutShort) {
 
 TEST_F(CliHostileTest, RestoreRefusesAStampLackingACopyAndNamesIt) {
   SetGeneration(1);
-  SaveAll();
+  SaveAll(office(), session());
   const std::string before = ReadAll(PathOf("Users.Dat"));
-  WriteRecoveryCopies(Folder(), "01-02-2025 10-00-00");
+  WriteRecoveryCopies(office(), session(), Folder(), "01-02-2025 10-00-00");
   std::remove(PathOf("Users01-02-2025 10-00-00.Bak").c_str());
   std::remove(PathOf("Where01-02-2025 10-00-00.Bak").c_str());
   WriteAll(PathOf(".Pass.Dat.tmp-Ab12Cd"), std::string(1000, 'k'));  // left by a killed save
@@ -164,7 +164,7 @@ TEST_F(CliHostileTest, RestoreRefusesAStampLackingACopyAndNamesIt) {
 // full disk) leaves no partial stamp behind, and says so.
 TEST_F(CliHostileTest, ADumpThatCannotWriteEveryCopyLeavesNoPartialStamp) {
   SetGeneration(1);
-  SaveAll();
+  SaveAll(office(), session());
   const std::string to = scratch_ + "copies/";
   ASSERT_EQ(::mkdir(to.c_str(), 0755), 0);
   // The copies of Pass and Start fit; the timetable's does not.
@@ -190,8 +190,8 @@ TEST_F(CliHostileTest, ARestoreOfAMissingStampSaysWhatItDidToASaveCutShort) {
   for (const bool stale : {false, true}) {
     SCOPED_TRACE(stale ? "stale" : "sound");
     SetGeneration(2);
-    M().SetBase = {};
-    SaveAll();
+    session().SetBase = {};
+    SaveAll(office(), session());
     std::array<std::string, 5> names;
     std::array<SetBaseEntry, 5> base;
     for (size_t i = 0; i < 5; ++i) {
@@ -199,7 +199,7 @@ TEST_F(CliHostileTest, ARestoreOfAMissingStampSaysWhatItDidToASaveCutShort) {
       WriteAll(PathOf(names[i]), ReadAll(PathOf(DataFileName(kSaveAllOrder[i]))));
     }
     SetGeneration(1);
-    SaveAll();
+    SaveAll(office(), session());
     for (size_t i = 0; i < 5; ++i)
       base[i] = {names[i], SetMemberIdentity(PathOf(DataFileName(kSaveAllOrder[i]))),
                  SetMemberIdentity(PathOf(names[i]))};
@@ -219,7 +219,7 @@ TEST_F(CliHostileTest, ARestoreOfAMissingStampSaysWhatItDidToASaveCutShort) {
         << r.err;
     EXPECT_NE(r.err.find("nothing was restored"), std::string::npos) << r.err;
     EXPECT_EQ(r.err.find("nothing was changed"), std::string::npos) << r.err;
-    auto read = std::make_unique<Model>();
+    auto read = std::make_unique<Office>();
     ASSERT_TRUE(ReadWholeSet(Folder(), *read).ok);
     EXPECT_EQ(read->StartDate, stale ? 9001 : 9002);
     EXPECT_FALSE(Exists(PathOf(kSaveSetNoteName)));
@@ -232,12 +232,12 @@ TEST_F(CliHostileTest, ARestoreOfAMissingStampSaysWhatItDidToASaveCutShort) {
 // set is B's, whole, for every reader and for the next holder.
 TEST_F(CliHostileTest, ARestoreThatLostTheLockWhileStoppedCommitsNothingAndSaysSo) {
   SetGeneration(1);
-  WriteRecoveryCopies(Folder(), "01-01-2025 01-01-01");
+  WriteRecoveryCopies(office(), session(), Folder(), "01-01-2025 01-01-01");
   SetGeneration(2);
-  WriteRecoveryCopies(Folder(), "02-02-2025 02-02-02");
-  SaveAll();  // generation 2 on disk
-  auto wantB = std::make_unique<Model>();
-  *wantB = M();
+  WriteRecoveryCopies(office(), session(), Folder(), "02-02-2025 02-02-02");
+  SaveAll(office(), session());  // generation 2 on disk
+  auto wantB = std::make_unique<Office>();
+  *wantB = office();
   SetGeneration(1);
 
   ::setenv("TAVRIN_TEST_STOP_AFTER_STAGING", "TimeTable.Dat", 1);
@@ -251,7 +251,7 @@ TEST_F(CliHostileTest, ARestoreThatLostTheLockWhileStoppedCommitsNothingAndSaysS
   ASSERT_EQ(std::remove(PathOf("Lock.Dat").c_str()), 0);
   // B restores the set on disk under a later stamp, so its files are new.
   SetGeneration(2);
-  WriteRecoveryCopies(Folder(), "03-03-2025 03-03-03");
+  WriteRecoveryCopies(office(), session(), Folder(), "03-03-2025 03-03-03");
   const ToolRun b = test::RunCli({"--data-folder", Folder(), "restore", "03-03-2025 03-03-03"}, scratch_ + "b");
   ASSERT_EQ(b.status, 0) << b.err;
 
@@ -262,7 +262,7 @@ TEST_F(CliHostileTest, ARestoreThatLostTheLockWhileStoppedCommitsNothingAndSaysS
   EXPECT_EQ(ra.err.find("It is possible a corrupted file"), std::string::npos) << ra.err;
   EXPECT_FALSE(Exists(PathOf(kSaveSetNoteName)));
 
-  auto read = std::make_unique<Model>();
+  auto read = std::make_unique<Office>();
   const WholeSetResult set = ReadWholeSet(Folder(), *read);
   ASSERT_TRUE(set.ok) << set.error;
   ExpectOneGeneration(*read, 0);
@@ -271,7 +271,7 @@ TEST_F(CliHostileTest, ARestoreThatLostTheLockWhileStoppedCommitsNothingAndSaysS
   EXPECT_EQ(check.status, 0) << check.out;
   std::string failed;
   ASSERT_TRUE(SettleDataFolder(Folder(), failed).ok()) << failed;
-  auto plain = std::make_unique<Model>();
+  auto plain = std::make_unique<Office>();
   ASSERT_TRUE(ReadWholeSet(Folder(), *plain).ok);
   ExpectOneGeneration(*plain, 0);
   EXPECT_EQ(plain->StartDate, wantB->StartDate);
@@ -280,10 +280,10 @@ TEST_F(CliHostileTest, ARestoreThatLostTheLockWhileStoppedCommitsNothingAndSaysS
 TEST_F(CliHostileTest, ARestoreKilledAtAnyMomentLeavesOneWholeSet) {
   for (int g : {1, 2}) {
     SetGeneration(g);
-    WriteRecoveryCopies(Folder(), g == 1 ? "01-01-2025 01-01-01" : "02-02-2025 02-02-02");
+    WriteRecoveryCopies(office(), session(), Folder(), g == 1 ? "01-01-2025 01-01-01" : "02-02-2025 02-02-02");
   }
   SetGeneration(1);
-  SaveAll();
+  SaveAll(office(), session());
   // One whole restore, to learn how long it takes here.
   const auto t0 = std::chrono::steady_clock::now();
   ASSERT_EQ(Cli({"restore", "02-02-2025 02-02-02"}).status, 0);
@@ -306,7 +306,7 @@ TEST_F(CliHostileTest, ARestoreKilledAtAnyMomentLeavesOneWholeSet) {
       step /= 2;
     }
     // Every reader sees one whole set: the program's own reader and check.
-    auto read = std::make_unique<Model>();
+    auto read = std::make_unique<Office>();
     const WholeSetResult set = ReadWholeSet(Folder(), *read);
     ASSERT_TRUE(set.ok) << "kill " << kill << ": " << set.error;
     ExpectOneGeneration(*read, kill);
@@ -318,7 +318,7 @@ TEST_F(CliHostileTest, ARestoreKilledAtAnyMomentLeavesOneWholeSet) {
   }
   EXPECT_EQ(cutShort, kKills);
   // The next holder finishes what was cut short and leaves five plain files.
-  auto last = std::make_unique<Model>();
+  auto last = std::make_unique<Office>();
   ASSERT_TRUE(ReadWholeSet(Folder(), *last).ok);
   std::string failed;
   ASSERT_TRUE(SettleDataFolder(Folder(), failed).ok());
@@ -326,7 +326,7 @@ TEST_F(CliHostileTest, ARestoreKilledAtAnyMomentLeavesOneWholeSet) {
   for (const std::string& name : FilesInFolder())
     if (name.find(".Bak") == std::string::npos && name != "Lock.Dat") plain.push_back(name);
   EXPECT_EQ(plain, (std::vector<std::string>{"Pass.Dat", "Start.Dat", "TimeTable.Dat", "Users.Dat", "Where.Dat"}));
-  auto settled = std::make_unique<Model>();
+  auto settled = std::make_unique<Office>();
   ASSERT_TRUE(ReadWholeSet(Folder(), *settled).ok);
   ExpectOneGeneration(*settled, kill);
   EXPECT_EQ(settled->StartDate, last->StartDate);

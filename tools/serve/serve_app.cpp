@@ -149,7 +149,7 @@ bool WebApp::Refresh() {
     std::lock_guard lock(dataMutex_);
     if (data_ && stamp == stamp_) return false;
   }
-  auto model = std::make_shared<Model>();
+  auto model = std::make_shared<Office>();
   const WholeSetResult r = ReadWholeSet(settings_.dataFolder, *model);
   if (!r.ok) {
     std::lock_guard lock(dataMutex_);
@@ -339,7 +339,7 @@ WebResponse WebApp::Feed(const WebRequest& req, const DataSnapshot& data) {
   const std::string name = rest.substr(slash + 1, rest.size() - slash - 1 - 4);
   if (token.size() != 64 || name.empty() || name.find('/') != std::string::npos) return notFound;
 
-  const Model& m = *data.model;
+  const Office& m = *data.model;
   const int64_t today = Now().day;
   const int64_t from = today - 7 * kFeedWeeksBack, to = today + 7 * kFeedWeeksAhead;
   WebResponse r;
@@ -425,7 +425,7 @@ WebResponse WebApp::Handle(const WebRequest& req) {
       }
       return Page(401, LoginPage({}));
     }
-    const Model& m = *data->model;
+    const Office& m = *data->model;
     const int64_t today = Now().day;
     std::optional<int64_t> date;
     if (const std::string d = Param(req, "date"); !d.empty() && !(date = ParseIsoDate(d))) {

@@ -19,7 +19,7 @@
 
 #include "serve/serve_feeds.h"
 #include "serve/serve_guard.h"
-#include "store/model.h"
+#include "store/office.h"
 
 namespace tavrin::serve {
 
@@ -45,7 +45,7 @@ struct WebResponse {
 
 // One whole reading of the data folder, with what every request needs.
 struct DataSnapshot {
-  std::shared_ptr<const Model> model;
+  std::shared_ptr<const Office> model;
   std::vector<std::string> keys;  // person key of users 0..UserCount
   struct Person {
     int index = 0;

@@ -31,7 +31,7 @@
 #include "platform/settings.h"
 #include "serve/serve_app.h"
 #include "serve/serve_feeds.h"
-#include "store/model.h"
+#include "store/office.h"
 #include "store/whole_set.h"
 #include "base/person_key.h"
 
@@ -229,7 +229,7 @@ bool PrepareStateDir(const std::string& stateDir, const std::string& dataFolder)
 
 int Revoke(const Options& o, const std::string& dataFolder, FeedKeys& feeds) {
   const std::string key = Utf8ToCp1252(o.revoke);
-  auto m = std::make_unique<Model>();
+  auto m = std::make_unique<Office>();
   const WholeSetResult r = ReadWholeSet(dataFolder, *m);
   if (r.ok) {
     const int count = std::clamp<int>(m->UserCount, 0, kMaxIndex);

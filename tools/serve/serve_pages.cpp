@@ -68,7 +68,7 @@ std::string Foot(const PageFrame& frame) {
   return out;
 }
 
-std::string NamesHtml(const Model& m, const std::vector<int16_t>& users) {
+std::string NamesHtml(const Office& m, const std::vector<int16_t>& users) {
   std::string out;
   for (size_t i = 0; i < users.size(); ++i) {
     if (i) out += ", ";
@@ -232,7 +232,7 @@ std::string LiveScript() {
 )js";
 }
 
-std::string BoardPage(const Model& m, int64_t date, int64_t today, const PageFrame& frame) {
+std::string BoardPage(const Office& m, int64_t date, int64_t today, const PageFrame& frame) {
   const DayBoard b = MakeDayBoard(m, date);
   const LocationColours colours(m.Locations, m.LocationCount);
   std::string out = Head("Who's Where", frame, "Board");
@@ -269,7 +269,7 @@ std::string BoardPage(const Model& m, int64_t date, int64_t today, const PageFra
   return out;
 }
 
-std::string WeekPage(const Model& m, int64_t date, int64_t today, std::string_view filter, const PageFrame& frame) {
+std::string WeekPage(const Office& m, int64_t date, int64_t today, std::string_view filter, const PageFrame& frame) {
   const int64_t monday = MondayOf(date);
   const LocationColours colours(m.Locations, m.LocationCount);
   const std::string keep = filter.empty() ? std::string() : "&amp;q=" + HtmlEscape(UrlEncode(filter));

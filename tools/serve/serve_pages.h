@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "store/model.h"
+#include "store/office.h"
 
 namespace tavrin::serve {
 
@@ -38,10 +38,10 @@ std::string StyleSheet();
 std::string LiveScript();
 
 // GET /: the board of `date`, as the Who's Where window shows it.
-std::string BoardPage(const Model& m, int64_t date, int64_t today, const PageFrame& frame);
+std::string BoardPage(const Office& m, int64_t date, int64_t today, const PageFrame& frame);
 // GET /week: Monday to Friday of the week that holds `date`, every user a row,
 // only those whose name holds `filter` (letter case ignored) when it is not empty.
-std::string WeekPage(const Model& m, int64_t date, int64_t today, std::string_view filter, const PageFrame& frame);
+std::string WeekPage(const Office& m, int64_t date, int64_t today, std::string_view filter, const PageFrame& frame);
 // GET /calendar: the user's own feed and the team's, as full addresses.
 std::string CalendarPage(std::string_view ownUrl, std::string_view teamUrl, const PageFrame& frame);
 // GET /login, and the answer to a refused login (message empty: none).
