@@ -14,11 +14,13 @@
 #include <algorithm>
 
 #include "platform/qt_controls.h"
+#include "platform/qt_shortcut_click.h"
 #include "platform/qt_text.h"
 #include "base/calendar.h"
 #include "platform/seams.h"
 #include "store/timetable_file.h"
-#include "store/model.h"
+#include "store/office.h"
+#include "store/session.h"
 
 namespace tavrin {
 namespace {
@@ -41,7 +43,8 @@ int Px(int twips) { return Form::Tw(twips); }
 
 }  // namespace
 
-frmEdit2::frmEdit2() : Form(FormId::frmEdit2) {
+frmEdit2::frmEdit2(Office& office, Session& session)
+    : Form(FormId::frmEdit2), office_(office), session_(session) {
   setWindowTitle(QStringLiteral("Edit Form"));
   SetSizeTwips(kMargin + kListWidth + kGap + kColumn + kMargin, kStartHeight);
   setMinimumSize(width(), Px(kMinHeight));
@@ -76,7 +79,12 @@ frmEdit2::frmEdit2() : Form(FormId::frmEdit2) {
   cmdGoTo = MakeButton(this, "cmdGoTo", QStringLiteral("&Go to\u2026"), 0, 0, 0, 0);
   // Not default buttons, not even while they have the focus: Enter keeps
   // doing what it did before they were here.
-  for (QPushButton* b : {cmdFill, cmdCopyWeek, cmdToday, cmdGoTo}) b->setAutoDefault(false);
+  // Their access keys act at once, so that keys typed right after them
+  // find the days they selected.
+  for (QPushButton* b : {cmdFill, cmdCopyWeek, cmdToday, cmdGoTo}) {
+    b->setAutoDefault(false);
+    PressAtOnceOnAccessKey(b);
+  }
   auto* goTo = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_G), this);
   connect(goTo, &QShortcut::activated, this, [this] { cmdGoTo_Click(); });
 
@@ -125,8 +133,8 @@ void frmEdit2::resizeEvent(QResizeEvent* e) {
 }
 
 void frmEdit2::FormLoad() {
-  const Model& m = M();
-  days_.Load(m, m.TargetUser);
+  const Office& m = office_;
+  days_.Load(m, session_.TargetUser);
   const LocationPositions& map = days_.Positions();
 
   QString owner = days_.TargetUser() >= 0 ? FromModel(m.UserNames[static_cast<size_t>(days_.TargetUser())]) : QString();
@@ -176,7 +184,17 @@ void frmEdit2::List1_Click() {
 void frmEdit2::cmbWhereAM_Click() { SetHalf(kAM, cmbWhereAM); }
 void frmEdit2::cmbWherePM_Click() { SetHalf(kPM, cmbWherePM); }
 
-void frmEdit2::SetHalf(int half, QComboBox* combo) { ShowLines(days_.SetSelectedHalf(half, combo->currentIndex())); }
+void frmEdit2::SetHalf(int half, QComboBox* combo) {
+  // The choice is for the lines the list shows as selected, even should the
+  // days kept for the drop-downs have fallen behind them.
+  std::vector<int> shown;
+  const QModelIndexList picked = List1->selectionModel()->selectedRows();
+  shown.reserve(static_cast<size_t>(picked.size()));
+  for (const QModelIndex& i : picked) shown.push_back(i.row());
+  std::sort(shown.begin(), shown.end());
+  if (shown != days_.Selected()) days_.ShowDays(shown);
+  ShowLines(days_.SetSelectedHalf(half, combo->currentIndex()));
+}
 
 void frmEdit2::cmdFill_Click() {
   if (fill_) return;
@@ -263,8 +281,8 @@ void frmEdit2::GoToLine(int n) {
 
 void frmEdit2::cmdOk_Click() {
   days_.StoreShownDay(cmbWhereAM->currentIndex(), cmbWherePM->currentIndex());
-  days_.WriteBack(M());
-  SaveTimeTable();
+  days_.WriteBack(office_);
+  SaveTimeTable(office_, session_);
   UnloadForm(FormId::frmEdit2);
   ShowForm(FormId::frmMain);
 }

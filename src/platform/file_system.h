@@ -6,8 +6,10 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tavrin {
 
@@ -35,6 +37,11 @@ class FileSystem {
   // folder) is Other and named as what it is, and a file larger than limit is
   // Other too, never read whole.
   virtual FileStatus ReadFile(const std::string& path, std::string& contents, size_t limit = kAnySize) = 0;
+
+  // Reads at most the last `limit` bytes of a file, opened as ReadFile opens
+  // it; `partial` tells whether the file is longer than what was read. A file
+  // that shrinks meanwhile gives what could be read.
+  virtual FileStatus ReadTail(const std::string& path, std::string& contents, size_t limit, bool& partial) = 0;
 
   // Writes contents to a new temporary file in the folder of path and flushes
   // it to disk; on success tempPath names it. Nothing is left behind on failure.
@@ -76,9 +83,11 @@ void InstallFileSystem(FileSystem* fs);
 FileSystem& RealFileSystem();
 
 // Removes the temporaries that a save cut short (a kill, a power cut) left in
-// folder. Only the holder of the lock saves, so the holder may call this, and
-// only after a save set cut short has been finished (store/whole_set.h).
-void RemoveLeftoverTemporaries(const std::string& folder);
+// folder: ".<name>.tmp-XXXXXX" for each name that isOwnName accepts, the
+// names the program itself writes; anything else is left alone. Only the
+// holder of the lock saves, so the holder may call this, and only after a
+// save set cut short has been finished (store/whole_set.h).
+void RemoveLeftoverTemporaries(const std::string& folder, bool (*isOwnName)(std::string_view name));
 
 // True for a name WriteTemp gives a temporary of target: ".<target>.tmp-XXXXXX".
 bool IsTemporaryOf(std::string_view name, std::string_view target);
@@ -93,6 +102,13 @@ std::string FileIdentity(const std::string& path);
 // "." + name + ".tmp-XXXXXX".
 inline constexpr size_t kTempNameExtra = 12;
 inline constexpr size_t kLongestSavedName = 255 - kTempNameExtra;
+// True when the last part of path (after its last "/") is at most
+// kLongestSavedName bytes; the folders before it may be as long as the
+// system allows.
+inline bool FitsSavedName(std::string_view path) {
+  const size_t slash = path.find_last_of('/');
+  return (slash == std::string_view::npos ? path.size() : path.size() - slash - 1) <= kLongestSavedName;
+}
 
 // WriteTemp then Replace; on a failed Replace the temporary is discarded.
 FileStatus WriteFileAtomic(const std::string& path, std::string_view contents);
@@ -102,5 +118,23 @@ FileStatus WriteFileAtomic(const std::string& path, std::string_view contents);
 // file, but not flushed, since a power cut can lose no more than a copy the
 // next run makes again. Outside the data folder only; never through a link.
 FileStatus WriteFileReplacing(const std::string& path, std::string_view contents);
+
+// Contents made while they are written, so that a large output never sits in
+// memory as a whole: the producer hands every piece to the sink it is given,
+// stops when the sink returns false (a write failed) and returns whether it
+// made everything.
+using PieceSink = std::function<bool(std::string_view piece)>;
+using ContentsProducer = std::function<bool(const PieceSink& sink)>;
+
+// WriteFileAtomic and WriteFileReplacing with streamed contents. Until the
+// rename, the temporary is held under an exclusive flock, so that
+// RemoveLeftoverTemporariesOf leaves a run still writing alone.
+FileStatus WriteFileAtomicStreamed(const std::string& path, const ContentsProducer& produce);
+FileStatus WriteFileReplacingStreamed(const std::string& path, const ContentsProducer& produce);
+
+// Removes the temporaries that a write of one of `names` in folder cut short
+// (a killed run) left there: ".<name>.tmp-XXXXXX" only, and none that a
+// running write still holds. Nothing else in the folder is touched.
+void RemoveLeftoverTemporariesOf(const std::string& folder, const std::vector<std::string>& names);
 
 }  // namespace tavrin

@@ -4,7 +4,6 @@
 #include <QComboBox>
 #include <QSpinBox>
 #include <QDate>
-#include <QDateEdit>
 #include <QEvent>
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -18,7 +17,8 @@
 #include "platform/qt_text.h"
 #include "setup/setup_actions.h"
 #include "base/calendar.h"
-#include "store/model.h"
+#include "store/office.h"
+#include "store/session.h"
 
 namespace tavrin {
 namespace {
@@ -74,7 +74,8 @@ int SelectedPosition(const QListWidget* list) {
 
 }  // namespace
 
-frmSetup::frmSetup() : Form(FormId::frmSetup) {
+frmSetup::frmSetup(Office& office, Session& session)
+    : Form(FormId::frmSetup), office_(office), session_(session) {
   setWindowTitle(QStringLiteral("Setup Form"));
   SetSizeTwips(6015, 5685);
 
@@ -89,10 +90,7 @@ frmSetup::frmSetup() : Form(FormId::frmSetup) {
                   {&cmdDelLoc, "cmdDelLoc", "Delete Selected Location"}});
 
   lblStart = MakeLabel(this, "lblStart", QStringLiteral("Start Date :"), 120, 4320, 1215, 255);
-  dtpStart = new QDateEdit(this);
-  dtpStart->setObjectName(QStringLiteral("dtpStart"));
-  dtpStart->setCalendarPopup(true);
-  dtpStart->setDisplayFormat(QStringLiteral("dddd dd/MM/yyyy"));
+  dtpStart = new DateField(this, QStringLiteral("dtpStart"), QStringLiteral("dddd dd/MM/yyyy"));
   Place(dtpStart, 1440, 4320, 2895, 375);
   connect(dtpStart, &QDateEdit::dateChanged, this, [this](QDate d) { picked_ = kDayZero.daysTo(d); });
   // The drop-down calendar is a popup window of its own: its hiding is the
@@ -170,10 +168,10 @@ frmSetup::frmSetup() : Form(FormId::frmSetup) {
 }
 
 void frmSetup::FormLoad() {
-  const Model& m = M();
+  const Office& m = office_;
   int okTop = 0;
   int width = 6015;
-  if (IsAdminSession(m)) {
+  if (session_.IsAdmin) {
     okTop = 4320 + 255 + 240;  // below the start date
     width = 6240 + 4695;       // the Office frame beside
   } else {
@@ -290,7 +288,7 @@ void frmSetup::SetPickedDate(int64_t days) {
 }
 
 void frmSetup::cmdAddUsr_Click() {
-  if (!AddNewUser(work_)) return;
+  if (!AddNewUser(office_, session_, work_)) return;
   lstUsers->addItem(FromModel(work_.WorkUserNames[work_.WorkUserCount]));
   ShowMembers();
   // The password window takes the new user's first password and shows this
@@ -307,7 +305,7 @@ void frmSetup::cmdEditUser_Click() {
 }
 
 void frmSetup::cmdDelUser_Click() {
-  if (DeleteSelectedUser(work_, SelectedPosition(lstUsers))) {
+  if (DeleteSelectedUser(office_, session_, work_, SelectedPosition(lstUsers))) {
     ShowUsers();
     ShowMembers();
   }
@@ -327,18 +325,18 @@ void frmSetup::cmdDelLoc_Click() {
 
 void frmSetup::dtpStart_CloseUp() {
   const int64_t picked = PickedDate();
-  const int64_t shown = OfferMonday(picked, M().StartDate);
+  const int64_t shown = OfferMonday(picked, office_.StartDate);
   if (shown != picked) SetPickedDate(shown);
 }
 
 void frmSetup::cmdOk_Click() {
-  if (CommitSetup(work_, PickedDate()) != CommitOutcome::Committed) return;
+  if (CommitSetup(office_, session_, work_, PickedDate()) != CommitOutcome::Committed) return;
   UnloadForm(FormId::frmSetup);
   ShowForm(FormId::frmMain);
 }
 
 void frmSetup::cmdCancel_Click() {
-  CancelSetup(work_);
+  CancelSetup(office_, work_);
   UnloadForm(FormId::frmSetup);
   ShowForm(FormId::frmMain);
 }

@@ -9,8 +9,11 @@
 #include <QPointer>
 #include <cstdint>
 
+#include "platform/qt_date_field.h"
 #include "platform/qt_forms.h"
 #include "setup/setup_work.h"
+#include "store/office.h"
+#include "store/session.h"
 
 class QComboBox;
 class QDateEdit;
@@ -25,9 +28,9 @@ namespace tavrin {
 class frmSetup : public Form {
   Q_OBJECT
  public:
-  frmSetup();
+  frmSetup(Office& office, Session& session);
 
-  // Layout by role, then the working state and both lists from the model, and
+  // Layout by role, then the working state and both lists from the office, and
   // the start date into the picker.
   void FormLoad() override;
 
@@ -69,7 +72,7 @@ class frmSetup : public Form {
   QPushButton* cmdEditLoc;
   QPushButton* cmdDelLoc;
   QLabel* lblStart;
-  QDateEdit* dtpStart;
+  DateField* dtpStart;
   QPushButton* cmdOk;
   QPushButton* cmdCancel;
   QGroupBox* fraOffice;
@@ -108,6 +111,10 @@ class frmSetup : public Form {
   // holds a start date that lies beyond the dates the picker can show.
   int64_t picked_ = 0;
   QPointer<QWidget> popup_;  // the picker's drop-down calendar
+
+  // The office and session this window works on, given by its factory.
+  Office& office_;
+  Session& session_;
 };
 
 }  // namespace tavrin

@@ -8,9 +8,11 @@
 #include "platform/qt_controls.h"
 #include "platform/seams.h"
 #include "shell/session_end.h"
-#include "store/list_files.h"
+#include "store/list_storage.h"
+#include "store/save_all.h"
 #include "store/timetable_file.h"
-#include "store/model.h"
+#include "store/office.h"
+#include "store/session.h"
 #include "viewer/qt_data_watch.h"
 
 namespace tavrin {
@@ -21,7 +23,8 @@ constexpr int kRows[] = {0, 600, 1200, 1800, 2400};
 
 }  // namespace
 
-frmMain::frmMain() : Form(FormId::frmMain) {
+frmMain::frmMain(Office& office, Session& session)
+    : Form(FormId::frmMain), office_(office), session_(session) {
   setWindowTitle(QStringLiteral("Main Form"));
   SetSizeTwips(5655, 2880);
 
@@ -63,14 +66,14 @@ frmMain::frmMain() : Form(FormId::frmMain) {
 }
 
 void frmMain::FormLoad() {
-  if (IsViewOnly(M())) {
+  if (session_.ViewOnly) {
     // Looking only: the windows that show the data, and the ways out.
     setWindowTitle(QStringLiteral("Main Form (view only)"));
     for (QPushButton* b : findChildren<QPushButton*>()) {
       b->setEnabled(b == cmdViewTime || b == cmdWhere || b == cmdLogout || b == cmdExit);
     }
   }
-  if (IsAdminSession(M())) {
+  if (session_.IsAdmin) {
     cmdEdit->setText(QStringLiteral("Edit A Timetable"));
     cmdPwd->setText(QStringLiteral("View/Edit Passwords"));
   }
@@ -86,11 +89,10 @@ void frmMain::OpenInstead(FormId id) {
 }
 
 void frmMain::cmdEdit_Click() {
-  Model& m = M();
-  if (IsAdminSession(m)) {
+  if (session_.IsAdmin) {
     OpenInstead(FormId::frmEdit);
   } else {
-    m.TargetUser = m.CurrentUser;
+    session_.TargetUser = session_.CurrentUser;
     OpenInstead(FormId::frmEdit2);
   }
 }
@@ -100,7 +102,7 @@ void frmMain::cmdViewTime_Click() { OpenInstead(FormId::frmView); }
 void frmMain::cmdSetup_Click() { OpenInstead(FormId::frmSetup); }
 
 void frmMain::cmdPwd_Click() {
-  const FormId id = IsAdminSession(M()) ? FormId::frmEditAllPwd : FormId::frmEditOwnPwd;
+  const FormId id = session_.IsAdmin ? FormId::frmEditAllPwd : FormId::frmEditOwnPwd;
   ShowForm(id);
   if (IsLoaded(id)) hide();
 }
@@ -111,8 +113,8 @@ void frmMain::cmdSavLoc_Click() { SaveAndLook(SaveLocations); }
 void frmMain::cmdSaveStart_Click() { SaveAndLook(SaveStartDate); }
 void frmMain::cmdSavAll_Click() { SaveAndLook(SaveAll); }
 
-void frmMain::SaveAndLook(void (*save)()) {
-  save();
+void frmMain::SaveAndLook(void (*save)(Office&, Session&)) {
+  save(office_, session_);
   LookAfterSave();
 }
 
@@ -128,14 +130,14 @@ void frmMain::showEvent(QShowEvent* e) {
 void frmMain::cmdWhere_Click() { ShowForm(FormId::frmBoard); }
 
 void frmMain::cmdLogout_Click() {
-  if (IsViewOnly(M())) {
+  if (session_.ViewOnly) {
     // Nothing was changed, so nothing is saved or logged.
     for (FormId id : {FormId::frmBoard, FormId::frmView, FormId::frmMain}) UnloadForm(id);
-    frmLock::ViewOnlyEnded();
+    frmLock::ViewOnlyEnded(session_);
     return;
   }
   UnloadForm(FormId::frmBoard);
-  SaveAndLogOut();
+  SaveAndLogOut(office_, session_);
   // No window of this session stays open for the next login: the main menu
   // is loaded afresh for its user, and nothing this user opened survives.
   UnloadAllForms();
@@ -144,8 +146,8 @@ void frmMain::cmdLogout_Click() {
 
 void frmMain::cmdExit_Click() {
   hide();
-  if (IsViewOnly(M())) EndProgram(0);  // nothing saved, nothing logged
-  SaveAndExit();
+  if (session_.ViewOnly) EndProgram(0);  // nothing saved, nothing logged
+  SaveAndExit(office_, session_);
 }
 
 }  // namespace tavrin

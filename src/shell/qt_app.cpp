@@ -30,12 +30,12 @@ void MakeDefaultDataFolder() {
 
 }  // namespace
 
-void Main() {
+void Main(Office& office, Session& session) {
   InstallQtPlatform();
   InstallPasswordHashing();
-  RegisterAllForms();
+  RegisterAllForms(office, session);
   MakeDefaultDataFolder();
-  StartRun();
+  StartRun(session);
   ShowForm(FormId::frmLock);
 }
 

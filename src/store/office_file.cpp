@@ -261,15 +261,9 @@ std::optional<int64_t> ParseIsoDate(std::string_view t) {
 
 // ---- in the program -------------------------------------------------------------
 
-namespace {
-// What the last load or save of this run found in Office.Dat.
-OfficeCalendar gOnDisk;
-bool gUnknown = false;  // what is on disk is not known: always save
-}  // namespace
-
 std::string OfficePath() { return DataPath(kOfficeFileName); }
 
-void LoadOfficeCalendar(OfficeCalendar& into) {
+void LoadOfficeCalendar(Office& office, Session& session) {
   const std::string path = OfficePath();
   std::string contents;
   FileStatus s;
@@ -279,24 +273,26 @@ void LoadOfficeCalendar(OfficeCalendar& into) {
     if (!AskRetryPermissionDenied(path)) EndAfterDeclinedPrompt();
   }
   if (s.fault == FileFault::NotFound) {
-    into = OfficeCalendar();
-    RememberOfficeCalendar(into);
+    office.Calendar = OfficeCalendar();
+    RememberOfficeCalendar(session, office.Calendar);
     return;
   }
-  if (!s.ok()) FatalFileError(path, s);
-  const FileProblem p = ParseOfficeFile(contents, into);
+  if (!s.ok()) FatalFileError(office, session, path, s);
+  const FileProblem p = ParseOfficeFile(contents, office.Calendar);
   if (p.kind == FileProblemKind::DamagedCheck) EndAfterBadCheck();
-  if (!p.ok()) FatalFileError(path, StatusOfProblem(p, "LoadOffice"));
-  RememberOfficeCalendar(into);
+  if (!p.ok()) FatalFileError(office, session, path, StatusOfProblem(p, "LoadOffice"));
+  RememberOfficeCalendar(session, office.Calendar);
 }
 
-bool OfficeCalendarChanged(const OfficeCalendar& now) { return gUnknown || !(now == gOnDisk); }
-
-void RememberOfficeCalendar(const OfficeCalendar& saved) {
-  gOnDisk = saved;
-  gUnknown = false;
+bool OfficeCalendarChanged(const Office& office, const Session& session) {
+  return session.OfficeOnDiskUnknown || !(office.Calendar == session.OfficeOnDisk);
 }
 
-void ForgetOfficeCalendarOnDisk() { gUnknown = true; }
+void RememberOfficeCalendar(Session& session, const OfficeCalendar& saved) {
+  session.OfficeOnDisk = saved;
+  session.OfficeOnDiskUnknown = false;
+}
+
+void ForgetOfficeCalendarOnDisk(Session& session) { session.OfficeOnDiskUnknown = true; }
 
 }  // namespace tavrin

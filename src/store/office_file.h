@@ -8,7 +8,9 @@
 #include <string_view>
 
 #include "store/file_contents.h"
+#include "store/office.h"
 #include "store/office_calendar.h"
+#include "store/session.h"
 
 namespace tavrin {
 
@@ -46,17 +48,18 @@ std::optional<int64_t> ParseIsoDate(std::string_view text);
 
 std::string OfficePath();
 
-// Reads Office.Dat of the data folder into `into`: missing means nothing set.
-// A file in use is retried on request; a record check that does not match
-// ends the program ("CRC wrong!"), any other damage goes to FatalFileError.
-// Remembers what was read, for OfficeCalendarChanged.
-void LoadOfficeCalendar(OfficeCalendar& into);
-// Whether `now` differs from what the last load (or save) found.
-bool OfficeCalendarChanged(const OfficeCalendar& now);
+// Reads Office.Dat of the data folder into office.Calendar: missing means
+// nothing set. A file in use is retried on request; a record check that does
+// not match ends the program ("CRC wrong!"), any other damage goes to
+// FatalFileError. The session remembers what was read.
+void LoadOfficeCalendar(Office& office, Session& session);
+// Whether the office's calendar differs from what the session last found in
+// (or wrote to) Office.Dat.
+bool OfficeCalendarChanged(const Office& office, const Session& session);
 // After a save put Office.Dat in place.
-void RememberOfficeCalendar(const OfficeCalendar& saved);
+void RememberOfficeCalendar(Session& session, const OfficeCalendar& saved);
 // Makes the next save of the whole set write Office.Dat whatever it holds
 // (a restore, which did not load it).
-void ForgetOfficeCalendarOnDisk();
+void ForgetOfficeCalendarOnDisk(Session& session);
 
 }  // namespace tavrin

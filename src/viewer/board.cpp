@@ -23,11 +23,11 @@ int FirstDayOnOrAfter(int32_t startDate, int64_t date) {
   return lo;
 }
 
-int LocationCountOf(const Model& m) { return std::clamp<int>(m.LocationCount, 0, kMaxIndex); }
+int LocationCountOf(const Office& m) { return std::clamp<int>(m.LocationCount, 0, kMaxIndex); }
 
 }  // namespace
 
-DayPlaces PlacesOf(const Model& m, int user, int day) {
+DayPlaces PlacesOf(const Office& m, int user, int day) {
   const auto& v = m.TimeTable[static_cast<size_t>(user)][static_cast<size_t>(day)];
   const int am = v[kAM];
   const int pm = v[kPM] == 0 ? am : v[kPM];
@@ -42,7 +42,7 @@ std::vector<std::string> HeadcountLines(const Headcount& h) {
           "Not recorded: " + std::to_string(h.notRecorded)};
 }
 
-std::optional<std::vector<bool>> TeamFilter(const Model& m, std::string_view team) {
+std::optional<std::vector<bool>> TeamFilter(const Office& m, std::string_view team) {
   const Team* t = FindTeam(m.Calendar, team);
   if (!t) return std::nullopt;
   std::vector<bool> in = TeamMembersOf(
@@ -52,7 +52,7 @@ std::optional<std::vector<bool>> TeamFilter(const Model& m, std::string_view tea
   return in;
 }
 
-DayBoard MakeDayBoard(const Model& m, int64_t date, const std::vector<bool>* onlyUsers) {
+DayBoard MakeDayBoard(const Office& m, int64_t date, const std::vector<bool>* onlyUsers) {
   DayBoard b;
   b.date = date;
   b.workingDay = WorkingDayIndexOf(m.StartDate, date);
@@ -110,12 +110,6 @@ int64_t StepBoardDate(int32_t startDate, int64_t date, int step) {
   if (d < 0) d = 0;
   if (d >= kDays) d = kDays - 1;
   return WorkingDayDate(startDate, d);
-}
-
-std::string_view WeekdayName(int64_t date) {
-  static constexpr std::string_view kNames[] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
-                                                "Thursday", "Friday", "Saturday"};
-  return kNames[Weekday(date) - 1];
 }
 
 std::string BoardHeading(int32_t startDate, int64_t date) {

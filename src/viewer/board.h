@@ -9,7 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "store/model.h"
+#include "base/calendar.h"
+#include "store/office.h"
 
 namespace tavrin {
 
@@ -54,16 +55,16 @@ struct DayPlaces {
   int am = 0;
   int pm = 0;
 };
-DayPlaces PlacesOf(const Model& m, int user, int day);
+DayPlaces PlacesOf(const Office& m, int user, int day);
 
 // The board of the day on `date`. The administrator is never listed; a PM
 // value of 0 means the same place as the morning. With `onlyUsers` (one entry
 // per user index), only the users it marks are listed and counted.
-DayBoard MakeDayBoard(const Model& m, int64_t date, const std::vector<bool>* onlyUsers = nullptr);
+DayBoard MakeDayBoard(const Office& m, int64_t date, const std::vector<bool>* onlyUsers = nullptr);
 
 // The users of the team named `team` (by person key), one entry per user
 // index 0..99; nullopt when there is no such team.
-std::optional<std::vector<bool>> TeamFilter(const Model& m, std::string_view team);
+std::optional<std::vector<bool>> TeamFilter(const Office& m, std::string_view team);
 
 // The day a board opens on: today when it is one of the working days, else
 // the next working day; today before the first working day gives the first,
@@ -75,8 +76,6 @@ int64_t DefaultBoardDate(int32_t startDate, int64_t today);
 // steps to the nearest working day on that side.
 int64_t StepBoardDate(int32_t startDate, int64_t date, int step);
 
-// "Sunday" .. "Saturday", the day of the week of `date`.
-std::string_view WeekdayName(int64_t date);
 
 // The line above the board: "Tuesday 17/12/2026" for a working day, else what
 // the day is: "Saturday 21/12/2026 is not a working day." inside the 1000

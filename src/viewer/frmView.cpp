@@ -25,7 +25,8 @@
 #include "platform/qt_controls.h"
 #include "platform/qt_text.h"
 #include "platform/seams.h"
-#include "store/model.h"
+#include "store/office.h"
+#include "store/session.h"
 #include "store/view_data.h"
 #include "viewer/qt_data_watch.h"
 #include "viewer/grid_csv.h"
@@ -55,7 +56,8 @@ const QDate& BaseDate() {
 
 // ---- frmView ---------------------------------------------------------------------------
 
-frmView::frmView() : Form(FormId::frmView) {
+frmView::frmView(Office& office, Session& session)
+    : Form(FormId::frmView), office_(office), session_(session) {
   setWindowTitle(QStringLiteral("View Form"));
   SetSizeTwips(9075, 6270);
 
@@ -86,14 +88,8 @@ frmView::frmView() : Form(FormId::frmView) {
   Label2 = MakeLabel(this, "Label2", QStringLiteral("Date From :"), 0, 4680, 1215, 255);
   Label3 = MakeLabel(this, "Label3", QStringLiteral("Date To :"), 1440, 4680, 1215, 255);
 
-  dtpFrom = new QDateEdit(this);
-  dtpTo = new QDateEdit(this);
-  dtpFrom->setObjectName(QStringLiteral("dtpFrom"));
-  dtpTo->setObjectName(QStringLiteral("dtpTo"));
-  for (QDateEdit* picker : {dtpFrom, dtpTo}) {
-    picker->setCalendarPopup(true);
-    picker->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-  }
+  dtpFrom = new DateField(this, QStringLiteral("dtpFrom"));
+  dtpTo = new DateField(this, QStringLiteral("dtpTo"));
   Place(dtpFrom, 0, 5040, 1455, 375);
   Place(dtpTo, 1440, 5040, 1455, 375);
 
@@ -143,7 +139,7 @@ frmView::frmView() : Form(FormId::frmView) {
   connect(cmdPrint, &QPushButton::clicked, this, [this] { cmdPrint_Click(); });
   connect(cmdClose, &QPushButton::clicked, this, [this] { cmdClose_Click(); });
   connect(&DataWatch::Instance(), &DataWatch::refreshed, this, [this] {
-    if (IsViewOnly(M())) RefreshFromModel();
+    if (session_.ViewOnly) RefreshFromModel();
   });
   connect(cmdSaveCsv, &QPushButton::clicked, this, [this] { cmdSaveCsv_Click(); });
   connect(cmdPrintChart, &QPushButton::clicked, this, [this] { cmdPrintChart_Click(); });
@@ -165,7 +161,7 @@ frmView::~frmView() {
 
 // The drop-down calendar of a picker is a popup window of its own; its
 // closing is the picker's CloseUp.
-void frmView::WatchCalendar(QDateEdit* picker) {
+void frmView::WatchCalendar(DateField* picker) {
   QWidget* popup = picker->calendarWidget()->window();
   popup->installEventFilter(this);
   (picker == dtpFrom ? fromPopup_ : toPopup_) = popup;
@@ -183,10 +179,10 @@ int64_t frmView::DaysOf(const QDate& date) { return BaseDate().daysTo(date); }
 QDate frmView::DateOf(int64_t days) { return BaseDate().addDays(days); }
 
 void frmView::FormLoad() {
-  const Model& m = M();
+  const Office& m = office_;
   const ViewDates initial = MakeInitialDates(m.StartDate, Now().day);
   const ViewRange range = MakeViewRange(m.StartDate);
-  for (QDateEdit* picker : {dtpFrom, dtpTo}) picker->setDateRange(DateOf(range.first), DateOf(range.last));
+  for (DateField* picker : {dtpFrom, dtpTo}) picker->setDateRange(DateOf(range.first), DateOf(range.last));
   dtpFrom->setDate(DateOf(initial.from));
   dtpTo->setDate(DateOf(initial.to));
 
@@ -205,11 +201,11 @@ void frmView::FormLoad() {
   }
 
   cmbTime->setCurrentIndex(1);
-  if (IsViewOnly(m)) {
+  if (session_.ViewOnly) {
     // Only looking: the report would be a file written into the data folder.
     cmdPrint->setEnabled(false);
     lblAsOf->setText(FromUtf8(AsOfText()));
-    DataWatch::Instance().Start();
+    DataWatch::Instance().Start(office_, session_);
   }
   Busy = false;
   cmdSelAll_Click();
@@ -217,8 +213,8 @@ void frmView::FormLoad() {
 
 void frmView::RefreshFromModel() {
   if (unloading_) return;
-  const Model& m = M();
-  // The model holds the new data already: the old selection is known by the
+  const Office& m = office_;
+  // The office holds the new data already: the old selection is known by the
   // names shown.
   std::vector<std::string> selected;
   for (int p = 0; p < lstUsers->count(); ++p) {
@@ -228,7 +224,7 @@ void frmView::RefreshFromModel() {
   const QDate to = dtpTo->date();
   Busy = true;
   const ViewRange range = MakeViewRange(m.StartDate);
-  for (QDateEdit* picker : {dtpFrom, dtpTo}) picker->setDateRange(DateOf(range.first), DateOf(range.last));
+  for (DateField* picker : {dtpFrom, dtpTo}) picker->setDateRange(DateOf(range.first), DateOf(range.last));
   dtpFrom->setDate(from);
   dtpTo->setDate(to);
   listToUser_ = MakeListToUser(m);
@@ -250,19 +246,19 @@ void frmView::FillTeams() {
   const QString was = cmbTeam->currentIndex() > 0 ? cmbTeam->currentText() : QString();
   cmbTeam->clear();
   cmbTeam->addItem(QStringLiteral("(Everyone)"));
-  for (const Team& t : M().Calendar.teams) cmbTeam->addItem(FromModel(t.name));
+  for (const Team& t : office_.Calendar.teams) cmbTeam->addItem(FromModel(t.name));
   const int at = was.isEmpty() ? 0 : cmbTeam->findText(was, Qt::MatchExactly);
   cmbTeam->setCurrentIndex(at < 0 ? 0 : at);
 }
 
 void frmView::ApplyUserFilter() {
   std::optional<std::vector<bool>> team;
-  if (cmbTeam->currentIndex() > 0) team = TeamFilter(M(), ToModel(cmbTeam->currentText()));
+  if (cmbTeam->currentIndex() > 0) team = TeamFilter(office_, ToModel(cmbTeam->currentText()));
   const std::string find = ToModel(txtFind->text());
   for (int p = 0; p < lstUsers->count() && p < static_cast<int>(listToUser_.size()); ++p) {
     const int16_t u = listToUser_[static_cast<size_t>(p)];
     const bool shown = (!team || (*team)[static_cast<size_t>(u)]) &&
-                       NameHolds(M().UserNames[static_cast<size_t>(u)], find);
+                       NameHolds(office_.UserNames[static_cast<size_t>(u)], find);
     lstUsers->item(p)->setHidden(!shown);
   }
 }
@@ -303,7 +299,7 @@ void frmView::dtpTo_CloseUp() { RefillGrid(); }
 void frmView::cmbTime_Click() {
   if (Busy) return;
   const std::optional<ViewDates> dates =
-      PresetDates(M().StartDate, DaysOf(dtpFrom->date()), Now().day, cmbTime->currentIndex());
+      PresetDates(office_.StartDate, DaysOf(dtpFrom->Usable()), Now().day, cmbTime->currentIndex());
   if (!dates) return;
   dtpFrom->setDate(DateOf(dates->from));
   dtpTo->setDate(DateOf(dates->to));
@@ -316,7 +312,7 @@ void frmView::DateChanged() {
 }
 
 void frmView::CatchUpWithPickers() {
-  if (dateTimer_->isActive() || DaysOf(dtpFrom->date()) != filledFrom_ || DaysOf(dtpTo->date()) != filledTo_) {
+  if (dateTimer_->isActive() || DaysOf(dtpFrom->Usable()) != filledFrom_ || DaysOf(dtpTo->Usable()) != filledTo_) {
     RefillGrid();
   }
 }
@@ -324,7 +320,7 @@ void frmView::CatchUpWithPickers() {
 void frmView::FillLegend() {
   lstLegend->clear();
   for (int16_t k : colours_.Legend()) {
-    auto* item = new QListWidgetItem(FromModel(M().Locations[static_cast<size_t>(k)]), lstLegend);
+    auto* item = new QListWidgetItem(FromModel(office_.Locations[static_cast<size_t>(k)]), lstLegend);
     item->setBackground(ToQColor(*colours_.Of(k)));
     item->setForeground(Qt::black);
   }
@@ -340,9 +336,9 @@ void frmView::RefillGrid() {
 
   grdTimTab->setUpdatesEnabled(false);
   grdTimTab->BeginRefill();
-  filledFrom_ = DaysOf(dtpFrom->date());
-  filledTo_ = DaysOf(dtpTo->date());
-  grid_.Fill(M(), users, filledFrom_, filledTo_);
+  filledFrom_ = DaysOf(dtpFrom->Usable());
+  filledTo_ = DaysOf(dtpTo->Usable());
+  grid_.Fill(office_, users, filledFrom_, filledTo_);
   grid_.FitColumns(MakeFontMeasure(grdTimTab->font()), MinColumnWidth(font()));
   todayColumn_ = grid_.ColumnOfDate(Now().day);
   grdTimTab->EndRefill(colours_, todayColumn_);
@@ -388,13 +384,13 @@ void frmView::keyPressEvent(QKeyEvent* e) {
 
 void frmView::cmdPrint_Click() {
   CatchUpWithPickers();
-  OutputSelectedReport(grid_);
+  OutputSelectedReport(office_, session_, grid_);
 }
 
 void frmView::cmdSaveCsv_Click() {
   CatchUpWithPickers();
   QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-  SaveGridAsCsv(grid_, Utf8Of(documents), Utf8Of(QDir::homePath()));
+  SaveGridAsCsv(session_, grid_, Utf8Of(documents), Utf8Of(QDir::homePath()));
 }
 
 void frmView::cmdPrintChart_Click() {
@@ -404,7 +400,7 @@ void frmView::cmdPrintChart_Click() {
   QPrintPreviewDialog preview(&printer, this);
   preview.setWindowTitle(QStringLiteral("Print Timetable"));
   connect(&preview, &QPrintPreviewDialog::paintRequested, this,
-          [this](QPrinter* p) { PrintWallChart(*p, grid_, colours_, todayColumn_, grdTimTab->font()); });
+          [this](QPrinter* p) { PrintWallChart(session_, *p, grid_, colours_, todayColumn_, grdTimTab->font()); });
   preview.exec();
 }
 

@@ -7,14 +7,16 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/qt_date_field.h"
 #include "platform/qt_forms.h"
 #include "viewer/grid_look.h"
 #include "viewer/qt_grid_view.h"
 #include "viewer/view_grid.h"
+#include "store/office.h"
+#include "store/session.h"
 
 class QComboBox;
 class QDate;
-class QDateEdit;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -27,7 +29,7 @@ namespace tavrin {
 class frmView final : public Form {
   Q_OBJECT
  public:
-  frmView();
+  frmView(Office& office, Session& session);
   ~frmView() override;
 
   void FormLoad() override;
@@ -58,7 +60,7 @@ class frmView final : public Form {
   void CatchUpWithPickers();
 
   // After the data files were read again (a desk that only looks): the user
-  // list, the date range and the grid from the model, keeping the selected
+  // list, the date range and the grid from the office, keeping the selected
   // users, the dates and the preset.
   void RefreshFromModel();
 
@@ -85,8 +87,8 @@ class frmView final : public Form {
   QPushButton* cmdSelInv = nullptr;
   QLabel* Label2 = nullptr;
   QLabel* Label3 = nullptr;
-  QDateEdit* dtpFrom = nullptr;
-  QDateEdit* dtpTo = nullptr;
+  DateField* dtpFrom = nullptr;
+  DateField* dtpTo = nullptr;
   QLabel* Label4 = nullptr;
   QComboBox* cmbTime = nullptr;
   QLabel* lblTeam = nullptr;
@@ -114,7 +116,7 @@ class frmView final : public Form {
   void ApplyUserFilter();
   void FillTeams();
   void SetAllSelected(int how);  // 1 select, 0 clear, -1 invert
-  void WatchCalendar(QDateEdit* picker);
+  void WatchCalendar(DateField* picker);
 
   bool Busy = false;  // true while the window fills its own controls
   bool unloading_ = false;
@@ -129,6 +131,10 @@ class frmView final : public Form {
   QTimer* dateTimer_ = nullptr;
   QObject* fromPopup_ = nullptr;
   QObject* toPopup_ = nullptr;
+
+  // The office and session this window works on, given by its factory.
+  Office& office_;
+  Session& session_;
 };
 
 }  // namespace tavrin

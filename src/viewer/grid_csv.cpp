@@ -5,8 +5,10 @@
 #include "platform/seams.h"
 #include "platform/settings.h"
 #include "base/calendar.h"
-#include "store/csv.h"
-#include "store/model.h"
+#include "base/csv.h"
+#include "store/office.h"
+#include "store/output_target.h"
+#include "store/session.h"
 #include "base/text.h"
 
 namespace tavrin {
@@ -66,21 +68,22 @@ std::string DefaultExportFolder(const std::string& documents, const std::string&
 
 std::string DefaultCsvName(const ViewGrid& grid) {
   if (grid.Cols() < 2) return "Timetable.csv";
-  return "Timetable " + DashedDate(grid.ColumnDate(1)) + " to " + DashedDate(grid.ColumnDate(grid.Cols() - 1)) +
-         ".csv";
+  return "Timetable " + DashedDate(grid.From()) + " to " + DashedDate(grid.To()) + ".csv";
 }
 
-bool SaveGridAsCsv(const ViewGrid& grid, const std::string& documents, const std::string& home) {
+bool SaveGridAsCsv(const Session& session, const ViewGrid& grid, const std::string& documents,
+                   const std::string& home) {
   std::string suggested = DefaultExportFolder(documents, home);
   if (!suggested.empty() && suggested.back() != '/') suggested += '/';
   suggested += DefaultCsvName(grid);
   const std::string path = TheFileChooser().SaveFileName(kCsvCaption, suggested, kCsvFilter, "csv");
   if (path.empty()) return false;
-  if (IsViewOnly(M()) && IsInDataFolder(path)) {
+  if (session.ViewOnly && IsInDataFolder(path)) {
     MsgBox(std::string(kViewOnlyNoDataFolder), Buttons::Ok, Icon::Exclamation);
     return false;
   }
-  const FileStatus s = WriteFileAtomic(path, MakeGridCsv(grid));
+  FileStatus s = CheckOutputTarget(path);
+  if (s.ok()) s = WriteFileAtomic(path, MakeGridCsv(grid));
   if (!s.ok()) {
     MsgBox("The file could not be written to " + path + ":\r\n" + s.description + " (" + s.source +
                ").\r\nNothing was saved.",

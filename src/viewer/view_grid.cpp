@@ -9,6 +9,7 @@
 namespace tavrin {
 namespace {
 
+constexpr int kSunday = 1;
 constexpr int kMonday = 2;
 constexpr int kSaturday = 7;
 
@@ -18,12 +19,9 @@ bool InSlots(int k) { return k >= 0 && k < kSlots; }
 // number, 100 for a number past the last slot (which names no location).
 int KeyPart(int value) { return value <= 0 ? 0 : value > kMaxIndex ? kMaxIndex + 1 : value; }
 
-// A date moved two days on to the Monday when it is a Saturday.
-int64_t SkipSaturday(int64_t date) { return Weekday(date) == kSaturday ? date + 2 : date; }
-
 }  // namespace
 
-std::vector<int16_t> MakeListToUser(const Model& m) {
+std::vector<int16_t> MakeListToUser(const Office& m) {
   return SortIndexesByName(m.UserNames, 1, std::clamp<int>(m.UserCount, 0, kMaxIndex));
 }
 
@@ -37,27 +35,21 @@ ViewRange MakeViewRange(int32_t startDate) {
 ViewDates MakeInitialDates(int32_t startDate, int64_t today) {
   const ViewRange range = MakeViewRange(startDate);
   const int64_t t = range.Keep(today);
-  int64_t monday = range.first;  // not reached: the range always holds a Monday
-  bool found = false;
+  // The Monday of today's week, unless it lies before the first date: then
+  // the first date, so that today is still in view.
+  int64_t from = range.first;
   for (int64_t d = t; d >= range.first && d > t - 7; --d) {
     if (Weekday(d) == kMonday) {
-      monday = d;
-      found = true;
+      from = d;
       break;
     }
   }
-  for (int64_t d = t; !found && d <= range.last && d < t + 7; ++d) {
-    if (Weekday(d) == kMonday) {
-      monday = d;
-      found = true;
-    }
-  }
-  return ViewDates{monday, range.Keep(monday + 7)};
+  return ViewDates{from, range.Keep(from + 6)};
 }
 
 std::optional<int64_t> PresetTo(int32_t startDate, int64_t from, int preset) {
   if (preset < 1 || preset > 4) return std::nullopt;
-  return MakeViewRange(startDate).Keep(from + 7 * preset);
+  return MakeViewRange(startDate).Keep(from + 7 * preset - 1);
 }
 
 ViewDates ThisWeek(int32_t startDate, int64_t today) {
@@ -89,6 +81,18 @@ void AppendCellText(std::string& out, int am, int pm, const std::array<std::stri
 
 // ---- ViewGrid --------------------------------------------------------------------
 
+namespace {
+// "Sun" .. "Sat" as the heading cells hold them, by weekday (Sunday = 1).
+const std::string& WeekdayAbbrevText(int weekday) {
+  static const std::array<std::string, 7> kAbbrevs = [] {
+    std::array<std::string, 7> a;
+    for (size_t i = 0; i < a.size(); ++i) a[i] = std::string(kWeekdayNames[i].substr(0, 3));
+    return a;
+  }();
+  return kAbbrevs[static_cast<size_t>(weekday - 1)];
+}
+}  // namespace
+
 ViewGrid::ViewGrid() : texts_(1), halves_(1), textOfKey_(kKeys, kNoText) {}
 
 const std::string& ViewGrid::Text(int r, int c) const {
@@ -97,7 +101,7 @@ const std::string& ViewGrid::Text(int r, int c) const {
   if (c == 0) return r < 2 ? kEmpty : names_[static_cast<size_t>(r - 2)];
   const size_t col = static_cast<size_t>(c - 1);
   if (r == 0) return dateTexts_[col];
-  if (r == 1) return abbrevs_[weekdays_[col]];
+  if (r == 1) return WeekdayAbbrevText(weekdays_[col]);
   return texts_[cells_[static_cast<size_t>(r - 2) * dates_.size() + col]];
 }
 
@@ -164,10 +168,9 @@ const std::string& ViewGrid::ShownText(int r, int c) const {
   return Text(r, c);
 }
 
-void ViewGrid::Fill(const Model& m, const std::vector<int>& users, int64_t from, int64_t to) {
+void ViewGrid::Fill(const Office& m, const std::vector<int>& users, int64_t from, int64_t to) {
   // A snapshot of what the texts are made of, so the grid stands on its own.
   locations_ = m.Locations;
-  abbrevs_ = m.DayAbbrevs;
   texts_.assign(1, std::string());
   halves_.assign(1, Halves{});
   std::fill(textOfKey_.begin(), textOfKey_.end(), kNoText);
@@ -175,23 +178,27 @@ void ViewGrid::Fill(const Model& m, const std::vector<int>& users, int64_t from,
 
   if (to < from) std::swap(from, to);
   const ViewRange range = MakeViewRange(m.StartDate);
-  from = range.Keep(from);
-  to = range.Keep(to);
-  const size_t n = static_cast<size_t>(to - from + 1);
+  from_ = from = range.Keep(from);
+  to_ = to = range.Keep(to);
 
-  // The day columns, with the working day of each found by walking the
-  // working-day calendar in step with them (both run forward in time).
-  dates_.resize(n);
+  // The day columns: every working day from From to To, both included (a
+  // Sunday only as From itself), with the working day of each found by
+  // walking the working-day calendar in step with them (both run forward).
+  dates_.clear();
+  for (int64_t date = from; date <= to; ++date) {
+    const int weekday = Weekday(date);
+    if (weekday == kSaturday || (weekday == kSunday && date != from)) continue;
+    dates_.push_back(date);
+  }
+  const size_t n = dates_.size();
   dateTexts_.resize(n);
   weekdays_.resize(n);
   workingDays_.resize(n);
   WorkingDayWalk walk(m.StartDate);
   int64_t workDate = walk.Next();
   int workDay = 0;
-  int64_t date = SkipSaturday(from);
   for (size_t c = 0; c < n; ++c) {
-    if (c > 0) date = SkipSaturday(date + 1);
-    dates_[c] = date;
+    const int64_t date = dates_[c];
     dateTexts_[c] = ShortDate(date);
     weekdays_[c] = static_cast<uint8_t>(Weekday(date));
     while (workDate < date && walk.index() < kDays) {
@@ -237,10 +244,10 @@ std::vector<int> ViewGrid::MeasureColumns(const TextMeasure& measureGridText, do
   for (const std::string& name : names_) widest[0] = std::max(widest[0], measureGridText(name));
 
   // The heading rows, then the cells, each distinct cell text measured once.
-  std::array<double, 8> abbrevWidth{};
-  for (size_t i = 0; i < abbrevWidth.size(); ++i) abbrevWidth[i] = measureGridText(abbrevs_[i]);
+  std::array<double, 7> abbrevWidth{};
+  for (size_t i = 0; i < abbrevWidth.size(); ++i) abbrevWidth[i] = measureGridText(WeekdayAbbrevText(static_cast<int>(i) + 1));
   for (size_t c = 0; c < n; ++c) {
-    widest[c + 1] = std::max({widest[c + 1], measureGridText(dateTexts_[c]), abbrevWidth[weekdays_[c]]});
+    widest[c + 1] = std::max({widest[c + 1], measureGridText(dateTexts_[c]), abbrevWidth[weekdays_[c] - 1u]});
   }
   std::vector<double> textWidth(texts_.size());
   for (size_t i = 0; i < texts_.size(); ++i) textWidth[i] = measureGridText(texts_[i]);

@@ -11,7 +11,8 @@
 
 #include "editor/day_lines.h"
 #include "base/calendar.h"
-#include "store/model.h"
+#include "store/office.h"
+#include "store/session.h"
 #include "support/test_env.h"
 
 namespace tavrin {
@@ -42,15 +43,15 @@ class BulkEditTest : public TavrinTest {
     TavrinTest::SetUp();
     ASSERT_EQ(kMonday, Date(2024, 12, 16));
     ASSERT_EQ(kThursday, Date(2025, 1, 2));
-    M().Locations[1] = "Office";
-    M().Locations[2] = "Home";
-    M().Locations[3] = "Lab";
-    M().LocationCount = 3;
+    office().Locations[1] = "Office";
+    office().Locations[2] = "Home";
+    office().Locations[3] = "Lab";
+    office().LocationCount = 3;
   }
   TimetableEdit Load(int32_t start) {
-    M().StartDate = start;
+    office().StartDate = start;
     TimetableEdit e;
-    e.Load(M(), 1);
+    e.Load(office(), 1);
     return e;
   }
   static int At(const TimetableEdit& e, int location) { return e.Positions().PositionOf(location); }
@@ -59,9 +60,9 @@ class BulkEditTest : public TavrinTest {
 };
 
 TEST_F(BulkEditTest, SeveralSelectedDaysShowWhatTheyShareAndTakeAChoiceAtOnce) {
-  M().TimeTable[1][1] = {1, 2};
-  M().TimeTable[1][2] = {1, 0};
-  M().TimeTable[1][3] = {1, 9};  // 9 has no drop-down entry: shown as the special entry
+  office().TimeTable[1][1] = {1, 2};
+  office().TimeTable[1][2] = {1, 0};
+  office().TimeTable[1][3] = {1, 9};  // 9 has no drop-down entry: shown as the special entry
   TimetableEdit e = Load(kMonday);
 
   // Day 0 was changed in the drop-downs only; extending the selection leaves
@@ -99,10 +100,10 @@ TEST_F(BulkEditTest, SeveralSelectedDaysShowWhatTheyShareAndTakeAChoiceAtOnce) {
   EXPECT_EQ(e.Lines()[2].substr(15), " : AM Home : PM Lab");
   EXPECT_TRUE(e.SelectDays({2}, At(e, 2), At(e, 3)).ignored);
 
-  e.WriteBack(M());
-  EXPECT_EQ(M().TimeTable[1][0], (std::array<int16_t, 2>{3, 0}));
-  EXPECT_EQ(M().TimeTable[1][2], (std::array<int16_t, 2>{2, 3}));
-  EXPECT_EQ(M().TimeTable[1][4], (std::array<int16_t, 2>{0, 0}));
+  e.WriteBack(office());
+  EXPECT_EQ(office().TimeTable[1][0], (std::array<int16_t, 2>{3, 0}));
+  EXPECT_EQ(office().TimeTable[1][2], (std::array<int16_t, 2>{2, 3}));
+  EXPECT_EQ(office().TimeTable[1][4], (std::array<int16_t, 2>{0, 0}));
 }
 
 TEST_F(BulkEditTest, FillSetsTheTickedWeekdaysOfTheRange) {
@@ -142,8 +143,8 @@ TEST_F(BulkEditTest, FillSetsTheTickedWeekdaysOfTheRange) {
 }
 
 TEST_F(BulkEditTest, AFillThatChangesNothingRebuildsNoLine) {
-  for (int d = 0; d < 10; ++d) M().TimeTable[1][d] = {2, 0};
-  M().TimeTable[1][7] = {2, 1};
+  for (int d = 0; d < 10; ++d) office().TimeTable[1][d] = {2, 0};
+  office().TimeTable[1][7] = {2, 1};
   TimetableEdit e = Load(kMonday);
   const std::vector<std::string> before = e.Lines();
 
@@ -182,9 +183,9 @@ TEST_F(BulkEditTest, CopyWeekRepeatsTheWeekOnwardUpToTheDate) {
       {"a Sunday belongs to the week after it", kSunday, 0, 10, 0, {1, 2, 3, 4, 5}, Range(6, 10)},
   };
   for (const auto& c : cases) {
-    M().TimeTable[1] = TimeTableRow{};
-    for (int d = 0; d < kDays; ++d) M().TimeTable[1][d] = {static_cast<int16_t>(1 + d % 3), 0};
-    for (int s : c.sources) M().TimeTable[1][s][kPM] = static_cast<int16_t>(1 + (s + 1) % 3);
+    office().TimeTable[1] = TimeTableRow{};
+    for (int d = 0; d < kDays; ++d) office().TimeTable[1][d] = {static_cast<int16_t>(1 + d % 3), 0};
+    for (int s : c.sources) office().TimeTable[1][s][kPM] = static_cast<int16_t>(1 + (s + 1) % 3);
     TimetableEdit e = Load(c.start);
     const TimeTableRow before = e.DayEntries();
     const TimetableEdit::BulkChange r = e.CopyWeek(c.day, e.DateOf(c.untilDay) + c.plusDays);
@@ -200,7 +201,7 @@ TEST_F(BulkEditTest, CopyWeekRepeatsTheWeekOnwardUpToTheDate) {
     }
     for (int d : r.changed) {
       std::string line = e.Lines()[static_cast<size_t>(d)].substr(0, 15);
-      AppendLocationParts(line, Am(e, d), Pm(e, d), M().Locations);
+      AppendLocationParts(line, Am(e, d), Pm(e, d), office().Locations);
       EXPECT_EQ(e.Lines()[static_cast<size_t>(d)], line) << c.what;
     }
   }
@@ -230,10 +231,10 @@ TEST_F(BulkEditTest, TodayIsTheLineOfTodayOrOfTheNextWorkingDay) {
 // Days the office is closed keep their values, say so in their lines, take
 // no choice, and are passed by when filling and copying weeks.
 TEST_F(BulkEditTest, ClosedDaysKeepTheirValuesAndArePassedByByFillAndCopyWeek) {
-  M().TimeTable[1][7] = {2, 3};  // Wednesday 25/12/2024, recorded before it was closed
-  ASSERT_TRUE(SetClosure(M().Calendar, Date(2024, 12, 25), "Christmas Day"));
-  ASSERT_TRUE(SetClosure(M().Calendar, Date(2024, 12, 26), "Boxing Day"));
-  ASSERT_TRUE(SetClosure(M().Calendar, Date(2025, 1, 1), "New Year's Day"));
+  office().TimeTable[1][7] = {2, 3};  // Wednesday 25/12/2024, recorded before it was closed
+  ASSERT_TRUE(SetClosure(office().Calendar, Date(2024, 12, 25), "Christmas Day"));
+  ASSERT_TRUE(SetClosure(office().Calendar, Date(2024, 12, 26), "Boxing Day"));
+  ASSERT_TRUE(SetClosure(office().Calendar, Date(2025, 1, 1), "New Year's Day"));
   TimetableEdit e = Load(kMonday);
   ASSERT_EQ(e.DateOf(7), Date(2024, 12, 25));
   EXPECT_TRUE(e.IsClosed(7));
@@ -261,11 +262,11 @@ TEST_F(BulkEditTest, ClosedDaysKeepTheirValuesAndArePassedByByFillAndCopyWeek) {
        {5, 6, 9, 10, 11, 13, 14}},
   };
   for (const Case& c : cases) {
-    M().TimeTable[1][0] = {1, 0};
-    M().TimeTable[1][1] = {1, 0};
-    M().TimeTable[1][2] = {1, 0};
-    M().TimeTable[1][3] = {1, 0};
-    M().TimeTable[1][4] = {1, 0};
+    office().TimeTable[1][0] = {1, 0};
+    office().TimeTable[1][1] = {1, 0};
+    office().TimeTable[1][2] = {1, 0};
+    office().TimeTable[1][3] = {1, 0};
+    office().TimeTable[1][4] = {1, 0};
     TimetableEdit t = Load(kMonday);
     const TimetableEdit::BulkChange r = c.run(t);
     EXPECT_EQ(r.days, c.open) << c.what;
@@ -277,13 +278,13 @@ TEST_F(BulkEditTest, ClosedDaysKeepTheirValuesAndArePassedByByFillAndCopyWeek) {
   }
 
   // A closed day of the source week is left alone in the weeks it is copied to.
-  M().TimeTable[1][12] = {3, 0};
+  office().TimeTable[1][12] = {3, 0};
   TimetableEdit t = Load(kMonday);
   const TimetableEdit::BulkChange r = t.CopyWeek(10, Date(2025, 1, 10));
   EXPECT_EQ(r.days, (std::vector<int>{15, 16, 18, 19}));
 
   // Once the closure is removed, the values show again.
-  ASSERT_TRUE(RemoveClosure(M().Calendar, Date(2024, 12, 25)));
+  ASSERT_TRUE(RemoveClosure(office().Calendar, Date(2024, 12, 25)));
   EXPECT_EQ(Load(kMonday).Lines()[7], "Wed\t 25/12/2024 : AM Home : PM Lab");
 }
 

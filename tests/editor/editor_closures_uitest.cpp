@@ -11,7 +11,8 @@
 #include "base/calendar.h"
 #include "editor/frmEdit2.h"
 #include "platform/qt_forms.h"
-#include "store/model.h"
+#include "store/office.h"
+#include "store/session.h"
 #include "support/qt_ui_env.h"
 
 namespace tavrin {
@@ -23,7 +24,7 @@ class EditorClosuresTest : public test::TavrinUiTest {
  protected:
   void SetUp() override {
     TavrinUiTest::SetUp();
-    Model& m = M();
+    Office& m = office();
     m.UserNames[0] = kAdminName;
     m.UserNames[1] = "Bob";
     m.UserCount = 1;
@@ -32,8 +33,8 @@ class EditorClosuresTest : public test::TavrinUiTest {
     m.LocationCount = 2;
     m.StartDate = kMonday;
     m.TimeTable[1][7] = {1, 2};
-    m.CurrentUser = 1;
-    m.TargetUser = 1;
+    session().CurrentUser = 1;
+    session().TargetUser = 1;
     ASSERT_TRUE(SetClosure(m.Calendar, DaysFromCivil(2024, 12, 25), "Christmas Day"));
   }
   frmEdit2* Open() {
@@ -65,7 +66,7 @@ TEST_F(EditorClosuresTest, AClosedDayNamesItsClosureTakesNoChoiceAndKeepsItsValu
   EXPECT_TRUE(e->cmbWhereAM->isEnabled());
   QTest::mouseClick(e->cmdOk, Qt::LeftButton);
   Settle();
-  EXPECT_EQ(M().TimeTable[1][7], (std::array<int16_t, 2>{1, 2}));
+  EXPECT_EQ(office().TimeTable[1][7], (std::array<int16_t, 2>{1, 2}));
 }
 
 TEST_F(EditorClosuresTest, GoToSelectsTheLineOfADate) {

@@ -11,7 +11,8 @@
 #include "setup/holiday_import.h"
 #include "setup/setup_actions.h"
 #include "setup/setup_work.h"
-#include "store/model.h"
+#include "store/office.h"
+#include "store/session.h"
 #include "support/test_env.h"
 
 namespace tavrin {
@@ -23,7 +24,7 @@ class OfficeSetupTest : public test::TavrinTest {
  protected:
   void SetUp() override {
     TavrinTest::SetUp();
-    Model& m = M();
+    Office& m = office();
     m.UserCount = 3;
     m.UserNames[1] = "Ann";
     m.UserNames[2] = "Bob";
@@ -42,7 +43,7 @@ class OfficeSetupTest : public test::TavrinTest {
 
 TEST_F(OfficeSetupTest, EntriesFollowRenamesAndDeletionsAndNamesGoneAreDropped) {
   auto w = std::make_unique<SetupWork>();
-  w->LoadFromModel(M());
+  w->LoadFromModel(office());
   EXPECT_TRUE(w->WorkTeams[0].members[3]);
   EXPECT_FALSE(w->WorkTeams[0].members[1]);
   // The first Ann leaves: the second becomes "Ann", still in Sales.
@@ -50,20 +51,20 @@ TEST_F(OfficeSetupTest, EntriesFollowRenamesAndDeletionsAndNamesGoneAreDropped) 
   w->RenameLocation(1, "Head office");
   w->RemoveLocation(2);  // Lab moves to 2 with its desks
   w->AppendLocation("Site");
-  w->WriteBack(M());
-  const OfficeCalendar& c = M().Calendar;
+  w->WriteBack(office());
+  const OfficeCalendar& c = office().Calendar;
   ASSERT_EQ(c.teams.size(), 1u);
   EXPECT_EQ(c.teams[0].members, (std::vector<std::string>{"Ann", "Bob"}));
   EXPECT_EQ(c.places, (std::vector<PlaceSetting>{{"Head office", PlaceKind::InOffice, 20},
                                                  {"Lab", PlaceKind::InOffice, 4}}));
   EXPECT_EQ(c.closures.size(), 1u);
-  EXPECT_EQ(TeamMembersOf(c.teams[0], std::span<const std::string>(M().UserNames.data(), 3)),
+  EXPECT_EQ(TeamMembersOf(c.teams[0], std::span<const std::string>(office().UserNames.data(), 3)),
             (std::vector<bool>{false, true, true}));
 }
 
 TEST_F(OfficeSetupTest, ClosuresAndTeamsAddedByHand) {
   auto w = std::make_unique<SetupWork>();
-  w->LoadFromModel(M());
+  w->LoadFromModel(office());
   dialogs.ExpectPrompt("Enter the date of the closure (dd/mm/yyyy) :", "1/1/2027");
   dialogs.ExpectPrompt("Enter the name of the closure on 01/01/2027 :", "New Year's Day");
   EXPECT_TRUE(AddClosure(*w));
@@ -118,8 +119,8 @@ TEST_F(OfficeSetupTest, ImportsASmallHolidayCalendar) {
   WriteAll(chooser.path, kHolidays);
   InstallFileChooser(&chooser);
   auto w = std::make_unique<SetupWork>();
-  M().Calendar.closures[0].name = "Office party";
-  w->LoadFromModel(M());
+  office().Calendar.closures[0].name = "Office party";
+  w->LoadFromModel(office());
   dialogs.Expect("3 closures added from " + chooser.path + " (days already closed keep their names).", Buttons::Ok,
                  Answer::Ok);
   EXPECT_TRUE(ImportHolidays(*w));

@@ -5,7 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "store/model.h"
+#include "store/office.h"
+#include "store/session.h"
 #include "support/prompt_texts.h"
 #include "support/test_env.h"
 
@@ -18,12 +19,12 @@ class SessionEndTest : public test::TavrinTest {
  protected:
   void SetUp() override {
     TavrinTest::SetUp();
-    Model& m = M();
-    m.SessionId = 12;
+    Office& m = office();
+    session().SessionId = 12;
     m.UserCount = 1;
     m.UserNames[0] = kAdminName;
     m.UserNames[1] = "Ann";
-    m.CurrentUser = 1;
+    session().CurrentUser = 1;
   }
   // The log is busy once; while its retry prompt is up, every data file must
   // already be on disk.
@@ -40,7 +41,7 @@ class SessionEndTest : public test::TavrinTest {
 TEST_F(SessionEndTest, ExitSavesEverythingThenWritesItsEntryThenEnds) {
   ExpectDataSavedBeforeTheEntry();
   try {
-    SaveAndExit();
+    SaveAndExit(office(), session());
     ADD_FAILURE() << "the program went on";
   } catch (const ProgramEnded& e) {
     EXPECT_EQ(e.exitCode, 0);
@@ -50,9 +51,9 @@ TEST_F(SessionEndTest, ExitSavesEverythingThenWritesItsEntryThenEnds) {
 
 TEST_F(SessionEndTest, LogoutSavesEverythingThenWritesAnOpenEndedEntry) {
   ExpectDataSavedBeforeTheEntry();
-  SaveAndLogOut();
+  SaveAndLogOut(office(), session());
   EXPECT_EQ(ReadAll(PathOf("Login.Dat")), "16/12/2024 12:00:00SessionID : 12  User logout : Ann");
-  EXPECT_EQ(M().CurrentUser, 1);  // kept until the next login
+  EXPECT_EQ(session().CurrentUser, 1);  // kept until the next login
 }
 
 }  // namespace

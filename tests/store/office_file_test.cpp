@@ -9,6 +9,7 @@
 #include "store/file_policy.h"
 #include "store/folder_check.h"
 #include "store/office_file.h"
+#include "store/save_all.h"
 #include "store/timetable_file.h"
 #include "store/whole_set.h"
 #include "support/test_env.h"
@@ -121,7 +122,7 @@ class OfficeSetTest : public test::TavrinTest {
  protected:
   void SetUp() override {
     TavrinTest::SetUp();
-    Model& m = M();
+    Office& m = office();
     m.UserCount = 2;
     m.UserNames[1] = "Ann";
     m.UserNames[2] = "Bob";
@@ -134,36 +135,37 @@ class OfficeSetTest : public test::TavrinTest {
 };
 
 TEST_F(OfficeSetTest, SavedWithTheSetOnlyWhenItChanged) {
-  SaveAll();
+  SaveAll(office(), session());
   EXPECT_FALSE(Exists(PathOf("Office.Dat")));  // nothing set: no file
 
-  M().Calendar = SampleCalendar();
-  SaveAll();
+  office().Calendar = SampleCalendar();
+  SaveAll(office(), session());
   ASSERT_TRUE(Exists(PathOf("Office.Dat")));
   EXPECT_FALSE(Exists(PathOf(".Tavrin-set-office")));
   EXPECT_FALSE(Exists(PathOf(".Tavrin-set")));
 
-  auto read = std::make_unique<Model>();
+  auto read = std::make_unique<Office>();
   const WholeSetResult r = ReadWholeSet(Folder(), *read);
   ASSERT_TRUE(r.ok) << r.error;
-  EXPECT_EQ(read->Calendar, M().Calendar);
+  EXPECT_EQ(read->Calendar, office().Calendar);
 
   // Loaded at login; a missing file is nothing set.
-  M().Calendar = {};
-  LoadOfficeCalendar(M().Calendar);
-  EXPECT_EQ(M().Calendar, SampleCalendar());
+  office().Calendar = {};
+  LoadOfficeCalendar(office(), session());
+  EXPECT_EQ(office().Calendar, SampleCalendar());
   std::remove(PathOf("Office.Dat").c_str());
-  LoadOfficeCalendar(M().Calendar);
-  EXPECT_TRUE(M().Calendar.Empty());
+  LoadOfficeCalendar(office(), session());
+  EXPECT_TRUE(office().Calendar.Empty());
 }
 
 TEST_F(OfficeSetTest, ASaveCutShortCarriesOfficeDatOnlyBesideItsOwnNote) {
-  M().Calendar = SampleCalendar();
+  SaveAll(office(), session());  // the five as this run knows them
+  office().Calendar = SampleCalendar();
   {
     // A save stopped right after its commit point: staged files and both notes stay.
-    SaveBatch batch;
-    for (DataFile file : kSaveAllOrder) batch.Add(PathOf(DataFileName(file)), ComposeDataFile(file, M()));
-    batch.Add(OfficePath(), ComposeOfficeFile(M().Calendar));
+    SaveBatch batch(office(), session());
+    for (DataFile file : kSaveAllOrder) batch.Add(PathOf(DataFileName(file)), ComposeDataFile(file, office()));
+    batch.Add(OfficePath(), ComposeOfficeFile(office().Calendar));
     batch.WriteAll();
     batch.CommitAsSet(PathOf(".Tavrin-set"));
   }
@@ -174,7 +176,7 @@ TEST_F(OfficeSetTest, ASaveCutShortCarriesOfficeDatOnlyBesideItsOwnNote) {
   ASSERT_TRUE(office);
   EXPECT_EQ(office->withTimeTable, (*staged)[0]);
 
-  auto read = std::make_unique<Model>();
+  auto read = std::make_unique<Office>();
   ASSERT_TRUE(ReadWholeSet(Folder(), *read).ok);
   EXPECT_EQ(read->Calendar, SampleCalendar());  // readers honour it
 
@@ -197,9 +199,9 @@ TEST_F(OfficeSetTest, ASaveCutShortCarriesOfficeDatOnlyBesideItsOwnNote) {
 }
 
 TEST_F(OfficeSetTest, CheckReadsItAndWarnsOfNamesThatAreGone) {
-  M().Calendar = SampleCalendar();
-  SaveAll();
-  auto read = std::make_unique<Model>();
+  office().Calendar = SampleCalendar();
+  SaveAll(office(), session());
+  auto read = std::make_unique<Office>();
   std::vector<FolderProblem> problems = ReadDataFolder(*read);
   // "Leave" is no location, "Ann (2)" no user.
   ASSERT_EQ(problems.size(), 2u);

@@ -2,6 +2,7 @@
 // and picker, and the redraw after every save.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDateEdit>
 #include <QGuiApplication>
 #include <QScreen>
@@ -13,8 +14,10 @@
 #include "platform/qt_forms.h"
 #include "shell/frmMain.h"
 #include "base/calendar.h"
+#include "store/save_all.h"
 #include "store/timetable_file.h"
-#include "store/model.h"
+#include "store/office.h"
+#include "store/session.h"
 #include "support/qt_ui_env.h"
 #include "viewer/frmBoard.h"
 #include "viewer/grid_look.h"
@@ -26,8 +29,8 @@ class BoardWindowTest : public test::TavrinUiTest {
  protected:
   void SetUp() override {
     TavrinUiTest::SetUp();
-    Model& m = M();
-    m.HaveLock = -1;
+    Office& m = office();
+    session().HaveLock = true;
     m.UserCount = 2;
     m.UserNames[1] = "Ann";
     m.UserNames[2] = "Bob";
@@ -37,7 +40,7 @@ class BoardWindowTest : public test::TavrinUiTest {
     m.StartDate = 9102;                 // Monday 2 December 2024; the clock stands on the 16th, day 10
     m.TimeTable[1][10] = {1, 2};        // Ann: Office, then Lab
     m.TimeTable[2][11] = {2, 0};        // Bob: Lab all of Tuesday
-    SaveAll();
+    SaveAll(office(), session());
   }
   static frmBoard* Board() { return FindFormAs<frmBoard>(FormId::frmBoard); }
   static std::string Rows() {
@@ -74,7 +77,7 @@ TEST_F(BoardWindowTest, StepsByWorkingDayAndSaysWhenADayHasNoBoard) {
   EXPECT_EQ(b->lblDay->text(), "Monday 16/12/2024");
   b->dtpDay->setDate(QDate(2031, 1, 1));
   EXPECT_EQ(b->lblDay->text().toStdString(), "01/01/2031 is outside the 1000 working days (02/12/2024 to " +
-                                                  ShortDate(WorkingDayDate(M().StartDate, 999)) + ").");
+                                                  ShortDate(WorkingDayDate(office().StartDate, 999)) + ").");
   EXPECT_EQ(b->grdBoard->rowCount(), 0);
 
   // Esc closes it.
@@ -84,7 +87,7 @@ TEST_F(BoardWindowTest, StepsByWorkingDayAndSaysWhenADayHasNoBoard) {
 }
 
 TEST_F(BoardWindowTest, OpensBesideTheMenuAndRedrawsAfterEverySave) {
-  M().CurrentUser = 1;
+  session().CurrentUser = 1;
   ShowForm(FormId::frmMain);
   auto* menu = FindFormAs<frmMain>(FormId::frmMain);
   ASSERT_NE(menu, nullptr);
@@ -96,7 +99,7 @@ TEST_F(BoardWindowTest, OpensBesideTheMenuAndRedrawsAfterEverySave) {
   EXPECT_TRUE(menu->isVisible());
 
   // Ann's afternoon moves to the Office and is saved.
-  M().TimeTable[1][10] = {1, 0};
+  office().TimeTable[1][10] = {1, 0};
   menu->cmdSavTim->click();
   // Redrawn at once, without waiting for the file watcher.
   EXPECT_EQ(Rows(), "Lab,0,,0,; Office,1,Ann,1,Ann; Not recorded,1,Bob,1,Bob; ");
@@ -104,8 +107,8 @@ TEST_F(BoardWindowTest, OpensBesideTheMenuAndRedrawsAfterEverySave) {
   // A window of the menu saves and closes: the menu comes back and the board
   // follows.
   menu->hide();
-  M().TimeTable[2][10] = {2, 0};
-  SaveTimeTable();
+  office().TimeTable[2][10] = {2, 0};
+  SaveTimeTable(office(), session());
   menu->show();
   EXPECT_EQ(Rows(), "Lab,1,Bob,1,Bob; Office,1,Ann,1,Ann; Not recorded,0,,0,; ");
 }
@@ -114,7 +117,7 @@ TEST_F(BoardWindowTest, OpensBesideTheMenuAndRedrawsAfterEverySave) {
 // whole on the screen (the menu moves aside only on a screen too small to
 // hold them side by side where it stands).
 TEST_F(BoardWindowTest, OpensBesideTheMenuNotOverIt) {
-  M().CurrentUser = 1;
+  session().CurrentUser = 1;
   ShowForm(FormId::frmMain);
   auto* menu = FindFormAs<frmMain>(FormId::frmMain);
   ASSERT_NE(menu, nullptr);
@@ -161,7 +164,7 @@ TEST_F(BoardWindowTest, TodayComesBackAndPreviousRestsOnTheFirstDay) {
   QTest::mouseClick(b->cmdToday, Qt::LeftButton);
   EXPECT_EQ(b->lblDay->text(), "Monday 16/12/2024");
 
-  b->ShowDay(WorkingDayDate(M().StartDate, kDays - 1));
+  b->ShowDay(WorkingDayDate(office().StartDate, kDays - 1));
   EXPECT_FALSE(b->cmdNext->isEnabled());
   EXPECT_TRUE(b->cmdPrev->isEnabled());
   QTest::mouseClick(b->cmdPrev, Qt::LeftButton);
@@ -173,7 +176,7 @@ TEST_F(BoardWindowTest, ShowsEachLocationInItsGridColour) {
   ShowForm(FormId::frmBoard);
   frmBoard* b = Board();
   ASSERT_NE(b, nullptr);
-  const LocationColours grid(M().Locations, M().LocationCount);
+  const LocationColours grid(office().Locations, office().LocationCount);
   ASSERT_EQ(b->grdBoard->item(0, 0)->text(), "Lab");
   ASSERT_EQ(b->grdBoard->item(1, 0)->text(), "Office");
   auto colour = [](int k, const LocationColours& c) { return QColor(c.Of(k)->r, c.Of(k)->g, c.Of(k)->b); };
@@ -181,6 +184,27 @@ TEST_F(BoardWindowTest, ShowsEachLocationInItsGridColour) {
   EXPECT_EQ(b->grdBoard->item(1, 0)->background().color(), colour(1, grid));
   EXPECT_NE(colour(1, grid), colour(2, grid));
   EXPECT_EQ(b->grdBoard->item(2, 0)->background().style(), Qt::NoBrush);  // "Not recorded"
+}
+
+}  // namespace
+}  // namespace tavrin
+
+namespace tavrin {
+namespace {
+
+// A day typed whole with its separators is the day shown.
+TEST_F(BoardWindowTest, ADayTypedWholeIsTheDayShown) {
+  ShowForm(FormId::frmBoard);
+  frmBoard* b = Board();
+  ASSERT_NE(b, nullptr);
+  b->activateWindow();
+  ASSERT_TRUE(QTest::qWaitFor([b] { return QApplication::activeWindow() == b; }, 5000));
+  b->dtpDay->setFocus();
+  b->dtpDay->setSelectedSection(QDateTimeEdit::DaySection);
+  QTest::keyClicks(b->dtpDay, QStringLiteral("17/12/2024"));
+  QTest::keyClick(b->dtpDay, Qt::Key_Tab);
+  EXPECT_EQ(b->dtpDay->date(), QDate(2024, 12, 17));
+  EXPECT_EQ(b->lblDay->text(), "Tuesday 17/12/2024");
 }
 
 }  // namespace

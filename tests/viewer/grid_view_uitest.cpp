@@ -2,6 +2,7 @@
 // location colours and their legend, the presets, the pickers that the grid
 // follows, and the CSV file and the printed chart.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QApplication>
 #include <QComboBox>
@@ -19,12 +20,14 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
+#include <filesystem>
 #include <functional>
 
 #include "platform/file_dialog.h"
 #include "platform/qt_forms.h"
 #include "base/calendar.h"
-#include "store/model.h"
+#include "store/office.h"
+#include "store/session.h"
 #include "support/qt_ui_env.h"
 #include "support/small_office.h"
 #include "viewer/frmView.h"
@@ -49,14 +52,14 @@ class GridViewTest : public test::TavrinUiTest {
  protected:
   void SetUp() override {
     TavrinUiTest::SetUp();
-    Model& m = M();
+    Office& m = office();
     test::SmallOffice(m);  // starting on Monday 2 December 2024
     m.UserNames[0] = kAdminName;
     m.LocationCount = 2;  // Office and Home only
     m.Locations[3].clear();
     m.TimeTable[2][10] = {1, 2};                         // alice, Monday 16 December
     m.TimeTable[1][12] = {2, 0};                         // Carol, Wednesday 18 December: Home all day
-    m.CurrentUser = 3;
+    session().CurrentUser = 3;
     clock.now = {static_cast<int32_t>(D(2024, 12, 18)), 9 * 3600};  // a Wednesday
     InstallFileChooser(&chooser);
   }
@@ -90,6 +93,8 @@ class GridViewTest : public test::TavrinUiTest {
 TEST_F(GridViewTest, TheHeadingsAndNamesStayFrozenWhileTheGridScrolls) {
   frmView* v = Open();
   ASSERT_NE(v, nullptr);
+  v->dtpTo->setDate(QDate(2025, 1, 31));
+  v->RefillGrid();
   QScrollBar* across = v->grdTimTab->horizontalScrollBar();
   ASSERT_GT(across->maximum(), 0) << "the week must not fit, or nothing scrolls";
   across->setValue(across->maximum());
@@ -233,7 +238,9 @@ TEST_F(GridViewTest, TheGridFollowsEveryDateTheBoxesShow) {
             "\xEF\xBB\xBFName,18/12/2024 AM,18/12/2024 PM\r\nalice,,\r\nBob,,\r\nCarol,Home,Home\r\n");
 }
 
-// The report of the grid on screen keeps its exact bytes, colours and all.
+// The report of the grid on screen keeps its exact bytes, colours and all. It
+// holds the columns of the grid: "One Week" from Monday 16 December is that
+// Monday to Friday 20.
 TEST_F(GridViewTest, TheReportKeepsItsBytes) {
   frmView* v = Open();
   ASSERT_NE(v, nullptr);
@@ -241,14 +248,14 @@ TEST_F(GridViewTest, TheReportKeepsItsBytes) {
   dialogs.Expect("Done!", Buttons::Ok, Answer::Ok);
   QTest::mouseClick(v->cmdPrint, Qt::LeftButton);
   EXPECT_EQ(ReadAll(PathOf("week.Prn")),
-            "\t16/12/2024\t17/12/2024\t18/12/2024\t19/12/2024\t20/12/2024\t23/12/2024\t24/12/2024\t25/12/2024\t\r\n"
-            "\tMon\tTue\tWed\tThu\tFri\tMon\tTue\tWed\t\r\n"
+            "\t16/12/2024\t17/12/2024\t18/12/2024\t19/12/2024\t20/12/2024\t\r\n"
+            "\tMon\tTue\tWed\tThu\tFri\t\r\n"
             "\r\n"
-            "alice\tAM : Office  PM : Home\t\t\t\t\t\t\t\t\r\n"
+            "alice\tAM : Office  PM : Home\t\t\t\t\t\r\n"
             "\r\n"
-            "Bob\t\t\t\t\t\t\t\t\t\r\n"
+            "Bob\t\t\t\t\t\t\r\n"
             "\r\n"
-            "Carol\t\t\tAM : Home  \t\t\t\t\t\t\r\n"
+            "Carol\t\t\tAM : Home  \t\t\t\r\n"
             "\r\n");
 }
 
@@ -303,7 +310,7 @@ int PdfPages(const QString& path) {
 
 // The largest grid, 99 users over 1000 days, printed to a PDF file.
 TEST_F(GridViewTest, TheLargestChartPrintsToPdfPageByPage) {
-  Model& m = M();
+  Office& m = office();
   m.UserCount = kMaxIndex;
   m.LocationCount = kMaxIndex;
   for (int i = 1; i <= kMaxIndex; ++i) {
@@ -340,9 +347,44 @@ TEST_F(GridViewTest, TheLargestChartPrintsToPdfPageByPage) {
   EXPECT_EQ(spans * bands, plan.PageCount());
   EXPECT_GT(bands, 1);
 
-  const int printed = PrintWallChart(printer, grid, colours, -1, QApplication::font());
+  const int printed = PrintWallChart(session(), printer, grid, colours, -1, QApplication::font());
   EXPECT_EQ(printed, plan.PageCount());
   EXPECT_EQ(PdfPages(path), plan.PageCount());
+}
+
+// Printed to a file (the print dialog's choice), in any mode: never over a
+// file Tavrin keeps, not even through a link, and never over a FIFO.
+TEST_F(GridViewTest, PrintToFileRefusesAKeptFileAndAFifoBeforePrinting) {
+  WriteAll(PathOf("Pass.Dat"), "passwords");
+  std::filesystem::create_directory(PathOf("out"));
+  std::filesystem::create_symlink(PathOf("Pass.Dat"), PathOf("out/chart.pdf"));
+  ASSERT_EQ(::mkfifo(PathOf("out/fifo.pdf").c_str(), 0644), 0);
+  ViewGrid grid;
+  grid.Fill(office(), {1, 2}, office().StartDate, office().StartDate + 4);
+  const LocationColours colours(office().Locations, office().LocationCount);
+  const struct {
+    std::string path;
+    std::string why;
+  } cases[] = {{PathOf("Pass.Dat"), "Tavrin keeps Pass.Dat in the data folder: choose another file"},
+               {PathOf("out/chart.pdf"), "Tavrin keeps Pass.Dat in the data folder: choose another file"},
+               {PathOf("out/fifo.pdf"), "Not a regular file: it is a FIFO, and it is never written over"}};
+  for (const auto& c : cases) {
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(QString::fromStdString(c.path));
+    dialogs.Expect("The chart could not be printed to " + c.path + ":\r\n" + c.why + " (check).\r\nNothing was printed.",
+                   Buttons::Ok, Answer::Ok);
+    EXPECT_EQ(PrintWallChart(session(), printer, grid, colours, -1, QApplication::font()), 0) << c.path;
+  }
+  // While only looking, nothing goes into the data folder at all.
+  session().ViewOnly = true;
+  QPrinter printer(QPrinter::HighResolution);
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  printer.setOutputFileName(QString::fromStdString(PathOf("Pass.Dat")));
+  dialogs.Expect(std::string(kViewOnlyNoDataFolder), Buttons::Ok, Answer::Ok);
+  EXPECT_EQ(PrintWallChart(session(), printer, grid, colours, -1, QApplication::font()), 0);
+  EXPECT_EQ(ReadAll(PathOf("Pass.Dat")), "passwords");
+  dialogs.VerifyDone();
 }
 
 }  // namespace

@@ -14,7 +14,8 @@
 
 #include "base/calendar.h"
 #include "platform/qt_forms.h"
-#include "store/model.h"
+#include "store/office.h"
+#include "store/session.h"
 #include "support/qt_ui_env.h"
 #include "support/small_office.h"
 #include "viewer/frmBoard.h"
@@ -32,12 +33,12 @@ class ViewOfficeTest : public test::TavrinUiTest {
  protected:
   void SetUp() override {
     TavrinUiTest::SetUp();
-    Model& m = M();
+    Office& m = office();
     test::SmallOffice(m);  // Carol, alice, Bob; from Monday 2 December 2024
     m.UserNames[0] = kAdminName;
     m.TimeTable[2][17] = {1, 2};  // alice, Wednesday 25 December 2024
     m.TimeTable[2][16] = {1, 0};  // alice, Tuesday 24 December
-    m.CurrentUser = 3;
+    session().CurrentUser = 3;
     clock.now = {static_cast<int32_t>(D(2024, 12, 23)), 9 * 3600};  // a Monday
     ASSERT_TRUE(SetClosure(m.Calendar, D(2024, 12, 25), "Christmas Day"));
     m.Calendar.teams.push_back({"Field", {"Bob", "Carol"}});
@@ -70,7 +71,7 @@ TEST_F(ViewOfficeTest, AClosedDayIsAMarkedColumnAndTheReportKeepsItsBytes) {
   EXPECT_EQ(Cell(v, alice + 1, c), "Closed: Christmas Day");
   EXPECT_EQ(Cell(v, 0, c), "25/12/2024");
   EXPECT_EQ(Cell(v, alice, c - 1), "AM : Office  ");
-  EXPECT_EQ(LookOfCell(g, LocationColours(M().Locations, M().LocationCount), -1, alice, c).background, kClosedCell);
+  EXPECT_EQ(LookOfCell(g, LocationColours(office().Locations, office().LocationCount), -1, alice, c).background, kClosedCell);
 
   // The CSV says it in both halves; the report writes the values, as before.
   const std::string csv = MakeGridCsv(g);
@@ -110,8 +111,8 @@ TEST_F(ViewOfficeTest, TheTeamChoiceAndTheNameFilterNarrowTheList) {
 // The board leads with the closure and the headcounts, and its team choice
 // narrows the people and their counts.
 TEST_F(ViewOfficeTest, TheBoardCountsByKindOfPlaceForEveryoneOrATeam) {
-  SetPlace(M().Calendar, "Office", PlaceKind::InOffice, 20);
-  M().TimeTable[3][16] = {3, 0};  // Bob at the site on 24 December
+  SetPlace(office().Calendar, "Office", PlaceKind::InOffice, 20);
+  office().TimeTable[3][16] = {3, 0};  // Bob at the site on 24 December
   ShowForm(FormId::frmBoard);
   auto* b = FindFormAs<frmBoard>(FormId::frmBoard);
   ASSERT_NE(b, nullptr);
