@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <algorithm>
+#include <iterator>
 
 #include "platform/seams.h"
 
@@ -12,6 +13,12 @@ namespace tavrin {
 namespace {
 
 QDate Keep(QDate date, QDate first, QDate last) { return std::clamp(date, first, last); }
+
+bool MovesOrErases(int key) {
+  const int keys[] = {Qt::Key_Backspace, Qt::Key_Delete, Qt::Key_Left, Qt::Key_Right, Qt::Key_Up,
+                      Qt::Key_Down,      Qt::Key_Home,   Qt::Key_End,  Qt::Key_PageUp, Qt::Key_PageDown};
+  return std::find(std::begin(keys), std::end(keys), key) != std::end(keys);
+}
 
 std::string Dmy(QDate date) { return date.toString(QStringLiteral("dd/MM/yyyy")).toStdString(); }
 
@@ -84,9 +91,12 @@ bool DateField::Commit() {
     return true;
   }
   judging_ = true;
+  TakeKeys();
   const QDate d = date();
   const bool typed = typed_;
   typed_ = false;
+  keysKept_ = false;
+  keys_.clear();
   refused_ = d < first_ || d > last_;
   if (refused_) {
     // Back to the previous date before the message, so that leaving the box
@@ -120,6 +130,19 @@ void DateField::keyPressEvent(QKeyEvent* e) {
   if (plain && ((typed.size() == 1 && typed[0].isPrint()) || e->key() == Qt::Key_Backspace ||
                 e->key() == Qt::Key_Delete))
     TypeInShortForm();
+  // Keys typed from the start of the day part are kept as typed: Qt fits a
+  // day to the month shown at that moment (29/02/2028 typed over a date in
+  // 2025 comes out as the 28th), the keys do not.
+  if (plain && typed.size() == 1 && typed[0].isPrint() && !typed[0].isSpace()) {
+    QLineEdit* line = lineEdit();
+    const int at = line->hasSelectedText() ? line->selectionStart() : line->cursorPosition();
+    if (!keysKept_ && keys_.isEmpty() && at == 0 && displayFormat().startsWith(QStringLiteral("dd"))) keysKept_ = true;
+    if (keysKept_) keys_ += typed;
+  } else if (MovesOrErases(e->key())) {
+    keysKept_ = false;  // edited otherwise: Qt's date stands
+    keys_ = QStringLiteral("-");
+  }
+  if (enter) TakeKeys();
   if (typed.size() == 1 && !typed[0].isLetterOrNumber() && typed[0].isPrint() && !typed[0].isSpace()) {
     QLineEdit* line = lineEdit();
     const int at = line->hasSelectedText() ? line->selectionStart() : line->cursorPosition();
@@ -147,6 +170,20 @@ void DateField::TypeInShortForm() {
   setSelectedSection(part);
 }
 
+void DateField::TakeKeys() {
+  if (!keysKept_) return;
+  for (const char* form : {"dd/MM/yyyy", "d/M/yyyy", "ddMMyyyy"}) {
+    const QDate d = QDate::fromString(keys_, QString::fromLatin1(form));
+    if (!d.isValid()) continue;
+    if (d != date()) {
+      ++typing_;
+      QDateEdit::setDate(d);
+      --typing_;
+    }
+    return;
+  }
+}
+
 void DateField::ShowOwnForm() {
   if (displayFormat() != format_) setDisplayFormat(format_);
 }
@@ -168,6 +205,8 @@ bool DateField::eventFilter(QObject* watched, QEvent* e) {
   if (watched == popup_ && e->type() == QEvent::Show) {
     RangeTheCalendar();
     typed_ = false;
+    keysKept_ = false;
+    keys_ = QStringLiteral("-");
   }
   return QDateEdit::eventFilter(watched, e);
 }

@@ -71,6 +71,8 @@ class DateField : public QDateEdit {
   // The short form while a date is typed into a box showing the weekday.
   void TypeInShortForm();
   void ShowOwnForm();
+  // The date as typed key by key, when the keys make one.
+  void TakeKeys();
 
   QDate first_;
   QDate last_;
@@ -80,6 +82,8 @@ class DateField : public QDateEdit {
   bool refused_ = false;  // the last judgement refused the date
   bool typed_ = false;    // the date shown was typed since the last judgement
   QString format_;        // the box's own format
+  QString keys_;          // the keys typed since the last judgement
+  bool keysKept_ = false; // they were typed from the start of the day part
   QWidget* popup_ = nullptr;
 };
 

@@ -227,6 +227,7 @@ TEST_F(SetupWindowTest, TypedStartDateIsTakenWholeOrRefused) {
       {"08012025", Qt::Key_Return, monday, Answer::Yes, QDate(2025, 1, 6)},  // a Wednesday, to its Monday
       {"01/01/1700", Qt::Key_Tab, range, Answer::Ok, QDate(2025, 1, 6)},     // refused, the pick stays
       {"29/02/1600", Qt::Key_Enter, range, Answer::Ok, QDate(2025, 1, 6)},
+      {"29/02/2028", Qt::Key_Tab, monday, Answer::No, QDate(2028, 2, 29)},  // a leap day, kept
       {"31/01/2025", Qt::Key_Tab, monday, Answer::Yes, QDate(2025, 1, 27)},  // a Friday, to its Monday
       {"14/01/2025", Qt::Key_Enter, monday, Answer::No, QDate(2025, 1, 14)},  // a Tuesday, kept
   };
