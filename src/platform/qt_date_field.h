@@ -8,7 +8,8 @@
 // drop-down calendar greys out the days outside the range, and the arrow keys
 // stop at its ends. A box whose format shows the weekday's name (which Qt
 // would not let anyone type) shows the short form "dd/MM/yyyy" from the first
-// key typed until the date is judged, then its own format again.
+// key typed until the date is judged, then its own format again. A date typed
+// in full is taken as its keys give it, not as Qt fitted each part on the way.
 #pragma once
 
 #include <QDate>
