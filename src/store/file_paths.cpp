@@ -25,8 +25,10 @@ bool WasLoaded(DataFile file) { return (M().LoadedFiles >> static_cast<unsigned>
 
 void InstallPasswordSealer(PasswordSealer sealer) { gSealer = sealer; }
 
-void SealPasswordsNow() {
-  if (gSealer) gSealer(M());
+void SealPasswordsNow() { SealPasswordsOf(M()); }
+
+void SealPasswordsOf(Model& m) {
+  if (gSealer) gSealer(m);
 }
 
 }  // namespace tavrin

@@ -28,5 +28,7 @@ bool WasLoaded(DataFile file);
 using PasswordSealer = void (*)(Model&);
 void InstallPasswordSealer(PasswordSealer sealer);
 void SealPasswordsNow();
+// The same for any model (a merged office about to be written).
+void SealPasswordsOf(Model& m);
 
 }  // namespace tavrin
