@@ -3,6 +3,13 @@
 // process ends, through every logout.
 #pragma once
 
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "access/holder_line.h"
+#include "platform/seams.h"
+
 namespace tavrin {
 
 // Takes the lock unless it is held already; the outcome is HaveLock (-1 held,
@@ -24,5 +31,32 @@ int LockRetryIntervalFrom(const char* text);
 // waiting second instance without clicking. Off in the program.
 bool LockAutoRetryAtStart();
 void SetLockAutoRetryAtStart(bool on);
+
+// ---- who holds the lock ----------------------------------------------------------
+// A desk that holds Lock.Dat for longer than a save (Setup, a start-up that
+// has to ask) names itself in a small file beside it, Lock.Who: the user's
+// name and the moment the hold began, one line each. Lock.Dat itself stays
+// empty. The file is removed when the desk lets go; one left behind by a
+// killed desk is believed only while someone really holds the lock.
+
+inline constexpr const char* kLockHolderNoteName = "Lock.Who";
+
+// The text of the note: the name (as stored), CR LF, "dd/mm/yyyy hh:nn:ss", CR LF.
+std::string LockHolderNoteText(std::string_view user, const DateTime& since);
+// nullopt for anything but a whole note.
+std::optional<LogHolder> ParseLockHolderNote(std::string_view text);
+
+// Written by the holder (failures are let pass: the note only informs), and
+// removed when it lets go.
+void WriteLockHolderNote(std::string_view user, const DateTime& since);
+void RemoveLockHolderNote();
+
+// Who holds the lock, for a desk that waits: the note while the lock is
+// really held and the note is whole, else the holder line of Login.Dat.
+std::optional<LogHolder> CurrentLockHolder();
+// "In use by Ann since 09:12 on Tue 17/12/2026" for CurrentLockHolder().
+std::string CurrentLockHolderLine();
+// The name alone, or "another desk", for "Waiting for <holder> to finish…".
+std::string CurrentLockHolderName();
 
 }  // namespace tavrin

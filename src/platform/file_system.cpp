@@ -276,6 +276,8 @@ class PosixFileSystem final : public FileSystem {
 
   bool FolderExists(const std::string& path) override { return IsFolder(path); }
 
+  bool Holding() const { return lockFd_ >= 0; }
+
   void ReleaseLock() override {
     if (lockFd_ < 0) return;
     ::close(lockFd_);  // closing the one description that holds it releases the lock
@@ -360,6 +362,8 @@ FileStatus TakeLockWaiting(const std::string& path, double seconds, const std::f
     std::this_thread::sleep_for(kBetweenTries);
   }
 }
+
+bool HoldsALock() { return gPosix.Holding(); }
 
 bool LockHeldOn(const std::string& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);

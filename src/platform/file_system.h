@@ -91,6 +91,9 @@ FileStatus TakeLockWaiting(const std::string& path, double seconds, const std::f
 // path; false when nobody does or nothing is there.
 bool LockHeldOn(const std::string& path);
 
+// True while this process holds a lock taken by TakeLock.
+bool HoldsALock();
+
 FileSystem& Files();
 // nullptr puts back the real file system.
 void InstallFileSystem(FileSystem* fs);

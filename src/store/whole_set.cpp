@@ -136,8 +136,27 @@ SetSources LocateSet(const std::string& folderIn) {
 }
 
 bool ReadSteadySet(const std::string& folder, const std::function<void(const SetSources&)>& read) {
-  // Saves are seconds apart at the very least, so a few tries are plenty.
+  // A few tries are plenty while saves are seconds apart.
   constexpr int kTries = 8;
+  for (int attempt = 0; attempt < kTries; ++attempt) {
+    const SetSources before = LocateSet(folder);
+    read(before);
+    if (LocateSet(folder).state == before.state) return true;
+  }
+  // Desks saving one after another without a pause: the set holds still
+  // while the lock is held, so the reader takes it for the moment of one
+  // reading (never when this process holds a lock already, and only briefly:
+  // a holder for a whole session saves seldom, and the tries go on).
+  constexpr double kLockWaitSeconds = 5;
+  if (!HoldsALock()) {
+    const std::string lockPath = WithSlash(folder) + "Lock.Dat";
+    if (TakeLockWaiting(lockPath, kLockWaitSeconds).ok()) {
+      const SetSources sources = LocateSet(folder);
+      read(sources);
+      Files().ReleaseLock();
+      return true;
+    }
+  }
   for (int attempt = 0; attempt < kTries; ++attempt) {
     const SetSources before = LocateSet(folder);
     read(before);

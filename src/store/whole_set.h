@@ -63,8 +63,10 @@ struct SetSources {
 SetSources LocateSet(const std::string& folder);
 
 // Calls read with the set of folder as LocateSet finds it, and again while
-// the set changes under the reading (a desk saving), a few times at most.
-// True once a reading saw the set hold still.
+// the set changes under the reading (a desk saving), a few times; when desks
+// keep saving, it takes Lock.Dat for the moment of one reading (waiting a few
+// seconds at most, and never in a process that holds a lock), then tries
+// again. True once a reading saw the set hold still.
 bool ReadSteadySet(const std::string& folder, const std::function<void(const SetSources&)>& read);
 
 // For the holder of the lock, before anything else: finishes a save set cut
