@@ -34,7 +34,8 @@ bool ReadOne(const std::string& path, DataFile file, Model& into, std::string& e
     error = std::string(DataFileName(file)) + ": " + status.description;
     return false;
   }
-  const FileProblem p = ParseDataFile(file, contents, into, hook);
+  const FileProblem p = file == DataFile::TimeTable && !hook ? ParseTimeTableInParallel(contents, into.TimeTable)
+                                                             : ParseDataFile(file, contents, into, hook);
   if (!p.ok()) {
     error = std::string(DataFileName(file)) + ":" + std::to_string(p.line) + ": " + WhatOf(p);
     status = FileStatus{FileFault::Other, error, "read"};

@@ -323,5 +323,27 @@ TEST_F(MergeSaveTest, ASaveCutShortIsFinishedBeforeTheMerge) {
   EXPECT_EQ(FileIdentity(DataPath(kSaveSetNoteName)), "-");
 }
 
+TEST_F(MergeSaveTest, TheTimeTableReadInParallelIsTheTimeTableReadInOrder) {
+  const std::string whole = ComposeTimeTable(M().TimeTable);
+  auto plain = std::make_unique<TimeTableData>();
+  auto parallel = std::make_unique<TimeTableData>();
+  ASSERT_TRUE(ParseTimeTableInParallel(whole, *parallel).ok());
+  EXPECT_EQ(*parallel, M().TimeTable);
+  // Damaged in the third quarter, or cut short: the same problem on the same line.
+  const size_t row60 = [&] {
+    size_t at = 0;
+    for (int i = 0; i < 60; ++i) at = whole.find('\n', at) + 1;
+    return at;
+  }();
+  for (const std::string& bad : {whole.substr(0, row60) + "no bar here\r\n" + whole.substr(row60),
+                                 whole.substr(0, row60)}) {
+    const FileProblem a = ParseTimeTable(bad, *plain);
+    const FileProblem b = ParseTimeTableInParallel(bad, *parallel);
+    EXPECT_FALSE(a.ok());
+    EXPECT_EQ(b.kind, a.kind);
+    EXPECT_EQ(b.line, a.line);
+  }
+}
+
 }  // namespace
 }  // namespace tavrin
