@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <stdlib.h>
+#include <algorithm>
 #include <ctime>
 #include <filesystem>
 #include <memory>
@@ -41,10 +42,14 @@ void BM_ExportCsvAll(benchmark::State& state) {
   const auto m = LargestOffice();
   const std::vector<int16_t> users = UsersInNameOrder(*m);
   size_t bytes = 0;
+  // Made as the command makes it, a piece at a time.
   for (auto _ : state) {
-    const std::string csv = LongFormCsv(*m, users, INT64_MIN, INT64_MAX);
-    bytes = csv.size();
-    benchmark::DoNotOptimize(csv.data());
+    bytes = 0;
+    WriteLongFormCsv(*m, users, INT64_MIN, INT64_MAX, [&](std::string_view piece) {
+      bytes += piece.size();
+      benchmark::DoNotOptimize(piece.data());
+      return true;
+    });
   }
   state.counters["bytes"] = static_cast<double>(bytes);
 }
@@ -66,19 +71,48 @@ void BM_IcsAll(benchmark::State& state) {
   size_t bytes = 0;
   for (auto _ : state) {
     bytes = 0;
-    for (int16_t u : users) {
-      const std::string text = BuildCalendar(*m, {u}, false, from, to, stamp, "Tavrin: someone");
-      bytes += text.size();
-      if (write) WriteFileReplacing(dir + names[static_cast<size_t>(u)] + ".ics", text);
-    }
-    const std::string team = BuildCalendar(*m, users, true, from, to, stamp, "Tavrin: team");
-    bytes += team.size();
-    if (write) WriteFileReplacing(dir + "team.ics", team);
+    // As the command does: each calendar handed to its file an event at a time.
+    auto one = [&](const std::string& name, const std::vector<int16_t>& who, bool team) {
+      auto produce = [&](const PieceSink& sink) {
+        return WriteCalendar(*m, who, team, from, to, stamp, "Tavrin: someone", [&](std::string_view piece) {
+          bytes += piece.size();
+          return sink(piece);
+        });
+      };
+      if (write) WriteFileReplacingStreamed(dir + name + ".ics", produce);
+      else produce([](std::string_view piece) { return benchmark::DoNotOptimize(piece.data()), true; });
+    };
+    for (int16_t u : users) one(names[static_cast<size_t>(u)], {u}, false);
+    one("team", users, true);
   }
   state.counters["bytes"] = static_cast<double>(bytes);
   if (write) std::filesystem::remove_all(dir);
 }
 BENCHMARK(BM_IcsAll)->Arg(0)->Arg(1)->ArgName("written")->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The longest names (99 of 32767 characters, three bytes each in UTF-8) over
+// 20 working days, made a row at a time: "largest_piece" is the most the
+// export holds in memory at once, where the whole text is "bytes".
+void BM_ExportCsvLongNames(benchmark::State& state) {
+  const auto m = LargestOffice();
+  for (int i = 1; i <= kMaxIndex; ++i) m->UserNames[i] = std::string(32765, '\x80') + std::to_string(10 + i);
+  const std::vector<int16_t> users = UsersInNameOrder(*m);
+  const int64_t from = m->StartDate, to = WorkingDayDate(m->StartDate, 19);
+  size_t bytes = 0, largest = 0;
+  for (auto _ : state) {
+    bytes = 0;
+    WriteLongFormCsv(*m, users, from, to, [&](std::string_view piece) {
+      bytes += piece.size();
+      largest = std::max(largest, piece.size());
+      benchmark::DoNotOptimize(piece.data());
+      return true;
+    });
+  }
+  state.counters["bytes"] = static_cast<double>(bytes);
+  state.counters["largest_piece"] = static_cast<double>(largest);
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
+}
+BENCHMARK(BM_ExportCsvLongNames)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace tavrin

@@ -12,6 +12,7 @@
 #include "platform/settings.h"
 #include "base/calendar.h"
 #include "store/model.h"
+#include "store/output_target.h"
 #include "base/text.h"
 #include "store/whole_set.h"
 #include "viewer/board.h"
@@ -72,7 +73,8 @@ constexpr std::string_view kExportHelp =
     "Options:\n"
     "  --from DD/MM/YYYY  the first date (default: the first working day)\n"
     "  --to DD/MM/YYYY    the last date (default: the last working day)\n"
-    "  --user NAME        only this user; may be given again for more\n"
+    "  --user NAME        only this user; may be given again for more. Users who\n"
+    "                     share a name are told apart as \"Ann\", \"Ann (2)\", ...\n"
     "  --out FILE         write FILE (written aside, then renamed into place)\n"
     "                     instead of standard output\n"
     "\n"
@@ -85,16 +87,19 @@ constexpr std::string_view kIcsHelp =
     "                  [--weeks-back N] [--weeks-ahead M]\n"
     "\n"
     "Writes iCalendar files (RFC 5545) into DIR, which must exist: one per user,\n"
-    "named like Setup's exports (\"Ann Smith.ics\"), and team.ics with everyone.\n"
+    "named like Setup's exports (\"Ann Smith.ics\"; a second user named Ann is\n"
+    "\"Ann (2).ics\"), and team.ics with everyone.\n"
     "Each working day with anything recorded is one all-day event, \"Office\" or\n"
     "\"AM Office / PM Home\"; in team.ics the name comes first (\"Ann: Office\").\n"
     "An event keeps its UID from run to run, so a calendar that subscribes to a\n"
     "file updates its events instead of adding them again. Each file is written\n"
-    "aside and renamed into place. The path of each file is printed.\n"
+    "aside and renamed into place; what a killed run left aside is removed. The\n"
+    "path of each file is printed.\n"
     "\n"
     "Options:\n"
     "  --to DIR         the folder to write into (not the data folder)\n"
-    "  --user NAME      only this user's file (no team.ics); may be given again\n"
+    "  --user NAME      only this user's file (no team.ics); may be given again;\n"
+    "                   a shared name is told apart as \"Ann (2)\", ...\n"
     "  --weeks-back N   weeks before today to include (default 4)\n"
     "  --weeks-ahead M  weeks after today to include (default 26)\n"
     "\n"
@@ -256,16 +261,33 @@ int RunExport(const Options& o) {
     Err("--out " + *o.out + " is in the data folder; tavrin-cli writes nothing there");
     return kExitUsage;
   }
+  if (o.out && !FitsSavedName(*o.out)) {
+    Err("--out " + *o.out + ": the file name is too long (at most " + std::to_string(kLongestSavedName) +
+        " bytes after the last \"/\")");
+    return kExitUsage;
+  }
+  if (o.out) {
+    if (const FileStatus s = CheckOutputTarget(*o.out); !s.ok()) {
+      Err("cannot write " + *o.out + ": " + s.description);
+      return kExitFailed;
+    }
+  }
   const auto m = ReadData();
   if (!m) return kExitFailed;
   const auto users = ChosenUsers(*m, o.users);
   if (!users) return kExitUsage;
-  const std::string csv = LongFormCsv(*m, *users, from ? *from : INT64_MIN, to ? *to : INT64_MAX);
+  // Row by row: the whole CSV of long names would not fit in memory.
+  auto produce = [&](const PieceSink& sink) {
+    return WriteLongFormCsv(*m, *users, from ? *from : INT64_MIN, to ? *to : INT64_MAX, sink);
+  };
   if (!o.out) {
-    OutData(csv);
+    produce([](std::string_view piece) {
+      OutData(piece);
+      return !std::ferror(stdout);
+    });
     return Finish();
   }
-  const FileStatus s = WriteFileAtomic(*o.out, csv);
+  const FileStatus s = WriteFileAtomicStreamed(*o.out, produce);
   if (!s.ok()) {
     Err("cannot write " + *o.out + ": " + s.description);
     return kExitFailed;
@@ -300,10 +322,23 @@ int RunIcs(const Options& o) {
   const int64_t from = today - 7 * int64_t{*back}, to = today + 7 * int64_t{*ahead};
   const std::time_t stamp = std::time(nullptr);
   const std::vector<std::string> fileNames = CalendarFileNames(*m);
+  // What a run killed while writing left behind: the temporaries of the
+  // files this run writes, and nothing else in the folder.
+  std::vector<std::string> written;
+  for (int16_t u : *users) written.push_back(fileNames[static_cast<size_t>(u)] + ".ics");
+  if (o.users.empty()) written.push_back(std::string(kTeamCalendar) + ".ics");
+  RemoveLeftoverTemporariesOf(dir, written);
+
   int status = kExitOk;
-  auto write = [&](const std::string& name, const std::string& text) {
+  // Each calendar goes to its file an event at a time, never whole in memory.
+  auto write = [&](const std::string& name, const std::vector<int16_t>& who, bool team, const std::string& title) {
     const std::string path = dir + name + ".ics";
-    const FileStatus s = WriteFileReplacing(path, text);
+    FileStatus s = CheckOutputTarget(path);
+    if (s.ok()) {
+      s = WriteFileReplacingStreamed(path, [&](const PieceSink& sink) {
+        return WriteCalendar(*m, who, team, from, to, stamp, title, sink);
+      });
+    }
     if (s.ok()) {
       Out(path + "\n");
     } else {
@@ -311,11 +346,9 @@ int RunIcs(const Options& o) {
       status = kExitFailed;
     }
   };
-  for (int16_t u : *users) {
-    const std::string name = Cp1252ToUtf8(m->UserNames[static_cast<size_t>(u)]);
-    write(fileNames[static_cast<size_t>(u)], BuildCalendar(*m, {u}, false, from, to, stamp, "Tavrin: " + name));
-  }
-  if (o.users.empty()) write(std::string(kTeamCalendar), BuildCalendar(*m, *users, true, from, to, stamp, "Tavrin: team"));
+  for (int16_t u : *users)
+    write(fileNames[static_cast<size_t>(u)], {u}, false, "Tavrin: " + ShownText(m->UserNames[static_cast<size_t>(u)]));
+  if (o.users.empty()) write(std::string(kTeamCalendar), *users, true, "Tavrin: team");
   return Finish() == kExitOk ? status : kExitFailed;
 }
 

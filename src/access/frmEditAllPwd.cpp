@@ -25,6 +25,7 @@ frmEditAllPwd::frmEditAllPwd() : Form(FormId::frmEditAllPwd) {
 
   connect(cmdChange, &QPushButton::clicked, this, [this] { cmdChange_Click(); });
   connect(cmdOK, &QPushButton::clicked, this, [this] { cmdOK_Click(); });
+  SetCloseButton(cmdOK);  // closing the window is Done
   CenterOnScreen();
 }
 

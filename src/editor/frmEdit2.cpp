@@ -13,6 +13,7 @@
 #include <algorithm>
 
 #include "platform/qt_controls.h"
+#include "platform/qt_shortcut_click.h"
 #include "platform/qt_text.h"
 #include "platform/seams.h"
 #include "store/timetable_file.h"
@@ -31,6 +32,9 @@ constexpr int kColumn = 3375;   // width of the column
 constexpr int kListWidth = 3495;
 constexpr int kMinHeight = 3855;
 constexpr int kStartHeight = 6015;
+// A day line starts with its day and date: three letters, a tab, a space and
+// "dd/mm/yyyy".
+constexpr int kDayPrefixLength = 15;
 
 int Px(int twips) { return Form::Tw(twips); }
 
@@ -70,7 +74,12 @@ frmEdit2::frmEdit2() : Form(FormId::frmEdit2) {
   cmdToday = MakeButton(this, "cmdToday", QStringLiteral("&Today"), 0, 0, 0, 0);
   // Not default buttons, not even while they have the focus: Enter keeps
   // doing what it did before they were here.
-  for (QPushButton* b : {cmdFill, cmdCopyWeek, cmdToday}) b->setAutoDefault(false);
+  // Their access keys act at once, so that keys typed right after them
+  // find the days they selected.
+  for (QPushButton* b : {cmdFill, cmdCopyWeek, cmdToday}) {
+    b->setAutoDefault(false);
+    PressAtOnceOnAccessKey(b);
+  }
 
   cmdOk = MakeButton(this, "cmdOk", QStringLiteral("Ok"), 0, 0, 0, 0);
   cmdCancel = MakeButton(this, "cmdCancel", QStringLiteral("Cancel"), 0, 0, 0, 0);
@@ -148,7 +157,7 @@ void frmEdit2::FormLoad() {
   List1->setCurrentRow(0);
   List1->setFocus();
 
-  FitAllLines();
+  FitLongestLine();
   CenterOnScreen();
 }
 
@@ -164,7 +173,17 @@ void frmEdit2::List1_Click() {
 void frmEdit2::cmbWhereAM_Click() { SetHalf(kAM, cmbWhereAM); }
 void frmEdit2::cmbWherePM_Click() { SetHalf(kPM, cmbWherePM); }
 
-void frmEdit2::SetHalf(int half, QComboBox* combo) { ShowLines(days_.SetSelectedHalf(half, combo->currentIndex())); }
+void frmEdit2::SetHalf(int half, QComboBox* combo) {
+  // The choice is for the lines the list shows as selected, even should the
+  // days kept for the drop-downs have fallen behind them.
+  std::vector<int> shown;
+  const QModelIndexList picked = List1->selectionModel()->selectedRows();
+  shown.reserve(static_cast<size_t>(picked.size()));
+  for (const QModelIndex& i : picked) shown.push_back(i.row());
+  std::sort(shown.begin(), shown.end());
+  if (shown != days_.Selected()) days_.ShowDays(shown);
+  ShowLines(days_.SetSelectedHalf(half, combo->currentIndex()));
+}
 
 void frmEdit2::cmdFill_Click() {
   if (fill_) return;
@@ -246,7 +265,6 @@ void frmEdit2::ShowLines(const std::vector<int>& days) {
   for (int d : days) {
     if (QListWidgetItem* item = List1->item(d)) item->setText(FromModel(days_.Lines()[static_cast<size_t>(d)]));
   }
-  FitLines(days);
 }
 
 void frmEdit2::ShowChoices(const TimetableEdit::Selection& s) {
@@ -274,26 +292,38 @@ void frmEdit2::SelectRows(const std::vector<int>& days) {
   SuppressClick = false;
 }
 
-void frmEdit2::FitAllLines() {
-  widest_ = 0;
-  std::vector<int> all(static_cast<size_t>(List1->count()));
-  for (size_t d = 0; d < all.size(); ++d) all[d] = static_cast<int>(d);
-  FitLines(all);
-}
-
-void frmEdit2::FitLines(const std::vector<int>& days) {
-  int widest = widest_;
-  for (int d : days) widest = std::max(widest, List1->sizeHintForIndex(List1->model()->index(d, 0)).width());
-  if (widest <= widest_ && widest_ > 0) return;
-  widest_ = widest;
-  const int list = std::max(Px(kListWidth), widest_ + 2 * List1->frameWidth() +
+void frmEdit2::FitLongestLine() {
+  int widest = 0;
+  for (int d = 0; d < List1->count(); ++d)
+    widest = std::max(widest, List1->sizeHintForIndex(List1->model()->index(d, 0)).width());
+  // The widest names, AM and PM alike (both drop-downs offer the same).
+  const QFontMetrics fm(List1->font());
+  QString name;
+  for (const QString& n : locationNames_)
+    if (fm.horizontalAdvance(n) > fm.horizontalAdvance(name)) name = n;
+  if (!name.isEmpty() && List1->count() > 0) {
+    const QString longest = QStringLiteral(" : AM ") + name + QStringLiteral(" : PM ") + name;
+    // Every day's prefix with the longest choice after it, measured as the
+    // list draws it (tab stops included) on the first line, which then gets
+    // its own text back.
+    QListWidgetItem* probe = List1->item(0);
+    const QString kept = probe->text();
+    const QModelIndex at = List1->model()->index(0, 0);
+    for (int d = 0; d < List1->count(); ++d) {
+      const QString prefix = (d == 0 ? kept : List1->item(d)->text()).left(kDayPrefixLength);
+      probe->setText(prefix + longest);
+      widest = std::max(widest, List1->sizeHintForIndex(at).width());
+    }
+    probe->setText(kept);
+  }
+  const int list = std::max(Px(kListWidth), widest + 2 * List1->frameWidth() +
                                                 List1->verticalScrollBar()->sizeHint().width() + 4);
   int wanted = Px(kMargin) + list + Px(kGap) + Px(kColumn) + Px(kMargin);
   if (const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen())
     wanted = std::min(wanted, s->availableGeometry().width());
   wanted = std::max(wanted, Px(kMargin + kListWidth + kGap + kColumn + kMargin));
   setMinimumWidth(wanted);
-  if (width() < wanted) resize(wanted, height());
+  resize(wanted, height());
 }
 
 void frmEdit2::keyPressEvent(QKeyEvent* e) {

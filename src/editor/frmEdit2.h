@@ -75,10 +75,12 @@ class frmEdit2 : public Form {
   // What a selection did: the line it rebuilt, and the drop-downs unless it was ignored.
   void ShowChoices(const TimetableEdit::Selection& s);
   void SelectRows(const std::vector<int>& days);
-  // Widens the window so that the longest line shows whole (up to the width
-  // of the screen; beyond it the list scrolls sideways).
-  void FitLines(const std::vector<int>& days);
-  void FitAllLines();
+  // Takes the window's width once, as it opens: wide enough for the longest
+  // line any choice could make (the widest day with the widest AM and PM
+  // location names) and for every line already there, up to the width of the
+  // screen (beyond it the list scrolls sideways). Lines that grow later never
+  // move the controls under the mouse.
+  void FitLongestLine();
   // The first selected day, or the current line when none is selected.
   int FirstChosenDay() const;
   // What the drop-downs show is written to the shown day before a bulk change.
@@ -88,7 +90,6 @@ class frmEdit2 : public Form {
 
   TimetableEdit days_;
   QStringList locationNames_;
-  int widest_ = 0;  // the longest line drawn, in pixels
   QPointer<frmFill> fill_;
   QPointer<frmCopyWeek> copyWeek_;
 };

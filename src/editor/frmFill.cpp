@@ -3,12 +3,12 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDate>
-#include <QDateEdit>
 #include <QLabel>
 #include <QPushButton>
 #include <algorithm>
 
 #include "platform/qt_forms.h"
+#include "platform/qt_shortcut_click.h"
 #include "platform/qt_text.h"
 #include "base/calendar.h"
 
@@ -20,10 +20,8 @@ const qint64 kJulian2000 = QDate(2000, 1, 1).toJulianDay();
 
 void Place(QWidget* w, int left, int top, int width, int height) { Form::Place(w, left, top, width, height); }
 
-QDateEdit* MakePicker(QWidget* parent, int64_t first, int64_t last, int64_t shown) {
-  auto* picker = new QDateEdit(parent);
-  picker->setCalendarPopup(true);
-  picker->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+DateField* MakePicker(QWidget* parent, const char* name, int64_t first, int64_t last, int64_t shown) {
+  auto* picker = new DateField(parent, QString::fromLatin1(name));
   picker->setDateRange(ToQDate(first), ToQDate(last));
   picker->setDate(ToQDate(std::clamp(shown, first, last)));
   return picker;
@@ -87,20 +85,19 @@ frmFill::frmFill(QWidget* parent, const TimetableEdit& days, const QStringList& 
   const int64_t first = days.DateOf(0);
   const int64_t last = days.DateOf(kDays - 1);
 
-  dtpFrom = MakePicker(this, first, last, days.DateOf(fromDay));
-  dtpFrom->setObjectName(QStringLiteral("dtpFrom"));
+  dtpFrom = MakePicker(this, "dtpFrom", first, last, days.DateOf(fromDay));
   lblFrom = MakeLabel(this, QStringLiteral("&From :"), dtpFrom);
   Place(lblFrom, 120, 150, 855, 255);
   Place(dtpFrom, 1080, 120, 1815, 315);
 
-  dtpTo = MakePicker(this, first, last, days.DateOf(toDay));
-  dtpTo->setObjectName(QStringLiteral("dtpTo"));
+  dtpTo = MakePicker(this, "dtpTo", first, last, days.DateOf(toDay));
   dtpTo->setMinimumDate(dtpFrom->date());
   lblTo = MakeLabel(this, QStringLiteral("&To :"), dtpTo);
   Place(lblTo, 120, 630, 855, 255);
   Place(dtpTo, 1080, 600, 1815, 315);
-  // The range never runs backwards: To follows From forward.
-  connect(dtpFrom, &QDateEdit::dateChanged, this, [this](const QDate& d) { dtpTo->setMinimumDate(d); });
+  // The range never runs backwards: To follows From forward, once From has
+  // taken its date.
+  connect(dtpFrom, &DateField::dateTaken, this, [this](const QDate& d) { dtpTo->setMinimumDate(d); });
 
   lblDays = new QLabel(QStringLiteral("Days :"), this);
   Place(lblDays, 120, 1110, 855, 255);
@@ -110,6 +107,7 @@ frmFill::frmFill(QWidget* parent, const TimetableEdit& days, const QStringList& 
     chkDay[i] = new QCheckBox(names[i], this);
     chkDay[i]->setObjectName(QStringLiteral("chkDay%1").arg(i));
     chkDay[i]->setChecked(true);
+    PressAtOnceOnAccessKey(chkDay[i]);  // ticked before Enter that follows it
     Place(chkDay[i], 1080 + i * 765, 1080, 735, 315);
   }
   lblDays->setBuddy(chkDay[0]);
@@ -127,6 +125,11 @@ frmFill::frmFill(QWidget* parent, const TimetableEdit& days, const QStringList& 
   MakeButtons(this, cmdOk, cmdCancel, 2580, kFillWidth);
   setTabOrder(dtpFrom, dtpTo);
   dtpFrom->setFocus();
+}
+
+void frmFill::accept() {
+  if (!dtpFrom->Commit() || !dtpTo->Commit()) return;
+  QDialog::accept();
 }
 
 int frmFill::FromDay() const { return days_.DayOnOrAfter(FromQDate(dtpFrom->date())); }
@@ -150,14 +153,18 @@ frmCopyWeek::frmCopyWeek(QWidget* parent, const TimetableEdit& days, int day) : 
 
   const int64_t last = days.DateOf(kDays - 1);
   const int64_t first = std::min(monday + 7, last);
-  dtpUntil = MakePicker(this, first, last, monday + 11);
-  dtpUntil->setObjectName(QStringLiteral("dtpUntil"));
+  dtpUntil = MakePicker(this, "dtpUntil", first, last, monday + 11);
   lblUntil = MakeLabel(this, QStringLiteral("onto each following week &until :"), dtpUntil);
   Place(lblUntil, 120, 630, 3075, 255);
   Place(dtpUntil, 3300, 600, kCopyWidth - 3420, 315);
 
   MakeButtons(this, cmdOk, cmdCancel, 1140, kCopyWidth);
   dtpUntil->setFocus();
+}
+
+void frmCopyWeek::accept() {
+  if (!dtpUntil->Commit()) return;
+  QDialog::accept();
 }
 
 int64_t frmCopyWeek::Until() const { return FromQDate(dtpUntil->date()); }

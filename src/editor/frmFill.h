@@ -9,11 +9,11 @@
 #include <array>
 
 #include "editor/day_lines.h"
+#include "platform/qt_date_field.h"
 
 class QCheckBox;
 class QComboBox;
 class QDate;
-class QDateEdit;
 class QLabel;
 class QPushButton;
 
@@ -38,9 +38,9 @@ class frmFill : public QDialog {
   int PmPosition() const;
 
   QLabel* lblFrom;
-  QDateEdit* dtpFrom;
+  DateField* dtpFrom;
   QLabel* lblTo;
-  QDateEdit* dtpTo;
+  DateField* dtpTo;
   QLabel* lblDays;
   std::array<QCheckBox*, 5> chkDay{};  // Monday .. Friday
   QLabel* lblAM;
@@ -49,6 +49,9 @@ class frmFill : public QDialog {
   QComboBox* cmbWherePM;
   QPushButton* cmdOk;
   QPushButton* cmdCancel;
+
+  // Ok: the dates are judged first; a refused one keeps the dialog open.
+  void accept() override;
 
  private:
   const TimetableEdit& days_;
@@ -66,9 +69,11 @@ class frmCopyWeek : public QDialog {
 
   QLabel* lblWeek;
   QLabel* lblUntil;
-  QDateEdit* dtpUntil;
+  DateField* dtpUntil;
   QPushButton* cmdOk;
   QPushButton* cmdCancel;
+
+  void accept() override;
 
  private:
   int day_;

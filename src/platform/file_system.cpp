@@ -2,12 +2,14 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -89,12 +91,49 @@ bool IsFolder(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+mode_t UmaskNow() {
+  const mode_t m = ::umask(022);
+  ::umask(m);
+  return m;
+}
+
+// The mode of a file made for the first time in folder: read and write for
+// all but the umask, and for the group as well when the folder is
+// group-writable (a folder shared by a group, like a shared repository).
+// The group is the folder's when the folder is set-group-ID: the system
+// gives it.
+mode_t NewFileMode(const std::string& folder) {
+  mode_t mode = 0666 & ~UmaskNow();
+  struct stat st{};
+  if (::stat(folder.c_str(), &st) == 0 && (st.st_mode & S_IWGRP) != 0) mode |= S_IRGRP | S_IWGRP;
+  return mode;
+}
+
+// Opens path with flags; with O_CREAT, a file made by this open gets
+// NewFileMode. Never follows a link, never waits.
+int OpenMaybeCreating(const std::string& path, int flags) {
+  flags |= O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+  if ((flags & O_CREAT) == 0) return ::open(path.c_str(), flags, 0);
+  for (int tries = 0; tries < 3; ++tries) {
+    const int fd = ::open(path.c_str(), flags | O_EXCL, 0600);
+    if (fd >= 0) {
+      ::fchmod(fd, NewFileMode(FolderOf(path)));
+      return fd;
+    }
+    if (errno != EEXIST) return -1;
+    // There already: open what is there (gone again meanwhile: make it).
+    const int old = ::open(path.c_str(), flags & ~O_CREAT, 0);
+    if (old >= 0 || errno != ENOENT) return old;
+  }
+  return -1;
+}
+
 // Opens path with flags as a regular file, never through a symbolic link and
 // never waiting; anything else is refused and named. On success fd is open
 // and st describes it. A missing file is NotFound unless its folder is gone
 // (or the file was to be created), which is MissingFolder.
 FileStatus OpenRegular(const std::string& path, int flags, int& fd, struct stat& st) {
-  fd = ::open(path.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+  fd = OpenMaybeCreating(path, flags);
   if (fd < 0) {
     const int err = errno;
     if (err == ENOENT && ((flags & O_CREAT) != 0 || !IsFolder(FolderOf(path)))) return MissingFolder(path);
@@ -121,15 +160,30 @@ std::string FolderOf(const std::string& path) {
   return path.substr(0, slash);
 }
 
-mode_t UmaskNow() {
-  const mode_t m = ::umask(022);
-  ::umask(m);
-  return m;
+// The temporary that replaces path takes the mode, owner and group of the
+// regular file it replaces (the owner only where the system allows it, as
+// for root), so that a save never locks the rest of the office out of a
+// shared folder; a file made for the first time gets NewFileMode.
+void TakeModeOfReplaced(int fd, const std::string& path) {
+  struct stat old{};
+  if (::lstat(path.c_str(), &old) != 0 || !S_ISREG(old.st_mode)) {
+    ::fchmod(fd, NewFileMode(FolderOf(path)));
+    return;
+  }
+  if (::fchown(fd, old.st_uid, old.st_gid) != 0) {
+    if (::fchown(fd, static_cast<uid_t>(-1), old.st_gid) != 0) {
+      // not a member of the file's group: the folder's rules give the group
+    }
+  }
+  ::fchmod(fd, old.st_mode & 0777);  // after the change of owner, which may clear bits
 }
 
-// A new temporary beside path holding contents, created exclusively (never
-// through a link), flushed to disk when asked.
-FileStatus WriteTempFile(const std::string& path, std::string_view contents, std::string& tempPath, bool flush) {
+// A new temporary beside path holding what produce makes, created exclusively
+// (never through a link) and held under flock while it is written, flushed
+// to disk when asked. With renameTo, it is renamed there before it is closed
+// (and so before the flock goes), which is when it stops being a temporary.
+FileStatus WriteTempStreamed(const std::string& path, const ContentsProducer& produce, std::string& tempPath,
+                             bool flush, const std::string* renameTo = nullptr) {
   const auto slash = path.find_last_of('/');
   const std::string dir = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
   const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
@@ -140,24 +194,52 @@ FileStatus WriteTempFile(const std::string& path, std::string_view contents, std
   int fd = ::mkostemp(buf.data(), O_CLOEXEC);
   if (fd < 0) return Failure(errno, "create");
   tempPath.assign(buf.data());
-  ::fchmod(fd, 0666 & ~UmaskNow());
-  size_t done = 0;
-  while (done < contents.size()) {
-    const ssize_t n = ::write(fd, contents.data() + done, contents.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      const int err = errno;
-      ::close(fd);
-      ::unlink(tempPath.c_str());
-      return Failure(err, "write");
-    }
-    done += static_cast<size_t>(n);
-  }
-  if (flush && ::fsync(fd) != 0) {
-    const int err = errno;
+  TakeModeOfReplaced(fd, path);
+  ::flock(fd, LOCK_EX | LOCK_NB);  // ours alone: only just created
+  auto fail = [&](int err, const char* source) {
     ::close(fd);
     ::unlink(tempPath.c_str());
-    return Failure(err, "flush");
+    return Failure(err, source);
+  };
+  // Small pieces are gathered, so that a CSV row is not a system call.
+  constexpr size_t kGather = 1 << 16;
+  std::string pending;
+  int writeErr = 0;
+  auto writeAll = [&](std::string_view data) {
+    size_t done = 0;
+    while (done < data.size()) {
+      const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        writeErr = errno;
+        return false;
+      }
+      done += static_cast<size_t>(n);
+    }
+    return true;
+  };
+  const PieceSink sink = [&](std::string_view piece) {
+    if (writeErr) return false;
+    if (pending.size() + piece.size() <= kGather) {
+      pending.append(piece);
+      return true;
+    }
+    if (!writeAll(pending)) return false;
+    pending.clear();
+    if (piece.size() >= kGather) return writeAll(piece);
+    pending.append(piece);
+    return true;
+  };
+  const bool made = produce(sink);
+  if (writeErr) return fail(writeErr, "write");
+  if (!made) return fail(ECANCELED, "write");
+  if (!writeAll(pending)) return fail(writeErr, "write");
+  if (flush && ::fsync(fd) != 0) return fail(errno, "flush");
+  if (renameTo) {
+    if (::rename(tempPath.c_str(), renameTo->c_str()) != 0) return fail(errno, "rename");
+    // The file is in place: a failed close still says it may be short.
+    if (::close(fd) != 0) return Failure(errno, "close");
+    return FileStatus::Ok();
   }
   if (::close(fd) != 0) {
     const int err = errno;
@@ -165,6 +247,11 @@ FileStatus WriteTempFile(const std::string& path, std::string_view contents, std
     return Failure(err, "close");
   }
   return FileStatus::Ok();
+}
+
+FileStatus WriteTempFile(const std::string& path, std::string_view contents, std::string& tempPath, bool flush) {
+  return WriteTempStreamed(
+      path, [&](const PieceSink& sink) { return sink(contents); }, tempPath, flush);
 }
 
 class PosixFileSystem final : public FileSystem {
@@ -443,6 +530,52 @@ FileStatus WriteFileReplacing(const std::string& path, std::string_view contents
     ::unlink(temp.c_str());
   }
   return s;
+}
+
+}  // namespace tavrin
+
+namespace tavrin {
+
+FileStatus WriteFileAtomicStreamed(const std::string& path, const ContentsProducer& produce) {
+  std::string temp;
+  FileStatus s = WriteTempStreamed(path, produce, temp, true);
+  if (!s.ok()) return s;
+  s = Files().Replace(temp, path);
+  if (!s.ok()) Files().Discard(temp);
+  return s;
+}
+
+FileStatus WriteFileReplacingStreamed(const std::string& path, const ContentsProducer& produce) {
+  std::string temp;
+  return WriteTempStreamed(path, produce, temp, false, &path);
+}
+
+void RemoveLeftoverTemporariesOf(const std::string& folder, const std::vector<std::string>& names) {
+  const std::set<std::string, std::less<>> targets(names.begin(), names.end());
+  DIR* dir = ::opendir(folder.c_str());
+  if (!dir) return;
+  std::vector<std::string> leftovers;
+  while (const dirent* e = ::readdir(dir)) {
+    const std::string_view name = e->d_name;
+    const auto tmp = name.rfind(".tmp-");
+    if (tmp == std::string_view::npos || tmp < 2) continue;
+    const std::string_view target = name.substr(1, tmp - 1);
+    if (targets.contains(target) && IsTemporaryOf(name, target)) leftovers.emplace_back(name);
+  }
+  ::closedir(dir);
+  const std::string prefix = folder.empty() || folder.back() == '/' ? folder : folder + "/";
+  for (const std::string& name : leftovers) {
+    const std::string path = prefix + name;
+    // A temporary still being written is held under flock by its writer.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+      ::close(fd);
+      continue;
+    }
+    // unlink removes the name only: a planted link is removed, never followed.
+    ::unlink(path.c_str());
+    if (fd >= 0) ::close(fd);
+  }
 }
 
 }  // namespace tavrin

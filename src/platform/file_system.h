@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tavrin {
 
@@ -118,6 +119,13 @@ std::string FileIdentity(const std::string& path);
 // "." + name + ".tmp-XXXXXX".
 inline constexpr size_t kTempNameExtra = 12;
 inline constexpr size_t kLongestSavedName = 255 - kTempNameExtra;
+// True when the last part of path (after its last "/") is at most
+// kLongestSavedName bytes; the folders before it may be as long as the
+// system allows.
+inline bool FitsSavedName(std::string_view path) {
+  const size_t slash = path.find_last_of('/');
+  return (slash == std::string_view::npos ? path.size() : path.size() - slash - 1) <= kLongestSavedName;
+}
 
 // WriteTemp then Replace; on a failed Replace the temporary is discarded.
 FileStatus WriteFileAtomic(const std::string& path, std::string_view contents);
@@ -127,5 +135,23 @@ FileStatus WriteFileAtomic(const std::string& path, std::string_view contents);
 // file, but not flushed, since a power cut can lose no more than a copy the
 // next run makes again. Outside the data folder only; never through a link.
 FileStatus WriteFileReplacing(const std::string& path, std::string_view contents);
+
+// Contents made while they are written, so that a large output never sits in
+// memory as a whole: the producer hands every piece to the sink it is given,
+// stops when the sink returns false (a write failed) and returns whether it
+// made everything.
+using PieceSink = std::function<bool(std::string_view piece)>;
+using ContentsProducer = std::function<bool(const PieceSink& sink)>;
+
+// WriteFileAtomic and WriteFileReplacing with streamed contents. Until the
+// rename, the temporary is held under an exclusive flock, so that
+// RemoveLeftoverTemporariesOf leaves a run still writing alone.
+FileStatus WriteFileAtomicStreamed(const std::string& path, const ContentsProducer& produce);
+FileStatus WriteFileReplacingStreamed(const std::string& path, const ContentsProducer& produce);
+
+// Removes the temporaries that a write of one of `names` in folder cut short
+// (a killed run) left there: ".<name>.tmp-XXXXXX" only, and none that a
+// running write still holds. Nothing else in the folder is touched.
+void RemoveLeftoverTemporariesOf(const std::string& folder, const std::vector<std::string>& names);
 
 }  // namespace tavrin

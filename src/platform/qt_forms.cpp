@@ -12,6 +12,7 @@
 #include <map>
 
 #include "platform/seams.h"
+#include "platform/window_place.h"
 
 namespace tavrin {
 namespace {
@@ -76,17 +77,42 @@ void Form::CenterOnScreen() {
   move(r.x() + (r.width() - width()) / 2, r.y() + (r.height() - height()) / 2);
 }
 
-void Form::closeEvent(QCloseEvent* e) {
-  if (!controlBox_ && e->spontaneous()) {
-    e->ignore();
-    return;
-  }
-  QDialog::closeEvent(e);
+namespace {
+
+void Press(QAbstractButton* b) {
+  if (b && b->isEnabled() && b->isVisible()) b->click();
 }
 
-void Form::reject() {
-  if (cancel_ && cancel_->isEnabled() && cancel_->isVisible()) cancel_->click();
+}  // namespace
+
+void Form::PlaceBeside(QWidget* other) {
+  QScreen* s = other->screen() ? other->screen() : QGuiApplication::primaryScreen();
+  if (!s) return;
+  auto rect = [](const QRect& q) { return ScreenRect{q.x(), q.y(), q.width(), q.height()}; };
+  const QRect anchor = other->frameGeometry();
+  // This window's frame is not known before it is shown: taken to be as
+  // thick as the other's.
+  const QSize frame = isVisible() ? frameGeometry().size()
+                                  : size() + (anchor.size() - other->geometry().size());
+  const SideBySide placed = tavrin::PlaceBeside(rect(s->availableGeometry()), rect(anchor), frame.width(), frame.height());
+  if (placed.anchor.x != anchor.x() || placed.anchor.y != anchor.y()) other->move(placed.anchor.x, placed.anchor.y);
+  move(placed.window.x, placed.window.y);
 }
+
+void Form::closeEvent(QCloseEvent* e) {
+  if (controlBox_ || !isVisible()) {
+    QDialog::closeEvent(e);
+    return;
+  }
+  // The window's own button decides; the request itself never hides it, so
+  // that a window without a way out (or with it disabled) stays as it is.
+  e->ignore();
+  OnCloseRequest();
+}
+
+void Form::OnCloseRequest() { Press(close_ ? close_ : cancel_); }
+
+void Form::reject() { Press(cancel_); }
 
 void RegisterForm(FormId id, FormFactory factory) { Factories()[id] = std::move(factory); }
 

@@ -31,8 +31,10 @@ enum class FormId {
 };
 
 // Base of every window: places controls in twips (15 twips to a pixel), has no
-// control box unless asked (close requests of the window manager are then
-// ignored), and gives Enter and Esc to its default and cancel buttons.
+// control box unless asked, and gives Enter and Esc to its default and cancel
+// buttons. A window without a control box still gets close requests (Alt+F4,
+// a window manager that draws a close button anyway): each is taken as the
+// window's own way out, OnCloseRequest.
 class Form : public QDialog {
   Q_OBJECT
  public:
@@ -46,9 +48,15 @@ class Form : public QDialog {
   static void Place(QWidget* w, int left, int top, int width, int height);
   void SetSizeTwips(int width, int height);
   void CenterOnScreen();
+  // Moves this window beside `other` (a shown window), not over it
+  // (window_place.h); `other` moves only when the screen leaves no room.
+  void PlaceBeside(QWidget* other);
 
   // Esc presses this button while it is enabled (and visible).
   void SetCancelButton(QAbstractButton* b) { cancel_ = b; }
+  // A close request presses this button (while enabled and visible); without
+  // one it presses the cancel button.
+  void SetCloseButton(QAbstractButton* b) { close_ = b; }
 
   // Runs once, right after the window is created by the registry.
   virtual void FormLoad() {}
@@ -56,11 +64,17 @@ class Form : public QDialog {
  protected:
   void closeEvent(QCloseEvent* e) override;
   void reject() override;  // Esc
+  // What a close request of a shown window does: its Close or Cancel, as set
+  // by SetCloseButton or SetCancelButton; nothing when it has neither (the
+  // progress window) or that button is disabled. The window closes only by
+  // what that button does.
+  virtual void OnCloseRequest();
 
  private:
   FormId id_;
   bool controlBox_;
   QAbstractButton* cancel_ = nullptr;
+  QAbstractButton* close_ = nullptr;
 };
 
 using FormFactory = std::function<Form*()>;

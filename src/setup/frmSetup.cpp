@@ -2,7 +2,6 @@
 
 #include <QCalendarWidget>
 #include <QDate>
-#include <QDateEdit>
 #include <QEvent>
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -86,10 +85,7 @@ frmSetup::frmSetup() : Form(FormId::frmSetup) {
                   {&cmdDelLoc, "cmdDelLoc", "Delete Selected Location"}});
 
   lblStart = MakeLabel(this, "lblStart", QStringLiteral("Start Date :"), 120, 4320, 1215, 255);
-  dtpStart = new QDateEdit(this);
-  dtpStart->setObjectName(QStringLiteral("dtpStart"));
-  dtpStart->setCalendarPopup(true);
-  dtpStart->setDisplayFormat(QStringLiteral("dddd dd/MM/yyyy"));
+  dtpStart = new DateField(this, QStringLiteral("dtpStart"), QStringLiteral("dddd dd/MM/yyyy"));
   Place(dtpStart, 1440, 4320, 2895, 375);
   connect(dtpStart, &QDateEdit::dateChanged, this, [this](QDate d) { picked_ = kDayZero.daysTo(d); });
   // The drop-down calendar is a popup window of its own: its hiding is the

@@ -6,10 +6,10 @@
 #include <QPointer>
 #include <cstdint>
 
+#include "platform/qt_date_field.h"
 #include "platform/qt_forms.h"
 #include "setup/setup_work.h"
 
-class QDateEdit;
 class QGroupBox;
 class QLabel;
 class QListWidget;
@@ -59,7 +59,7 @@ class frmSetup : public Form {
   QPushButton* cmdEditLoc;
   QPushButton* cmdDelLoc;
   QLabel* lblStart;
-  QDateEdit* dtpStart;
+  DateField* dtpStart;
   QPushButton* cmdOk;
   QPushButton* cmdCancel;
 

@@ -56,6 +56,8 @@ frmMain::frmMain() : Form(FormId::frmMain) {
   connect(cmdWhere, &QPushButton::clicked, this, [this] { cmdWhere_Click(); });
   // cmdSavePass has no action: passwords reach the disk through Save All,
   // Logout, Exit and the password windows.
+  // Closing the menu is Exit; Esc still does nothing here.
+  SetCloseButton(cmdExit);
 
   CenterOnScreen();
 }

@@ -3,6 +3,7 @@
 #include "platform/seams.h"
 #include "store/file_paths.h"
 #include "store/file_errors.h"
+#include "store/output_target.h"
 #include "store/whole_set.h"
 
 namespace tavrin {
@@ -107,6 +108,7 @@ void SaveBatch::Fail(const std::string& path, const FileStatus& status) {
 
 FileStatus WriteBesideDataFiles(const std::string& path, std::string_view contents) {
   CheckLockBeforeWriting();
+  if (FileStatus s = CheckOutputTarget(path); !s.ok()) return s;
   return WriteFileAtomic(path, contents);
 }
 

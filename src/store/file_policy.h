@@ -75,8 +75,9 @@ class SaveBatch {
 void CheckLockBeforeWriting();
 
 // A file the holder of the lock writes beside the data files (a report, an
-// export, a lost-records file): the lock is checked first, then the file is
-// written aside and put in place. A failure is returned for the caller to
+// export, a lost-records file): the lock is checked first, then the name
+// (CheckOutputTarget: never a file Tavrin keeps, never anything but a
+// regular file), then the file is written aside and put in place. A failure is returned for the caller to
 // tell; only a lost lock ends the program.
 FileStatus WriteBesideDataFiles(const std::string& path, std::string_view contents);
 

@@ -1,15 +1,17 @@
 #include "viewer/frmBoard.h"
 
 #include <QDate>
-#include <QDateEdit>
+#include <QColor>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
+#include <optional>
 
 #include "platform/qt_controls.h"
 #include "platform/qt_text.h"
 #include "platform/seams.h"
+#include "base/calendar.h"
 #include "store/model.h"
 #include "store/view_data.h"
 #include "viewer/frmView.h"
@@ -33,14 +35,12 @@ frmBoard::frmBoard() : Form(FormId::frmBoard) {
 
   lblPick = MakeLabel(this, "lblPick", QStringLiteral("&Day:"), 120, 180, 495, 255);
   cmdPrev = MakeButton(this, "cmdPrev", QStringLiteral("< &Previous"), 720, 120, 1335, 375);
-  dtpDay = new QDateEdit(this);
-  dtpDay->setObjectName(QStringLiteral("dtpDay"));
-  dtpDay->setCalendarPopup(true);
-  dtpDay->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+  dtpDay = new DateField(this, QStringLiteral("dtpDay"));
   dtpDay->setDateRange(QDate(1753, 1, 1), QDate(9999, 12, 31));
   Place(dtpDay, 2160, 120, 1575, 375);
   lblPick->setBuddy(dtpDay);
   cmdNext = MakeButton(this, "cmdNext", QStringLiteral("&Next >"), 3840, 120, 1335, 375);
+  cmdToday = MakeButton(this, "cmdToday", QStringLiteral("T&oday"), 5280, 120, 1335, 375);
 
   lblDay = MakeLabel(this, "lblDay", QString(), 120, 600, 8295, 390);
   lblDay->setWordWrap(true);
@@ -70,6 +70,7 @@ frmBoard::frmBoard() : Form(FormId::frmBoard) {
 
   connect(cmdPrev, &QPushButton::clicked, this, [this] { cmdPrev_Click(); });
   connect(cmdNext, &QPushButton::clicked, this, [this] { cmdNext_Click(); });
+  connect(cmdToday, &QPushButton::clicked, this, [this] { cmdToday_Click(); });
   connect(dtpDay, &QDateEdit::dateChanged, this, [this] { dtpDay_Change(); });
   connect(cmdClose, &QPushButton::clicked, this, [this] { cmdClose_Click(); });
   connect(&DataWatch::Instance(), &DataWatch::refreshed, this, [this] { Redraw(); });
@@ -80,7 +81,13 @@ frmBoard::frmBoard() : Form(FormId::frmBoard) {
 void frmBoard::FormLoad() {
   DataWatch::Instance().Start();
   ShowDay(DefaultBoardDate(M().StartDate, Now().day));
+  // Opened from the main menu, it stands beside it rather than over it.
+  Form* menu = FindForm(FormId::frmMain);
+  if (menu && menu->isVisible()) PlaceBeside(menu);
 }
+
+// Today, or the next working day, as when the board opens.
+void frmBoard::cmdToday_Click() { ShowDay(DefaultBoardDate(M().StartDate, Now().day)); }
 
 void frmBoard::cmdPrev_Click() { ShowDay(StepBoardDate(M().StartDate, day_, -1)); }
 void frmBoard::cmdNext_Click() { ShowDay(StepBoardDate(M().StartDate, day_, +1)); }
@@ -103,6 +110,10 @@ void frmBoard::ShowDay(int64_t date) {
 void frmBoard::Redraw() {
   const Model& m = M();
   board_ = MakeDayBoard(m, day_);
+  colours_ = LocationColours(m.Locations, m.LocationCount);
+  // No step out of the 1000 days: Previous rests on the first, Next on the last.
+  cmdPrev->setEnabled(day_ > WorkingDayDate(m.StartDate, 0));
+  cmdNext->setEnabled(day_ < WorkingDayDate(m.StartDate, kDays - 1));
   lblDay->setText(FromUtf8(BoardHeading(m.StartDate, day_)));
   grdBoard->setRowCount(0);
   auto addRow = [this](const QString& place, const std::vector<int16_t>& am, const std::vector<int16_t>& pm) {
@@ -116,7 +127,12 @@ void frmBoard::Redraw() {
     }
   };
   if (board_.workingDay >= 0) {
-    for (const BoardLocation& l : board_.locations) addRow(FromModel(m.Locations[static_cast<size_t>(l.location)]), l.am, l.pm);
+    for (const BoardLocation& l : board_.locations) {
+      addRow(FromModel(m.Locations[static_cast<size_t>(l.location)]), l.am, l.pm);
+      // The location in its colour on the grid.
+      if (const std::optional<Rgb> c = colours_.Of(l.location))
+        grdBoard->item(grdBoard->rowCount() - 1, 0)->setBackground(QColor(c->r, c->g, c->b));
+    }
     addRow(QStringLiteral("Not recorded"), board_.notRecordedAm, board_.notRecordedPm);
     QTableWidgetItem* last = grdBoard->item(grdBoard->rowCount() - 1, 0);
     QFont italic = last->font();

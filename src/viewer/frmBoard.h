@@ -5,10 +5,11 @@
 
 #include <cstdint>
 
+#include "platform/qt_date_field.h"
 #include "platform/qt_forms.h"
 #include "viewer/board.h"
+#include "viewer/grid_look.h"
 
-class QDateEdit;
 class QLabel;
 class QPushButton;
 class QTableWidget;
@@ -24,6 +25,7 @@ class frmBoard final : public Form {
 
   void cmdPrev_Click();
   void cmdNext_Click();
+  void cmdToday_Click();
   void dtpDay_Change();
   void cmdClose_Click();
 
@@ -34,11 +36,14 @@ class frmBoard final : public Form {
 
   int64_t Day() const { return day_; }
   const DayBoard& Board() const { return board_; }
+  // The colours of the locations, as the viewer's grid shows them.
+  const LocationColours& Colours() const { return colours_; }
 
   QLabel* lblPick;
   QPushButton* cmdPrev;
-  QDateEdit* dtpDay;
+  DateField* dtpDay;
   QPushButton* cmdNext;
+  QPushButton* cmdToday;
   QLabel* lblDay;
   QTableWidget* grdBoard;
   QLabel* lblAsOf;
@@ -47,6 +52,7 @@ class frmBoard final : public Form {
  private:
   int64_t day_ = 0;
   DayBoard board_;
+  LocationColours colours_;
   bool filling_ = false;
 };
 

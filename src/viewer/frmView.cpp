@@ -72,14 +72,8 @@ frmView::frmView() : Form(FormId::frmView) {
   Label2 = MakeLabel(this, "Label2", QStringLiteral("Date From :"), 0, 3720, 1215, 255);
   Label3 = MakeLabel(this, "Label3", QStringLiteral("Date To :"), 1440, 3720, 1215, 255);
 
-  dtpFrom = new QDateEdit(this);
-  dtpTo = new QDateEdit(this);
-  dtpFrom->setObjectName(QStringLiteral("dtpFrom"));
-  dtpTo->setObjectName(QStringLiteral("dtpTo"));
-  for (QDateEdit* picker : {dtpFrom, dtpTo}) {
-    picker->setCalendarPopup(true);
-    picker->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-  }
+  dtpFrom = new DateField(this, QStringLiteral("dtpFrom"));
+  dtpTo = new DateField(this, QStringLiteral("dtpTo"));
   Place(dtpFrom, 0, 4080, 1455, 375);
   Place(dtpTo, 1440, 4080, 1455, 375);
 
@@ -149,7 +143,7 @@ frmView::~frmView() {
 
 // The drop-down calendar of a picker is a popup window of its own; its
 // closing is the picker's CloseUp.
-void frmView::WatchCalendar(QDateEdit* picker) {
+void frmView::WatchCalendar(DateField* picker) {
   QWidget* popup = picker->calendarWidget()->window();
   popup->installEventFilter(this);
   (picker == dtpFrom ? fromPopup_ : toPopup_) = popup;
@@ -170,7 +164,7 @@ void frmView::FormLoad() {
   const Model& m = M();
   const ViewDates initial = MakeInitialDates(m.StartDate, Now().day);
   const ViewRange range = MakeViewRange(m.StartDate);
-  for (QDateEdit* picker : {dtpFrom, dtpTo}) picker->setDateRange(DateOf(range.first), DateOf(range.last));
+  for (DateField* picker : {dtpFrom, dtpTo}) picker->setDateRange(DateOf(range.first), DateOf(range.last));
   dtpFrom->setDate(DateOf(initial.from));
   dtpTo->setDate(DateOf(initial.to));
 
@@ -211,7 +205,7 @@ void frmView::RefreshFromModel() {
   const QDate to = dtpTo->date();
   Busy = true;
   const ViewRange range = MakeViewRange(m.StartDate);
-  for (QDateEdit* picker : {dtpFrom, dtpTo}) picker->setDateRange(DateOf(range.first), DateOf(range.last));
+  for (DateField* picker : {dtpFrom, dtpTo}) picker->setDateRange(DateOf(range.first), DateOf(range.last));
   dtpFrom->setDate(from);
   dtpTo->setDate(to);
   listToUser_ = MakeListToUser(m);
@@ -247,7 +241,7 @@ void frmView::dtpTo_CloseUp() { RefillGrid(); }
 void frmView::cmbTime_Click() {
   if (Busy) return;
   const std::optional<ViewDates> dates =
-      PresetDates(M().StartDate, DaysOf(dtpFrom->date()), Now().day, cmbTime->currentIndex());
+      PresetDates(M().StartDate, DaysOf(dtpFrom->Usable()), Now().day, cmbTime->currentIndex());
   if (!dates) return;
   dtpFrom->setDate(DateOf(dates->from));
   dtpTo->setDate(DateOf(dates->to));
@@ -260,7 +254,7 @@ void frmView::DateChanged() {
 }
 
 void frmView::CatchUpWithPickers() {
-  if (dateTimer_->isActive() || DaysOf(dtpFrom->date()) != filledFrom_ || DaysOf(dtpTo->date()) != filledTo_) {
+  if (dateTimer_->isActive() || DaysOf(dtpFrom->Usable()) != filledFrom_ || DaysOf(dtpTo->Usable()) != filledTo_) {
     RefillGrid();
   }
 }
@@ -284,8 +278,8 @@ void frmView::RefillGrid() {
 
   grdTimTab->setUpdatesEnabled(false);
   grdTimTab->BeginRefill();
-  filledFrom_ = DaysOf(dtpFrom->date());
-  filledTo_ = DaysOf(dtpTo->date());
+  filledFrom_ = DaysOf(dtpFrom->Usable());
+  filledTo_ = DaysOf(dtpTo->Usable());
   grid_.Fill(M(), users, filledFrom_, filledTo_);
   grid_.FitColumns(MakeFontMeasure(grdTimTab->font()), MinColumnWidth(font()));
   todayColumn_ = grid_.ColumnOfDate(Now().day);

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/qt_date_field.h"
 #include "platform/qt_forms.h"
 #include "viewer/grid_look.h"
 #include "viewer/qt_grid_view.h"
@@ -14,7 +15,6 @@
 
 class QComboBox;
 class QDate;
-class QDateEdit;
 class QLabel;
 class QListWidget;
 class QPushButton;
@@ -78,8 +78,8 @@ class frmView final : public Form {
   QPushButton* cmdSelInv = nullptr;
   QLabel* Label2 = nullptr;
   QLabel* Label3 = nullptr;
-  QDateEdit* dtpFrom = nullptr;
-  QDateEdit* dtpTo = nullptr;
+  DateField* dtpFrom = nullptr;
+  DateField* dtpTo = nullptr;
   QLabel* Label4 = nullptr;
   QComboBox* cmbTime = nullptr;
   QPushButton* cmdPrint = nullptr;
@@ -100,7 +100,7 @@ class frmView final : public Form {
 
  private:
   void SetAllSelected(int how);  // 1 select, 0 clear, -1 invert
-  void WatchCalendar(QDateEdit* picker);
+  void WatchCalendar(DateField* picker);
 
   bool Busy = false;  // true while the window fills its own controls
   bool unloading_ = false;

@@ -7,6 +7,7 @@
 #include "base/calendar.h"
 #include "store/csv.h"
 #include "store/model.h"
+#include "store/output_target.h"
 #include "base/text.h"
 
 namespace tavrin {
@@ -59,8 +60,7 @@ std::string DefaultExportFolder(const std::string& documents, const std::string&
 
 std::string DefaultCsvName(const ViewGrid& grid) {
   if (grid.Cols() < 2) return "Timetable.csv";
-  return "Timetable " + DashedDate(grid.ColumnDate(1)) + " to " + DashedDate(grid.ColumnDate(grid.Cols() - 1)) +
-         ".csv";
+  return "Timetable " + DashedDate(grid.From()) + " to " + DashedDate(grid.To()) + ".csv";
 }
 
 bool SaveGridAsCsv(const ViewGrid& grid, const std::string& documents, const std::string& home) {
@@ -73,7 +73,8 @@ bool SaveGridAsCsv(const ViewGrid& grid, const std::string& documents, const std
     MsgBox(std::string(kViewOnlyNoDataFolder), Buttons::Ok, Icon::Exclamation);
     return false;
   }
-  const FileStatus s = WriteFileAtomic(path, MakeGridCsv(grid));
+  FileStatus s = CheckOutputTarget(path);
+  if (s.ok()) s = WriteFileAtomic(path, MakeGridCsv(grid));
   if (!s.ok()) {
     MsgBox("The file could not be written to " + path + ":\r\n" + s.description + " (" + s.source +
                ").\r\nNothing was saved.",

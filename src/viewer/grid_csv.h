@@ -25,7 +25,8 @@ std::string MakeGridCsv(const ViewGrid& grid);
 std::string DefaultExportFolder(const std::string& documents, const std::string& home);
 
 // The name the save dialog suggests: "Timetable dd-mm-yyyy to dd-mm-yyyy.csv"
-// over the grid's first and last day, or "Timetable.csv" without days.
+// over the dates the grid was filled for (the viewer's From and To), or
+// "Timetable.csv" without days.
 std::string DefaultCsvName(const ViewGrid& grid);
 
 // Told when, while only looking, the file would go into the data folder.
@@ -35,7 +36,9 @@ inline constexpr std::string_view kViewOnlyNoDataFolder =
 // The "Save as CSV…" button: asks for a file (any folder; opening in
 // DefaultExportFolder), writes the grid aside and renames it into place. A
 // cancelled dialog writes nothing; a failure is told to the user and leaves
-// no file behind. While only looking, a file in the data folder is refused.
+// no file behind. While only looking, a file in the data folder is refused;
+// in every mode, a file Tavrin keeps or anything but a regular file is refused
+// (CheckOutputTarget).
 // True when a file was written.
 bool SaveGridAsCsv(const ViewGrid& grid, const std::string& documents, const std::string& home);
 

@@ -15,9 +15,7 @@ double Linear(uint8_t channel) {
 
 double Luminance(Rgb c) { return 0.2126 * Linear(c.r) + 0.7152 * Linear(c.g) + 0.0722 * Linear(c.b); }
 
-struct Lab {
-  double l, a, b;
-};
+}  // namespace
 
 Lab ToLab(Rgb c) {
   const double r = Linear(c.r), g = Linear(c.g), b = Linear(c.b);
@@ -27,6 +25,8 @@ Lab ToLab(Rgb c) {
   const auto f = [](double t) { return t > 0.008856 ? std::cbrt(t) : 7.787 * t + 16.0 / 116.0; };
   return Lab{116 * f(y) - 16, 500 * (f(x) - f(y)), 200 * (f(y) - f(z))};
 }
+
+namespace {
 
 uint8_t Mix(uint8_t a, uint8_t b, double t) {
   return static_cast<uint8_t>(std::lround(std::clamp(a + (b - a) * t, 0.0, 255.0)));
@@ -40,11 +40,58 @@ double ContrastRatio(Rgb a, Rgb b) {
   return la > lb ? la / lb : lb / la;
 }
 
-double ColourDistance(Rgb a, Rgb b) {
-  const Lab x = ToLab(a);
-  const Lab y = ToLab(b);
-  return std::sqrt((x.l - y.l) * (x.l - y.l) + (x.a - y.a) * (x.a - y.a) + (x.b - y.b) * (x.b - y.b));
+double ColourDifference2000(const Lab& x, const Lab& y) {
+  // Sharma, Wu and Dalal, "The CIEDE2000 color-difference formula" (2005),
+  // equations 1 to 22, with the weights kL = kC = kH = 1.
+  constexpr double kPi = 3.14159265358979323846;
+  const auto rad = [](double deg) { return deg * kPi / 180.0; };
+  const auto deg = [](double r) { return r * 180.0 / kPi; };
+  const auto pow7 = [](double v) { return std::pow(v, 7.0); };
+  const double c1 = std::hypot(x.a, x.b);
+  const double c2 = std::hypot(y.a, y.b);
+  const double cMean = (c1 + c2) / 2;
+  const double g = 0.5 * (1 - std::sqrt(pow7(cMean) / (pow7(cMean) + pow7(25.0))));
+  const double a1 = (1 + g) * x.a;
+  const double a2 = (1 + g) * y.a;
+  const double c1p = std::hypot(a1, x.b);
+  const double c2p = std::hypot(a2, y.b);
+  const auto hue = [&](double a, double b) {
+    if (a == 0 && b == 0) return 0.0;
+    const double h = deg(std::atan2(b, a));
+    return h < 0 ? h + 360 : h;
+  };
+  const double h1 = hue(a1, x.b);
+  const double h2 = hue(a2, y.b);
+  const double dL = y.l - x.l;
+  const double dC = c2p - c1p;
+  double dh = 0;
+  if (c1p * c2p != 0) {
+    dh = h2 - h1;
+    if (dh > 180) dh -= 360;
+    else if (dh < -180) dh += 360;
+  }
+  const double dH = 2 * std::sqrt(c1p * c2p) * std::sin(rad(dh) / 2);
+  const double lMean = (x.l + y.l) / 2;
+  const double cMeanP = (c1p + c2p) / 2;
+  double hMean = h1 + h2;
+  if (c1p * c2p != 0) {
+    if (std::abs(h1 - h2) <= 180) hMean = (h1 + h2) / 2;
+    else if (h1 + h2 < 360) hMean = (h1 + h2 + 360) / 2;
+    else hMean = (h1 + h2 - 360) / 2;
+  }
+  const double t = 1 - 0.17 * std::cos(rad(hMean - 30)) + 0.24 * std::cos(rad(2 * hMean)) +
+                   0.32 * std::cos(rad(3 * hMean + 6)) - 0.20 * std::cos(rad(4 * hMean - 63));
+  const double dTheta = 30 * std::exp(-std::pow((hMean - 275) / 25, 2));
+  const double rc = 2 * std::sqrt(pow7(cMeanP) / (pow7(cMeanP) + pow7(25.0)));
+  const double sl = 1 + 0.015 * (lMean - 50) * (lMean - 50) / std::sqrt(20 + (lMean - 50) * (lMean - 50));
+  const double sc = 1 + 0.045 * cMeanP;
+  const double sh = 1 + 0.015 * cMeanP * t;
+  const double rt = -std::sin(rad(2 * dTheta)) * rc;
+  const double l = dL / sl, c = dC / sc, h = dH / sh;
+  return std::sqrt(l * l + c * c + h * h + rt * c * h);
 }
+
+double ColourDistance(Rgb a, Rgb b) { return ColourDifference2000(ToLab(a), ToLab(b)); }
 
 Rgb Blend(Rgb a, Rgb b, double t) { return Rgb{Mix(a.r, b.r, t), Mix(a.g, b.g, t), Mix(a.b, b.b, t)}; }
 
@@ -101,21 +148,18 @@ CellLook LookOfCell(const ViewGrid& grid, const LocationColours& colours, int to
   CellLook look;
   const bool today = c >= 1 && c == todayColumn;
   look.weekLine = grid.StartsWeek(c);
+  look.today = today;
+  look.todayTop = today && r == 0;
+  look.todayBottom = today && r == grid.Rows() - 1;
   if (r < 2 || c == 0) {
     look.heading = true;
     look.bold = today && r < 2;
-    look.background = today ? Blend(kHeadingCell, kTodayTint, 0.8) : kHeadingCell;
+    look.background = kHeadingCell;
     return look;
   }
-  look.background = today ? kTodayTint : kPlainCell;
   const ViewGrid::Halves h = grid.HalvesOf(r, c);
-  const auto tinted = [&](int k) -> std::optional<Rgb> {
-    std::optional<Rgb> colour = colours.Of(k);
-    if (colour && today) colour = Blend(*colour, kTodayTint, kTodayShare);
-    return colour;
-  };
-  if (h.am > 0) look.am = tinted(h.am);
-  if (h.PmOrAm() > 0) look.pm = tinted(h.PmOrAm());
+  if (h.am > 0) look.am = colours.Of(h.am);
+  if (h.PmOrAm() > 0) look.pm = colours.Of(h.PmOrAm());
   if (look.am || look.pm) {
     if (!look.am) look.am = look.background;
     if (!look.pm) look.pm = look.background;

@@ -23,31 +23,40 @@ struct Rgb {
   friend bool operator==(const Rgb&, const Rgb&) = default;
 };
 
-// Light colours of evenly spread hues that black text reads well on.
-inline constexpr std::array<Rgb, 10> kLocationPalette = {{
-    {255, 188, 198},
-    {246, 170, 134},
-    {243, 212, 143},
-    {170, 197, 127},
-    {147, 233, 188},
-    {67, 206, 204},
-    {104, 230, 255},
-    {132, 192, 255},
-    {225, 205, 255},
-    {240, 164, 213},
+// Light colours of evenly spread hues that black text reads well on (a
+// contrast of at least 10.9), each pair clearly apart (a CIEDE2000 difference
+// of at least kClearDifference) and apart from the plain and heading cells.
+// Eight that differ clearly serve better than more that come close: beyond
+// eight locations colours repeat, never next to each other in name order.
+inline constexpr std::array<Rgb, 8> kLocationPalette = {{
+    {245, 170, 145},  // salmon
+    {245, 195, 115},  // amber
+    {185, 200, 105},  // olive
+    {155, 255, 190},  // mint
+    {35, 225, 215},   // turquoise
+    {135, 210, 245},  // sky
+    {200, 190, 240},  // lavender
+    {255, 160, 195},  // pink
 }};
 inline constexpr Rgb kPlainCell{255, 255, 255};
 inline constexpr Rgb kHeadingCell{236, 236, 236};
-inline constexpr Rgb kTodayTint{255, 244, 120};
 inline constexpr Rgb kWeekLine{64, 64, 64};
-// How much of today's tint goes into a location's colour in today's column.
-inline constexpr double kTodayShare = 0.45;
-// Two colours closer than this (CIE 1976 distance) are not told apart at a glance.
-inline constexpr double kClearDifference = 30.0;
+// The frame around today's column: drawn over the colours, never mixed into them.
+inline constexpr Rgb kTodayFrame{200, 0, 0};
+// Two colours closer than this (CIEDE2000) are not told apart at a glance.
+inline constexpr double kClearDifference = 15.0;
 
 // WCAG contrast ratio of two colours (1 to 21).
 double ContrastRatio(Rgb a, Rgb b);
-// CIE 1976 colour distance.
+
+// CIE L*a*b* (D65) of an sRGB colour.
+struct Lab {
+  double l = 0, a = 0, b = 0;
+};
+Lab ToLab(Rgb c);
+// The CIEDE2000 colour difference (kL = kC = kH = 1).
+double ColourDifference2000(const Lab& x, const Lab& y);
+// The CIEDE2000 difference of two colours.
 double ColourDistance(Rgb a, Rgb b);
 // a with the share t (0..1) of b mixed in.
 Rgb Blend(Rgb a, Rgb b, double t);
@@ -57,8 +66,8 @@ Rgb Blend(Rgb a, Rgb b, double t);
 // onwards, the first colour used least so far that clearly differs from the
 // colour of the location before it. So the colours depend on the names alone
 // (not on the locations' numbers, the selection or the dates), every location
-// differs from its neighbours in the name order, and up to ten locations all
-// differ.
+// differs from its neighbours in the name order, and up to eight locations
+// all differ.
 class LocationColours {
  public:
   LocationColours() { index_.fill(-1); }
@@ -85,6 +94,12 @@ struct CellLook {
   bool heading = false;   // rows 0 and 1 and column 0
   bool bold = false;      // today's heading
   bool weekLine = false;  // a line along the left edge: a new week starts here
+  // Today's column is framed: its cells have the frame on both sides, its
+  // first row on top and its last row at the bottom. The colours stay as
+  // they are on every other day.
+  bool today = false;
+  bool todayTop = false;
+  bool todayBottom = false;
   Rgb background = kPlainCell;
   // The AM colour lies behind the first amLength bytes of the text and the
   // part of the cell left of them, the PM colour behind the rest and up to

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/calendar.h"
+#include "base/person_key.h"
 #include "store/csv.h"
 #include "base/text.h"
 #include "viewer/view_grid.h"
@@ -12,7 +13,7 @@ namespace {
 
 int ClampCount(int n) { return n < 0 ? 0 : n > kMaxIndex ? kMaxIndex : n; }
 
-std::string UserText(const Model& m, int16_t u) { return Cp1252ToUtf8(m.UserNames[static_cast<size_t>(u)]); }
+std::string UserText(const Model& m, int16_t u) { return ShownText(m.UserNames[static_cast<size_t>(u)]); }
 
 std::vector<std::string> NamesOf(const Model& m, const std::vector<int16_t>& users) {
   std::vector<std::string> names;
@@ -46,11 +47,24 @@ std::optional<int64_t> ParseShortDate(std::string_view text) {
 
 std::vector<int16_t> UsersInNameOrder(const Model& m) { return MakeListToUser(m); }
 
-std::optional<int16_t> FindUser(const Model& m, std::string_view utf8Name) {
+std::vector<std::string> PersonKeysOf(const Model& m) {
+  const int count = ClampCount(m.UserCount);
+  std::vector<std::string> names;
+  for (int u = 1; u <= count; ++u) names.push_back(m.UserNames[static_cast<size_t>(u)]);
+  std::vector<std::string> keys(kSlots);
+  const std::vector<std::string> rowKeys = PersonKeys(names);
+  for (int u = 1; u <= count; ++u) keys[static_cast<size_t>(u)] = Cp1252ToUtf8(rowKeys[static_cast<size_t>(u - 1)]);
+  return keys;
+}
+
+std::optional<int16_t> FindUser(const Model& m, std::string_view utf8Key) {
+  const std::vector<std::string> keys = PersonKeysOf(m);
   for (int u = 1; u <= ClampCount(m.UserCount); ++u)
-    if (Cp1252ToUtf8(m.UserNames[static_cast<size_t>(u)]) == utf8Name) return static_cast<int16_t>(u);
+    if (keys[static_cast<size_t>(u)] == utf8Key) return static_cast<int16_t>(u);
   return std::nullopt;
 }
+
+std::string ShownText(std::string_view cp1252) { return Utf8Printable(Cp1252ToUtf8(cp1252)); }
 
 std::string_view WeekdayAbbrev(int64_t date) { return WeekdayName(date).substr(0, 3); }
 
@@ -68,7 +82,7 @@ std::string BoardText(const Model& m, const DayBoard& b) {
   };
   for (const BoardLocation& l : b.locations) {
     out += '\n';
-    out += Cp1252ToUtf8(m.Locations[static_cast<size_t>(l.location)]);
+    out += ShownText(m.Locations[static_cast<size_t>(l.location)]);
     out += '\n';
     half("AM", l.am);
     half("PM", l.pm);
@@ -86,7 +100,7 @@ std::string BoardJson(const Model& m, const DayBoard& b) {
   j["locations"] = nlohmann::ordered_json::array();
   for (const BoardLocation& l : b.locations) {
     nlohmann::ordered_json loc;
-    loc["name"] = Cp1252ToUtf8(m.Locations[static_cast<size_t>(l.location)]);
+    loc["name"] = ShownText(m.Locations[static_cast<size_t>(l.location)]);
     loc["am"] = NamesOf(m, l.am);
     loc["pm"] = NamesOf(m, l.pm);
     j["locations"].push_back(std::move(loc));
@@ -98,6 +112,16 @@ std::string BoardJson(const Model& m, const DayBoard& b) {
 }
 
 std::string LongFormCsv(const Model& m, const std::vector<int16_t>& users, int64_t from, int64_t to) {
+  std::string out;
+  WriteLongFormCsv(m, users, from, to, [&](std::string_view piece) {
+    out += piece;
+    return true;
+  });
+  return out;
+}
+
+bool WriteLongFormCsv(const Model& m, const std::vector<int16_t>& users, int64_t from, int64_t to,
+                      const TextSink& sink) {
   // Every date and location field once, already in CSV form.
   struct Day {
     int index;
@@ -117,29 +141,36 @@ std::string LongFormCsv(const Model& m, const std::vector<int16_t>& users, int64
   }
   std::vector<std::string> places(kSlots);
   for (int v = 1; v <= ClampCount(m.LocationCount); ++v)
-    AppendCsvField(places[static_cast<size_t>(v)], Cp1252ToUtf8(m.Locations[static_cast<size_t>(v)]));
+    AppendCsvField(places[static_cast<size_t>(v)], ShownText(m.Locations[static_cast<size_t>(v)]));
 
-  std::string out;
-  out.reserve(users.size() * days.size() * 64);
-  AppendCsvRecord(out, {"Name", "Date", "Weekday", "AM", "PM"});
+  // Rows go out in pieces of about 64 KiB (or one row, when longer): with
+  // long names the whole file would not fit in memory.
+  constexpr size_t kPiece = 1 << 16;
+  std::string piece;
+  piece.reserve(kPiece + 256);
+  AppendCsvRecord(piece, {"Name", "Date", "Weekday", "AM", "PM"});
   for (int16_t u : users) {
     std::string name;
     AppendCsvField(name, UserText(m, u));
     for (const Day& day : days) {
       const DayPlaces p = PlacesOf(m, u, day.index);
-      out += name;
-      out += day.fields;
-      out += places[static_cast<size_t>(p.am)];
-      out += ',';
-      out += places[static_cast<size_t>(p.pm)];
-      out += "\r\n";
+      piece += name;
+      piece += day.fields;
+      piece += places[static_cast<size_t>(p.am)];
+      piece += ',';
+      piece += places[static_cast<size_t>(p.pm)];
+      piece += "\r\n";
+      if (piece.size() >= kPiece) {
+        if (!sink(piece)) return false;
+        piece.clear();
+      }
     }
   }
-  return out;
+  return piece.empty() || sink(piece);
 }
 
 std::string EventSummary(const Model& m, const DayPlaces& p) {
-  auto name = [&](int v) { return Cp1252ToUtf8(m.Locations[static_cast<size_t>(v)]); };
+  auto name = [&](int v) { return ShownText(m.Locations[static_cast<size_t>(v)]); };
   if (p.am == 0 && p.pm == 0) return {};
   if (p.am == p.pm) return name(p.am);
   if (p.pm == 0) return "AM " + name(p.am);

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <ctime>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,15 +24,28 @@ std::optional<int64_t> ParseShortDate(std::string_view text);
 // Users 1..UserCount (the administrator left out) in name order.
 std::vector<int16_t> UsersInNameOrder(const Model& m);
 
-// The user named exactly `utf8Name`, or nullopt.
-std::optional<int16_t> FindUser(const Model& m, std::string_view utf8Name);
+// How a user is named outside the data files: the person key
+// (base/person_key.h) of users 1..UserCount taken in row order, in UTF-8.
+// Indexed by user; the administrator's entry is empty.
+std::vector<std::string> PersonKeysOf(const Model& m);
+
+// The user whose person key is exactly `utf8Key` ("Ann", "Ann (2)"), or nullopt.
+std::optional<int16_t> FindUser(const Model& m, std::string_view utf8Key);
+
+// A name from the data files as every output shows it: UTF-8 with each
+// control character made "?", as in the log.
+std::string ShownText(std::string_view cp1252);
+
+// Receives an output piece by piece while it is made; false stops the making
+// (the piece could not be written).
+using TextSink = std::function<bool(std::string_view piece)>;
 
 // "Mon" .. "Fri" (and "Sun" for a timetable that starts on a Sunday).
 std::string_view WeekdayAbbrev(int64_t date);
 
 // ---- today ----------------------------------------------------------------
 
-// One block per location, then "Not recorded", under a heading with the date.
+// One block per location (names with their control characters made "?"), then "Not recorded", under a heading with the date.
 std::string BoardText(const Model& m, const DayBoard& b);
 // {"date", "working_day", "locations": [{"name", "am", "pm"}], "not_recorded": {"am", "pm"}}
 // on one line.
@@ -40,8 +54,13 @@ std::string BoardJson(const Model& m, const DayBoard& b);
 // ---- export ---------------------------------------------------------------
 
 // Header "Name,Date,Weekday,AM,PM", then one record per user (in the order
-// given) and working day dated from..to (inclusive), CR LF line ends.
+// given) and working day dated from..to (inclusive), CR LF line ends. Names
+// keep their bytes but control characters, which become "?".
 std::string LongFormCsv(const Model& m, const std::vector<int16_t>& users, int64_t from, int64_t to);
+// The same, handed to `sink` in pieces of whole rows, each about 64 KiB or a
+// single longer row; false when the sink refused one.
+bool WriteLongFormCsv(const Model& m, const std::vector<int16_t>& users, int64_t from, int64_t to,
+                      const TextSink& sink);
 
 // ---- iCalendar (the calendars themselves: viewer/publish_ics.h) ------------
 

@@ -1,5 +1,6 @@
 #include "viewer/qt_grid_print.h"
 
+#include <QFile>
 #include <QFontMetricsF>
 #include <QPageLayout>
 #include <QPainter>
@@ -7,6 +8,11 @@
 #include <cmath>
 
 #include "platform/qt_text.h"
+#include "platform/seams.h"
+#include "platform/settings.h"
+#include "store/model.h"
+#include "store/output_target.h"
+#include "viewer/grid_csv.h"
 #include "base/calendar.h"
 #include "viewer/qt_grid_view.h"
 
@@ -18,7 +24,7 @@ constexpr int kGap = 2;  // gaps between the parts of a page, in text lines / 4
 QString Range(const ViewGrid& grid) {
   if (grid.Cols() < 2) return QStringLiteral("Timetable");
   return QStringLiteral("Timetable from %1 to %2")
-      .arg(FromModel(ShortDate(grid.ColumnDate(1))), FromModel(ShortDate(grid.ColumnDate(grid.Cols() - 1))));
+      .arg(FromModel(ShortDate(grid.From())), FromModel(ShortDate(grid.To())));
 }
 
 }  // namespace
@@ -147,8 +153,25 @@ void PrepareChartPrinter(QPrinter& printer) {
   printer.setDocName(QStringLiteral("Timetable"));
 }
 
+bool PrintFileAllowed(const QPrinter& printer) {
+  const QString name = printer.outputFileName();
+  if (name.isEmpty()) return true;
+  const std::string path = QFile::encodeName(name).toStdString();
+  if (IsViewOnly(M()) && IsInDataFolder(path)) {
+    MsgBox(std::string(kViewOnlyNoDataFolder), Buttons::Ok, Icon::Exclamation);
+    return false;
+  }
+  const FileStatus s = CheckOutputTarget(path);
+  if (s.ok()) return true;
+  MsgBox("The chart could not be printed to " + name.toStdString() + ":\r\n" + s.description + " (" + s.source +
+             ").\r\nNothing was printed.",
+         Buttons::Ok, Icon::Exclamation);
+  return false;
+}
+
 int PrintWallChart(QPrinter& printer, const ViewGrid& grid, const LocationColours& colours, int todayColumn,
                    const QFont& font) {
+  if (!PrintFileAllowed(printer)) return 0;
   const QRect page(QPoint(0, 0), printer.pageLayout().paintRectPixels(printer.resolution()).size());
   const WallChart chart(grid, colours, todayColumn, font, printer, page);
   QPainter p;

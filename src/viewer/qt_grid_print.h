@@ -48,7 +48,13 @@ class WallChart {
 
 // Sets the printer to landscape pages.
 void PrepareChartPrinter(QPrinter& printer);
-// Prints the chart on printer (already set up); answers the pages printed.
+// Before anything is printed to a file (the print dialog's "print to file"):
+// the file must pass CheckOutputTarget, and while only looking it may not be
+// in the data folder at all (as for Save as CSV); else the user is told and
+// false is answered.
+bool PrintFileAllowed(const QPrinter& printer);
+// Prints the chart on printer (already set up); answers the pages printed,
+// 0 when the file printed to is refused (PrintFileAllowed).
 int PrintWallChart(QPrinter& printer, const ViewGrid& grid, const LocationColours& colours, int todayColumn,
                    const QFont& font);
 

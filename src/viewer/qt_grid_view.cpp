@@ -25,6 +25,15 @@ void PaintGridCell(QPainter& p, const QRectF& rect, const QString& text, const C
     if (split < rect.right()) p.fillRect(QRectF(split, rect.top(), rect.right() - split, rect.height()), ToQColor(*look.pm));
   }
   if (look.weekLine) p.fillRect(QRectF(rect.left(), rect.top(), weekLineWidth, rect.height()), ToQColor(kWeekLine));
+  if (look.today) {
+    // A frame around the whole column, heavier than a week line.
+    const qreal w = weekLineWidth * 1.5;
+    const QColor frame = ToQColor(kTodayFrame);
+    p.fillRect(QRectF(rect.left(), rect.top(), w, rect.height()), frame);
+    p.fillRect(QRectF(rect.right() + 1 - w, rect.top(), w, rect.height()), frame);
+    if (look.todayTop) p.fillRect(QRectF(rect.left(), rect.top(), rect.width(), w), frame);
+    if (look.todayBottom) p.fillRect(QRectF(rect.left(), rect.bottom() + 1 - w, rect.width(), w), frame);
+  }
   if (!text.isEmpty()) {
     // Painter state changes are dear on a printer: made only when needed.
     if (look.bold) {

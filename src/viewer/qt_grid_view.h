@@ -19,7 +19,7 @@ namespace tavrin {
 QColor ToQColor(Rgb c);
 
 // Paints one cell: its background and the colours of its two halves, the
-// week line on its left edge, and its text (model text shown as text) in
+// week line on its left edge, today's frame, and its text (model text shown as text) in
 // font (fm: its metrics on the painter's device, fmBold those of its bold
 // form), margin pixels in from the left.
 void PaintGridCell(QPainter& p, const QRectF& rect, const QString& text, const CellLook& look, const QFont& font,

@@ -9,6 +9,7 @@
 namespace tavrin {
 namespace {
 
+constexpr int kSunday = 1;
 constexpr int kMonday = 2;
 constexpr int kSaturday = 7;
 
@@ -17,9 +18,6 @@ bool InSlots(int k) { return k >= 0 && k < kSlots; }
 // A stored value as a key part: 0 for nothing recorded, 1..99 a location
 // number, 100 for a number past the last slot (which names no location).
 int KeyPart(int value) { return value <= 0 ? 0 : value > kMaxIndex ? kMaxIndex + 1 : value; }
-
-// A date moved two days on to the Monday when it is a Saturday.
-int64_t SkipSaturday(int64_t date) { return Weekday(date) == kSaturday ? date + 2 : date; }
 
 }  // namespace
 
@@ -37,27 +35,21 @@ ViewRange MakeViewRange(int32_t startDate) {
 ViewDates MakeInitialDates(int32_t startDate, int64_t today) {
   const ViewRange range = MakeViewRange(startDate);
   const int64_t t = range.Keep(today);
-  int64_t monday = range.first;  // not reached: the range always holds a Monday
-  bool found = false;
+  // The Monday of today's week, unless it lies before the first date: then
+  // the first date, so that today is still in view.
+  int64_t from = range.first;
   for (int64_t d = t; d >= range.first && d > t - 7; --d) {
     if (Weekday(d) == kMonday) {
-      monday = d;
-      found = true;
+      from = d;
       break;
     }
   }
-  for (int64_t d = t; !found && d <= range.last && d < t + 7; ++d) {
-    if (Weekday(d) == kMonday) {
-      monday = d;
-      found = true;
-    }
-  }
-  return ViewDates{monday, range.Keep(monday + 7)};
+  return ViewDates{from, range.Keep(from + 6)};
 }
 
 std::optional<int64_t> PresetTo(int32_t startDate, int64_t from, int preset) {
   if (preset < 1 || preset > 4) return std::nullopt;
-  return MakeViewRange(startDate).Keep(from + 7 * preset);
+  return MakeViewRange(startDate).Keep(from + 7 * preset - 1);
 }
 
 ViewDates ThisWeek(int32_t startDate, int64_t today) {
@@ -153,23 +145,27 @@ void ViewGrid::Fill(const Model& m, const std::vector<int>& users, int64_t from,
 
   if (to < from) std::swap(from, to);
   const ViewRange range = MakeViewRange(m.StartDate);
-  from = range.Keep(from);
-  to = range.Keep(to);
-  const size_t n = static_cast<size_t>(to - from + 1);
+  from_ = from = range.Keep(from);
+  to_ = to = range.Keep(to);
 
-  // The day columns, with the working day of each found by walking the
-  // working-day calendar in step with them (both run forward in time).
-  dates_.resize(n);
+  // The day columns: every working day from From to To, both included (a
+  // Sunday only as From itself), with the working day of each found by
+  // walking the working-day calendar in step with them (both run forward).
+  dates_.clear();
+  for (int64_t date = from; date <= to; ++date) {
+    const int weekday = Weekday(date);
+    if (weekday == kSaturday || (weekday == kSunday && date != from)) continue;
+    dates_.push_back(date);
+  }
+  const size_t n = dates_.size();
   dateTexts_.resize(n);
   weekdays_.resize(n);
   workingDays_.resize(n);
   WorkingDayWalk walk(m.StartDate);
   int64_t workDate = walk.Next();
   int workDay = 0;
-  int64_t date = SkipSaturday(from);
   for (size_t c = 0; c < n; ++c) {
-    if (c > 0) date = SkipSaturday(date + 1);
-    dates_[c] = date;
+    const int64_t date = dates_[c];
     dateTexts_[c] = ShortDate(date);
     weekdays_[c] = static_cast<uint8_t>(Weekday(date));
     while (workDate < date && walk.index() < kDays) {

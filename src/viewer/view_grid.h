@@ -41,19 +41,20 @@ struct ViewDates {
   int64_t to = 0;
 };
 
-// The dates on opening: From is the latest Monday on or before today that is
-// not before the base date, else the first Monday after today; To is From plus
-// 7 days. Every date stays within the pickers' range: today before the range
-// counts as its first date and today after it as its last, and a To past the
-// last date becomes the last date.
+// The dates on opening: From is the Monday of the week that holds today, or
+// the base date when that Monday lies before it (so today is always in view);
+// To is From plus 6 days ("One Week": Monday to Friday). Every date stays
+// within the pickers' range: today before the range counts as its first date
+// and today after it as its last, and a To past the last date becomes the
+// last date.
 ViewDates MakeInitialDates(int32_t startDate, int64_t today);
 
 // The "Easy Time" presets, by position of cmbTime.
 inline constexpr std::array<const char*, 6> kPresetNames = {"Custom",      "One Week",   "Two Weeks",
                                                             "Three Weeks", "Four Weeks", "This Week"};
 inline constexpr int kThisWeekPreset = 5;
-// To for preset k (1..4) from From: From plus 7 * k days, kept within the
-// range. nullopt for "Custom" (0) or a position that is no such preset.
+// To for preset k (1..4) from From: From plus 7 * k - 1 days (k whole weeks,
+// From included), kept within the range. nullopt for "Custom" (0) or a position that is no such preset.
 std::optional<int64_t> PresetTo(int32_t startDate, int64_t from, int preset);
 // "This Week": Monday to Friday of the week (Monday to Sunday) that holds
 // today, both kept within the range.
@@ -118,6 +119,12 @@ class ViewGrid {
   std::string_view LocationText(int k) const;
   const std::array<std::string, kSlots>& Locations() const { return locations_; }
 
+  // The dates the grid was filled for (exchanged and kept within the range):
+  // the first and last dates the user asked for, whether or not they are
+  // working days.
+  int64_t From() const { return from_; }
+  int64_t To() const { return to_; }
+
   // The day column whose date is date, or -1.
   int ColumnOfDate(int64_t date) const;
   // Whether day column c is the first of its week after an earlier column
@@ -130,10 +137,10 @@ class ViewGrid {
 
   // The grid refill. users: the selected users in list order (indexes outside
   // 0..99 are skipped). From and To are the pickers' dates, exchanged when To
-  // is before From and kept within the pickers' range; the columns are the N =
-  // (To - From) + 1 consecutive working days from From (From itself when it
-  // is a Sunday, the Monday after when it is a Saturday), so they reach past
-  // To by two days for every weekend crossed.
+  // is before From and kept within the pickers' range; the columns are the
+  // working days from From to To, both included: Saturdays and Sundays are
+  // left out, but for a Sunday that is From itself (the first day of a
+  // timetable may be a Sunday).
   void Fill(const Model& m, const std::vector<int>& users, int64_t from, int64_t to);
 
   // Column widths: every column is as wide as the widest of minWidth (the
@@ -162,6 +169,8 @@ class ViewGrid {
   std::vector<Halves> halves_;            // what each of texts_ is made of
   std::vector<uint16_t> textOfKey_;       // AM/PM key -> index into texts_
   std::vector<int> widths_;               // twips per column
+  int64_t from_ = 0;
+  int64_t to_ = 0;
 };
 
 // ---- layout -------------------------------------------------------------------------

@@ -3,13 +3,18 @@
 // room the window gives its lines.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLabel>
 #include <QListWidget>
+#include <QScreen>
+#include <QGuiApplication>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTableView>
 #include <QTest>
 
 #include "editor/frmEdit2.h"
@@ -247,7 +252,8 @@ TEST_F(ManyDaysTest, TheWindowGrowsForItsLinesAndTheListForTheWindow) {
   EXPECT_EQ(e->cmdOk->geometry().topLeft() - e->List1->geometry().topRight(), okFromList);
   EXPECT_GE(e->minimumWidth(), e->List1->x() + need);
 
-  // A choice that makes a line longer widens the window at once.
+  // A choice that makes a line longer leaves the window as it is: it was
+  // wide enough from the start.
   ClickDay(e, 3);
   const int wide = e->width();
   e->resize(e->minimumWidth(), e->height());
@@ -256,6 +262,201 @@ TEST_F(ManyDaysTest, TheWindowGrowsForItsLinesAndTheListForTheWindow) {
   ASSERT_NO_FATAL_FAILURE(KeyTo(e->cmbWherePM, "!As AM"));
   EXPECT_LE(e->width(), wide);
   EXPECT_GE(e->List1->viewport()->width(), need);
+}
+
+// The window takes its width once, as it opens, from the longest line any
+// location could make, though no day holds that location yet; choosing it on
+// a day, in both halves, then moves nothing under the mouse, and the line
+// shows whole.
+TEST_F(ManyDaysTest, TheWidthIsTakenOnceForTheLongestLineAnyLocationCouldMake) {
+  M().Locations[4] = "Regional head office, second floor";
+  M().Locations[5] = "Client site, Northgate";
+  M().LocationCount = 5;
+  frmEdit2* e = Open();
+  ASSERT_NE(e, nullptr);
+  const QRect window = e->geometry();
+  const QRect ok = e->cmdOk->geometry();
+  const QRect cancel = e->cmdCancel->geometry();
+
+  ClickDay(e, 3);
+  ASSERT_NO_FATAL_FAILURE(KeyTo(e->cmbWhereAM, "Regional head office, second floor"));
+  ASSERT_NO_FATAL_FAILURE(KeyTo(e->cmbWherePM, "Client site, Northgate"));
+  ClickDay(e, 4);
+  ASSERT_NO_FATAL_FAILURE(KeyTo(e->cmbWhereAM, "Client site, Northgate"));
+  ASSERT_NO_FATAL_FAILURE(KeyTo(e->cmbWherePM, "Regional head office, second floor"));
+  ClickDay(e, 5);
+  Settle();
+  EXPECT_EQ(e->List1->item(4)->text(),
+            "Fri\t 20/12/2024 : AM Client site, Northgate : PM Regional head office, second floor");
+  EXPECT_EQ(e->geometry(), window);
+  EXPECT_EQ(e->cmdOk->geometry(), ok);
+  EXPECT_EQ(e->cmdCancel->geometry(), cancel);
+  for (int d : {3, 4}) {
+    const int need = e->List1->sizeHintForIndex(e->List1->model()->index(d, 0)).width();
+    EXPECT_GE(e->List1->viewport()->width(), need) << "line " << d << " shows whole";
+  }
+  EXPECT_FALSE(e->List1->horizontalScrollBar()->isVisible());
+}
+
+// A name longer than the screen is wide: the window stops at the screen's
+// width and the list scrolls sideways.
+TEST_F(ManyDaysTest, TheWidthStopsAtTheScreensWidth) {
+  M().Locations[4] = std::string(300, 'W');
+  M().LocationCount = 4;
+  frmEdit2* e = Open();
+  ASSERT_NE(e, nullptr);
+  const QScreen* screen = e->screen() ? e->screen() : QGuiApplication::primaryScreen();
+  ASSERT_NE(screen, nullptr);
+  EXPECT_LE(e->width(), screen->availableGeometry().width());
+  EXPECT_GT(e->width(), Form::Tw(120 + 3495 + 105 + 3375 + 120));
+}
+
+}  // namespace
+}  // namespace tavrin
+
+namespace tavrin {
+namespace {
+
+// Keys sent to whatever has the focus, one after the other, with no pause
+// and no event processing between them.
+void KeyToFocus(Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
+  QWidget* w = QApplication::focusWidget();
+  ASSERT_NE(w, nullptr);
+  QTest::keyClick(w, key, modifiers);
+}
+
+// Makes a window the active one, as a user's click on it does.
+bool Activate(QWidget* w) {
+  w->activateWindow();
+  return QTest::qWaitFor([w] { return QApplication::activeWindow() == w; }, 5000);
+}
+
+// Types a whole date into a date box from its first section, as after Tab.
+void TypeDate(QDateEdit* box, const char* typed) {
+  box->setFocus();
+  box->setSelectedSection(QDateTimeEdit::DaySection);
+  QTest::keyClicks(box, QString::fromLatin1(typed));
+}
+
+// A date typed whole into Fill is taken whole, not bent section by section to
+// the range; one outside the range is refused, whether the box is left with
+// Tab or Enter is pressed, and the box keeps its date.
+TEST_F(ManyDaysTest, FillTakesTypedDatesWholeAndRefusesThoseOutsideItsRange) {
+  frmEdit2* e = Open();
+  ASSERT_NE(e, nullptr);
+  QTest::keyClick(e->List1, Qt::Key_F, Qt::AltModifier);
+  ASSERT_TRUE(QTest::qWaitFor([e] { return e->FillWindow() != nullptr; }, 5000));
+  frmFill* fill = e->FillWindow();
+  ASSERT_NE(fill, nullptr);
+  ASSERT_TRUE(Activate(fill));
+  ASSERT_EQ(fill->dtpFrom->minimumDate(), QDate(2024, 12, 16));
+
+  // Day 06 alone would lie before the first date, 16/12/2024.
+  TypeDate(fill->dtpFrom, "06/01/2025");
+  QTest::keyClick(fill->dtpFrom, Qt::Key_Tab);
+  EXPECT_EQ(fill->dtpFrom->date(), QDate(2025, 1, 6));
+  EXPECT_EQ(fill->dtpTo->minimumDate(), QDate(2025, 1, 6)) << "To follows From";
+  TypeDate(fill->dtpTo, "26032025");
+  QTest::keyClick(fill->dtpTo, Qt::Key_Tab);
+  EXPECT_EQ(fill->dtpTo->date(), QDate(2025, 3, 26));
+
+  // Before From: refused when left, with the range named; To keeps its date.
+  const std::string range = "Please enter a date from 06/01/2025 to " +
+                            fill->dtpTo->maximumDate().toString(QStringLiteral("dd/MM/yyyy")).toStdString() + ".";
+  dialogs.Expect(range, Buttons::Ok, Answer::Ok);
+  TypeDate(fill->dtpTo, "01/01/2025");
+  QTest::keyClick(fill->dtpTo, Qt::Key_Tab);
+  dialogs.VerifyDone();
+  EXPECT_EQ(fill->dtpTo->date(), QDate(2025, 3, 26));
+
+  // Enter on a refused date: the message, and the dialog stays open.
+  dialogs.Expect("Please enter a date from 16/12/2024 to " +
+                     fill->dtpFrom->maximumDate().toString(QStringLiteral("dd/MM/yyyy")).toStdString() + ".",
+                 Buttons::Ok, Answer::Ok);
+  TypeDate(fill->dtpFrom, "01/12/2024");
+  QTest::keyClick(fill->dtpFrom, Qt::Key_Return);
+  dialogs.VerifyDone();
+  EXPECT_EQ(fill->dtpFrom->date(), QDate(2025, 1, 6));
+  ASSERT_EQ(e->FillWindow(), fill);
+  EXPECT_TRUE(fill->isVisible());
+
+  // The calendar greys out the days outside the range.
+  QTest::mouseClick(fill->dtpTo, Qt::LeftButton, {}, QPoint(fill->dtpTo->width() - 5, fill->dtpTo->height() / 2));
+  QCalendarWidget* calendar = fill->dtpTo->calendarWidget();
+  ASSERT_TRUE(calendar->isVisible());
+  EXPECT_EQ(calendar->minimumDate(), QDate(2025, 1, 6));
+  EXPECT_EQ(calendar->maximumDate(), fill->dtpTo->maximumDate());
+  QTest::keyClick(calendar->findChild<QTableView*>(), Qt::Key_Escape);
+  Settle();
+
+  // Enter on good dates fills them: 6 January to 26 March.
+  TypeDate(fill->dtpFrom, "07/01/2025");
+  QTest::keyClick(fill->dtpFrom, Qt::Key_Return);
+  Settle();
+  EXPECT_EQ(e->FillWindow(), nullptr);
+  const std::vector<int> filled = SelectedRows(e);
+  ASSERT_FALSE(filled.empty());
+  EXPECT_EQ(e->Days().DateOf(filled.front()), WorkingDayDate(kMonday, filled.front()));
+  EXPECT_EQ(ToQDate(e->Days().DateOf(filled.front())), QDate(2025, 1, 7));
+  EXPECT_EQ(ToQDate(e->Days().DateOf(filled.back())), QDate(2025, 3, 26));
+}
+
+// After a selection of many days, Today then Tab, Tab and a letter in the PM
+// drop-down, sent with no pause between them, set the PM of today alone: the
+// one line shown as selected.
+TEST_F(ManyDaysTest, AChoiceRightAfterTodayTakesOnlyTodaysLine) {
+  clock.now.day = kMonday + 11;  // Friday 27/12/2024: day 9
+  struct Case {
+    const char* what;
+    bool fill;      // 70 days by Fill, else 9 days by Shift+Down
+    bool clickToday;  // a click on Today, else Alt+T
+  };
+  for (const Case k : {Case{"9 days by Shift+Down, Alt+T", false, false},
+                       Case{"9 days by Shift+Down, a click on Today", false, true},
+                       Case{"70 days filled, Alt+T", true, false}}) {
+    SCOPED_TRACE(k.what);
+    frmEdit2* e = Open();
+    ASSERT_NE(e, nullptr);
+    if (k.fill) {
+      QTest::keyClick(e->List1, Qt::Key_F, Qt::AltModifier);
+      ASSERT_TRUE(QTest::qWaitFor([e] { return e->FillWindow() != nullptr; }, 5000));
+      frmFill* fill = e->FillWindow();
+      ASSERT_NE(fill, nullptr);
+      ASSERT_TRUE(Activate(fill));
+      TypeDate(fill->dtpTo, "21/03/2025");
+      ASSERT_NO_FATAL_FAILURE(KeyTo(fill->cmbWhereAM, "Office"));
+      QTest::keyClick(fill->cmbWhereAM, Qt::Key_Return);
+      Settle();
+      ASSERT_EQ(e->FillWindow(), nullptr);
+      e->activateWindow();
+      ASSERT_TRUE(QTest::qWaitForWindowActive(e));
+      ASSERT_EQ(SelectedRows(e).size(), 70u);
+    } else {
+      ClickDay(e, 15);
+      for (int i = 0; i < 8; ++i) QTest::keyClick(e->List1, Qt::Key_Down, Qt::ShiftModifier);
+      ASSERT_EQ(SelectedRows(e).size(), 9u);
+    }
+    if (k.clickToday) {
+      QTest::mouseClick(e->cmdToday, Qt::LeftButton);
+    } else {
+      KeyToFocus(Qt::Key_T, Qt::AltModifier);
+    }
+    KeyToFocus(Qt::Key_Tab);
+    KeyToFocus(Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), e->cmbWherePM);
+    KeyToFocus(Qt::Key_H);
+    Settle();
+    EXPECT_EQ(SelectedRows(e), std::vector<int>{9});
+    EXPECT_EQ(e->Days().Selected(), std::vector<int>{9});
+    for (int d = 0; d < 80; ++d) {
+      // Day 7 is at home in the afternoon, unless the fill (PM as AM) covered it.
+      const int pm = d == 9 ? kHome : d == 7 && !k.fill ? kHome : 0;
+      ASSERT_EQ(e->Days().DayEntries()[static_cast<size_t>(d)][kPM], pm) << "day " << d;
+    }
+    QTest::mouseClick(e->cmdCancel, Qt::LeftButton);
+    Settle();
+    ASSERT_FALSE(IsLoaded(FormId::frmEdit2));
+  }
 }
 
 }  // namespace

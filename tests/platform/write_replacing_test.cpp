@@ -30,5 +30,31 @@ TEST_F(WriteReplacingTest, ReplacesTheNameAndNeverFollowsALink) {
   EXPECT_FALSE(WriteFileReplacing(PathOf("no-such-folder/x.ics"), "x").ok());
 }
 
+// Streamed contents: small pieces gathered, large ones written as they come,
+// all in order; a producer that stops leaves the old file and no temporary.
+TEST_F(WriteReplacingTest, StreamedContentsArriveWholeOrNotAtAll) {
+  const std::string big(200000, 'b');
+  auto produce = [&](const PieceSink& sink) {
+    for (int i = 0; i < 1000; ++i)
+      if (!sink("row " + std::to_string(i) + "\r\n")) return false;
+    return sink(big) && sink("end\r\n");
+  };
+  std::string want;
+  for (int i = 0; i < 1000; ++i) want += "row " + std::to_string(i) + "\r\n";
+  want += big + "end\r\n";
+  for (bool atomic : {false, true}) {
+    const std::string target = PathOf(atomic ? "out.csv" : "team.ics");
+    WriteAll(target, "old");
+    auto write = [&](const ContentsProducer& p) {
+      return atomic ? WriteFileAtomicStreamed(target, p) : WriteFileReplacingStreamed(target, p);
+    };
+    EXPECT_FALSE(write([&](const PieceSink& sink) { return sink("half") && false; }).ok());
+    EXPECT_EQ(ReadAll(target), "old");
+    ASSERT_TRUE(write(produce).ok());
+    EXPECT_EQ(ReadAll(target), want);
+  }
+  EXPECT_EQ(FilesInFolder(), (std::vector<std::string>{"out.csv", "team.ics"}));
+}
+
 }  // namespace
 }  // namespace tavrin

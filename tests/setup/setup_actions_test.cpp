@@ -1,6 +1,9 @@
 // The buttons of the Setup window with their questions, messages and files.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <sstream>
@@ -448,6 +451,31 @@ TEST_F(SetupActionsTest, LostRecordsThatCannotBeWrittenChangeNothing) {
   EXPECT_EQ(CommitSetup(w, kMonday + 7), CommitOutcome::Committed);
   EXPECT_EQ(M().StartDate, kMonday + 7);
   EXPECT_EQ(M().TimeTable[1][0][kAM], 0);
+}
+
+// The export of a user and the lost records never replace anything but a
+// plain file of their own: here a FIFO and a hard link of Login.Dat.
+TEST_F(SetupActionsTest, ExportAndLostRecordsNeverReplaceAFifoOrAKeptFile) {
+  ASSERT_EQ(::mkfifo(PathOf("Bob.Prn").c_str(), 0644), 0);
+  dialogs.Expect("Export current user data to PRN(Tab delimited) file?", Buttons::YesNoCancel, Answer::Yes);
+  dialogs.Expect("The user's timetable could not be written to\r\n" + PathOf("Bob.Prn") +
+                     "\r\nNot a regular file: it is a FIFO, and it is never written over\r\n\r\nThe user has not "
+                     "been deleted.",
+                 Buttons::Ok, Answer::Ok);
+  EXPECT_FALSE(DeleteSelectedUser(w, 1));
+  EXPECT_EQ(w.WorkUserNames[2], "Bob");
+
+  WriteAll(PathOf("Login.Dat"), "log");
+  std::filesystem::create_hard_link(PathOf("Login.Dat"), PathOf("16-12-2024 12-00-00.Prn"));
+  dialogs.Expect("Output any lost records from changed startdate to '16-12-2024 12-00-00.Prn'?",
+                 Buttons::YesNoCancel, Answer::Yes);
+  dialogs.Expect("The lost records could not be written to\r\n" + PathOf("16-12-2024 12-00-00.Prn") +
+                     "\r\nTavrin keeps Login.Dat in the data folder: choose another file\r\n\r\nNothing has been "
+                     "changed or saved: the start date and the timetable are as before.",
+                 Buttons::Ok, Answer::Ok);
+  EXPECT_EQ(CommitSetup(w, kMonday + 7), CommitOutcome::Stayed);
+  EXPECT_EQ(ReadAll(PathOf("16-12-2024 12-00-00.Prn")), "log");
+  EXPECT_TRUE(std::filesystem::is_fifo(PathOf("Bob.Prn")));
 }
 
 }  // namespace

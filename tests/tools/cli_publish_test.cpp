@@ -3,9 +3,15 @@
 // program would.
 #include <gtest/gtest.h>
 #include <libical/ical.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 #include <algorithm>
 #include <ctime>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <unistd.h>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -13,6 +19,8 @@
 #include <vector>
 
 #include "base/calendar.h"
+#include "base/text.h"
+#include "platform/file_system.h"
 #include "store/timetable_file.h"
 #include "store/model.h"
 #include "support/ical_read.h"
@@ -235,6 +243,196 @@ TEST_F(CliPublishTest, DaysOutsideTheTimetableAndUnreadableFilesFail) {
     EXPECT_TRUE(Has(r.err, "cannot read the data files: " + Folder() + "Where.Dat")) << r.err;
   }
   EXPECT_TRUE(FilesIn(dir).empty());
+}
+
+TEST_F(CliPublishTest, UsersSharingANameAreChosenAndPublishedByTheirPersonKey) {
+  Model& m = M();
+  m.UserCount = 4;
+  m.UserNames[4] = "Ann";  // a second Ann, after the first
+  for (int d = 0; d < kDays; ++d) m.TimeTable[4][d] = {3, 3};
+  SaveAll();
+  const int64_t day = WorkingDayDate(m.StartDate, 60);
+  const std::vector<std::string> window = {"--from", ShortDate(day), "--to", ShortDate(day + 6)};
+  auto exportOf = [&](const std::string& user) {
+    std::vector<std::string> args = {"export", "--user", user};
+    args.insert(args.end(), window.begin(), window.end());
+    return Cli(args);
+  };
+  EXPECT_EQ(exportOf("Ann").out, LongFormCsv(m, {3}, day, day + 6));
+  EXPECT_EQ(exportOf("Ann (2)").out, LongFormCsv(m, {4}, day, day + 6));
+  EXPECT_NE(exportOf("Ann").out, exportOf("Ann (2)").out);
+  EXPECT_EQ(exportOf("Ann (3)").status, 64);
+
+  const std::string one = scratch_ + "one/", all = scratch_ + "all/";
+  fs::create_directories(one);
+  fs::create_directories(all);
+  ASSERT_EQ(Cli({"ics", "--to", one, "--user", "Ann (2)"}).status, 0);
+  EXPECT_EQ(FilesIn(one), std::set<std::string>{"Ann (2).ics"});
+  for (const auto& [uid, summary] : EventsOf(ReadAll(one + "Ann (2).ics"))) EXPECT_EQ(summary, "Home") << uid;
+
+  ASSERT_EQ(Cli({"ics", "--to", all}).status, 0);
+  EXPECT_TRUE(FilesIn(all).count("Ann.ics") && FilesIn(all).count("Ann (2).ics"));
+  // Each Ann's events keep UIDs of their own (EventsOf checks none comes twice).
+  const auto first = EventsOf(ReadAll(all + "Ann.ics")), second = EventsOf(ReadAll(all + "Ann (2).ics"));
+  const auto team = EventsOf(ReadAll(all + "team.ics"));
+  EXPECT_FALSE(first.empty());
+  for (const auto& [uid, summary] : first) EXPECT_FALSE(second.count(uid)) << uid;
+  size_t anns = 0;
+  for (const auto& [uid, summary] : team) anns += summary.starts_with("Ann: ");
+  EXPECT_EQ(anns, first.size() + second.size());
+}
+
+TEST_F(CliPublishTest, NamesCannotForgeLinesOrEscapesOnTheBoard) {
+  M().UserNames[3] = "Ann\n  AM: Bob\tX\x1b[1m";
+  SaveAll();
+  const int64_t day = WorkingDayDate(M().StartDate, 70);
+  const CliRun r = Cli({"today", "--date", ShortDate(day)});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(Has(r.out, "Ann?  AM: Bob?X?[1m")) << r.out;
+  EXPECT_EQ(r.out.find_first_of("\t\x1b"), std::string::npos) << r.out;
+  // A block of three lines for each of the three locations and "Not recorded".
+  size_t halves = 0;
+  for (size_t at = 0; (at = r.out.find("\n  ", at)) != std::string::npos; ++at) ++halves;
+  EXPECT_EQ(halves, 8u) << r.out;
+
+  const std::string dir = scratch_ + "ics/";
+  fs::create_directory(dir);
+  ASSERT_EQ(Cli({"ics", "--to", dir}).status, 0);
+  EXPECT_EQ(FilesIn(dir).size(), 4u);
+  for (const std::string& name : FilesIn(dir)) {
+    const std::string text = ReadAll(dir + name);
+    EXPECT_EQ(test::IcsLineProblem(text), "") << name;
+    EXPECT_EQ(text.find('\x1b'), std::string::npos) << name;
+  }
+}
+
+TEST_F(CliPublishTest, IcsRemovesTheTemporariesAKilledRunLeftOfItsOwnFilesOnly) {
+  const std::string dir = scratch_ + "ics/";
+  fs::create_directory(dir);
+  const std::vector<std::string> leftovers = {".team.ics.tmp-Ab12Cd", ".Ann.ics.tmp-x9Y8z7", ".Zo\xc3\xa9.ics.tmp-000000"};
+  const std::vector<std::string> others = {".notes.ics.tmp-Ab12Cd", ".team.ics.tmp-abc", "team.ics.tmp-Ab12Cd",
+                                           ".team.ics.tmp-Ab12Cd.bak", ".team.ics.tmp-held01"};
+  for (const auto& n : leftovers) WriteAll(dir + n, std::string(4096, 'x'));
+  for (const auto& n : others) WriteAll(dir + n, "keep");
+  // One still being written by another run, which holds it under flock.
+  const int held = ::open((dir + ".team.ics.tmp-held01").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(::flock(held, LOCK_EX), 0);
+
+  const CliRun only = Cli({"ics", "--to", dir, "--user", "Ann"});
+  ASSERT_EQ(only.status, 0) << only.err;
+  EXPECT_FALSE(fs::exists(dir + ".Ann.ics.tmp-x9Y8z7"));
+  EXPECT_TRUE(fs::exists(dir + ".team.ics.tmp-Ab12Cd")) << "not a file of this run";
+
+  const CliRun r = Cli({"ics", "--to", dir});
+  ASSERT_EQ(r.status, 0) << r.err;
+  ::close(held);
+  std::set<std::string> want = {"Ann.ics", "Smith, _Jo_.ics", "Zo\xc3\xa9.ics", "team.ics"};
+  want.insert(others.begin(), others.end());
+  EXPECT_EQ(FilesIn(dir), want);
+}
+
+// A real run killed while it writes a large calendar leaves its temporary;
+// the next run that writes that calendar removes it.
+TEST_F(CliPublishTest, AKilledIcsRunLeavesATemporaryThatTheNextRunRemoves) {
+  Model& m = M();
+  for (int u = 1; u <= 3; ++u) m.UserNames[static_cast<size_t>(u)] = std::string(32766, '\x80') + "ABC"[u - 1];
+  SaveAll();
+  const std::string dir = scratch_ + "ics/";
+  fs::create_directory(dir);
+  auto temporaries = [&] {
+    size_t n = 0;
+    for (const std::string& name : FilesIn(dir)) n += Has(name, ".ics.tmp-");
+    return n;
+  };
+  const pid_t pid = test::StartCli({"--data-folder", Folder(), "ics", "--to", dir, "--weeks-ahead", "1000"}, scratch_);
+  ASSERT_GT(pid, 0);
+  for (int i = 0; i < 6000 && temporaries() == 0; ++i) ::usleep(5000);
+  ::kill(pid, SIGKILL);
+  EXPECT_EQ(test::FinishCli(pid, scratch_).status, 128 + SIGKILL);
+  ASSERT_EQ(temporaries(), 1u) << "the run ended before it was killed";
+
+  const CliRun again = Cli({"ics", "--to", dir, "--user", Cp1252ToUtf8(m.UserNames[1]), "--weeks-back", "0",
+                            "--weeks-ahead", "0"});
+  ASSERT_EQ(again.status, 0) << again.err;
+  EXPECT_EQ(temporaries(), 0u);
+  EXPECT_EQ(FilesIn(dir).size(), 1u);
+}
+
+// 99 names of 32767 characters, each three bytes in UTF-8: a whole export
+// would be about 10 GB. The tool writes it row by row; here one day of it.
+// (The calendars: viewer/publish_output_test.cpp.)
+TEST_F(CliPublishTest, NamesOf32767CharactersAreExported) {
+  Model& m = M();
+  m.UserCount = kMaxIndex;
+  for (int u = 1; u <= kMaxIndex; ++u) {
+    m.UserNames[static_cast<size_t>(u)] = std::string(32765, '\x80') + static_cast<char>('A' + u / 26) +
+                                          static_cast<char>('a' + u % 26);
+    for (int d = 0; d < kDays; ++d) m.TimeTable[static_cast<size_t>(u)][static_cast<size_t>(d)] = {1, 2};
+  }
+  SaveAll();
+  const int64_t day = WorkingDayDate(m.StartDate, 60);
+  const std::string file = scratch_ + "long.csv";
+  const CliRun csv = Cli({"export", "--from", ShortDate(day), "--to", ShortDate(day), "--out", file});
+  ASSERT_EQ(csv.status, 0) << csv.err;
+  const std::string text = ReadAll(file);
+  EXPECT_EQ(text, LongFormCsv(m, UsersInNameOrder(m), day, day));
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1 + kMaxIndex);
+}
+
+// export --out and the files of ics never replace a FIFO, a device or a file
+// Tavrin keeps (here a hard link of Pass.Dat outside the data folder).
+TEST_F(CliPublishTest, OutputsNeverReplaceADeviceAFifoOrAKeptFile) {
+  const std::string pass = ReadAll(PathOf("Pass.Dat"));
+  ASSERT_EQ(::mkfifo((scratch_ + "fifo.csv").c_str(), 0644), 0);
+  fs::create_hard_link(PathOf("Pass.Dat"), scratch_ + "pass.csv");
+  std::vector<std::pair<std::string, std::string>> cases = {
+      {"fifo.csv", "Not a regular file: it is a FIFO"}, {"pass.csv", "Tavrin keeps Pass.Dat in the data folder"}};
+  if (::geteuid() == 0) {
+    ASSERT_EQ(::mknod((scratch_ + "null").c_str(), S_IFCHR | 0666, makedev(1, 3)), 0);
+    cases.emplace_back("null", "Not a regular file: it is a device");
+  }
+  for (const auto& [name, why] : cases) {
+    const CliRun r = Cli({"export", "--out", scratch_ + name});
+    EXPECT_EQ(r.status, 1) << name;
+    EXPECT_TRUE(Has(r.err, "cannot write " + scratch_ + name + ": " + why)) << r.err;
+  }
+  EXPECT_TRUE(fs::is_fifo(scratch_ + "fifo.csv"));
+  EXPECT_EQ(ReadAll(scratch_ + "pass.csv"), pass);
+  if (::geteuid() == 0) {
+    EXPECT_TRUE(fs::is_character_file(scratch_ + "null"));
+  }
+
+  const std::string dir = scratch_ + "ics/";
+  fs::create_directory(dir);
+  ASSERT_EQ(::mkfifo((dir + "team.ics").c_str(), 0644), 0);
+  const CliRun ics = Cli({"ics", "--to", dir});
+  EXPECT_EQ(ics.status, 1);
+  EXPECT_TRUE(Has(ics.err, "cannot write " + dir + "team.ics: Not a regular file: it is a FIFO")) << ics.err;
+  EXPECT_TRUE(fs::is_fifo(dir + "team.ics"));
+  EXPECT_TRUE(fs::is_regular_file(dir + "Ann.ics"));
+  EXPECT_EQ(ReadAll(PathOf("Pass.Dat")), pass);
+}
+
+// The last part of --out may be as long as a saved file's name can be (the
+// temporary beside it needs room); the folders before it may be long too.
+TEST_F(CliPublishTest, OutNamesUpToTheLongestSavedNameAreWrittenLongerOnesRefused) {
+  std::string deep = scratch_;
+  for (int i = 0; i < 3; ++i) {
+    deep += std::string(200, static_cast<char>('a' + i)) + "/";
+    fs::create_directory(deep);
+  }
+  for (size_t length = 239; length <= 255; ++length) {
+    const std::string name = std::string(length - 4, 'n') + ".csv";
+    const CliRun r = Cli({"export", "--user", "Ann", "--out", deep + name});
+    if (length <= kLongestSavedName) {
+      EXPECT_EQ(r.status, 0) << length << " " << r.err;
+      EXPECT_TRUE(fs::is_regular_file(deep + name)) << length;
+    } else {
+      EXPECT_EQ(r.status, 64) << length << " " << r.err;
+      EXPECT_TRUE(Has(r.err, "the file name is too long (at most 243 bytes after the last \"/\")")) << r.err;
+    }
+  }
 }
 
 }  // namespace

@@ -2,7 +2,10 @@
 // and picker, and the redraw after every save.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDateEdit>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
@@ -15,6 +18,7 @@
 #include "store/model.h"
 #include "support/qt_ui_env.h"
 #include "viewer/frmBoard.h"
+#include "viewer/grid_look.h"
 
 namespace tavrin {
 namespace {
@@ -105,6 +109,100 @@ TEST_F(BoardWindowTest, OpensBesideTheMenuAndRedrawsAfterEverySave) {
   SaveTimeTable();
   menu->show();
   EXPECT_EQ(Rows(), "Lab,1,Bob,1,Bob; Office,1,Ann,1,Ann; Not recorded,0,,0,; ");
+}
+
+// Opened from the menu, the board stands beside it, never over it, both
+// whole on the screen (the menu moves aside only on a screen too small to
+// hold them side by side where it stands).
+TEST_F(BoardWindowTest, OpensBesideTheMenuNotOverIt) {
+  M().CurrentUser = 1;
+  ShowForm(FormId::frmMain);
+  auto* menu = FindFormAs<frmMain>(FormId::frmMain);
+  ASSERT_NE(menu, nullptr);
+  QTest::mouseClick(menu->cmdWhere, Qt::LeftButton);
+  ASSERT_NE(Board(), nullptr);
+  ASSERT_TRUE(Board()->isVisible());
+  const QRect m = menu->frameGeometry();
+  const QRect b = Board()->frameGeometry();
+  EXPECT_FALSE(m.intersects(b)) << m.x() << "," << m.y() << " " << b.x() << "," << b.y();
+  const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+  EXPECT_TRUE(screen.contains(m));
+  EXPECT_TRUE(screen.contains(b));
+}
+
+// Today (Alt+O) comes back to today from any day; Previous cannot leave the
+// first day of the timetable, nor Next the last.
+TEST_F(BoardWindowTest, TodayComesBackAndPreviousRestsOnTheFirstDay) {
+  ShowForm(FormId::frmBoard);
+  frmBoard* b = Board();
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(b->cmdToday->text(), "T&oday");
+  QTest::mouseClick(b->cmdNext, Qt::LeftButton);
+  QTest::mouseClick(b->cmdNext, Qt::LeftButton);
+  ASSERT_EQ(b->lblDay->text(), "Wednesday 18/12/2024");
+  b->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(b));
+  // An access key presses its button after a short animation.
+  QTest::keyClick(b->cmdNext, Qt::Key_O, Qt::AltModifier);
+  EXPECT_TRUE(QTest::qWaitFor([b] { return b->lblDay->text() == "Monday 16/12/2024"; }, 5000))
+      << b->lblDay->text().toStdString();
+
+  // Day 10 back to day 0, Monday 2 December.
+  for (int i = 0; i < 10; ++i) {
+    EXPECT_TRUE(b->cmdPrev->isEnabled()) << i;
+    QTest::mouseClick(b->cmdPrev, Qt::LeftButton);
+  }
+  EXPECT_EQ(b->lblDay->text(), "Monday 02/12/2024");
+  EXPECT_FALSE(b->cmdPrev->isEnabled());
+  QTest::mouseClick(b->cmdPrev, Qt::LeftButton);
+  EXPECT_EQ(b->lblDay->text(), "Monday 02/12/2024");
+  QTest::mouseClick(b->cmdNext, Qt::LeftButton);
+  EXPECT_EQ(b->lblDay->text(), "Tuesday 03/12/2024");
+  EXPECT_TRUE(b->cmdPrev->isEnabled());
+  QTest::mouseClick(b->cmdToday, Qt::LeftButton);
+  EXPECT_EQ(b->lblDay->text(), "Monday 16/12/2024");
+
+  b->ShowDay(WorkingDayDate(M().StartDate, kDays - 1));
+  EXPECT_FALSE(b->cmdNext->isEnabled());
+  EXPECT_TRUE(b->cmdPrev->isEnabled());
+  QTest::mouseClick(b->cmdPrev, Qt::LeftButton);
+  EXPECT_TRUE(b->cmdNext->isEnabled());
+}
+
+// Each location on the board in the colour the viewer's grid gives it.
+TEST_F(BoardWindowTest, ShowsEachLocationInItsGridColour) {
+  ShowForm(FormId::frmBoard);
+  frmBoard* b = Board();
+  ASSERT_NE(b, nullptr);
+  const LocationColours grid(M().Locations, M().LocationCount);
+  ASSERT_EQ(b->grdBoard->item(0, 0)->text(), "Lab");
+  ASSERT_EQ(b->grdBoard->item(1, 0)->text(), "Office");
+  auto colour = [](int k, const LocationColours& c) { return QColor(c.Of(k)->r, c.Of(k)->g, c.Of(k)->b); };
+  EXPECT_EQ(b->grdBoard->item(0, 0)->background().color(), colour(2, grid));
+  EXPECT_EQ(b->grdBoard->item(1, 0)->background().color(), colour(1, grid));
+  EXPECT_NE(colour(1, grid), colour(2, grid));
+  EXPECT_EQ(b->grdBoard->item(2, 0)->background().style(), Qt::NoBrush);  // "Not recorded"
+}
+
+}  // namespace
+}  // namespace tavrin
+
+namespace tavrin {
+namespace {
+
+// A day typed whole with its separators is the day shown.
+TEST_F(BoardWindowTest, ADayTypedWholeIsTheDayShown) {
+  ShowForm(FormId::frmBoard);
+  frmBoard* b = Board();
+  ASSERT_NE(b, nullptr);
+  b->activateWindow();
+  ASSERT_TRUE(QTest::qWaitFor([b] { return QApplication::activeWindow() == b; }, 5000));
+  b->dtpDay->setFocus();
+  b->dtpDay->setSelectedSection(QDateTimeEdit::DaySection);
+  QTest::keyClicks(b->dtpDay, QStringLiteral("17/12/2024"));
+  QTest::keyClick(b->dtpDay, Qt::Key_Tab);
+  EXPECT_EQ(b->dtpDay->date(), QDate(2024, 12, 17));
+  EXPECT_EQ(b->lblDay->text(), "Tuesday 17/12/2024");
 }
 
 }  // namespace

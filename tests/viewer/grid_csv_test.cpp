@@ -55,7 +55,7 @@ class GridCsvTest : public test::TavrinTest {
   // Friday 6 to Monday 9 December: two day columns.
   ViewGrid Grid() {
     ViewGrid g;
-    g.Fill(M(), {2, 3, 1}, M().StartDate, M().StartDate + 1);
+    g.Fill(M(), {2, 3, 1}, M().StartDate, M().StartDate + 3);
     return g;
   }
 
@@ -130,6 +130,28 @@ TEST_F(GridCsvTest, WhileOnlyLookingTheDataFolderIsRefused) {
 
   chooser.answer = out_ + "week.csv";  // any other folder is fine
   EXPECT_TRUE(SaveGridAsCsv(g, out_, Folder()));
+  dialogs.VerifyDone();
+}
+
+// With the lock as well: no file Tavrin keeps, however the path reaches it.
+TEST_F(GridCsvTest, AFileTavrinKeepsIsRefusedInEveryMode) {
+  const ViewGrid g = Grid();
+  WriteAll(PathOf("Pass.Dat"), "passwords");
+  WriteAll(PathOf("Login.Dat"), "log");
+  std::filesystem::create_directory_symlink(Folder(), out_ + "data");
+  const struct {
+    std::string chosen;
+    std::string kept;
+  } cases[] = {{PathOf("Pass.Dat"), "Pass.Dat"}, {out_ + "data/Login.Dat", "Login.Dat"}};
+  for (const auto& c : cases) {
+    chooser.answer = c.chosen;
+    dialogs.Expect("The file could not be written to " + c.chosen + ":\r\nTavrin keeps " + c.kept +
+                       " in the data folder: choose another file (check).\r\nNothing was saved.",
+                   Buttons::Ok, Answer::Ok);
+    EXPECT_FALSE(SaveGridAsCsv(g, out_, Folder())) << c.chosen;
+  }
+  EXPECT_EQ(ReadAll(PathOf("Pass.Dat")), "passwords");
+  EXPECT_EQ(ReadAll(PathOf("Login.Dat")), "log");
   dialogs.VerifyDone();
 }
 

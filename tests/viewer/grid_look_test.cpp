@@ -22,12 +22,48 @@ std::array<std::string, kSlots> Places(const std::vector<std::string>& names) {
 }
 
 TEST(LocationColours, ThePaletteKeepsBlackTextReadable) {
-  for (const Rgb& c : kLocationPalette) EXPECT_GE(ContrastRatio(c, Rgb{0, 0, 0}), 7.0);
-  EXPECT_GE(ContrastRatio(kTodayTint, Rgb{0, 0, 0}), 7.0);
+  for (const Rgb& c : kLocationPalette) EXPECT_GE(ContrastRatio(c, Rgb{0, 0, 0}), 10.9);
   EXPECT_GE(ContrastRatio(kHeadingCell, Rgb{0, 0, 0}), 7.0);
-  // Every colour blended with today's tint stays readable too.
-  for (const Rgb& c : kLocationPalette)
-    EXPECT_GE(ContrastRatio(Blend(c, kTodayTint, kTodayShare), Rgb{0, 0, 0}), 7.0);
+}
+
+// The colour difference against the published test pairs of the formula
+// (Sharma, Wu and Dalal 2005): hue wrapping at 0/360 degrees, the mean hue
+// across it, a neutral colour, and the blue region where the rotation term
+// counts.
+TEST(LocationColours, Ciede2000MatchesItsTestData) {
+  const struct {
+    Lab x, y;
+    double difference;
+  } pairs[] = {
+      {{50.0, 2.6772, -79.7751}, {50.0, 0.0, -82.7485}, 2.0425},
+      {{50.0, -1.3802, -84.2814}, {50.0, 0.0, -82.7485}, 1.0000},
+      {{50.0, 2.5, 0.0}, {50.0, 0.0, -2.5}, 4.3065},
+      {{50.0, -0.001, 2.49}, {50.0, 0.0011, -2.49}, 4.7461},
+      {{50.0, 2.5, 0.0}, {58.0, 24.0, 15.0}, 19.4535},
+      {{50.0, 2.5, 0.0}, {73.0, 25.0, -18.0}, 27.1492},
+      {{60.2574, -34.0099, 36.2677}, {60.4626, -34.1751, 39.4387}, 1.2644},
+      {{22.7233, 20.0904, -46.6940}, {23.0331, 14.9730, -42.5619}, 2.0373},
+      {{90.9257, -0.5406, -0.9208}, {88.6381, -0.8985, -0.7239}, 1.5381},
+      {{2.0776, 0.0795, -1.1350}, {0.9033, -0.0636, -0.5514}, 0.9082},
+  };
+  for (const auto& p : pairs) {
+    EXPECT_NEAR(ColourDifference2000(p.x, p.y), p.difference, 1e-4) << p.x.l << "," << p.x.a << "," << p.x.b;
+    EXPECT_NEAR(ColourDifference2000(p.y, p.x), p.difference, 1e-4);  // symmetric
+  }
+  EXPECT_EQ(ColourDifference2000(Lab{70, 10, -20}, Lab{70, 10, -20}), 0.0);
+}
+
+// Every pair of palette colours is told apart at a glance, and each from the
+// plain and the heading cells behind an empty half.
+TEST(LocationColours, EveryPairOfColoursDiffersClearly) {
+  for (size_t i = 0; i < kLocationPalette.size(); ++i) {
+    for (size_t j = i + 1; j < kLocationPalette.size(); ++j) {
+      EXPECT_GE(ColourDistance(kLocationPalette[i], kLocationPalette[j]), kClearDifference) << i << " and " << j;
+    }
+    EXPECT_GE(ColourDistance(kLocationPalette[i], kPlainCell), kClearDifference) << i;
+    EXPECT_GE(ColourDistance(kLocationPalette[i], kHeadingCell), kClearDifference) << i;
+  }
+  EXPECT_GE(kClearDifference, 15.0);
 }
 
 // The colours come from the names alone: the same names under other numbers,
@@ -35,8 +71,8 @@ TEST(LocationColours, ThePaletteKeepsBlackTextReadable) {
 // from one version of the program to the next.
 TEST(LocationColours, AreStableForTheirNames) {
   EXPECT_EQ(PaletteIndexOfName("Office"), PaletteIndexOfName(std::string("Office")));
-  EXPECT_EQ(PaletteIndexOfName("Office"), 3);
-  EXPECT_EQ(PaletteIndexOfName("Home"), 0);
+  EXPECT_EQ(PaletteIndexOfName("Office"), 1);
+  EXPECT_EQ(PaletteIndexOfName("Home"), 6);
 
   const LocationColours a(Places({"Office", "Home", "Site visit", "Leave"}), 4);
   const LocationColours b(Places({"Leave", "Site visit", "Home", "Office"}), 4);
@@ -73,7 +109,7 @@ TEST(LocationColours, NeighboursInNameOrderDifferClearly) {
       EXPECT_GE(ColourDistance(*colours.Of(order[i - 1]), *colours.Of(order[i])), kClearDifference)
           << names[0] << " list, neighbours " << order[i - 1] << " and " << order[i];
     }
-    // Up to ten locations all get colours of their own.
+    // Up to eight locations all get colours of their own.
     if (count <= static_cast<int>(kLocationPalette.size())) {
       std::set<int> used;
       for (int16_t k : order) used.insert(colours.PaletteIndexOf(k));
@@ -127,8 +163,9 @@ TEST_F(GridLookTest, EachHalfTakesItsLocationsColour) {
   }
 }
 
-TEST_F(GridLookTest, TodaysColumnIsTintedAndItsHeadingBold) {
+TEST_F(GridLookTest, TodaysColumnIsFramedAndItsHeadingBoldItsColoursUntouched) {
   M().TimeTable[1][2] = {1, 0};  // Wednesday 4 December
+  M().TimeTable[1][1] = {1, 0};
   ViewGrid g;
   const int64_t from = M().StartDate;
   g.Fill(M(), {1}, from, from + 4);
@@ -140,22 +177,34 @@ TEST_F(GridLookTest, TodaysColumnIsTintedAndItsHeadingBold) {
   for (int r : {0, 1}) {
     EXPECT_TRUE(LookOfCell(g, colours, today, r, 3).bold) << r;
     EXPECT_FALSE(LookOfCell(g, colours, today, r, 2).bold) << r;
-    EXPECT_NE(LookOfCell(g, colours, today, r, 3).background, LookOfCell(g, colours, today, r, 2).background);
+    EXPECT_EQ(LookOfCell(g, colours, today, r, 3).background, kHeadingCell);
   }
   EXPECT_FALSE(LookOfCell(g, colours, today, 2, 0).bold);  // the name
+  // The frame: both sides of every cell of the column, the top of the first
+  // row and the bottom of the last; nowhere else.
+  for (int r = 0; r < g.Rows(); ++r) {
+    for (int c = 0; c < g.Cols(); ++c) {
+      const CellLook look = LookOfCell(g, colours, today, r, c);
+      EXPECT_EQ(look.today, c == 3) << r << "," << c;
+      EXPECT_EQ(look.todayTop, c == 3 && r == 0) << r << "," << c;
+      EXPECT_EQ(look.todayBottom, c == 3 && r == g.Rows() - 1) << r << "," << c;
+    }
+  }
+  // The location's own colour, as on any other day.
   const CellLook marked = LookOfCell(g, colours, today, 2, 3);
-  EXPECT_EQ(marked.am, Blend(*colours.Of(1), kTodayTint, kTodayShare));
-  EXPECT_EQ(LookOfCell(g, colours, today, 2, 2).background, kPlainCell);
-  EXPECT_EQ(LookOfCell(g, colours, today, 2, 4).background, kPlainCell);
-  EXPECT_EQ(LookOfCell(g, colours, -1, 2, 3).am, *colours.Of(1));  // not today: plain colour
+  EXPECT_EQ(marked.am, *colours.Of(1));
+  EXPECT_EQ(marked.am, LookOfCell(g, colours, today, 2, 2).am);
+  EXPECT_EQ(marked.background, kPlainCell);
+  EXPECT_EQ(LookOfCell(g, colours, -1, 2, 3).am, *colours.Of(1));
+  EXPECT_FALSE(LookOfCell(g, colours, -1, 0, 3).today);
 }
 
 // A line before the first column of every week after the first: From on a
-// Thursday over two weeks crosses two weekends.
+// Thursday to a Monday two and a half weeks on crosses three weekends.
 TEST_F(GridLookTest, AWeekLineStartsEveryNewWeek) {
   ViewGrid g;
   const int64_t thursday = D(2024, 12, 5);
-  g.Fill(M(), {1}, thursday, thursday + 13);
+  g.Fill(M(), {1}, thursday, thursday + 18);
   std::vector<int> starts;
   for (int c = 0; c < g.Cols(); ++c) {
     if (g.StartsWeek(c)) starts.push_back(c);
@@ -194,7 +243,7 @@ TEST_F(GridLookTest, ThisWeekIsMondayToFridayOfTodaysWeekWithinTheRange) {
   ASSERT_TRUE(p);
   EXPECT_EQ(p->from, D(2024, 12, 16));
   EXPECT_FALSE(PresetTo(start, start, kThisWeekPreset));
-  EXPECT_EQ(PresetDates(start, start + 3, 0, 2)->to, start + 17);
+  EXPECT_EQ(PresetDates(start, start + 3, 0, 2)->to, start + 16);
   EXPECT_EQ(PresetDates(start, start + 3, 0, 2)->from, start + 3);
   EXPECT_FALSE(PresetDates(start, start + 3, 0, 0));
 }

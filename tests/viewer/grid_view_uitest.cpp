@@ -2,6 +2,7 @@
 // location colours and their legend, the presets, the pickers that the grid
 // follows, and the CSV file and the printed chart.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QApplication>
 #include <QComboBox>
@@ -19,6 +20,7 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
+#include <filesystem>
 #include <functional>
 
 #include "platform/file_dialog.h"
@@ -90,6 +92,8 @@ class GridViewTest : public test::TavrinUiTest {
 TEST_F(GridViewTest, TheHeadingsAndNamesStayFrozenWhileTheGridScrolls) {
   frmView* v = Open();
   ASSERT_NE(v, nullptr);
+  v->dtpTo->setDate(QDate(2025, 1, 31));
+  v->RefillGrid();
   QScrollBar* across = v->grdTimTab->horizontalScrollBar();
   ASSERT_GT(across->maximum(), 0) << "the week must not fit, or nothing scrolls";
   across->setValue(across->maximum());
@@ -138,22 +142,29 @@ TEST_F(GridViewTest, TodaysColumnIsMarkedAndEachHalfIsInItsLocationsColour) {
   const QColor home = Q(*v->Colours().Of(2));
   EXPECT_NE(office, home);
 
-  // Bob (row 3) has nothing recorded: today's cell is tinted, the others plain.
-  EXPECT_EQ(Pixel(v, 3, 3, 0.9), Q(kTodayTint));
+  // Bob (row 3) has nothing recorded: today's cell is framed on both sides,
+  // not tinted; the others are plain.
+  const QColor frame = Q(kTodayFrame);
+  EXPECT_EQ(Pixel(v, 3, 3, 0.5), Q(kPlainCell));
+  EXPECT_EQ(Pixel(v, 3, 3, 0.0), frame);
+  EXPECT_EQ(Pixel(v, 3, 3, 1.0), frame);
   EXPECT_EQ(Pixel(v, 3, 2, 0.9), Q(kPlainCell));
+  EXPECT_EQ(Pixel(v, 3, 2, 1.0), Q(kPlainCell));
   EXPECT_EQ(Pixel(v, 3, 4, 0.9), Q(kPlainCell));
-  // Today's heading is bold and tinted.
-  EXPECT_NE(Pixel(v, 0, 3, 0.95), Q(kHeadingCell));
+  // Today's heading is bold and framed, in the heading's own colour (the
+  // weekday is short enough to leave the right of its cell clear).
+  EXPECT_EQ(Pixel(v, 1, 3, 0.9), Q(kHeadingCell));
+  EXPECT_EQ(Pixel(v, 0, 3, 0.0), frame);
   EXPECT_EQ(Pixel(v, 0, 2, 0.95), Q(kHeadingCell));
 
   // alice on Monday 16: the AM half in the office's colour, the PM half in home's.
   ASSERT_EQ(Cell(v, 2, 1), "AM : Office  PM : Home");
   EXPECT_EQ(Pixel(v, 2, 1, 0.0), office);
   EXPECT_EQ(Pixel(v, 2, 1, 0.99), home);
-  // Carol today: Home all day, blended with today's tint.
+  // Carol today: Home all day, in home's own colour inside the frame.
   ASSERT_EQ(Cell(v, 4, 3), "AM : Home  ");
-  EXPECT_EQ(Pixel(v, 4, 3, 0.0), Q(Blend(*v->Colours().Of(2), kTodayTint, kTodayShare)));
-  EXPECT_EQ(Pixel(v, 4, 3, 0.99), Q(Blend(*v->Colours().Of(2), kTodayTint, kTodayShare)));
+  EXPECT_EQ(Pixel(v, 4, 3, 0.95), home);
+  EXPECT_EQ(Pixel(v, 4, 3, 1.0), frame);
 
   // The legend names each colour, in name order.
   ASSERT_EQ(v->lstLegend->count(), 2);
@@ -226,7 +237,9 @@ TEST_F(GridViewTest, TheGridFollowsEveryDateTheBoxesShow) {
             "\xEF\xBB\xBFName,18/12/2024 AM,18/12/2024 PM\r\nalice,,\r\nBob,,\r\nCarol,Home,Home\r\n");
 }
 
-// The report of the grid on screen keeps its exact bytes, colours and all.
+// The report of the grid on screen keeps its exact bytes, colours and all. It
+// holds the columns of the grid: "One Week" from Monday 16 December is that
+// Monday to Friday 20.
 TEST_F(GridViewTest, TheReportKeepsItsBytes) {
   frmView* v = Open();
   ASSERT_NE(v, nullptr);
@@ -234,14 +247,14 @@ TEST_F(GridViewTest, TheReportKeepsItsBytes) {
   dialogs.Expect("Done!", Buttons::Ok, Answer::Ok);
   QTest::mouseClick(v->cmdPrint, Qt::LeftButton);
   EXPECT_EQ(ReadAll(PathOf("week.Prn")),
-            "\t16/12/2024\t17/12/2024\t18/12/2024\t19/12/2024\t20/12/2024\t23/12/2024\t24/12/2024\t25/12/2024\t\r\n"
-            "\tMon\tTue\tWed\tThu\tFri\tMon\tTue\tWed\t\r\n"
+            "\t16/12/2024\t17/12/2024\t18/12/2024\t19/12/2024\t20/12/2024\t\r\n"
+            "\tMon\tTue\tWed\tThu\tFri\t\r\n"
             "\r\n"
-            "alice\tAM : Office  PM : Home\t\t\t\t\t\t\t\t\r\n"
+            "alice\tAM : Office  PM : Home\t\t\t\t\t\r\n"
             "\r\n"
-            "Bob\t\t\t\t\t\t\t\t\t\r\n"
+            "Bob\t\t\t\t\t\t\r\n"
             "\r\n"
-            "Carol\t\t\tAM : Home  \t\t\t\t\t\t\r\n"
+            "Carol\t\t\tAM : Home  \t\t\t\r\n"
             "\r\n");
 }
 
@@ -336,6 +349,41 @@ TEST_F(GridViewTest, TheLargestChartPrintsToPdfPageByPage) {
   const int printed = PrintWallChart(printer, grid, colours, -1, QApplication::font());
   EXPECT_EQ(printed, plan.PageCount());
   EXPECT_EQ(PdfPages(path), plan.PageCount());
+}
+
+// Printed to a file (the print dialog's choice), in any mode: never over a
+// file Tavrin keeps, not even through a link, and never over a FIFO.
+TEST_F(GridViewTest, PrintToFileRefusesAKeptFileAndAFifoBeforePrinting) {
+  WriteAll(PathOf("Pass.Dat"), "passwords");
+  std::filesystem::create_directory(PathOf("out"));
+  std::filesystem::create_symlink(PathOf("Pass.Dat"), PathOf("out/chart.pdf"));
+  ASSERT_EQ(::mkfifo(PathOf("out/fifo.pdf").c_str(), 0644), 0);
+  ViewGrid grid;
+  grid.Fill(M(), {1, 2}, M().StartDate, M().StartDate + 4);
+  const LocationColours colours(M().Locations, M().LocationCount);
+  const struct {
+    std::string path;
+    std::string why;
+  } cases[] = {{PathOf("Pass.Dat"), "Tavrin keeps Pass.Dat in the data folder: choose another file"},
+               {PathOf("out/chart.pdf"), "Tavrin keeps Pass.Dat in the data folder: choose another file"},
+               {PathOf("out/fifo.pdf"), "Not a regular file: it is a FIFO, and it is never written over"}};
+  for (const auto& c : cases) {
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(QString::fromStdString(c.path));
+    dialogs.Expect("The chart could not be printed to " + c.path + ":\r\n" + c.why + " (check).\r\nNothing was printed.",
+                   Buttons::Ok, Answer::Ok);
+    EXPECT_EQ(PrintWallChart(printer, grid, colours, -1, QApplication::font()), 0) << c.path;
+  }
+  // While only looking, nothing goes into the data folder at all.
+  M().ViewOnly = -1;
+  QPrinter printer(QPrinter::HighResolution);
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  printer.setOutputFileName(QString::fromStdString(PathOf("Pass.Dat")));
+  dialogs.Expect(std::string(kViewOnlyNoDataFolder), Buttons::Ok, Answer::Ok);
+  EXPECT_EQ(PrintWallChart(printer, grid, colours, -1, QApplication::font()), 0);
+  EXPECT_EQ(ReadAll(PathOf("Pass.Dat")), "passwords");
+  dialogs.VerifyDone();
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <filesystem>
 #include <string>
 
 #include "platform/seams.h"
@@ -165,6 +168,18 @@ TEST_F(ReportTest, AFileThatCannotBeWrittenIsToldAndTheProgramGoesOn) {
                  Buttons::Ok, Answer::Ok);
   dialogs.Expect(kDone, Buttons::Ok, Answer::Ok);
   EXPECT_NO_THROW(OutputSelectedReport(OneDay({1})));
+}
+
+// A name planted in the data folder that is no file is never replaced.
+TEST_F(ReportTest, AReportNeverReplacesAFifo) {
+  ASSERT_EQ(::mkfifo(PathOf("week.Prn").c_str(), 0644), 0);
+  ExpectPromptAnswered("week");
+  dialogs.Expect("The report could not be written to " + PathOf("week.Prn") +
+                     ":\r\nNot a regular file: it is a FIFO, and it is never written over (check).",
+                 Buttons::Ok, Answer::Ok);
+  dialogs.Expect(kDone, Buttons::Ok, Answer::Ok);
+  EXPECT_NO_THROW(OutputSelectedReport(OneDay({1})));
+  EXPECT_TRUE(std::filesystem::is_fifo(PathOf("week.Prn")));
 }
 
 }  // namespace

@@ -41,21 +41,29 @@ class ViewGridTest : public test::TavrinTest {
   }
 };
 
-TEST_F(ViewGridTest, OneWeekFromAMondayReachesIntoTheNextWeek) {
+TEST_F(ViewGridTest, TheColumnsAreTheWorkingDaysFromFromToTo) {
   M().TimeTable[2][0] = {1, 2};  // alice, Monday 2 December: Office, then Home
   M().TimeTable[2][5] = {3, 0};  // alice, Monday 9 December: Site all day
+  M().TimeTable[2][6] = {1, 0};  // alice, Tuesday 10 December: after To, not shown
   M().TimeTable[3][1] = {0, 2};  // Bob, Tuesday 3 December: afternoon at Home
   const int64_t from = D(2024, 12, 2);
-  const ViewGrid g = Grid({2, 3}, from, from + 7);
+  const ViewGrid g = Grid({2, 3}, from, from + 7);  // Monday to the next Monday, both included
 
-  ASSERT_EQ(g.Cols(), 9);
+  ASSERT_EQ(g.Cols(), 7);
   ASSERT_EQ(g.Rows(), 4);
   EXPECT_EQ(Row(g, 0), (std::vector<std::string>{"", "02/12/2024", "03/12/2024", "04/12/2024", "05/12/2024",
-                                                 "06/12/2024", "09/12/2024", "10/12/2024", "11/12/2024"}));
-  EXPECT_EQ(Row(g, 1), (std::vector<std::string>{"", "Mon", "Tue", "Wed", "Thu", "Fri", "Mon", "Tue", "Wed"}));
-  EXPECT_EQ(Row(g, 2), (std::vector<std::string>{"alice", "AM : Office  PM : Home", "", "", "", "", "AM : Site  ",
-                                                 "", ""}));
-  EXPECT_EQ(Row(g, 3), (std::vector<std::string>{"Bob", "", "PM : Home", "", "", "", "", "", ""}));
+                                                 "06/12/2024", "09/12/2024"}));
+  EXPECT_EQ(Row(g, 1), (std::vector<std::string>{"", "Mon", "Tue", "Wed", "Thu", "Fri", "Mon"}));
+  EXPECT_EQ(Row(g, 2), (std::vector<std::string>{"alice", "AM : Office  PM : Home", "", "", "", "", "AM : Site  "}));
+  EXPECT_EQ(Row(g, 3), (std::vector<std::string>{"Bob", "", "PM : Home", "", "", "", ""}));
+  EXPECT_EQ(g.From(), from);
+  EXPECT_EQ(g.To(), from + 7);
+
+  // "One Week" from a Monday is Monday to Friday; a To on a Sunday ends the
+  // grid on the Friday before it.
+  const ViewGrid week = Grid({2}, from, *PresetTo(M().StartDate, from, 1));
+  EXPECT_EQ(Row(week, 1), (std::vector<std::string>{"", "Mon", "Tue", "Wed", "Thu", "Fri"}));
+  EXPECT_EQ(week.To(), D(2024, 12, 8));
 }
 
 TEST_F(ViewGridTest, DateRangesOfTheEdges) {
@@ -68,8 +76,9 @@ TEST_F(ViewGridTest, DateRangesOfTheEdges) {
   };
   const Case cases[] = {
       {"From = To", D(2024, 12, 4), D(2024, 12, 4), 1, "04/12/2024", "Wed", "AM : Office  ", ""},
-      {"a Saturday From starts on the Monday", D(2024, 12, 7), D(2024, 12, 8), 2, "09/12/2024", "Mon",
+      {"a Saturday From starts on the Monday", D(2024, 12, 7), D(2024, 12, 10), 2, "09/12/2024", "Mon",
        "AM : Office  ", "Tue"},
+      {"a weekend from its Saturday holds no working day", D(2024, 12, 7), D(2024, 12, 8), 0, "", "", "", ""},
       {"a Sunday From shows that Sunday, empty", D(2024, 12, 8), D(2024, 12, 10), 3, "08/12/2024", "Sun", "",
        "Mon"},
   };
@@ -98,14 +107,14 @@ TEST_F(ViewGridTest, ToBeforeFromIsTheSwappedRange) {
   for (int d = 0; d < kDays; ++d) M().TimeTable[2][d] = {static_cast<int16_t>(d % 4), static_cast<int16_t>(d % 3)};
   const ViewGrid forward = Grid({1, 2}, D(2024, 12, 5), D(2024, 12, 19));
   const ViewGrid backward = Grid({1, 2}, D(2024, 12, 19), D(2024, 12, 5));
-  EXPECT_EQ(forward.Cols(), 16);
+  EXPECT_EQ(forward.Cols(), 12);  // Thursday to Thursday two weeks on: 11 working days
   EXPECT_EQ(Texts(backward), Texts(forward));
 }
 
 TEST_F(ViewGridTest, NoUserSelectedLeavesTheHeadingRows) {
   const ViewGrid g = Grid({}, D(2024, 12, 2), D(2024, 12, 9));
   EXPECT_EQ(g.Rows(), 2);
-  EXPECT_EQ(g.Cols(), 9);
+  EXPECT_EQ(g.Cols(), 7);
 }
 
 // Over many ranges and start dates, each cell holds the entries recorded for
@@ -128,9 +137,14 @@ TEST_F(ViewGridTest, CellsMatchTheTimetableUnderWorkingDayDates) {
                          int64_t{start} + 960}) {
       SCOPED_TRACE("start " + ShortDate(start) + " from " + ShortDate(from));
       const ViewGrid g = Grid(users, from, from + 30);
-      ASSERT_EQ(g.Cols(), 1 + std::min<int64_t>(31, start + kDays - from));
+      std::vector<int64_t> dates;  // the working days from From to To (the range's last date at most)
+      for (int64_t d = from; d <= std::min<int64_t>(from + 30, start + kDays - 1); ++d) {
+        if (Weekday(d) != 7 && (Weekday(d) != 1 || d == from)) dates.push_back(d);
+      }
+      ASSERT_EQ(g.Cols(), 1 + static_cast<int>(dates.size()));
       for (int c = 1; c < g.Cols(); ++c) {
         const int64_t date = g.ColumnDate(c);
+        ASSERT_EQ(date, dates[static_cast<size_t>(c - 1)]);
         ASSERT_EQ(g.Text(0, c), ShortDate(date));
         ASSERT_EQ(g.Text(1, c), m.DayAbbrevs[static_cast<size_t>(Weekday(date))]);
         const auto it = dayOf.find(date);
@@ -161,10 +175,13 @@ TEST_F(ViewGridTest, StoredValuesOutsideTheLocationsAreHarmless) {
 TEST_F(ViewGridTest, DatesAreKeptWithinThePickersRange) {
   const int64_t start = M().StartDate;
   const ViewGrid g = Grid({1}, start - 40, start + 5000);
-  ASSERT_EQ(g.Cols(), 1 + kDays);
+  EXPECT_EQ(g.From(), start);
+  EXPECT_EQ(g.To(), start + kDays - 1);
   EXPECT_EQ(g.ColumnDate(1), start);
+  EXPECT_EQ(Weekday(start + kDays - 1), 7) << "the last date is a Saturday";
+  EXPECT_EQ(g.ColumnDate(g.Cols() - 1), start + kDays - 2) << "the Friday before it ends the grid";
   // From a Monday the columns are the working days themselves, one by one.
-  for (int c = 1; c <= kDays; ++c) ASSERT_EQ(g.WorkingDayOf(c), c - 1);
+  for (int c = 1; c < g.Cols(); ++c) ASSERT_EQ(g.WorkingDayOf(c), c - 1);
 }
 
 TEST_F(ViewGridTest, ColumnsAreAsWideAsTheirWidestTextAndAtLeastMinWid) {
@@ -196,10 +213,11 @@ TEST(ViewDates, InitialDatesStayWithinTheRange) {
   };
   const int64_t lastOfWednesday = wednesday + kDays - 1;  // a Monday: 2 December 2024 + 1001 days
   const Case cases[] = {
-      {"today a Thursday", monday, D(2024, 12, 19), D(2024, 12, 16), D(2024, 12, 23)},
-      {"today a Monday", monday, D(2024, 12, 16), D(2024, 12, 16), D(2024, 12, 23)},
-      {"no Monday from the start to today", wednesday, D(2024, 12, 6), D(2024, 12, 9), D(2024, 12, 16)},
-      {"today before the range", wednesday, D(2020, 1, 1), D(2024, 12, 9), D(2024, 12, 16)},
+      {"today a Thursday", monday, D(2024, 12, 19), D(2024, 12, 16), D(2024, 12, 22)},
+      {"today a Monday", monday, D(2024, 12, 16), D(2024, 12, 16), D(2024, 12, 22)},
+      {"no Monday from the start to today: the start, so today shows", wednesday, D(2024, 12, 6), D(2024, 12, 4),
+       D(2024, 12, 10)},
+      {"today before the range: its first date", wednesday, D(2020, 1, 1), D(2024, 12, 4), D(2024, 12, 10)},
       {"today after the range", wednesday, D(2040, 1, 1), lastOfWednesday, lastOfWednesday},
       {"To past the last date", wednesday, lastOfWednesday, lastOfWednesday, lastOfWednesday},
   };
@@ -208,7 +226,6 @@ TEST(ViewDates, InitialDatesStayWithinTheRange) {
     const ViewDates d = MakeInitialDates(k.start, k.today);
     EXPECT_EQ(ShortDate(d.from), ShortDate(k.from));
     EXPECT_EQ(ShortDate(d.to), ShortDate(k.to));
-    EXPECT_EQ(Weekday(d.from), 2);
   }
 }
 
@@ -216,9 +233,9 @@ TEST(ViewDates, PresetsSetToFromFrom) {
   const int32_t start = static_cast<int32_t>(D(2024, 12, 2));
   EXPECT_FALSE(PresetTo(start, start, 0));  // Custom changes nothing
   EXPECT_FALSE(PresetTo(start, start, 5));
-  EXPECT_EQ(PresetTo(start, start + 3, 1), start + 10);
-  EXPECT_EQ(PresetTo(start, start + 3, 2), start + 17);
-  EXPECT_EQ(PresetTo(start, start + 3, 4), start + 31);
+  EXPECT_EQ(PresetTo(start, start + 3, 1), start + 9);  // k whole weeks, From included
+  EXPECT_EQ(PresetTo(start, start + 3, 2), start + 16);
+  EXPECT_EQ(PresetTo(start, start + 3, 4), start + 30);
   EXPECT_EQ(PresetTo(start, start + kDays - 10, 3), start + kDays - 1);  // kept within the range
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemModel>
+#include <QApplication>
 #include <QCalendarWidget>
 #include <QComboBox>
 #include <QDateEdit>
@@ -15,6 +16,7 @@
 #include "store/model.h"
 #include "support/qt_ui_env.h"
 #include "support/small_office.h"
+#include "platform/file_dialog.h"
 #include "viewer/frmView.h"
 #include "viewer/qt_view_measure.h"
 #include "viewer/report.h"
@@ -69,14 +71,14 @@ TEST_F(ViewWindowTest, OpensOnEveryoneForOneWeekAndFollowsItsControls) {
   EXPECT_EQ(v->lstUsers->item(2)->text(), "Carol");
   EXPECT_EQ(v->lstUsers->selectedItems().size(), 3);
   EXPECT_EQ(v->dtpFrom->date(), QDate(2024, 12, 16));
-  EXPECT_EQ(v->dtpTo->date(), QDate(2024, 12, 23));
+  EXPECT_EQ(v->dtpTo->date(), QDate(2024, 12, 22));
   EXPECT_EQ(v->cmbTime->currentText(), "One Week");
   const QAbstractItemModel* grid = v->grdTimTab->model();
   ASSERT_EQ(grid->rowCount(), 5);
-  ASSERT_EQ(grid->columnCount(), 9);
+  ASSERT_EQ(grid->columnCount(), 6);  // Monday to Friday
   EXPECT_EQ(Names(v), (QStringList{"alice", "Bob", "Carol"}));
   EXPECT_EQ(Cell(v, 0, 1), "16/12/2024");
-  EXPECT_EQ(Cell(v, 1, 8), "Wed");
+  EXPECT_EQ(Cell(v, 1, 5), "Fri");
   EXPECT_EQ(Cell(v, 2, 1), "AM : Office  PM : Home");
 
   // A click takes one user out and puts him back in his place.
@@ -89,8 +91,8 @@ TEST_F(ViewWindowTest, OpensOnEveryoneForOneWeekAndFollowsItsControls) {
   v->cmbTime->setFocus();
   QTest::keyClick(v->cmbTime, Qt::Key_Down);
   EXPECT_EQ(v->cmbTime->currentText(), "Two Weeks");
-  EXPECT_EQ(v->dtpTo->date(), QDate(2024, 12, 30));
-  EXPECT_EQ(grid->columnCount(), 16);
+  EXPECT_EQ(v->dtpTo->date(), QDate(2024, 12, 29));
+  EXPECT_EQ(grid->columnCount(), 11);
 
   QTest::mouseClick(v->cmdSelNon, Qt::LeftButton);
   EXPECT_EQ(grid->rowCount(), 2);
@@ -127,7 +129,7 @@ TEST_F(ViewWindowTest, ADateTakesEffectWhenItsCalendarClosesUp) {
   calendar->show();
   calendar->hide();
   EXPECT_EQ(Cell(v, 0, 1), "10/12/2024");
-  EXPECT_EQ(v->grdTimTab->model()->columnCount(), 15);  // 10 to 23 December
+  EXPECT_EQ(v->grdTimTab->model()->columnCount(), 10);  // the working days of 10 to 22 December
 
   // Dates outside the range cannot be picked.
   v->dtpTo->setDate(QDate(2020, 1, 1));
@@ -169,6 +171,123 @@ TEST_F(ViewWindowTest, EnterPressesOnlyAFocusedButton) {
   v->cmdSelInv->setFocus();
   QTest::keyClick(v->cmdSelInv, Qt::Key_Return);
   EXPECT_EQ(grid->rowCount(), 5);
+}
+
+}  // namespace
+}  // namespace tavrin
+
+namespace tavrin {
+namespace {
+
+class SuggestedNames final : public FileChooser {
+ public:
+  std::vector<std::string> suggested;
+  std::string SaveFileName(std::string_view, std::string_view s, std::string_view, std::string_view) override {
+    suggested.emplace_back(s);
+    return {};  // cancelled
+  }
+};
+
+bool Activate(QWidget* w) {
+  w->activateWindow();
+  return QTest::qWaitFor([w] { return QApplication::activeWindow() == w; }, 5000);
+}
+
+void TypeDate(QDateEdit* box, const char* typed) {
+  box->setFocus();
+  box->setSelectedSection(QDateTimeEdit::DaySection);
+  QTest::keyClicks(box, QString::fromLatin1(typed));
+}
+
+QString LastHeading(frmView* v) {
+  const QAbstractItemModel* grid = v->grdTimTab->model();
+  return grid->data(grid->index(0, grid->columnCount() - 1)).toString();
+}
+
+// Dates typed whole into From and To are taken whole; the grid, the report
+// and the CSV end at To; a date outside the range is refused and the box
+// keeps its date.
+TEST_F(ViewWindowTest, TypedDatesAreTakenWholeAndTheGridEndsAtTo) {
+  SuggestedNames chooser;
+  InstallFileChooser(&chooser);
+  frmView* v = Open();
+  ASSERT_NE(v, nullptr);
+  ASSERT_TRUE(Activate(v));
+
+  TypeDate(v->dtpFrom, "17/12/2024");
+  QTest::keyClick(v->dtpFrom, Qt::Key_Tab);
+  TypeDate(v->dtpTo, "24122024");
+  QTest::keyClick(v->dtpTo, Qt::Key_Return);
+  EXPECT_EQ(v->dtpFrom->date(), QDate(2024, 12, 17));
+  EXPECT_EQ(v->dtpTo->date(), QDate(2024, 12, 24));
+  EXPECT_EQ(Cell(v, 0, 1), "17/12/2024");
+  EXPECT_EQ(LastHeading(v), "24/12/2024") << "the grid ends at To, not two days past it";
+  EXPECT_EQ(v->grdTimTab->model()->columnCount(), 1 + 6);
+
+  // "Four Weeks" from a Monday ends on the Friday of the fourth week.
+  TypeDate(v->dtpFrom, "16/12/2024");
+  QTest::keyClick(v->dtpFrom, Qt::Key_Tab);
+  v->cmbTime->setFocus();
+  QTest::keyClick(v->cmbTime, Qt::Key_Down);
+  QTest::keyClick(v->cmbTime, Qt::Key_Down);
+  QTest::keyClick(v->cmbTime, Qt::Key_Down);
+  ASSERT_EQ(v->cmbTime->currentText(), "Four Weeks");
+  EXPECT_EQ(v->dtpTo->date(), QDate(2025, 1, 12));
+  EXPECT_EQ(LastHeading(v), "10/01/2025");
+  EXPECT_EQ(v->grdTimTab->model()->columnCount(), 1 + 20);
+
+  // The report and the CSV hold the same columns; the CSV is named after the boxes.
+  dialogs.ExpectPrompt(std::string(kReportPrompt), "four");
+  dialogs.Expect("Done!", Buttons::Ok, Answer::Ok);
+  QTest::mouseClick(v->cmdPrint, Qt::LeftButton);
+  const std::string report = ReadAll(PathOf("four.Prn"));
+  EXPECT_EQ(report, MakeReportContents(v->Grid()));
+  EXPECT_NE(report.find("\t10/01/2025\t\r\n"), std::string::npos);
+  EXPECT_EQ(report.find("13/01/2025"), std::string::npos);
+  QTest::mouseClick(v->cmdSaveCsv, Qt::LeftButton);
+  ASSERT_EQ(chooser.suggested.size(), 1u);
+  EXPECT_NE(chooser.suggested[0].find("Timetable 16-12-2024 to 12-01-2025.csv"), std::string::npos)
+      << chooser.suggested[0];
+
+  // Outside the range (2 December 2024 on): refused when left, the box keeps
+  // its date, the grid stays.
+  const std::string range = "Please enter a date from 02/12/2024 to " +
+                            v->dtpTo->maximumDate().toString(QStringLiteral("dd/MM/yyyy")).toStdString() + ".";
+  dialogs.Expect(range, Buttons::Ok, Answer::Ok);
+  TypeDate(v->dtpFrom, "29/11/2024");
+  QTest::keyClick(v->dtpFrom, Qt::Key_Tab);
+  dialogs.VerifyDone();
+  EXPECT_EQ(v->dtpFrom->date(), QDate(2024, 12, 16));
+  dialogs.Expect(range, Buttons::Ok, Answer::Ok);
+  TypeDate(v->dtpTo, "01/01/2040");
+  QTest::keyClick(v->dtpTo, Qt::Key_Enter);
+  dialogs.VerifyDone();
+  EXPECT_EQ(v->dtpTo->date(), QDate(2025, 1, 12));
+  EXPECT_EQ(Cell(v, 0, 1), "16/12/2024");
+  EXPECT_EQ(LastHeading(v), "10/01/2025");
+
+  // The calendar greys out the days outside the range.
+  QTest::mouseClick(v->dtpFrom, Qt::LeftButton, {}, QPoint(v->dtpFrom->width() - 5, v->dtpFrom->height() / 2));
+  QCalendarWidget* calendar = v->dtpFrom->calendarWidget();
+  ASSERT_TRUE(calendar->isVisible());
+  EXPECT_EQ(calendar->minimumDate(), QDate(2024, 12, 2));
+  EXPECT_EQ(calendar->maximumDate(), v->dtpFrom->maximumDate());
+  QTest::keyClick(calendar->findChild<QTableView*>(), Qt::Key_Escape);
+  Settle();
+  InstallFileChooser(nullptr);
+}
+
+// With no Monday between the start date and today, the viewer opens on the
+// start date, so today is in view.
+TEST_F(ViewWindowTest, OpensOnTheStartDateWhenNoMondayLiesBeforeToday) {
+  M().StartDate = static_cast<int32_t>(D(2024, 12, 18));  // a Wednesday
+  clock.now.day = static_cast<int32_t>(D(2024, 12, 20));  // the Friday after it
+  frmView* v = Open();
+  ASSERT_NE(v, nullptr);
+  EXPECT_EQ(v->dtpFrom->date(), QDate(2024, 12, 18));
+  EXPECT_EQ(v->dtpTo->date(), QDate(2024, 12, 24));
+  EXPECT_EQ(v->TodayColumn(), 3);
+  EXPECT_EQ(Cell(v, 0, 3), "20/12/2024");
 }
 
 }  // namespace
