@@ -106,6 +106,8 @@ std::optional<LogHolder> CurrentLockHolder() {
 
 std::string CurrentLockHolderLine() { return HolderLineText(CurrentLockHolder()); }
 
+std::string WaitingText(const std::string& holder) { return "Waiting for " + holder + " to finish\x85"; }
+
 std::string CurrentLockHolderName() {
   const auto holder = CurrentLockHolder();
   return holder ? holder->user : std::string("another desk");

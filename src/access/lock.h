@@ -58,5 +58,8 @@ std::optional<LogHolder> CurrentLockHolder();
 std::string CurrentLockHolderLine();
 // The name alone, or "another desk", for "Waiting for <holder> to finish…".
 std::string CurrentLockHolderName();
+// "Waiting for Ann to finish…" (the name as stored, Windows-1252; the
+// ellipsis is the code page's own character).
+std::string WaitingText(const std::string& holder);
 
 }  // namespace tavrin

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <span>
 
+#include "store/desk_save.h"
 #include "access/password_hash.h"
 #include "access/session_log.h"
 #include "store/list_files.h"
@@ -78,6 +79,8 @@ void LoadDataAfterLogin() {
   LoadTimeTable();
   LoadStartDate();
   LoadLocations();
+  // What this desk read: its saves lay only its own changes over the folder.
+  NoteDeskRead(M());
 }
 
 }  // namespace tavrin

@@ -2,6 +2,7 @@
 
 #include "access/password_hash.h"
 #include "platform/seams.h"
+#include "store/desk_save.h"
 #include "store/list_files.h"
 
 namespace tavrin {
@@ -60,7 +61,9 @@ PasswordOutcome ChangePassword(std::string_view oldPassword, std::string_view ne
       break;
   }
   m.Passwords.at(static_cast<size_t>(m.CurrentUser)) = HashPassword(newPassword);
-  SavePasswords();
+  // Pass.Dat with this password changed, over what other desks saved. A
+  // cancelled wait leaves it to be saved with this desk's next save.
+  SaveOwnChanges(kOwnPasswords);
   return PasswordOutcome::BackToMainMenu;
 }
 

@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <memory>
 
+#include "access/lock.h"
 #include "platform/qt_controls.h"
 #include "platform/qt_text.h"
 
@@ -14,7 +15,8 @@ namespace {
 
 class QtLockWaitView final : public LockWaitView {
  public:
-  void Show(const std::string& text) override {
+  void Show() override {
+    const std::string text = WaitingText(CurrentLockHolderName());
     cancelled_ = false;
     dialog_ = std::make_unique<QDialog>(QApplication::activeWindow());
     dialog_->setObjectName(QStringLiteral("frmWaitLock"));

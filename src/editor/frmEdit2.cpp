@@ -11,12 +11,13 @@
 #include <QScrollBar>
 #include <QStringList>
 #include <algorithm>
+#include <memory>
 
 #include "platform/qt_controls.h"
 #include "platform/qt_shortcut_click.h"
 #include "platform/qt_text.h"
 #include "platform/seams.h"
-#include "store/timetable_file.h"
+#include "store/desk_save.h"
 #include "store/model.h"
 
 namespace tavrin {
@@ -250,8 +251,14 @@ void frmEdit2::cmdToday_Click() {
 
 void frmEdit2::cmdOk_Click() {
   days_.StoreShownDay(cmbWhereAM->currentIndex(), cmbWherePM->currentIndex());
+  // Only the half-days changed here go to disk, over what other desks saved
+  // meanwhile. A wait for the lock that is cancelled keeps the edits here.
+  const auto before = std::make_unique<TimeTableData>(M().TimeTable);
   days_.WriteBack(M());
-  SaveTimeTable();
+  if (!SaveOwnChanges(kOwnTimeTable)) {
+    M().TimeTable = *before;
+    return;
+  }
   UnloadForm(FormId::frmEdit2);
   ShowForm(FormId::frmMain);
 }

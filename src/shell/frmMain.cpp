@@ -8,6 +8,7 @@
 #include "platform/qt_controls.h"
 #include "platform/seams.h"
 #include "shell/session_end.h"
+#include "store/desk_save.h"
 #include "store/list_files.h"
 #include "store/timetable_file.h"
 #include "store/model.h"
@@ -105,11 +106,15 @@ void frmMain::cmdPwd_Click() {
   if (IsLoaded(id)) hide();
 }
 
-void frmMain::cmdSavUse_Click() { SaveAndLook(SaveUsers); }
-void frmMain::cmdSavTim_Click() { SaveAndLook(SaveTimeTable); }
-void frmMain::cmdSavLoc_Click() { SaveAndLook(SaveLocations); }
-void frmMain::cmdSaveStart_Click() { SaveAndLook(SaveStartDate); }
-void frmMain::cmdSavAll_Click() { SaveAndLook(SaveAll); }
+// Each saves this desk's own changes of its file, by merge: never a whole
+// file from this desk's copy, which may be older than the folder. Users,
+// locations and the start date change only in Setup, which saves them at
+// its Ok, so their buttons find nothing of this desk's to save.
+void frmMain::cmdSavUse_Click() { SaveAndLook([] {}); }
+void frmMain::cmdSavTim_Click() { SaveAndLook([] { SaveOwnChanges(kOwnTimeTable); }); }
+void frmMain::cmdSavLoc_Click() { SaveAndLook([] {}); }
+void frmMain::cmdSaveStart_Click() { SaveAndLook([] {}); }
+void frmMain::cmdSavAll_Click() { SaveAndLook([] { SaveOwnChanges(); }); }
 
 void frmMain::SaveAndLook(void (*save)()) {
   save();
@@ -134,8 +139,8 @@ void frmMain::cmdLogout_Click() {
     frmLock::ViewOnlyEnded();
     return;
   }
+  if (!SaveAndLogOut()) return;
   UnloadForm(FormId::frmBoard);
-  SaveAndLogOut();
   // No window of this session stays open for the next login: the main menu
   // is loaded afresh for its user, and nothing this user opened survives.
   UnloadAllForms();
@@ -145,7 +150,7 @@ void frmMain::cmdLogout_Click() {
 void frmMain::cmdExit_Click() {
   hide();
   if (IsViewOnly(M())) EndProgram(0);  // nothing saved, nothing logged
-  SaveAndExit();
+  if (!SaveAndExit()) show();
 }
 
 }  // namespace tavrin

@@ -16,9 +16,6 @@ size_t OrderOf(DataFile file) {
   return 0;
 }
 
-// Pass before Users: the user file has no count of its own.
-constexpr DataFile kListReadOrder[] = {DataFile::Pass, DataFile::Users, DataFile::Where, DataFile::Start};
-
 std::string WhatOf(const FileProblem& p) {
   const std::string opening = "Line " + std::to_string(p.line) + ": ";
   if (p.description.compare(0, opening.size(), opening) == 0) return p.description.substr(opening.size());
@@ -106,29 +103,25 @@ MergeSaveResult MergeSaveLocked(const std::string& folderIn, DeskCopy& copy, con
   std::array<std::string, 5> now;
   unsigned changed = 0;
   for (size_t i = 0; i < kSaveAllOrder.size(); ++i) {
+    // A file that cannot be opened now counts as changed (its reading then
+    // says why), unless it was just as missing when the desk read the set.
     const FileStatus s = Files().OpenedIdentity(folder + DataFileName(kSaveAllOrder[i]), now[i]);
-    if (!s.ok() || now[i] != copy.ids[i]) changed |= DataFileBit(kSaveAllOrder[i]);
+    if ((!s.ok() && s.fault != FileFault::NotFound) || now[i] != copy.ids[i]) changed |= DataFileBit(kSaveAllOrder[i]);
   }
 
   auto disk = std::make_unique<Model>(*copy.base);
   std::string error;
-  const unsigned lists = DataFileBit(DataFile::Pass) | DataFileBit(DataFile::Users) | DataFileBit(DataFile::Where) |
-                         DataFileBit(DataFile::Start);
-  if (changed & lists) {
-    for (DataFile file : kListReadOrder) {
-      if (!ReadOne(folder + DataFileName(file), file, *disk, error, result.status)) {
-        result.failedPath = folder + DataFileName(file);
-        return result;
-      }
-    }
-    result.reread |= lists;
-  }
-  if (changed & DataFileBit(DataFile::TimeTable)) {
-    if (!ReadOne(folder + DataFileName(DataFile::TimeTable), DataFile::TimeTable, *disk, error, result.status)) {
-      result.failedPath = folder + DataFileName(DataFile::TimeTable);
+  // Pass.Dat and Users.Dat go together (Users.Dat takes its count from
+  // Pass.Dat); every other file alone. Files that did not change are not read.
+  const unsigned passUsers = DataFileBit(DataFile::Pass) | DataFileBit(DataFile::Users);
+  if (changed & passUsers) changed |= passUsers;
+  for (DataFile file : {DataFile::Pass, DataFile::Users, DataFile::Where, DataFile::Start, DataFile::TimeTable}) {
+    if (!(changed & DataFileBit(file))) continue;
+    if (!ReadOne(folder + DataFileName(file), file, *disk, error, result.status, hook)) {
+      result.failedPath = folder + DataFileName(file);
       return result;
     }
-    result.reread |= DataFileBit(DataFile::TimeTable);
+    result.reread |= DataFileBit(file);
   }
 
   // The merge goes into the re-read office itself.

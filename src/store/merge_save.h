@@ -45,8 +45,8 @@ struct MergeSaveResult {
 };
 
 // Called with the lock held. Finishes a save cut short, reads again the files
-// whose identity differs from copy.ids (the four list files together, since
-// Users.Dat takes its count from Pass.Dat; TimeTable.Dat alone), merges mine
+// whose identity differs from copy.ids (Pass.Dat and Users.Dat together,
+// since Users.Dat takes its count from Pass.Dat; the others alone), merges mine
 // over them, and writes only the files whose contents change, each written
 // aside and renamed into place. Clear passwords are sealed by the store's
 // sealer before Pass.Dat is written. On success copy holds what is on disk

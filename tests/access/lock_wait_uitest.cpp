@@ -9,8 +9,8 @@
 
 #include <memory>
 
-#include "access/desk_save.h"
 #include "access/qt_lock_wait.h"
+#include "store/desk_save.h"
 #include "store/file_paths.h"
 #include "store/timetable_file.h"
 #include "support/lock_holder.h"

@@ -21,6 +21,7 @@
 #include "editor/frmFill.h"
 #include "platform/qt_forms.h"
 #include "base/calendar.h"
+#include "store/desk_save.h"
 #include "store/timetable_file.h"
 #include "store/model.h"
 #include "support/qt_ui_env.h"
@@ -51,6 +52,7 @@ class ManyDaysTest : public TavrinUiTest {
     m.CurrentUser = 1;
     m.TargetUser = 1;
     SaveTimeTable();
+    NoteDeskRead(m);  // as a login does
   }
 
   frmEdit2* Open() {

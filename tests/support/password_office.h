@@ -3,6 +3,7 @@
 #pragma once
 
 #include "access/password_hash.h"
+#include "store/desk_save.h"
 #include "store/list_files.h"
 #include "store/model.h"
 
@@ -15,6 +16,7 @@ inline void SeedPasswordOffice() {
   const char* clear[] = {"Rubek", "ann-pw", "bob-pw"};
   for (int i = 0; i <= 2; ++i) m.Passwords[i] = HashPassword(clear[i]);
   SavePasswords();
+  NoteDeskRead(m);  // as a login does: this desk's saves start from here
 }
 
 }  // namespace tavrin::test

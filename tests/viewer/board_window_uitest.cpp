@@ -16,6 +16,7 @@
 #include "base/calendar.h"
 #include "store/timetable_file.h"
 #include "store/model.h"
+#include "store/desk_save.h"
 #include "support/qt_ui_env.h"
 #include "viewer/frmBoard.h"
 #include "viewer/grid_look.h"
@@ -39,6 +40,7 @@ class BoardWindowTest : public test::TavrinUiTest {
     m.TimeTable[1][10] = {1, 2};        // Ann: Office, then Lab
     m.TimeTable[2][11] = {2, 0};        // Bob: Lab all of Tuesday
     SaveAll();
+    NoteDeskRead(m);  // as a login does
   }
   static frmBoard* Board() { return FindFormAs<frmBoard>(FormId::frmBoard); }
   static std::string Rows() {

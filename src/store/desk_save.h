@@ -5,7 +5,8 @@
 //
 // Works on the values it is given: the desk's copy (what it read) and its
 // working office (what it has now). Qt-free; the waiting is shown through
-// the LockWaitView installed by the windows.
+// the LockWaitView installed by the windows, and a password's sealing is
+// told by the check the access layer installs.
 #pragma once
 
 #include <string>
@@ -24,16 +25,12 @@ namespace tavrin {
 class LockWaitView {
  public:
   virtual ~LockWaitView() = default;
-  virtual void Show(const std::string& text) = 0;
+  virtual void Show() = 0;
   virtual bool Cancelled() = 0;
   virtual void Close() = 0;
 };
 // nullptr: waits without showing anything and is never cancelled.
 void InstallLockWaitView(LockWaitView* view);
-
-// "Waiting for Ann to finish…" (the holder's name as stored, Windows-1252;
-// the ellipsis is the code page's own character).
-std::string WaitingText(const std::string& holder);
 
 // How long a save waits for the lock at most before it gives up as if
 // cancelled: long enough for any save, short enough never to hang a desk.
@@ -52,15 +49,37 @@ struct DeskSaveOutcome {
   std::string failedPath;  // Failed: the file
 };
 
-// Saves what `working` holds of this desk's own over desk.base (changed
-// half-days and passwords), by merge, under the lock (taken for the moment
-// of the save unless this process holds it already, as Setup does). On
-// Saved, desk holds the data now on disk and working's office data equals
-// it; on Cancelled or Failed nothing changes (the edits stay in working).
-DeskSaveOutcome SaveDeskChanges(DeskCopy& desk, Model& working);
+// Which of the desk's own changes a save takes: the timetable's, the
+// passwords', or both. Users, locations and the start date change only in
+// Setup, which saves them itself.
+inline constexpr unsigned kOwnTimeTable = 1u << static_cast<unsigned>(DataFile::TimeTable);
+inline constexpr unsigned kOwnPasswords = 1u << static_cast<unsigned>(DataFile::Pass);
+inline constexpr unsigned kAllOwnChanges = kOwnTimeTable | kOwnPasswords;
 
-// The password check of the merge: `after` is only `before`, a clear
-// password, sealed as its hash.
-bool IsSealOf(const std::string& before, const std::string& after);
+// Saves what `working` holds of this desk's own over desk.base (changed
+// half-days and/or passwords, as `which` says), by merge, under the lock
+// (taken for the moment of the save unless this process holds it already).
+// On Saved, desk holds the data now on disk and working takes it, except for
+// the part of its own changes that `which` left out; on Cancelled or Failed
+// nothing changes (the edits stay in working).
+DeskSaveOutcome SaveDeskChanges(DeskCopy& desk, Model& working, unsigned which = kAllOwnChanges);
+
+// The program's save of its own changes (the model's, over ThisDesk()): the
+// report's message, when there is one, in a message box; a failure goes to
+// FatalFileError. False when the wait for the lock was cancelled: nothing
+// was saved and the changes stay in the model.
+bool SaveOwnChanges(unsigned which = kAllOwnChanges);
+
+// The program's own desk: what it read from the data folder.
+DeskCopy& ThisDesk();
+// After this desk has loaded the data holding the lock: its base is the
+// office in `m`, with the passwords as Pass.Dat holds them (so that a login's
+// sealing of a clear password is a change of this desk's, saved later), and
+// each file's identity now.
+void NoteDeskRead(const Model& m);
+
+// The password check of the merge (`after` is only `before`, a clear
+// password, sealed as its hash), installed with the password hashing.
+void InstallSealCheck(bool (*isSealOf)(const std::string& before, const std::string& after));
 
 }  // namespace tavrin

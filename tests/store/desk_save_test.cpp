@@ -2,7 +2,7 @@
 // takes no lock, a wait past a second is shown and can be cancelled, and a
 // save keeps what another desk saved meanwhile.
 
-#include "access/desk_save.h"
+#include "store/desk_save.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +11,7 @@
 #include <string>
 #include <thread>
 
+#include "access/lock.h"
 #include "platform/file_system.h"
 #include "store/file_paths.h"
 #include "store/timetable_file.h"
@@ -22,7 +23,7 @@ namespace {
 
 class ScriptedWait final : public LockWaitView {
  public:
-  void Show(const std::string& text) override { shown = text; }
+  void Show() override { shown = WaitingText(CurrentLockHolderName()); }
   bool Cancelled() override {
     ++asked;
     return cancel;
