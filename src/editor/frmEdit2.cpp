@@ -127,6 +127,7 @@ void frmEdit2::resizeEvent(QResizeEvent* e) {
 void frmEdit2::FormLoad() {
   const Model& m = M();
   days_.Load(m, m.TargetUser);
+  openedRow_ = std::make_unique<TimeTableRow>(days_.DayEntries());
   const LocationPositions& map = days_.Positions();
 
   QString owner = days_.TargetUser() >= 0 ? FromModel(m.UserNames[static_cast<size_t>(days_.TargetUser())]) : QString();
@@ -254,7 +255,16 @@ void frmEdit2::cmdOk_Click() {
   // Only the half-days changed here go to disk, over what other desks saved
   // meanwhile. A wait for the lock that is cancelled keeps the edits here.
   const auto before = std::make_unique<TimeTableData>(M().TimeTable);
-  days_.WriteBack(M());
+  // Only the half-days changed in this window: the desk's data may have been
+  // read afresh while it was open.
+  const int target = days_.TargetUser();
+  if (target >= 0 && openedRow_) {
+    const TimeTableRow& edited = days_.DayEntries();
+    TimeTableRow& row = M().TimeTable[static_cast<size_t>(target)];
+    for (int d = 0; d < kDays; ++d)
+      for (int h = kAM; h <= kPM; ++h)
+        if (edited[d][h] != (*openedRow_)[d][h]) row[d][h] = edited[d][h];
+  }
   if (!SaveOwnChanges(kOwnTimeTable)) {
     M().TimeTable = *before;
     return;
