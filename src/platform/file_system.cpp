@@ -333,9 +333,11 @@ class PosixFileSystem final : public FileSystem {
     int fd = -1;
     const FileStatus s = OpenAndLock(path, fd);
     if (!s.ok()) return s;
-    if (::ftruncate(fd, 0) != 0) {
-      // an empty lock file is tidier, but holding the lock is what counts
-    }
+    // An empty lock file is tidier, but holding the lock is what counts; an
+    // empty one is left untouched, so that a lock taken for a moment writes
+    // nothing.
+    struct stat st{};
+    if (::fstat(fd, &st) == 0 && st.st_size != 0) (void)!::ftruncate(fd, 0);
     Hold(fd, path);
     return FileStatus::Ok();
   }
