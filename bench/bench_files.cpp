@@ -17,13 +17,15 @@
 #include "store/file_contents.h"
 #include "store/file_paths.h"
 #include "store/file_policy.h"
+#include "store/save_all.h"
 #include "store/timetable_file.h"
-#include "store/model.h"
+#include "store/office.h"
+#include "store/session.h"
 
 namespace tavrin {
 namespace {
 
-void FillWorstTimeTable(Model& m) {
+void FillWorstTimeTable(Office& m) {
   for (int u = 0; u < kSlots; ++u) {
     char last = 0;
     int v = 10 + u % 80;
@@ -66,9 +68,10 @@ class BenchFolder {
 
 void BM_SaveTimeTableWorst(benchmark::State& state) {
   BenchFolder folder;
-  ResetModel();
-  FillWorstTimeTable(M());
-  for (auto _ : state) SaveTimeTable();
+  auto office = std::make_unique<Office>();
+  Session session;
+  FillWorstTimeTable(*office);
+  for (auto _ : state) SaveTimeTable(*office, session);
   std::string contents;
   RealFileSystem().ReadFile(TimeTablePath(), contents);
   state.counters["file_bytes"] = static_cast<double>(contents.size());
@@ -78,15 +81,16 @@ BENCHMARK(BM_SaveTimeTableWorst)->Unit(benchmark::kMillisecond);
 
 void BM_LoadTimeTableWorst(benchmark::State& state) {
   BenchFolder folder;
-  ResetModel();
-  FillWorstTimeTable(M());
-  SaveTimeTable();
-  const auto expected = std::make_unique<TimeTableData>(M().TimeTable);
+  auto office = std::make_unique<Office>();
+  Session session;
+  FillWorstTimeTable(*office);
+  SaveTimeTable(*office, session);
+  const auto expected = std::make_unique<TimeTableData>(office->TimeTable);
   for (auto _ : state) {
-    M().TimeTable = {};
-    LoadTimeTable();
+    office->TimeTable = {};
+    LoadTimeTable(*office, session);
   }
-  if (!(M().TimeTable == *expected)) state.SkipWithError("the timetable did not load back");
+  if (!(office->TimeTable == *expected)) state.SkipWithError("the timetable did not load back");
   std::string contents;
   RealFileSystem().ReadFile(TimeTablePath(), contents);
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * contents.size()));
@@ -95,7 +99,7 @@ BENCHMARK(BM_LoadTimeTableWorst)->Unit(benchmark::kMillisecond);
 
 // A full office: 99 users and 99 locations with long names, and the worst
 // timetable. The program holds the lock, as it does whenever it saves.
-void FillWorstOffice(Model& m) {
+void FillWorstOffice(Office& m) {
   FillWorstTimeTable(m);
   m.UserCount = kMaxIndex;
   m.LocationCount = kMaxIndex;
@@ -108,20 +112,21 @@ void FillWorstOffice(Model& m) {
   m.StartDate = 9116;
 }
 
-void HoldTheLock() {
+void HoldTheLock(Session& session) {
   RealFileSystem().TakeLock(LockPath());
-  M().HaveLock = -1;
+  session.HaveLock = true;
 }
 
 // The five files saved as one set: written aside, the note naming them, the
 // renames, the note removed; Lock.Dat checked first.
 void BM_SaveAllWorst(benchmark::State& state) {
   BenchFolder folder;
-  ResetModel();
-  FillWorstOffice(M());
-  HoldTheLock();
-  for (auto _ : state) SaveAll();
-  M().HaveLock = 0;
+  auto office = std::make_unique<Office>();
+  Session session;
+  FillWorstOffice(*office);
+  HoldTheLock(session);
+  for (auto _ : state) SaveAll(*office, session);
+  session.HaveLock = false;
 }
 BENCHMARK(BM_SaveAllWorst)->Unit(benchmark::kMillisecond);
 
@@ -129,12 +134,13 @@ BENCHMARK(BM_SaveAllWorst)->Unit(benchmark::kMillisecond);
 // the set: the floor that BM_SaveAllWorst is held to (at most 1.3 times).
 void BM_SaveFiveWithoutSetWorst(benchmark::State& state) {
   BenchFolder folder;
-  ResetModel();
-  FillWorstOffice(M());
-  HoldTheLock();
+  auto office = std::make_unique<Office>();
+  Session session;
+  FillWorstOffice(*office);
+  HoldTheLock(session);
   for (auto _ : state) {
-    const Model& m = M();
-    SaveBatch batch;
+    const Office& m = *office;
+    SaveBatch batch(*office, session);
     batch.Add(TimeTablePath(), ComposeTimeTable(m.TimeTable));
     batch.Add(UsersPath(), ComposeUsers(m.UserCount, m.UserNames));
     batch.Add(WherePath(), ComposeLocations(m.LocationCount, m.Locations));
@@ -143,20 +149,20 @@ void BM_SaveFiveWithoutSetWorst(benchmark::State& state) {
     batch.WriteAll();
     batch.ReplaceAll();
   }
-  M().HaveLock = 0;
+  session.HaveLock = false;
 }
 BENCHMARK(BM_SaveFiveWithoutSetWorst)->Unit(benchmark::kMillisecond);
 
 // The parse and compose layers alone, without the file system.
 void BM_ComposeTimeTableWorst(benchmark::State& state) {
-  auto m = std::make_unique<Model>();
+  auto m = std::make_unique<Office>();
   FillWorstTimeTable(*m);
   for (auto _ : state) benchmark::DoNotOptimize(ComposeTimeTable(m->TimeTable));
 }
 BENCHMARK(BM_ComposeTimeTableWorst)->Unit(benchmark::kMillisecond);
 
 void BM_ParseTimeTableWorst(benchmark::State& state) {
-  auto m = std::make_unique<Model>();
+  auto m = std::make_unique<Office>();
   FillWorstTimeTable(*m);
   const std::string text = ComposeTimeTable(m->TimeTable);
   for (auto _ : state) {
@@ -171,9 +177,10 @@ BENCHMARK(BM_ParseTimeTableWorst)->Unit(benchmark::kMillisecond);
 void BM_CopySameBytes(benchmark::State& state) {
   const bool flush = state.range(0) != 0;
   BenchFolder folder;
-  ResetModel();
-  FillWorstTimeTable(M());
-  SaveTimeTable();
+  auto office = std::make_unique<Office>();
+  Session session;
+  FillWorstTimeTable(*office);
+  SaveTimeTable(*office, session);
   const std::string from = TimeTablePath();
   const std::string to = folder.Path("Copy.Dat");
   std::string buffer;

@@ -34,6 +34,7 @@
 #include "store/file_contents.h"
 #include "store/file_paths.h"
 #include "store/merge_save.h"
+#include "store/save_all.h"
 #include "store/timetable_file.h"
 
 extern char** environ;
@@ -42,7 +43,7 @@ namespace tavrin {
 namespace {
 
 // The worst timetable of bench_files.cpp: no two neighbouring characters alike.
-void FillWorst(Model& m) {
+void FillWorst(Office& m) {
   for (int u = 0; u < kSlots; ++u) {
     char last = 0;
     int v = 10 + u % 80;
@@ -94,22 +95,23 @@ class Folder {
 // rewrites TimeTable.Dat between saves as another desk would.
 void MergeSaveBench(benchmark::State& state, bool changedOnDisk) {
   Folder folder;
-  ResetModel();
-  FillWorst(M());
-  SaveAll();
+  auto office = std::make_unique<Office>();
+  Session session;
+  FillWorst(*office);
+  SaveAll(*office, session);
   DeskCopy desk;
   if (!ReadDeskCopy(folder.path(), desk).ok) {
     state.SkipWithError("cannot read the office");
     return;
   }
   // Two versions of another desk's timetable, differing in one half-day.
-  auto other = std::make_unique<Model>(*desk.base);
+  auto other = std::make_unique<Office>(*desk.base);
   std::string otherFiles[2];
   for (int i = 0; i < 2; ++i) {
     other->TimeTable[50][500][kAM] = static_cast<int16_t>(1 + i);
     otherFiles[i] = ComposeTimeTable(other->TimeTable);
   }
-  auto mine = std::make_unique<Model>();
+  auto mine = std::make_unique<Office>();
   int round = 0;
   for (auto _ : state) {
     state.PauseTiming();
@@ -169,11 +171,12 @@ constexpr int kDesks = 20;
 constexpr int kSetsPerDesk = 10;
 
 // An office of 20 users with cheap password hashes, as the tests have.
-void SetUpSetOffice() {
+int32_t SetUpSetOffice() {
   UseFastPasswordHashing(true);
   InstallPasswordHashing();
-  ResetModel();
-  Model& m = M();
+  auto office = std::make_unique<Office>();
+  Session session;
+  Office& m = *office;
   m.UserCount = kDesks;
   m.UserNames[0] = kAdminName;
   m.Passwords[0] = "boss";
@@ -186,15 +189,16 @@ void SetUpSetOffice() {
   m.Locations[2] = "Home";
   m.Locations[3] = "Site";
   m.StartDate = static_cast<int32_t>(DaysFromCivil(2025, 1, 6));
-  SaveAll();
+  SaveAll(m, session);
+  return m.StartDate;
 }
 
 // Set j of desk k, run to its end.
-bool RunSet(const std::string& folder, int k, int j) {
+bool RunSet(const std::string& folder, int32_t start, int k, int j) {
   const std::string in = folder + ".in" + std::to_string(k);
   std::vector<std::string> args = {TAVRIN_BENCH_CLI_PATH, "--data-folder", folder, "set", "--password-stdin",
                                    "--user", "User " + std::to_string(k), "--from",
-                                   ShortDate(WorkingDayDate(M().StartDate, j)), "--am",
+                                   ShortDate(WorkingDayDate(start, j)), "--am",
                                    j % 2 ? "Office" : "Home", "--wait", "600"};
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
@@ -219,7 +223,7 @@ bool RunSet(const std::string& folder, int k, int j) {
 
 void SetsBench(benchmark::State& state, bool atOnce) {
   Folder folder;
-  SetUpSetOffice();
+  const int32_t start = SetUpSetOffice();
   for (int k = 1; k <= kDesks; ++k) {
     const std::string in = folder.path() + ".in" + std::to_string(k);
     WriteFileAtomic(in, "pw" + std::to_string(k) + "\n");
@@ -231,13 +235,13 @@ void SetsBench(benchmark::State& state, bool atOnce) {
       for (int k = 1; k <= kDesks; ++k)
         desks.emplace_back([&, k] {
           for (int j = 0; j < kSetsPerDesk; ++j)
-            if (!RunSet(folder.path(), k, j)) ++failed;
+            if (!RunSet(folder.path(), start, k, j)) ++failed;
         });
       for (std::thread& t : desks) t.join();
     } else {
       for (int k = 1; k <= kDesks; ++k)
         for (int j = 0; j < kSetsPerDesk; ++j)
-          if (!RunSet(folder.path(), k, j)) ++failed;
+          if (!RunSet(folder.path(), start, k, j)) ++failed;
     }
     if (failed > 0) {
       state.SkipWithError("a set failed");

@@ -3,10 +3,11 @@
 // version's Pass.Dat, when all 100 passwords are still in the clear.
 #include <benchmark/benchmark.h>
 
+#include <memory>
 #include <string>
 
 #include "access/password_hash.h"
-#include "store/model.h"
+#include "store/office.h"
 
 namespace tavrin {
 namespace {
@@ -21,8 +22,8 @@ void BM_SealAllClearPasswords(benchmark::State& state) {
   UseFastPasswordHashing(false);
   for (auto _ : state) {
     state.PauseTiming();
-    ResetModel();
-    Model& m = M();
+    auto office = std::make_unique<Office>();
+    Office& m = *office;
     m.UserCount = kMaxIndex;
     for (int i = 0; i <= kMaxIndex; ++i) m.Passwords[i] = "password " + std::to_string(i);
     state.ResumeTiming();

@@ -14,15 +14,16 @@
 
 #include "platform/file_system.h"
 #include "base/calendar.h"
-#include "store/model.h"
+#include "store/office.h"
+#include "store/session.h"
 #include "viewer/publish.h"
 #include "viewer/publish_ics.h"
 
 namespace tavrin {
 namespace {
 
-std::unique_ptr<Model> LargestOffice() {
-  auto m = std::make_unique<Model>();
+std::unique_ptr<Office> LargestOffice() {
+  auto m = std::make_unique<Office>();
   m->StartDate = static_cast<int32_t>(DaysFromCivil(2024, 12, 16));
   m->UserCount = kMaxIndex;
   m->LocationCount = kMaxIndex;

@@ -19,8 +19,8 @@
 namespace tavrin {
 namespace {
 
-std::unique_ptr<Model> FullOffice() {
-  auto m = std::make_unique<Model>();
+std::unique_ptr<Office> FullOffice() {
+  auto m = std::make_unique<Office>();
   m->UserCount = kMaxIndex;
   m->LocationCount = kMaxIndex;
   m->UserNames[0] = kAdminName;
@@ -60,7 +60,7 @@ void BM_ReadWholeSetOfAFullOffice(benchmark::State& state) {
     std::fclose(out);
   }
   OverrideDataFolder(folder);
-  auto into = std::make_unique<Model>();
+  auto into = std::make_unique<Office>();
   std::string error;
   for (auto _ : state) {
     if (!LoadViewData(*into, error)) state.SkipWithError(error.c_str());

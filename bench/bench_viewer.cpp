@@ -9,7 +9,7 @@
 
 #include "shell/startup.h"
 #include "base/calendar.h"
-#include "store/model.h"
+#include "store/office.h"
 #include "viewer/grid_csv.h"
 #include "viewer/grid_look.h"
 #include "viewer/view_grid.h"
@@ -30,10 +30,9 @@
 namespace tavrin {
 namespace {
 
-void FillTheLargestOffice() {
-  ResetModel();
-  InitCalendarTables();
-  Model& m = M();
+std::unique_ptr<Office> TheLargestOffice() {
+  auto office = std::make_unique<Office>();
+  Office& m = *office;
   m.StartDate = static_cast<int32_t>(DaysFromCivil(2024, 12, 16));
   m.UserCount = kMaxIndex;
   m.LocationCount = kMaxIndex;
@@ -47,6 +46,7 @@ void FillTheLargestOffice() {
       m.TimeTable[u][d][kPM] = static_cast<int16_t>((u * 3 + d * 11) % 100);
     }
   }
+  return office;
 }
 
 struct Measures {
@@ -78,17 +78,17 @@ Measures MakeMeasures() {
 }
 
 void BM_GridRefillMax(benchmark::State& state) {
-  FillTheLargestOffice();
-  const std::vector<int16_t> listToUser = MakeListToUser(M());
+  const auto office = TheLargestOffice();
+  const std::vector<int16_t> listToUser = MakeListToUser(*office);
   const std::vector<int> users(listToUser.begin(), listToUser.end());
   const Measures measures = MakeMeasures();
-  const int64_t from = M().StartDate;
+  const int64_t from = office->StartDate;
   const int64_t to = from + kDays - 1;
   ViewGrid grid;
   for (auto _ : state) {
     // The colours of the locations and today's column come with every refill.
-    const LocationColours colours(M().Locations, M().LocationCount);
-    grid.Fill(M(), users, from, to);
+    const LocationColours colours(office->Locations, office->LocationCount);
+    grid.Fill(*office, users, from, to);
     grid.FitColumns(measures.grid, measures.minWidth);
     benchmark::DoNotOptimize(grid.ColumnOfDate(from + 500));
     benchmark::DoNotOptimize(colours.Legend().data());
@@ -98,20 +98,19 @@ void BM_GridRefillMax(benchmark::State& state) {
 }
 BENCHMARK(BM_GridRefillMax)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-ViewGrid LargestGrid() {
-  FillTheLargestOffice();
-  const std::vector<int16_t> listToUser = MakeListToUser(M());
+ViewGrid LargestGrid(const Office& office) {
+  const std::vector<int16_t> listToUser = MakeListToUser(office);
   const std::vector<int> users(listToUser.begin(), listToUser.end());
   const Measures measures = MakeMeasures();
   ViewGrid grid;
-  grid.Fill(M(), users, M().StartDate, M().StartDate + kDays - 1);
+  grid.Fill(office, users, office.StartDate, office.StartDate + kDays - 1);
   grid.FitColumns(measures.grid, measures.minWidth);
   return grid;
 }
 
 // The largest grid to its CSV file's contents.
 void BM_CsvExportMax(benchmark::State& state) {
-  const ViewGrid grid = LargestGrid();
+  const ViewGrid grid = LargestGrid(*TheLargestOffice());
   size_t bytes = 0;
   for (auto _ : state) {
     const std::string csv = MakeGridCsv(grid);
@@ -126,11 +125,12 @@ BENCHMARK(BM_CsvExportMax)->Unit(benchmark::kMillisecond)->UseRealTime();
 // One full-HD screen of the largest grid in the window's grid view, painted
 // offscreen: the cells in their colours, the frozen headings and names.
 void BM_GridPaintViewport(benchmark::State& state) {
-  const ViewGrid grid = LargestGrid();
+  const auto office = TheLargestOffice();
+  const ViewGrid grid = LargestGrid(*office);
   TimetableGridView view(grid, nullptr);
   view.resize(1920, 1080);
   view.BeginRefill();
-  view.EndRefill(LocationColours(M().Locations, M().LocationCount), 3);
+  view.EndRefill(LocationColours(office->Locations, office->LocationCount), 3);
   view.show();
   QApplication::processEvents();
   QImage screen(1920, 1080, QImage::Format_ARGB32_Premultiplied);

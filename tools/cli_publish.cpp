@@ -11,7 +11,7 @@
 #include "platform/seams.h"
 #include "platform/settings.h"
 #include "base/calendar.h"
-#include "store/model.h"
+#include "store/office.h"
 #include "store/output_target.h"
 #include "base/text.h"
 #include "store/whole_set.h"
@@ -192,7 +192,7 @@ std::optional<int> WeeksOption(std::string_view option, const std::optional<std:
 
 // The users named on the command line (each once, in name order), or every
 // user when none is named. nullopt (and a message) for an unknown name.
-std::optional<std::vector<int16_t>> ChosenUsers(const Model& m, const std::vector<std::string>& names) {
+std::optional<std::vector<int16_t>> ChosenUsers(const Office& m, const std::vector<std::string>& names) {
   std::vector<int16_t> all = UsersInNameOrder(m);
   if (names.empty()) return all;
   std::vector<bool> chosen(kSlots, false);
@@ -211,12 +211,12 @@ std::optional<std::vector<int16_t>> ChosenUsers(const Model& m, const std::vecto
 }
 
 // Reads the data folder as one set; nullptr after a message when it cannot.
-std::unique_ptr<Model> ReadData() {
+std::unique_ptr<Office> ReadData() {
   if (!Files().FolderExists(DataFolder())) {
     Err("the data folder " + DataFolder() + " does not exist");
     return nullptr;
   }
-  auto m = std::make_unique<Model>();
+  auto m = std::make_unique<Office>();
   const WholeSetResult r = ReadWholeSet(DataFolder(), *m);
   if (!r.ok) {
     Err("cannot read the data files: " + DataFolder() + r.error);

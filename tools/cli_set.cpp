@@ -239,13 +239,13 @@ std::optional<std::string> ReadPassword(const SetOptions& o) {
   return line;
 }
 
-std::span<const std::string> UsersOf(const Model& m) {
+std::span<const std::string> UsersOf(const Office& m) {
   const int count = m.UserCount < 0 ? 0 : (m.UserCount > kMaxIndex ? kMaxIndex : m.UserCount);
   return std::span<const std::string>(m.UserNames.data(), static_cast<size_t>(count) + 1);
 }
 
 // The row of the user whose person key, in UTF-8, is `key`; -1 when none.
-int FindUserByKey(const Model& m, std::string_view key) {
+int FindUserByKey(const Office& m, std::string_view key) {
   const std::vector<std::string> keys = PersonKeys(UsersOf(m));
   for (size_t i = 0; i < keys.size(); ++i)
     if (Cp1252ToUtf8(keys[i]) == key) return static_cast<int>(i);
@@ -253,7 +253,7 @@ int FindUserByKey(const Model& m, std::string_view key) {
 }
 
 // The location named exactly `utf8Name` (the first of that name); -1 when none.
-int FindLocationByName(const Model& m, std::string_view utf8Name) {
+int FindLocationByName(const Office& m, std::string_view utf8Name) {
   const int count = m.LocationCount < 0 ? 0 : (m.LocationCount > kMaxIndex ? kMaxIndex : m.LocationCount);
   for (int k = 1; k <= count; ++k)
     if (Cp1252ToUtf8(m.Locations[static_cast<size_t>(k)]) == utf8Name) return k;
@@ -261,7 +261,7 @@ int FindLocationByName(const Model& m, std::string_view utf8Name) {
 }
 
 // The user whose password was typed: `user` or the administrator (0); -1 for neither.
-int WhosePassword(const Model& m, int user, const std::string& typed) {
+int WhosePassword(const Office& m, int user, const std::string& typed) {
   for (int who : {user, 0}) {
     std::string stored = m.Passwords[static_cast<size_t>(who)];  // a copy: nothing is sealed here
     if (PasswordMatches(typed, stored)) return who;
@@ -311,7 +311,7 @@ int RunSet(const std::vector<std::string>& args) {
     Err("cannot read the data files: " + DataFolder() + r.error);
     return kExitFailed;
   }
-  const Model& base = *desk.base;
+  const Office& base = *desk.base;
 
   // The slow hash before the lock, so that no desk waits for it.
   const int user = FindUserByKey(base, o.user);
@@ -346,7 +346,7 @@ int RunSet(const std::vector<std::string>& args) {
     }
   }
 
-  auto mine = std::make_unique<Model>(base);
+  auto mine = std::make_unique<Office>(base);
   const bool anyWeekday = o.weekdays == std::array<bool, 8>{};
   int days = 0;
   for (int d = first; d <= last; ++d) {
@@ -379,7 +379,7 @@ int RunSet(const std::vector<std::string>& args) {
   // The check confirmed against the stored entry as it is now.
   {
     std::string passText, usersText;
-    auto now = std::make_unique<Model>();
+    auto now = std::make_unique<Office>();
     const bool read = Files().ReadFile(PassPath(), passText, MaxDataFileBytes(DataFile::Pass)).ok() &&
                       Files().ReadFile(UsersPath(), usersText, MaxDataFileBytes(DataFile::Users)).ok() &&
                       ParsePasswords(passText, now->UserCount, now->Passwords).ok() &&

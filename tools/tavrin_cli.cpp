@@ -22,8 +22,11 @@
 #include "store/file_paths.h"
 #include "store/timetable_file.h"
 #include "store/file_errors.h"
+#include "store/file_policy.h"
 #include "store/folder_check.h"
-#include "store/model.h"
+#include "store/office.h"
+#include "store/restore.h"
+#include "store/session.h"
 #include "base/text.h"
 #include "store/whole_set.h"
 
@@ -75,7 +78,9 @@ constexpr std::string_view kCheckHelp =
     "\n"
     "(a missing file, a premature end, a damaged record, a count out of range,\n"
     "a timetable value that names no location, ...). LINE 0 stands for the file\n"
-    "as a whole. Nothing is written.\n"
+    "as a whole. A note .Tavrin-set that the next desk to take the lock will\n"
+    "drop, or anything but a file at that name, is listed too. Nothing is\n"
+    "written.\n"
     "\n"
     "Exit status: 0 when every line decodes and every check holds, 1 otherwise.\n";
 
@@ -111,7 +116,8 @@ constexpr std::string_view kRestoreHelp =
     "\n"
     "Lock.Dat is taken first: while Tavrin runs on the data folder, nothing is\n"
     "done and the exit status is 2; any other reason Lock.Dat cannot be taken\n"
-    "is printed with exit status 1. A save cut short by a kill is finished and\n"
+    "is printed with exit status 1. A save cut short by a kill is finished (or\n"
+    "dropped, when the data files were saved again since; either is said) and\n"
     "leftover temporaries are removed, as any desk taking the lock does. The\n"
     "five files are then replaced as one set. A stamp that lacks any of its\n"
     "five copies is refused, naming the missing ones. Copies that are damaged\n"
@@ -251,8 +257,8 @@ bool DataFolderIsThere() {
 
 int RunCheck() {
   if (!DataFolderIsThere()) return kExitFailed;
-  auto model = std::make_unique<Model>();
-  const std::vector<FolderProblem> problems = ReadDataFolder(*model);
+  auto office = std::make_unique<Office>();
+  const std::vector<FolderProblem> problems = ReadDataFolder(*office);
   for (const FolderProblem& p : problems) Out(DescribeProblem(p) + "\n");
   return problems.empty() ? kExitOk : kExitFailed;
 }
@@ -266,8 +272,8 @@ int RunDump(const Arguments& a) {
   }
   // Copies are made of what the program would load: files it cannot read
   // stop the dump, files that merely disagree are copied as it reads them.
-  auto model = std::make_unique<Model>();
-  const std::vector<FolderProblem> problems = ReadDataFolder(*model);
+  auto office = std::make_unique<Office>();
+  const std::vector<FolderProblem> problems = ReadDataFolder(*office);
   bool damaged = false;
   for (const FolderProblem& p : problems) {
     Err((p.disagreement ? "warning: " : "") + DescribeProblem(p));
@@ -277,14 +283,18 @@ int RunDump(const Arguments& a) {
     Err("the data files cannot be read as they are; no copy written");
     return kExitFailed;
   }
-  M() = *model;
+  Session session;  // nothing loaded by this run: every copy is written
   const std::string stamp = FileStamp(Now());
-  const RecoveryCopies copies = WriteRecoveryCopies(target, stamp);
-  for (const std::string& path : copies.paths) Out(path + "\n");
+  const RecoveryCopies copies = WriteRecoveryCopies(*office, session, target, stamp);
   if (!copies.status.ok()) {
-    Err("cannot write " + copies.failedPath + ": " + copies.status.description);
+    // A stamp is whole or absent: the copies already written go again.
+    for (const std::string& path : copies.paths) std::remove(path.c_str());
+    Err("cannot write " + copies.failedPath + ": " + copies.status.description +
+        (IsDiskFull(copies.status) ? " (the disk is full)" : "") + "; the " + std::to_string(copies.paths.size()) +
+        " copies already written under this stamp were removed, so no partial stamp is left");
     return kExitFailed;
   }
+  for (const std::string& path : copies.paths) Out(path + "\n");
   return kExitOk;
 }
 
@@ -306,62 +316,24 @@ int RunRestore(const Arguments& a) {
     return kExitFailed;
   }
 
-  const FileStatus lock = Files().TakeLock(LockPath());
-  if (lock.fault == FileFault::InUse) {
-    Err("Tavrin is running on " + DataFolder() + " (it holds Lock.Dat); close it first. Nothing was changed.");
-    return kExitLocked;
-  }
-  if (!lock.ok()) {
-    Err("cannot take " + LockPath() + ": " + lock.description + " (" + lock.source + "). Nothing was changed.");
-    return kExitFailed;
-  }
-  M().HaveLock = -1;
-  // As every holder of the lock: a save cut short is finished, and the
-  // temporaries of killed saves are removed, before anything else.
-  std::string failed;
-  const FileStatus settled = SettleDataFolder(DataFolder(), failed);
-  if (!settled.ok()) {
-    Err("cannot finish the save cut short: " + failed + ": " + settled.description + ". Nothing was restored.");
-    return kExitFailed;
-  }
-
-  // A stamp is restored whole or not at all.
-  std::vector<std::string> missing;
-  for (const std::string& path : RecoveryCopyPaths(source, stamp))
-    if (FileIdentity(path) == "-") missing.push_back(path);
-  if (!missing.empty()) {
-    for (const std::string& path : missing) Err(path + ":0: copy not found");
-    Err("the stamp lacks " + std::to_string(missing.size()) + " of its five copies; nothing was changed");
-    return kExitFailed;
-  }
-
-  auto model = std::make_unique<Model>();
-  const std::vector<FolderProblem> problems = ReadRecoveryCopies(source, stamp, *model);
-  if (!problems.empty()) {
-    for (const FolderProblem& p : problems) Err(DescribeProblem(p));
-    Err("the copies are refused; nothing was changed");
-    return kExitFailed;
-  }
-
-  M() = *model;
-  M().HaveLock = -1;
+  // The office and session of this run: the copies' office, saved as a holder
+  // of the lock saves it.
+  auto office = std::make_unique<Office>();
+  Session session;
+  RestoreResult restored;
   try {
-    SaveAll();
+    restored = RestoreFromCopies(source, stamp, *office, session, [](const std::string& line) { Err(line); });
   } catch (const Ended&) {
+    if (FolderWasTakenOver()) {
+      Err(std::string(kTakenOverText) + "; nothing of this restore was committed.");
+      return kExitFailed;
+    }
     Err("the data files could not all be written. Run check, then restore again.");
     return kExitFailed;
   }
-
-  // Read back what was written, as the program will.
-  auto written = std::make_unique<Model>();
-  const std::vector<FolderProblem> after = ReadDataFolder(*written);
-  for (const FolderProblem& p : after) Err(DescribeProblem(p));
-  if (!after.empty()) {
-    Err("the restored data files do not read back");
-    return kExitFailed;
-  }
-  for (const std::string& path : {TimeTablePath(), UsersPath(), WherePath(), PassPath(), StartPath()})
-    Out(path + "\n");
+  if (restored.outcome == RestoreOutcome::Locked) return kExitLocked;
+  if (restored.outcome != RestoreOutcome::Restored) return kExitFailed;
+  for (const std::string& path : restored.written) Out(path + "\n");
   return kExitOk;
 }
 

@@ -7,12 +7,14 @@
 #include "platform/qt_text.h"
 #include "platform/seams.h"
 #include "store/desk_save.h"
-#include "store/list_files.h"
-#include "store/model.h"
+#include "store/list_storage.h"
+#include "store/office.h"
+#include "store/session.h"
 
 namespace tavrin {
 
-frmEditAllPwd::frmEditAllPwd() : Form(FormId::frmEditAllPwd) {
+frmEditAllPwd::frmEditAllPwd(Office& office, Session& session)
+    : Form(FormId::frmEditAllPwd), office_(office), session_(session) {
   setWindowTitle(QStringLiteral("Admins Password Editor"));
   // Wide enough for its caption in the title bar; the list stays centred.
   SetSizeTwips(3375, 3870);
@@ -32,7 +34,7 @@ frmEditAllPwd::frmEditAllPwd() : Form(FormId::frmEditAllPwd) {
 
 void frmEditAllPwd::FormLoad() {
   // The list keeps the sorted order itself, so that each row's index is known.
-  sorted_ = SortedUserList(M());
+  sorted_ = SortedUserList(office_);
   for (const NameEntry& u : sorted_) lstUsers->addItem(FromModel(u.name));
 }
 
@@ -43,7 +45,7 @@ void frmEditAllPwd::cmdChange_Click() {
     MsgBox("No users selected!");
     return;
   }
-  M().TargetUser = static_cast<int16_t>(sorted_[static_cast<size_t>(row)].index);
+  session_.TargetUser = static_cast<int16_t>(sorted_[static_cast<size_t>(row)].index);
   HideForm(FormId::frmEditAllPwd);
   ShowForm(FormId::frmEditOwnPwd);
 }
@@ -61,7 +63,7 @@ void frmEditAllPwd::SelectUser(int index) {
 void frmEditAllPwd::cmdOK_Click() {
   // The passwords set here, over what other desks saved; a cancelled wait
   // for the lock keeps the window open.
-  if (!SaveOwnChanges(kOwnPasswords)) return;
+  if (!SaveOwnChanges(office_, session_, kOwnPasswords)) return;
   UnloadForm(FormId::frmEditAllPwd);
   ShowForm(FormId::frmMain);
 }

@@ -7,6 +7,8 @@
 
 #include "access/login.h"
 #include "platform/qt_forms.h"
+#include "store/office.h"
+#include "store/session.h"
 
 class QListWidget;
 class QPushButton;
@@ -16,7 +18,7 @@ namespace tavrin {
 class frmEditAllPwd : public Form {
   Q_OBJECT
  public:
-  frmEditAllPwd();
+  frmEditAllPwd(Office& office, Session& session);
   void FormLoad() override;
 
   void cmdChange_Click();
@@ -31,6 +33,10 @@ class frmEditAllPwd : public Form {
  private:
   // Row p of lstUsers shows sorted_[p]: the same order as the login list.
   std::vector<NameEntry> sorted_;
+
+  // The office and session this window works on, given by its factory.
+  Office& office_;
+  Session& session_;
 };
 
 }  // namespace tavrin

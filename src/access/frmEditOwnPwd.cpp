@@ -10,7 +10,8 @@
 #include "access/password_change.h"
 #include "platform/qt_controls.h"
 #include "platform/qt_text.h"
-#include "store/model.h"
+#include "store/office.h"
+#include "store/session.h"
 
 namespace tavrin {
 namespace {
@@ -26,7 +27,8 @@ QLineEdit* MakePasswordBox(QWidget* parent, const char* name, int top) {
 
 }  // namespace
 
-frmEditOwnPwd::frmEditOwnPwd() : Form(FormId::frmEditOwnPwd) {
+frmEditOwnPwd::frmEditOwnPwd(Office& office, Session& session)
+    : Form(FormId::frmEditOwnPwd), office_(office), session_(session) {
   setWindowTitle(QStringLiteral("Change Password"));
   // The labels are wide enough for "Confirm New Password :"; the boxes and
   // Cancel stand to their right, and the window is wider by as much.
@@ -52,13 +54,12 @@ frmEditOwnPwd::frmEditOwnPwd() : Form(FormId::frmEditOwnPwd) {
 }
 
 void frmEditOwnPwd::FormLoad() {
-  const Model& m = M();
-  Label1->setText(QString::fromStdString(OldPasswordCaption(m)));
-  const bool newUser = PasswordModeOf(m) == PasswordMode::NewUserFirstPassword;
+  Label1->setText(QString::fromStdString(OldPasswordCaption(session_)));
+  const bool newUser = PasswordModeOf(session_) == PasswordMode::NewUserFirstPassword;
   txtOld->setEnabled(!newUser);
   Label1->setEnabled(!newUser);
   cmdCancel->setEnabled(!newUser);
-  const std::string owner = PasswordOwnerName(m);
+  const std::string owner = PasswordOwnerName(office_, session_);
   if (!owner.empty()) {
     // A name too long for the line ends in "…"; the whole line is its tip.
     const QString line = QStringLiteral("Password for: ") + FromModel(owner);
@@ -89,7 +90,7 @@ bool frmEditOwnPwd::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void frmEditOwnPwd::cmdOk_Click() {
-  switch (ChangePassword(ToModel(txtOld->text()), ToModel(txtNew1->text()), ToModel(txtNew2->text()))) {
+  switch (ChangePassword(office_, session_, ToModel(txtOld->text()), ToModel(txtNew1->text()), ToModel(txtNew2->text()))) {
     case PasswordOutcome::OldPasswordIncorrect:
       // The windows hidden under this one stay loaded and hidden.
       UnloadForm(FormId::frmEditOwnPwd);
@@ -119,7 +120,7 @@ void frmEditOwnPwd::cmdOk_Click() {
 void frmEditOwnPwd::cmdCancel_Click() {
   if (!cmdCancel->isEnabled()) return;  // a new user's first password cannot be skipped
   UnloadForm(FormId::frmEditOwnPwd);
-  ShowForm(CancelReturnsToPasswordEditor(M()) ? FormId::frmEditAllPwd : FormId::frmMain);
+  ShowForm(CancelReturnsToPasswordEditor(session_) ? FormId::frmEditAllPwd : FormId::frmMain);
 }
 
 }  // namespace tavrin

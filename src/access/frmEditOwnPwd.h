@@ -4,6 +4,8 @@
 #pragma once
 
 #include "platform/qt_forms.h"
+#include "store/office.h"
+#include "store/session.h"
 
 class QLabel;
 class QLineEdit;
@@ -14,7 +16,7 @@ namespace tavrin {
 class frmEditOwnPwd : public Form {
   Q_OBJECT
  public:
-  frmEditOwnPwd();
+  frmEditOwnPwd(Office& office, Session& session);
   void FormLoad() override;
 
   void cmdOk_Click();
@@ -35,6 +37,10 @@ class frmEditOwnPwd : public Form {
  protected:
   // Enter in the three boxes.
   bool eventFilter(QObject* watched, QEvent* event) override;
+
+  // The office and session this window works on, given by its factory.
+  Office& office_;
+  Session& session_;
 };
 
 }  // namespace tavrin

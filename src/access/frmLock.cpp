@@ -14,7 +14,8 @@
 #include "platform/qt_controls.h"
 #include "platform/qt_text.h"
 #include "platform/seams.h"
-#include "store/model.h"
+#include "store/office.h"
+#include "store/session.h"
 
 namespace tavrin {
 namespace {
@@ -48,7 +49,8 @@ constexpr const char* kAutoOnFrame = "#16407e";
 
 }  // namespace
 
-frmLock::frmLock() : Form(FormId::frmLock) {
+frmLock::frmLock(Office& office, Session& session)
+    : Form(FormId::frmLock), office_(office), session_(session) {
   // The one window with a close button (and no other): a desk that waits
   // here may give up.
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
@@ -101,9 +103,9 @@ frmLock::frmLock() : Form(FormId::frmLock) {
 }
 
 void frmLock::FormLoad() {
-  TryTakeLock();
+  TryTakeLock(office_, session_);
   // The hand-over runs from the event loop once loading is over, never from here.
-  if (HoldsLock(M())) {
+  if (session_.HaveLock) {
     Timer1->start();
     return;
   }
@@ -118,14 +120,14 @@ void frmLock::ShowHolder() { lblHolder->setText(FromModel(CurrentHolderLine()));
 
 void frmLock::cmdView_Click() {
   // Not while the hand-over to the real login is under way, nor twice.
-  if (HoldsLock(M()) || IsViewOnly(M())) return;
-  M().ViewOnly = -1;
+  if (session_.HaveLock || session_.ViewOnly) return;
+  session_.ViewOnly = true;
   cmdView->setEnabled(false);
   ShowForm(FormId::frmLogin);
 }
 
-void frmLock::ViewOnlyEnded() {
-  M().ViewOnly = 0;
+void frmLock::ViewOnlyEnded(Session& session) {
+  session.ViewOnly = false;
   auto* lock = FindFormAs<frmLock>(FormId::frmLock);
   if (!lock) return;
   lock->cmdView->setEnabled(true);
@@ -135,19 +137,19 @@ void frmLock::ViewOnlyEnded() {
 
 void frmLock::Timer1_Timer() {
   Timer1->stop();
-  if (IsViewOnly(M())) {
+  if (session_.ViewOnly) {
     // The lock is ours now: the windows that only looked give way to the
     // login that works on the data.
     for (FormId id : {FormId::frmBoard, FormId::frmView, FormId::frmMain, FormId::frmLogin}) UnloadForm(id);
-    M().ViewOnly = 0;
+    session_.ViewOnly = false;
   }
   UnloadForm(FormId::frmLock);
   ShowForm(FormId::frmLogin);
 }
 
 void frmLock::cmdLock_Click() {
-  TryTakeLock();
-  if (HoldsLock(M())) {
+  TryTakeLock(office_, session_);
+  if (session_.HaveLock) {
     Timer1->start();
     return;
   }
@@ -173,8 +175,8 @@ void frmLock::chkAuto_Click() {
 
 void frmLock::Timer2_Timer() {
   Timer2->stop();
-  TryTakeLock();
-  if (HoldsLock(M())) {
+  TryTakeLock(office_, session_);
+  if (session_.HaveLock) {
     Timer1->start();
   } else {
     ShowHolder();

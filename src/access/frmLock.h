@@ -4,6 +4,8 @@
 #pragma once
 
 #include "platform/qt_forms.h"
+#include "store/office.h"
+#include "store/session.h"
 
 class QCloseEvent;
 class QEvent;
@@ -16,7 +18,7 @@ namespace tavrin {
 class frmLock final : public Form {
   Q_OBJECT
  public:
-  frmLock();
+  frmLock(Office& office, Session& session);
 
   void FormLoad() override;
 
@@ -30,7 +32,7 @@ class frmLock final : public Form {
   void ShowHolder();
   // Back from looking only (a Logout, or data that could not be read): the
   // lock window is the one to use again.
-  static void ViewOnlyEnded();
+  static void ViewOnlyEnded(Session& session);
 
   QPushButton* cmdLock;
   QPushButton* chkAuto;  // a check box drawn as a toggle button
@@ -44,6 +46,10 @@ class frmLock final : public Form {
  protected:
   void changeEvent(QEvent* e) override;
   void closeEvent(QCloseEvent* e) override;
+
+  // The office and session this window works on, given by its factory.
+  Office& office_;
+  Session& session_;
 };
 
 }  // namespace tavrin

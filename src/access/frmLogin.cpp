@@ -11,8 +11,9 @@
 #include "platform/qt_controls.h"
 #include "platform/qt_text.h"
 #include "platform/seams.h"
-#include "store/list_files.h"
-#include "store/model.h"
+#include "store/list_storage.h"
+#include "store/office.h"
+#include "store/session.h"
 #include "store/view_data.h"
 
 namespace tavrin {
@@ -36,7 +37,8 @@ void OfferToChangeInitialPassword() {
 
 }  // namespace
 
-frmLogin::frmLogin() : Form(FormId::frmLogin) {
+frmLogin::frmLogin(Office& office, Session& session)
+    : Form(FormId::frmLogin), office_(office), session_(session) {
   setWindowTitle(QStringLiteral("Login"));
   SetSizeTwips(3750, 1545);
   setFixedSize(size());
@@ -69,28 +71,28 @@ frmLogin::frmLogin() : Form(FormId::frmLogin) {
 }
 
 void frmLogin::FormLoad() {
-  if (IsViewOnly(M())) {
+  if (session_.ViewOnly) {
     // Looking only: the files as they are, read as one set, and nothing asked
     // or created when they cannot be read.
     setWindowTitle(QStringLiteral("Login (view only)"));
     std::string error;
-    if (!LoadViewData(M(), error)) {
+    if (!LoadViewData(office_, error)) {
       MsgBox("The data files cannot be read just now:\r\n" + error, Buttons::Ok, Icon::Exclamation, "Login");
       UnloadForm(FormId::frmLogin);
-      frmLock::ViewOnlyEnded();
+      frmLock::ViewOnlyEnded(session_);
       return;
     }
   } else {
-    LoadPasswords();
-    LoadUsers();
+    LoadPasswords(office_, session_);
+    LoadUsers(office_, session_);
   }
   filling_ = true;
-  sorted_ = SortedUserList(M());
+  sorted_ = SortedUserList(office_);
   cmbUsers->clear();
   for (const NameEntry& e : sorted_) cmbUsers->addItem(FromModel(e.name));
   // The name that last logged in at this desk, while it is still a user here;
   // otherwise the first entry.
-  cmbUsers->setCurrentIndex(PositionOfPerson(sorted_, M(), LastLoginKey()));
+  cmbUsers->setCurrentIndex(PositionOfPerson(sorted_, office_, LastLoginKey()));
   cmbUsers_Click();  // as the selection of the first entry does; nothing while filling
   filling_ = false;
 }
@@ -110,11 +112,11 @@ void frmLogin::cmdOK_Click() {
   if (p < 0 || p >= static_cast<int>(sorted_.size())) return;
   const int index = sorted_[static_cast<size_t>(p)].index;
   std::string typed = ToModel(txtPassword->text());
-  const bool viewOnly = IsViewOnly(M());
-  const bool ok = viewOnly ? CheckPasswordOnly(index, typed) : AttemptLogin(index, typed);
+  const bool viewOnly = session_.ViewOnly;
+  const bool ok = viewOnly ? CheckPasswordOnly(office_, session_, index, typed) : AttemptLogin(office_, session_, index, typed);
   const bool initialAdmin = ok && !viewOnly && IsInitialAdminLogin(index, typed);
   typed.assign(typed.size(), '\0');
-  if (ok) RememberLastLogin(PersonKeyOf(M(), index));
+  if (ok) RememberLastLogin(PersonKeyOf(office_, index));
   if (ok && viewOnly) {
     txtPassword->clear();
     UnloadForm(FormId::frmLogin);
@@ -124,7 +126,7 @@ void frmLogin::cmdOK_Click() {
   if (ok) {
     txtPassword->clear();
     UnloadForm(FormId::frmLogin);  // deleted once control is back in the event loop
-    LoadDataAfterLogin();
+    LoadDataAfterLogin(office_, session_);
     ShowForm(FormId::frmMain);
     if (initialAdmin) OfferToChangeInitialPassword();  // this window may be gone by now
     return;

@@ -6,6 +6,8 @@
 
 #include "access/login.h"
 #include "platform/qt_forms.h"
+#include "store/office.h"
+#include "store/session.h"
 
 class QComboBox;
 class QLabel;
@@ -17,7 +19,7 @@ namespace tavrin {
 class frmLogin final : public Form {
   Q_OBJECT
  public:
-  frmLogin();
+  frmLogin(Office& office, Session& session);
 
   void FormLoad() override;
 
@@ -39,6 +41,10 @@ class frmLogin final : public Form {
 
   std::vector<NameEntry> sorted_;
   bool filling_ = false;
+
+  // The office and session this window works on, given by its factory.
+  Office& office_;
+  Session& session_;
 };
 
 }  // namespace tavrin

@@ -1,14 +1,10 @@
 #include "access/holder_line.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
 #include <vector>
 
 #include "base/calendar.h"
+#include "platform/file_system.h"
 #include "store/file_paths.h"
 
 namespace tavrin {
@@ -128,45 +124,20 @@ std::optional<LogHolder> FindLogHolder(std::string_view text, bool partial) {
   return std::nullopt;
 }
 
-std::optional<std::string> ReadLogTail(const std::string& path, size_t limit, bool& partial) {
-  partial = false;
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) return std::nullopt;
-  std::optional<std::string> out;
-  struct stat st{};
-  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= 0) {
-    const auto size = static_cast<uint64_t>(st.st_size);
-    const uint64_t from = size > limit ? size - limit : 0;
-    std::string buf(static_cast<size_t>(size - from), '\0');
-    size_t got = 0;
-    while (got < buf.size()) {
-      const ssize_t n = ::pread(fd, buf.data() + got, buf.size() - got, static_cast<off_t>(from + got));
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) break;  // the file shrank meanwhile: what was read is still the log's end
-      got += static_cast<size_t>(n);
-    }
-    buf.resize(got);
-    partial = from > 0;
-    out = std::move(buf);
-  }
-  ::close(fd);
-  return out;
-}
-
 std::string HolderLineText(const std::optional<LogHolder>& holder) {
   if (!holder) return "In use by another desk";
-  static const char* const kAbbrevs[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
   const int seconds = holder->since.seconds;
   char time[8];
   std::snprintf(time, sizeof time, "%02d:%02d", seconds / 3600 % 24, seconds / 60 % 60);
-  return "In use by " + holder->user + " since " + time + " on " + kAbbrevs[Weekday(holder->since.day) - 1] + " " +
+  return "In use by " + holder->user + " since " + time + " on " + std::string(WeekdayAbbrev(holder->since.day)) + " " +
          ShortDate(holder->since.day);
 }
 
 std::string CurrentHolderLine() {
   bool partial = false;
-  const std::optional<std::string> tail = ReadLogTail(LoginLogPath(), kHolderLogTail, partial);
-  return HolderLineText(tail ? FindLogHolder(*tail, partial) : std::nullopt);
+  std::string tail;
+  if (!Files().ReadTail(LoginLogPath(), tail, kHolderLogTail, partial).ok()) return HolderLineText(std::nullopt);
+  return HolderLineText(FindLogHolder(tail, partial));
 }
 
 }  // namespace tavrin

@@ -25,11 +25,6 @@ struct LogHolder {
 // are passed over; a newest open login that cannot be read answers nothing.
 std::optional<LogHolder> FindLogHolder(std::string_view tail, bool partial);
 
-// At most the last `limit` bytes of the file at path, read without following a
-// symbolic link or blocking on anything that is not a regular file. Nothing
-// when it cannot be read. `partial` tells whether the file is longer.
-std::optional<std::string> ReadLogTail(const std::string& path, size_t limit, bool& partial);
-
 // "In use by Ann since 09:12 on Tue 17/12/2026", or "In use by another desk"
 // when the log tells nothing. Windows-1252 like the names it holds.
 std::string HolderLineText(const std::optional<LogHolder>& holder);

@@ -6,33 +6,37 @@
 #include "platform/file_system.h"
 
 #include "platform/file_system.h"
+#include "platform/seams.h"
 #include "platform/settings.h"
 #include "store/file_paths.h"
 #include "store/file_errors.h"
-#include "store/model.h"
+#include "store/office.h"
+#include "store/session.h"
 #include "base/text.h"
 #include "store/whole_set.h"
 
 namespace tavrin {
 
-void TryTakeLock() {
-  Model& m = M();
-  if (HoldsLock(m)) return;
+void TryTakeLock(Office& office, Session& session) {
+  if (session.HaveLock) return;
   const std::string path = LockPath();
   const FileStatus s = Files().TakeLock(path);
   if (s.ok()) {
-    m.HaveLock = -1;
+    session.HaveLock = true;
     // A save cut short is finished before anything is read or written.
-    std::string failed;
-    const FileStatus settled = SettleDataFolder(DataFolder(), failed);
-    if (!settled.ok()) FatalFileError(failed, settled);
+    std::string failed, said;
+    const FileStatus settled = SettleDataFolder(DataFolder(), failed, &said);
+    if (!settled.ok()) FatalFileError(office, session, failed, settled);
+    // What was done about a save cut short is told: a dropped one is a save
+    // that somebody will miss.
+    if (!said.empty()) MsgBox("Tavrin " + said + ".", Buttons::Ok, Icon::Information);
     return;
   }
   if (s.fault == FileFault::InUse) {
-    m.HaveLock = 0;  // another instance works on the data: wait quietly
+    session.HaveLock = false;  // another instance works on the data: wait quietly
     return;
   }
-  FatalFileError(path, s);
+  FatalFileError(office, session, path, s);
 }
 
 namespace {
@@ -100,8 +104,9 @@ std::optional<LogHolder> CurrentLockHolder() {
       if (auto holder = ParseLockHolderNote(note)) return holder;
   }
   bool partial = false;
-  const std::optional<std::string> tail = ReadLogTail(LoginLogPath(), kHolderLogTail, partial);
-  return tail ? FindLogHolder(*tail, partial) : std::nullopt;
+  std::string tail;
+  if (!Files().ReadTail(LoginLogPath(), tail, kHolderLogTail, partial).ok()) return std::nullopt;
+  return FindLogHolder(tail, partial);
 }
 
 std::string CurrentLockHolderLine() { return HolderLineText(CurrentLockHolder()); }

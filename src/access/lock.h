@@ -9,13 +9,15 @@
 
 #include "access/holder_line.h"
 #include "platform/seams.h"
+#include "store/office.h"
+#include "store/session.h"
 
 namespace tavrin {
 
-// Takes the lock unless it is held already; the outcome is HaveLock (-1 held,
-// 0 not). Another process holding the lock leaves HaveLock at 0 and says
+// Takes the lock for the session unless it is held already; the outcome is HaveLock. Another
+// process holding the lock leaves HaveLock false and says
 // nothing; any other failure is a fatal file error on Lock.Dat.
-void TryTakeLock();
+void TryTakeLock(Office& office, Session& session);
 
 // Interval of the lock window's automatic retries in milliseconds: 60000. The
 // program never changes it; the test build of the program shortens it when

@@ -3,42 +3,41 @@
 #include "access/password_hash.h"
 #include "platform/seams.h"
 #include "store/desk_save.h"
-#include "store/list_files.h"
+#include "store/list_storage.h"
 
 namespace tavrin {
 
-PasswordMode PasswordModeOf(const Model& m) {
-  if (InNewUserMode(m)) return PasswordMode::NewUserFirstPassword;
-  if (IsAdminSession(m)) return PasswordMode::AdminSetsPassword;
+PasswordMode PasswordModeOf(const Session& s) {
+  if (s.NewUserMode) return PasswordMode::NewUserFirstPassword;
+  if (s.IsAdmin) return PasswordMode::AdminSetsPassword;
   return PasswordMode::OwnPassword;
 }
 
-std::string OldPasswordCaption(const Model& m) {
-  return IsAdminSession(m) ? "Admin Password" : "Old Password :";
+std::string OldPasswordCaption(const Session& s) {
+  return s.IsAdmin ? "Admin Password" : "Old Password :";
 }
 
-std::string PasswordOwnerName(const Model& m) {
-  switch (PasswordModeOf(m)) {
+std::string PasswordOwnerName(const Office& m, const Session& session) {
+  switch (PasswordModeOf(session)) {
     case PasswordMode::NewUserFirstPassword:
-      return m.NewUserName;
+      return session.NewUserName;
     case PasswordMode::AdminSetsPassword:
-      if (m.TargetUser < 0 || m.TargetUser > m.UserCount || m.TargetUser > kMaxIndex) return {};
-      return m.UserNames[static_cast<size_t>(m.TargetUser)];
+      if (session.TargetUser < 0 || session.TargetUser > m.UserCount || session.TargetUser > kMaxIndex) return {};
+      return m.UserNames[static_cast<size_t>(session.TargetUser)];
     case PasswordMode::OwnPassword:
       break;
   }
   return {};
 }
 
-PasswordOutcome ChangePassword(std::string_view oldPassword, std::string_view newPassword,
+PasswordOutcome ChangePassword(Office& m, Session& session, std::string_view oldPassword, std::string_view newPassword,
                                std::string_view confirmPassword) {
-  Model& m = M();
-  const PasswordMode mode = PasswordModeOf(m);
+  const PasswordMode mode = PasswordModeOf(session);
 
   // The logged-in user confirms with his own password: for the administrator
   // that is the administrator's, whoever's password is being set.
   if (mode != PasswordMode::NewUserFirstPassword &&
-      !PasswordMatches(oldPassword, m.Passwords.at(static_cast<size_t>(m.CurrentUser)))) {
+      !PasswordMatches(oldPassword, m.Passwords.at(static_cast<size_t>(session.CurrentUser)))) {
     MsgBox("Old Password Incorrect!");
     return PasswordOutcome::OldPasswordIncorrect;
   }
@@ -50,23 +49,23 @@ PasswordOutcome ChangePassword(std::string_view oldPassword, std::string_view ne
 
   switch (mode) {
     case PasswordMode::NewUserFirstPassword:
-      m.Passwords.at(static_cast<size_t>(m.TargetUser)) = HashPassword(newPassword);
-      m.NewUserMode = 0;
-      m.NewUserName.clear();
+      m.Passwords.at(static_cast<size_t>(session.TargetUser)) = HashPassword(newPassword);
+      session.NewUserMode = false;
+      session.NewUserName.clear();
       return PasswordOutcome::BackToSetup;
     case PasswordMode::AdminSetsPassword:
-      m.Passwords.at(static_cast<size_t>(m.TargetUser)) = HashPassword(newPassword);
+      m.Passwords.at(static_cast<size_t>(session.TargetUser)) = HashPassword(newPassword);
       return PasswordOutcome::BackToPasswordEditor;
     case PasswordMode::OwnPassword:
       break;
   }
-  m.Passwords.at(static_cast<size_t>(m.CurrentUser)) = HashPassword(newPassword);
+  m.Passwords.at(static_cast<size_t>(session.CurrentUser)) = HashPassword(newPassword);
   // Pass.Dat with this password changed, over what other desks saved. A
   // cancelled wait leaves it to be saved with this desk's next save.
-  SaveOwnChanges(kOwnPasswords);
+  SaveOwnChanges(m, session, kOwnPasswords);
   return PasswordOutcome::BackToMainMenu;
 }
 
-bool CancelReturnsToPasswordEditor(const Model& m) { return IsAdminSession(m); }
+bool CancelReturnsToPasswordEditor(const Session& s) { return s.IsAdmin; }
 
 }  // namespace tavrin

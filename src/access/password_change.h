@@ -5,7 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "store/model.h"
+#include "store/office.h"
+#include "store/session.h"
 
 namespace tavrin {
 
@@ -16,35 +17,35 @@ enum class PasswordMode {
 };
 
 // Decided when the window acts, from NewUserMode and IsAdmin of that moment.
-PasswordMode PasswordModeOf(const Model& m);
+PasswordMode PasswordModeOf(const Session& s);
 
 // Caption of the label of the old-password box.
-std::string OldPasswordCaption(const Model& m);
+std::string OldPasswordCaption(const Session& s);
 
 // The name of the user whose password the window sets, for the line that
 // names him: the new user's, or the user the administrator picked. Empty for
 // one's own password.
-std::string PasswordOwnerName(const Model& m);
+std::string PasswordOwnerName(const Office& m, const Session& session);
 
 // Where the password window goes after its Ok.
 enum class PasswordOutcome {
   OldPasswordIncorrect,  // unload, then the login window; nothing changed or saved
   NewPasswordsDiffer,    // all three boxes emptied; the window stays
-  BackToSetup,           // a new user's first password is in the model
+  BackToSetup,           // a new user's first password is in the office
   BackToPasswordEditor,  // the administrator set TargetUser's password (saved later)
-  BackToMainMenu,        // the user's own password is in the model and in Pass.Dat
+  BackToMainMenu,        // the user's own password is in the office and in Pass.Dat
 };
 
-// Ok of the password window, on the program's model: checks the old password
+// Ok of the password window, on the office and session it works on: checks the old password
 // (the administrator confirms with his own; a new user is not asked), compares
 // the two new entries, says so in message boxes, and stores the hash of the new
 // password according to the mode; the own-password mode saves Pass.Dat at once
-// and the new-user mode returns NewUserMode to 0.
-PasswordOutcome ChangePassword(std::string_view oldPassword, std::string_view newPassword,
+// and the new-user mode ends the new-user mode.
+PasswordOutcome ChangePassword(Office& office, Session& session, std::string_view oldPassword, std::string_view newPassword,
                                std::string_view confirmPassword);
 
 // Cancel of the password window returns to the administrator's editor when the
 // administrator is logged in, otherwise to the main menu.
-bool CancelReturnsToPasswordEditor(const Model& m);
+bool CancelReturnsToPasswordEditor(const Session& s);
 
 }  // namespace tavrin

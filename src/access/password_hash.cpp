@@ -17,7 +17,7 @@
 
 #include "platform/seams.h"
 #include "store/file_paths.h"
-#include "store/file_policy.h"
+#include "store/progress_ticker.h"
 
 namespace tavrin {
 namespace {
@@ -100,7 +100,7 @@ bool PasswordMatches(std::string_view typed, std::string& stored) {
   return true;
 }
 
-void SealPasswords(Model& m) {
+void SealPasswords(Office& m) {
   std::vector<size_t> clear;
   for (int i = 0; i <= m.UserCount && i < kSlots; ++i)
     if (!IsPasswordHash(m.Passwords[static_cast<size_t>(i)])) clear.push_back(static_cast<size_t>(i));

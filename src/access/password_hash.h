@@ -1,4 +1,4 @@
-// Passwords are kept as salted, slow hashes (Argon2id) in the model and in
+// Passwords are kept as salted, slow hashes (Argon2id) in the office and in
 // Pass.Dat. A stored value that is not such a hash is a password written in the
 // clear by an earlier version; it still matches by exact comparison, and
 // SealPasswords replaces it by its hash.
@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "store/model.h"
+#include "store/office.h"
 
 namespace tavrin {
 
@@ -20,8 +20,8 @@ std::string HashPassword(std::string_view password);
 // stored value that matches is replaced by its hash in place, and so is a hash
 // made at a lower cost than the program's (never in fast test hashing).
 bool PasswordMatches(std::string_view typed, std::string& stored);
-// Replaces every clear password 0..UserCount of the model by its hash.
-void SealPasswords(Model& m);
+// Replaces every clear password 0..UserCount of the office by its hash.
+void SealPasswords(Office& m);
 // `after` is only `before`, a clear password, sealed as its hash.
 bool IsSealOf(const std::string& before, const std::string& after);
 // Installs SealPasswords as the store's password sealer, and IsSealOf as the

@@ -5,7 +5,6 @@
 #include "store/file_policy.h"
 #include "store/file_paths.h"
 #include "store/file_errors.h"
-#include "store/model.h"
 #include "base/text.h"
 
 namespace tavrin {
@@ -14,10 +13,9 @@ namespace {
 // The exit code of a run ended by a declined retry prompt, as for the data files.
 constexpr int kExitOnFileFailure = 1;
 
-std::string CurrentUserName() {
-  const Model& m = M();
-  if (m.CurrentUser < 0 || m.CurrentUser > kMaxIndex) return {};
-  return m.UserNames[static_cast<size_t>(m.CurrentUser)];
+std::string CurrentUserName(const Office& office, const Session& session) {
+  if (session.CurrentUser < 0 || session.CurrentUser > kMaxIndex) return {};
+  return office.UserNames[static_cast<size_t>(session.CurrentUser)];
 }
 
 }  // namespace
@@ -55,25 +53,32 @@ std::string ExitText(const DateTime& when, int sessionId, std::string_view user)
   return s;
 }
 
-void AppendToSessionLog(std::string_view text) {
+void AppendToSessionLog(Office& office, const Session& session, std::string_view text) {
   const std::string path = LoginLogPath();
-  CheckLockBeforeWriting();
+  CheckLockBeforeWriting(office, session);
   for (;;) {
     const FileStatus s = Files().Append(path, text);
     if (s.ok()) return;
-    if (s.fault != FileFault::InUse) FatalFileError(path, s);
+    if (s.fault != FileFault::InUse) FatalFileError(office, session, path, s);
     if (!AskRetryPermissionDenied(path)) EndProgram(kExitOnFileFailure);
   }
 }
 
-void WriteLoginAttemptStart() {
-  AppendToSessionLog(LoginAttemptText(Now(), M().SessionId, CurrentUserName()));
+void WriteLoginAttemptStart(Office& office, const Session& session) {
+  AppendToSessionLog(office, session,
+                     LoginAttemptText(Now(), session.SessionId, CurrentUserName(office, session)));
 }
 
-void WriteLoginResult(bool successful) { AppendToSessionLog(LoginResultText(successful)); }
+void WriteLoginResult(Office& office, const Session& session, bool successful) {
+  AppendToSessionLog(office, session, LoginResultText(successful));
+}
 
-void WriteLogoutEntry() { AppendToSessionLog(LogoutText(Now(), M().SessionId, CurrentUserName())); }
+void WriteLogoutEntry(Office& office, const Session& session) {
+  AppendToSessionLog(office, session, LogoutText(Now(), session.SessionId, CurrentUserName(office, session)));
+}
 
-void WriteExitEntry() { AppendToSessionLog(ExitText(Now(), M().SessionId, CurrentUserName())); }
+void WriteExitEntry(Office& office, const Session& session) {
+  AppendToSessionLog(office, session, ExitText(Now(), session.SessionId, CurrentUserName(office, session)));
+}
 
 }  // namespace tavrin

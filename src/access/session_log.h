@@ -10,6 +10,8 @@
 #include <string_view>
 
 #include "platform/seams.h"
+#include "store/office.h"
+#include "store/session.h"
 
 namespace tavrin {
 
@@ -27,12 +29,13 @@ std::string ExitText(const DateTime& when, int sessionId, std::string_view user)
 // Appends text to Login.Dat (created when missing). The log in use by another
 // process asks whether to retry (No ends the program at once); any other
 // failure is a fatal file error on Login.Dat.
-void AppendToSessionLog(std::string_view text);
+// A failure offers the recovery copies of the office.
+void AppendToSessionLog(Office& office, const Session& session, std::string_view text);
 
-// The entries of the current user of the model, stamped now.
-void WriteLoginAttemptStart();
-void WriteLoginResult(bool successful);
-void WriteLogoutEntry();
-void WriteExitEntry();
+// The entries of the session's current user, stamped now.
+void WriteLoginAttemptStart(Office& office, const Session& session);
+void WriteLoginResult(Office& office, const Session& session, bool successful);
+void WriteLogoutEntry(Office& office, const Session& session);
+void WriteExitEntry(Office& office, const Session& session);
 
 }  // namespace tavrin

@@ -53,6 +53,10 @@ int Weekday(int64_t days) {
   return static_cast<int>(r) + 1;
 }
 
+std::string_view WeekdayName(int64_t date) { return kWeekdayNames[static_cast<size_t>(Weekday(date) - 1)]; }
+
+std::string_view WeekdayAbbrev(int64_t date) { return WeekdayName(date).substr(0, 3); }
+
 int64_t WorkingDayWalk::Next() {
   int64_t candidate = start_ + next_ + skip_;
   if (Weekday(candidate) == 7) {

@@ -4,8 +4,10 @@
 // fixed, whatever the machine's locale.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 
 namespace tavrin {
@@ -33,6 +35,14 @@ int DaysInMonth(int64_t year, int month);
 
 // Day of the week with Sunday = 1 .. Saturday = 7.
 int Weekday(int64_t days);
+
+// The names of the days of the week, Sunday first: kWeekdayNames[Weekday - 1].
+inline constexpr std::array<std::string_view, 7> kWeekdayNames = {"Sunday",   "Monday", "Tuesday", "Wednesday",
+                                                                  "Thursday", "Friday", "Saturday"};
+// "Sunday" .. "Saturday", the day of the week of `date`.
+std::string_view WeekdayName(int64_t date);
+// "Sun" .. "Sat": the first three letters of the name.
+std::string_view WeekdayAbbrev(int64_t date);
 
 // The working-day calendar: the date of day index d (0..999) for a start date.
 // Only Saturdays are skipped (to the Monday); a Sunday can only be day 0.

@@ -19,7 +19,7 @@ bool NameOrderLess(std::string_view a, int indexA, std::string_view b, int index
 
 // The indexes first..last of `names` in the order of NameOrderLess. An empty
 // range (last < first) gives an empty list; indexes outside `names` (0..99 for
-// the model's lists) are skipped.
+// the office's lists) are skipped.
 std::vector<int16_t> SortIndexesByName(std::span<const std::string> names, int first, int last);
 
 }  // namespace tavrin

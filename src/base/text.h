@@ -1,4 +1,4 @@
-// Text helpers: the single-byte code page of the model (Windows-1252) against
+// Text helpers: the single-byte code page of the office (Windows-1252) against
 // UTF-8, and reading numbers out of stored text.
 #pragma once
 
@@ -28,7 +28,7 @@ std::optional<int64_t> WholeNumber(std::string_view text, int64_t lo, int64_t hi
 
 // Text from the data folder on its way to a log line, a message or a
 // terminal: every control character becomes "?", so that it can neither start
-// a new line nor send an escape sequence. Cp1252Printable takes the model's
+// a new line nor send an escape sequence. Cp1252Printable takes the office's
 // bytes (C0 controls, DEL and the five codes that stand for C1 controls);
 // Utf8Printable takes UTF-8 (C0 controls, DEL, U+0080..U+009F), keeping line
 // feeds and tabs when keepLines is true.

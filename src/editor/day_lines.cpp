@@ -44,9 +44,9 @@ LocationPositions MapLocations(const std::array<std::string, kSlots>& locations,
   return map;
 }
 
-std::string MakeDayPrefix(int64_t date, const std::array<std::string, 8>& dayAbbrevs, std::string_view tab) {
-  std::string prefix = dayAbbrevs[static_cast<size_t>(Weekday(date))];
-  prefix += tab;
+std::string MakeDayPrefix(int64_t date) {
+  std::string prefix(WeekdayAbbrev(date));
+  prefix += '\t';
   prefix += ' ';
   prefix += ShortDate(date);
   return prefix;
@@ -63,7 +63,7 @@ void AppendLocationParts(std::string& line, int am, int pm, const std::array<std
   }
 }
 
-void TimetableEdit::Load(const Model& m, int targetUser) {
+void TimetableEdit::Load(const Office& m, int targetUser) {
   target_ = InSlots(targetUser) ? targetUser : -1;
   if (target_ >= 0) {
     dayEntries_ = m.TimeTable[static_cast<size_t>(target_)];
@@ -82,7 +82,7 @@ void TimetableEdit::Load(const Model& m, int targetUser) {
   WorkingDayWalk walk(m.StartDate);
   for (int d = 0; d < kDays; ++d) {
     dates_.push_back(walk.Next());
-    std::string line = MakeDayPrefix(dates_.back(), m.DayAbbrevs, m.TabChar);
+    std::string line = MakeDayPrefix(dates_.back());
     prefixLength_.push_back(line.size());
     AppendLocationParts(line, dayEntries_[d][kAM], dayEntries_[d][kPM], locations_);
     lines_.push_back(std::move(line));
@@ -251,7 +251,7 @@ TimetableEdit::BulkChange TimetableEdit::CopyWeek(int d, int64_t until) {
   return r;
 }
 
-void TimetableEdit::WriteBack(Model& m) const {
+void TimetableEdit::WriteBack(Office& m) const {
   if (target_ < 0) return;
   m.TimeTable[static_cast<size_t>(target_)] = dayEntries_;
 }

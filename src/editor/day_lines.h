@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "store/model.h"
+#include "store/office.h"
 #include "base/name_order.h"
 
 namespace tavrin {
@@ -51,7 +51,7 @@ LocationPositions MapLocations(const std::array<std::string, kSlots>& locations,
 
 // The day prefix: the weekday's abbreviation, a tab, one space and the date
 // "dd/mm/yyyy" (15 characters for every year of four digits).
-std::string MakeDayPrefix(int64_t date, const std::array<std::string, 8>& dayAbbrevs, std::string_view tab);
+std::string MakeDayPrefix(int64_t date);
 // The part after the prefix: " : AM " and the AM location when am > 0, then
 // " : PM " and the PM location when pm > 0.
 void AppendLocationParts(std::string& line, int am, int pm, const std::array<std::string, kSlots>& locations);
@@ -63,7 +63,7 @@ class TimetableEdit {
   // The editor's load step: copies the row of targetUser (an index outside
   // 0..99 gives an empty row that is never written back), maps the locations
   // and builds the 1000 day lines in one walk over the working days.
-  void Load(const Model& m, int targetUser);
+  void Load(const Office& m, int targetUser);
 
   const TimeTableRow& DayEntries() const { return dayEntries_; }
   const LocationPositions& Positions() const { return positions_; }
@@ -138,7 +138,7 @@ class TimetableEdit {
   BulkChange CopyWeek(int d, int64_t until);
 
   // Writes all 1000 days into the target user's row of the timetable.
-  void WriteBack(Model& m) const;
+  void WriteBack(Office& m) const;
 
  private:
   void RebuildLine(int d);

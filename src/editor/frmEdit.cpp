@@ -9,11 +9,13 @@
 #include "platform/qt_controls.h"
 #include "platform/qt_text.h"
 #include "platform/seams.h"
-#include "store/model.h"
+#include "store/office.h"
+#include "store/session.h"
 
 namespace tavrin {
 
-frmEdit::frmEdit() : Form(FormId::frmEdit) {
+frmEdit::frmEdit(Office& office, Session& session)
+    : Form(FormId::frmEdit), office_(office), session_(session) {
   setWindowTitle(QStringLiteral("Edit Form - Select"));
   // The question takes four lines beside the list: the buttons stand below it.
   SetSizeTwips(3990, 1620);
@@ -38,7 +40,7 @@ frmEdit::frmEdit() : Form(FormId::frmEdit) {
 }
 
 void frmEdit::FormLoad() {
-  const Model& m = M();
+  const Office& m = office_;
   if (m.UserCount <= 0) {
     // Nobody but the administrator: the Ok step with nothing chosen reads
     // index 0 and opens the editor on the administrator's own row.
@@ -57,7 +59,7 @@ void frmEdit::FormLoad() {
 }
 
 void frmEdit::cmdOk_Click() {
-  M().TargetUser = users_.UserAt(cmbUsers->currentIndex());
+  session_.TargetUser = users_.UserAt(cmbUsers->currentIndex());
   ShowForm(FormId::frmEdit2);
   UnloadForm(FormId::frmEdit);
 }

@@ -4,6 +4,8 @@
 
 #include "editor/day_lines.h"
 #include "platform/qt_forms.h"
+#include "store/office.h"
+#include "store/session.h"
 
 class QComboBox;
 class QLabel;
@@ -14,7 +16,7 @@ namespace tavrin {
 class frmEdit : public Form {
   Q_OBJECT
  public:
-  frmEdit();
+  frmEdit(Office& office, Session& session);
 
   // Offers the ordinary users sorted by name, the first one selected. With no
   // users at all it says so and opens the editor on the administrator's own
@@ -36,6 +38,10 @@ class frmEdit : public Form {
 
  private:
   UserChoices users_;
+
+  // The office and session this window works on, given by its factory.
+  Office& office_;
+  Session& session_;
 };
 
 }  // namespace tavrin

@@ -18,7 +18,8 @@
 #include "platform/qt_text.h"
 #include "platform/seams.h"
 #include "store/desk_save.h"
-#include "store/model.h"
+#include "store/office.h"
+#include "store/session.h"
 
 namespace tavrin {
 namespace {
@@ -41,7 +42,8 @@ int Px(int twips) { return Form::Tw(twips); }
 
 }  // namespace
 
-frmEdit2::frmEdit2() : Form(FormId::frmEdit2) {
+frmEdit2::frmEdit2(Office& office, Session& session)
+    : Form(FormId::frmEdit2), office_(office), session_(session) {
   setWindowTitle(QStringLiteral("Edit Form"));
   SetSizeTwips(kMargin + kListWidth + kGap + kColumn + kMargin, kStartHeight);
   setMinimumSize(width(), Px(kMinHeight));
@@ -125,8 +127,8 @@ void frmEdit2::resizeEvent(QResizeEvent* e) {
 }
 
 void frmEdit2::FormLoad() {
-  const Model& m = M();
-  days_.Load(m, m.TargetUser);
+  const Office& m = office_;
+  days_.Load(m, session_.TargetUser);
   openedRow_ = std::make_unique<TimeTableRow>(days_.DayEntries());
   const LocationPositions& map = days_.Positions();
 
@@ -254,19 +256,19 @@ void frmEdit2::cmdOk_Click() {
   days_.StoreShownDay(cmbWhereAM->currentIndex(), cmbWherePM->currentIndex());
   // Only the half-days changed here go to disk, over what other desks saved
   // meanwhile. A wait for the lock that is cancelled keeps the edits here.
-  const auto before = std::make_unique<TimeTableData>(M().TimeTable);
+  const auto before = std::make_unique<TimeTableData>(office_.TimeTable);
   // Only the half-days changed in this window: the desk's data may have been
   // read afresh while it was open.
   const int target = days_.TargetUser();
   if (target >= 0 && openedRow_) {
     const TimeTableRow& edited = days_.DayEntries();
-    TimeTableRow& row = M().TimeTable[static_cast<size_t>(target)];
+    TimeTableRow& row = office_.TimeTable[static_cast<size_t>(target)];
     for (int d = 0; d < kDays; ++d)
       for (int h = kAM; h <= kPM; ++h)
         if (edited[d][h] != (*openedRow_)[d][h]) row[d][h] = edited[d][h];
   }
-  if (!SaveOwnChanges(kOwnTimeTable)) {
-    M().TimeTable = *before;
+  if (!SaveOwnChanges(office_, session_, kOwnTimeTable)) {
+    office_.TimeTable = *before;
     return;
   }
   UnloadForm(FormId::frmEdit2);

@@ -13,6 +13,8 @@
 #include "editor/day_lines.h"
 #include "editor/frmFill.h"
 #include "platform/qt_forms.h"
+#include "store/office.h"
+#include "store/session.h"
 
 class QComboBox;
 class QLabel;
@@ -24,7 +26,7 @@ namespace tavrin {
 class frmEdit2 : public Form {
   Q_OBJECT
  public:
-  frmEdit2();
+  frmEdit2(Office& office, Session& session);
 
   // Copies TargetUser's row, fills the drop-downs and the day list, selects
   // day 0.
@@ -95,6 +97,10 @@ class frmEdit2 : public Form {
   QStringList locationNames_;
   QPointer<frmFill> fill_;
   QPointer<frmCopyWeek> copyWeek_;
+
+  // The office and session this window works on, given by its factory.
+  Office& office_;
+  Session& session_;
 };
 
 }  // namespace tavrin

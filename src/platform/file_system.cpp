@@ -289,6 +289,34 @@ class PosixFileSystem final : public FileSystem {
     return FileStatus::Ok();
   }
 
+  FileStatus ReadTail(const std::string& path, std::string& contents, size_t limit, bool& partial) override {
+    contents.clear();
+    partial = false;
+    int fd = -1;
+    struct stat st{};
+    if (FileStatus s = OpenRegular(path, O_RDONLY, fd, st); !s.ok()) return s;
+    const auto size = static_cast<uint64_t>(st.st_size > 0 ? st.st_size : 0);
+    const uint64_t from = size > limit ? size - limit : 0;
+    contents.resize(static_cast<size_t>(size - from));
+    size_t got = 0;
+    while (got < contents.size()) {
+      const ssize_t n = ::pread(fd, contents.data() + got, contents.size() - got, static_cast<off_t>(from + got));
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) {
+        const int err = errno;
+        ::close(fd);
+        contents.clear();
+        return Failure(err, "read");
+      }
+      if (n == 0) break;  // the file shrank meanwhile: what was read is still its end
+      got += static_cast<size_t>(n);
+    }
+    ::close(fd);
+    contents.resize(got);
+    partial = from > 0;
+    return FileStatus::Ok();
+  }
+
   FileStatus WriteTemp(const std::string& path, std::string_view contents,
                        std::string& tempPath) override {
     return WriteTempFile(path, contents, tempPath, true);
@@ -489,7 +517,7 @@ bool IsTemporaryOf(std::string_view name, std::string_view target) {
   return IsTempSuffix(name.substr(1 + target.size() + 5));
 }
 
-void RemoveLeftoverTemporaries(const std::string& folder) {
+void RemoveLeftoverTemporaries(const std::string& folder, bool (*isOwnName)(std::string_view name)) {
   DIR* dir = ::opendir(folder.c_str());
   if (!dir) return;
   std::vector<std::string> leftovers;
@@ -497,7 +525,8 @@ void RemoveLeftoverTemporaries(const std::string& folder) {
     // WriteTemp names them ".<name>.tmp-XXXXXX".
     const std::string name = e->d_name;
     const auto tmp = name.rfind(".tmp-");
-    if (tmp != std::string::npos && tmp > 1 && IsTemporaryOf(name, std::string_view(name).substr(1, tmp - 1)))
+    if (tmp != std::string::npos && tmp > 1 && IsTemporaryOf(name, std::string_view(name).substr(1, tmp - 1)) &&
+        isOwnName(std::string_view(name).substr(1, tmp - 1)))
       leftovers.push_back(name);
   }
   ::closedir(dir);

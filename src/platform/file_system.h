@@ -38,6 +38,11 @@ class FileSystem {
   // Other too, never read whole.
   virtual FileStatus ReadFile(const std::string& path, std::string& contents, size_t limit = kAnySize) = 0;
 
+  // Reads at most the last `limit` bytes of a file, opened as ReadFile opens
+  // it; `partial` tells whether the file is longer than what was read. A file
+  // that shrinks meanwhile gives what could be read.
+  virtual FileStatus ReadTail(const std::string& path, std::string& contents, size_t limit, bool& partial) = 0;
+
   // Writes contents to a new temporary file in the folder of path and flushes
   // it to disk; on success tempPath names it. Nothing is left behind on failure.
   virtual FileStatus WriteTemp(const std::string& path, std::string_view contents,
@@ -102,9 +107,11 @@ void InstallFileSystem(FileSystem* fs);
 FileSystem& RealFileSystem();
 
 // Removes the temporaries that a save cut short (a kill, a power cut) left in
-// folder. Only the holder of the lock saves, so the holder may call this, and
-// only after a save set cut short has been finished (store/whole_set.h).
-void RemoveLeftoverTemporaries(const std::string& folder);
+// folder: ".<name>.tmp-XXXXXX" for each name that isOwnName accepts, the
+// names the program itself writes; anything else is left alone. Only the
+// holder of the lock saves, so the holder may call this, and only after a
+// save set cut short has been finished (store/whole_set.h).
+void RemoveLeftoverTemporaries(const std::string& folder, bool (*isOwnName)(std::string_view name));
 
 // True for a name WriteTemp gives a temporary of target: ".<target>.tmp-XXXXXX".
 bool IsTemporaryOf(std::string_view name, std::string_view target);

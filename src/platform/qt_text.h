@@ -1,4 +1,4 @@
-// Conversion between the model's single-byte text and Qt strings, at the edge
+// Conversion between the office's single-byte text and Qt strings, at the edge
 // of every window.
 #pragma once
 

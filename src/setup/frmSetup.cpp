@@ -14,7 +14,8 @@
 #include "platform/qt_controls.h"
 #include "platform/qt_text.h"
 #include "setup/setup_actions.h"
-#include "store/model.h"
+#include "store/office.h"
+#include "store/session.h"
 
 namespace tavrin {
 namespace {
@@ -70,7 +71,8 @@ int SelectedPosition(const QListWidget* list) {
 
 }  // namespace
 
-frmSetup::frmSetup() : Form(FormId::frmSetup) {
+frmSetup::frmSetup(Office& office, Session& session)
+    : Form(FormId::frmSetup), office_(office), session_(session) {
   setWindowTitle(QStringLiteral("Setup Form"));
   SetSizeTwips(6015, 5685);
 
@@ -108,9 +110,9 @@ frmSetup::frmSetup() : Form(FormId::frmSetup) {
 }
 
 void frmSetup::FormLoad() {
-  const Model& m = M();
+  const Office& m = office_;
   int okTop = 0;
-  if (IsAdminSession(m)) {
+  if (session_.IsAdmin) {
     okTop = 4320 + 255 + 240;  // below the start date
   } else {
     for (QWidget* w : {static_cast<QWidget*>(cmdEditUser), static_cast<QWidget*>(cmdDelUser),
@@ -159,7 +161,7 @@ void frmSetup::SetPickedDate(int64_t days) {
 }
 
 void frmSetup::cmdAddUsr_Click() {
-  if (!AddNewUser(work_)) return;
+  if (!AddNewUser(office_, session_, work_)) return;
   lstUsers->addItem(FromModel(work_.WorkUserNames[work_.WorkUserCount]));
   // The password window takes the new user's first password and shows this
   // window again, still loaded with its working state.
@@ -172,7 +174,7 @@ void frmSetup::cmdEditUser_Click() {
 }
 
 void frmSetup::cmdDelUser_Click() {
-  if (DeleteSelectedUser(work_, SelectedPosition(lstUsers))) ShowUsers();
+  if (DeleteSelectedUser(office_, session_, work_, SelectedPosition(lstUsers))) ShowUsers();
 }
 
 void frmSetup::cmdAddLoc_Click() {
@@ -189,18 +191,18 @@ void frmSetup::cmdDelLoc_Click() {
 
 void frmSetup::dtpStart_CloseUp() {
   const int64_t picked = PickedDate();
-  const int64_t shown = OfferMonday(picked, M().StartDate);
+  const int64_t shown = OfferMonday(picked, office_.StartDate);
   if (shown != picked) SetPickedDate(shown);
 }
 
 void frmSetup::cmdOk_Click() {
-  if (CommitSetup(work_, PickedDate()) != CommitOutcome::Committed) return;
+  if (CommitSetup(office_, session_, work_, PickedDate()) != CommitOutcome::Committed) return;
   UnloadForm(FormId::frmSetup);
   ShowForm(FormId::frmMain);
 }
 
 void frmSetup::cmdCancel_Click() {
-  CancelSetup(work_);
+  CancelSetup(office_, work_);
   UnloadForm(FormId::frmSetup);
   ShowForm(FormId::frmMain);
 }

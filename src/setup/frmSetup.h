@@ -9,6 +9,8 @@
 #include "platform/qt_date_field.h"
 #include "platform/qt_forms.h"
 #include "setup/setup_work.h"
+#include "store/office.h"
+#include "store/session.h"
 
 class QGroupBox;
 class QLabel;
@@ -20,9 +22,9 @@ namespace tavrin {
 class frmSetup : public Form {
   Q_OBJECT
  public:
-  frmSetup();
+  frmSetup(Office& office, Session& session);
 
-  // Layout by role, then the working state and both lists from the model, and
+  // Layout by role, then the working state and both lists from the office, and
   // the start date into the picker.
   void FormLoad() override;
 
@@ -78,6 +80,10 @@ class frmSetup : public Form {
   // holds a start date that lies beyond the dates the picker can show.
   int64_t picked_ = 0;
   QPointer<QWidget> popup_;  // the picker's drop-down calendar
+
+  // The office and session this window works on, given by its factory.
+  Office& office_;
+  Session& session_;
 };
 
 }  // namespace tavrin

@@ -8,7 +8,7 @@
 #include "base/calendar.h"
 #include "store/desk_save.h"
 #include "store/file_policy.h"
-#include "store/timetable_file.h"
+#include "store/save_all.h"
 #include "base/text.h"
 
 namespace tavrin {
@@ -30,18 +30,17 @@ void ReportWriteFailure(const std::string& what, const std::string& path, const 
 
 }  // namespace
 
-bool AddNewUser(SetupWork& w) {
+bool AddNewUser(Office& office, Session& session, SetupWork& w) {
   if (w.WorkUserCount >= kMaxIndex) {
     MsgBox("You already have 99 users! You can have no more.");
     return false;
   }
   const std::string name = AskName("Enter new user to add :");
   if (name.empty()) return false;
-  Model& m = M();
-  const int k = w.AppendUser(name, m);
-  m.NewUserMode = -1;
-  m.TargetUser = static_cast<int16_t>(k);
-  m.NewUserName = name;
+  const int k = w.AppendUser(name, office);
+  session.NewUserMode = true;
+  session.TargetUser = static_cast<int16_t>(k);
+  session.NewUserName = name;
   return true;
 }
 
@@ -81,7 +80,7 @@ bool EditSelectedLocation(SetupWork& w, int position) {
   return true;
 }
 
-bool DeleteSelectedUser(SetupWork& w, int position) {
+bool DeleteSelectedUser(Office& office, const Session& session, SetupWork& w, int position) {
   if (position < 0 || position >= w.WorkUserCount) {
     MsgBox("No user selected");
     return false;
@@ -92,8 +91,8 @@ bool DeleteSelectedUser(SetupWork& w, int position) {
   if (a == Answer::Yes) {
     const std::string path = UserExportPath(w.WorkUserNames[u]);
     const std::string text =
-        BuildUserExport(w.WorkUserNames[u], w.WorkTimeTable()[u], w.WorkLocations, M().StartDate);
-    const FileStatus s = WriteBesideDataFiles(path, text);
+        BuildUserExport(w.WorkUserNames[u], w.WorkTimeTable()[u], w.WorkLocations, office.StartDate);
+    const FileStatus s = WriteBesideDataFiles(office, session, path, text);
     if (!s.ok()) {
       // The user asked for a copy first: without it the user stays.
       ReportWriteFailure("The user's timetable could not be written to", path, s,
@@ -127,12 +126,11 @@ int64_t OfferMonday(int64_t picked, int32_t currentStart) {
   return NearestMonday(picked);
 }
 
-CommitOutcome CommitSetup(SetupWork& w, int32_t picked) {
-  Model& m = M();
+CommitOutcome CommitSetup(Office& m, Session& session, SetupWork& w, int32_t picked) {
   if (picked != m.StartDate) {
     const std::string fileName = FileStamp(Now()) + ".Prn";
     Answer a;
-    if (IsAdminSession(m)) {
+    if (session.IsAdmin) {
       a = MsgBox("Output any lost records from changed startdate to '" + fileName + "'?", Buttons::YesNoCancel);
     } else {
       a = MsgBox("Really continue? And records lost from changing start date will be output to :\r\n" + fileName,
@@ -145,8 +143,8 @@ CommitOutcome CommitSetup(SetupWork& w, int32_t picked) {
       if (a == Answer::Yes) {
         const std::string path = DataPath(fileName);
         const std::string text = BuildLostRecords(w.WorkTimeTable(), w.WorkUserNames, w.WorkUserCount,
-                                                  w.WorkLocations, m.StartDate, LostDaysOf(n, later), m.DayNames);
-        const FileStatus s = WriteBesideDataFiles(path, text);
+                                                  w.WorkLocations, m.StartDate, LostDaysOf(n, later));
+        const FileStatus s = WriteBesideDataFiles(m, session, path, text);
         if (!s.ok()) {
           // Records are never dropped without the copy that was asked for: the
           // window stays as it was, to try again, answer No or Cancel.
@@ -164,12 +162,12 @@ CommitOutcome CommitSetup(SetupWork& w, int32_t picked) {
   w.WriteBack(m);
   // All five files, so that the user count of Pass.Dat, the names of Users.Dat
   // and the location numbers of TimeTable.Dat never disagree on disk.
-  SaveAll();
+  SaveAll(m, session);
   // The desk's saves from now on lay its changes over this set.
   NoteDeskRead(m);
   return CommitOutcome::Committed;
 }
 
-void CancelSetup(const SetupWork& w) { w.RestoreOverwrittenPasswords(M()); }
+void CancelSetup(Office& office, const SetupWork& w) { w.RestoreOverwrittenPasswords(office); }
 
 }  // namespace tavrin

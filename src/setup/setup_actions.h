@@ -1,5 +1,5 @@
 // What the buttons of the Setup window do, with their questions and messages,
-// on the window's working state. The window only forwards its clicks here and
+// on the window's working state and the office and session it was given. The window only forwards its clicks here and
 // shows the lists again afterwards.
 #pragma once
 
@@ -7,13 +7,15 @@
 #include <string>
 
 #include "setup/setup_work.h"
+#include "store/office.h"
+#include "store/session.h"
 
 namespace tavrin {
 
 // Add New User: the limit, the prompt, the new entry. True when a user was
-// added; NewUserMode is then -1 and TargetUser the new index, and the caller
+// added; NewUserMode is then set and TargetUser the new index, and the caller
 // hides the window and opens the password window.
-bool AddNewUser(SetupWork& w);
+bool AddNewUser(Office& office, Session& session, SetupWork& w);
 // Add New Location. True when a location was added.
 bool AddNewLocation(SetupWork& w);
 
@@ -24,7 +26,7 @@ bool EditSelectedLocation(SetupWork& w, int position);
 
 // Delete Selected User: the export question, the export file (a failure to
 // write it is reported and the user is then not deleted), the deletion.
-bool DeleteSelectedUser(SetupWork& w, int position);
+bool DeleteSelectedUser(Office& office, const Session& session, SetupWork& w, int position);
 // Delete Selected Location: the reference question, the clearing, the deletion.
 bool DeleteSelectedLocation(SetupWork& w, int position);
 
@@ -33,14 +35,14 @@ bool DeleteSelectedLocation(SetupWork& w, int position);
 int64_t OfferMonday(int64_t picked, int32_t currentStart);
 
 // Ok. Committed: the start date moved (or not, as answered), the working state
-// is in the model and every data file is saved; the caller closes the window.
+// is in the office and every data file is saved; the caller closes the window.
 // Stayed: the lost-records file could not be written; it has been reported,
 // nothing has changed and the window stays open.
 enum class CommitOutcome { Committed, Stayed };
-CommitOutcome CommitSetup(SetupWork& w, int32_t picked);
+CommitOutcome CommitSetup(Office& office, Session& session, SetupWork& w, int32_t picked);
 
 // Cancel: the working state is dropped by the caller; this only puts back the
 // passwords of existing users that the visit's new users overwrote.
-void CancelSetup(const SetupWork& w);
+void CancelSetup(Office& office, const SetupWork& w);
 
 }  // namespace tavrin

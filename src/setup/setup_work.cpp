@@ -6,7 +6,7 @@ namespace tavrin {
 
 SetupWork::SetupWork() : table_(std::make_unique<TimeTableData>()) {}
 
-void SetupWork::LoadFromModel(const Model& m) {
+void SetupWork::LoadFromModel(const Office& m) {
   WorkUserNames = {};
   WorkLocations = {};
   passwords_ = {};
@@ -22,7 +22,7 @@ void SetupWork::LoadFromModel(const Model& m) {
   *table_ = m.TimeTable;
 }
 
-int SetupWork::AppendUser(const std::string& name, Model& m) {
+int SetupWork::AppendUser(const std::string& name, Office& m) {
   const int k = WorkUserCount + 1;
   // The first password of the new user goes to m.Passwords[k]. Whoever still
   // needs the value held there keeps a copy of it.
@@ -89,7 +89,7 @@ void SetupWork::RemoveLocation(int k) {
   WorkLocationCount = static_cast<int16_t>(last - 1);
 }
 
-void SetupWork::WriteBack(Model& m) const {
+void SetupWork::WriteBack(Office& m) const {
   std::array<std::string, kSlots> passwords{};
   passwords[0] = m.Passwords[0];
   for (int i = 1; i <= WorkUserCount; ++i) {
@@ -102,7 +102,7 @@ void SetupWork::WriteBack(Model& m) const {
   m.LocationCount = WorkLocationCount;
   m.UserCount = WorkUserCount;
   // The working entries above the counts are empty, so names of deleted users
-  // and locations do not linger in the model either.
+  // and locations do not linger in the office either.
   for (int i = 1; i < kSlots; ++i) {
     m.Locations[i] = WorkLocations[i];
     m.UserNames[i] = WorkUserNames[i];
@@ -110,7 +110,7 @@ void SetupWork::WriteBack(Model& m) const {
   m.TimeTable = *table_;
 }
 
-void SetupWork::RestoreOverwrittenPasswords(Model& m) const {
+void SetupWork::RestoreOverwrittenPasswords(Office& m) const {
   for (int k = 1; k < kSlots; ++k)
     if (overwritten_[k]) m.Passwords[k] = *overwritten_[k];
 }

@@ -1,9 +1,9 @@
 // The working state of the Setup window: copies of the user and location
 // lists and of the whole timetable, changed only by the window's buttons and
-// written back into the model by Ok. Cancel simply drops it.
+// written back into the office by Ok. Cancel simply drops it.
 //
 // Passwords are not copied. The state only remembers, for each working user,
-// where that user's password is to be found at Ok: an index of the model's
+// where that user's password is to be found at Ok: an index of the office's
 // Passwords (the user's index when the visit began, or the index a new user's
 // first password was stored at), or a copy taken before that entry was
 // overwritten by a later new user's first password.
@@ -15,7 +15,7 @@
 #include <optional>
 #include <string>
 
-#include "store/model.h"
+#include "store/office.h"
 
 namespace tavrin {
 
@@ -23,9 +23,9 @@ class SetupWork {
  public:
   SetupWork();
 
-  // Fills the working state from the model (users, locations, counts and all
+  // Fills the working state from the office (users, locations, counts and all
   // 100 timetable rows).
-  void LoadFromModel(const Model& m);
+  void LoadFromModel(const Office& m);
 
   std::array<std::string, kSlots> WorkUserNames{};
   int16_t WorkUserCount = 0;
@@ -34,15 +34,15 @@ class SetupWork {
   TimeTableData& WorkTimeTable() { return *table_; }
   const TimeTableData& WorkTimeTable() const { return *table_; }
 
-  // The user count of the model when the visit began.
+  // The user count of the office when the visit began.
   int16_t OriginalUserCount() const { return originalUserCount_; }
 
   // ---- users ------------------------------------------------------------------
   // Appends a user (the caller has checked the limit and the name is not
-  // empty) and returns its index. The model's Passwords entry at that index is
+  // empty) and returns its index. The office's Passwords entry at that index is
   // about to receive the new user's first password: a password still needed
   // by a working user that lives there is copied aside first.
-  int AppendUser(const std::string& name, Model& m);
+  int AppendUser(const std::string& name, Office& m);
   void RenameUser(int u, const std::string& name);
   // Removes user u (1..WorkUserCount): the last user takes over index u with
   // its timetable rows and its password; the last row is cleared.
@@ -58,25 +58,25 @@ class SetupWork {
   void RemoveLocation(int k);
 
   // ---- commit -------------------------------------------------------------------
-  // Writes the lists, the counts, the timetable and the passwords into the model:
+  // Writes the lists, the counts, the timetable and the passwords into the office:
   // each remaining user gets its own password at its own index, entries above
   // the new user count become empty, the administrator's stays.
-  void WriteBack(Model& m) const;
+  void WriteBack(Office& m) const;
 
-  // Cancel: puts back the model's password entries of the visit's original
+  // Cancel: puts back the office's password entries of the visit's original
   // users that a new user's first password overwrote during the visit.
-  void RestoreOverwrittenPasswords(Model& m) const;
+  void RestoreOverwrittenPasswords(Office& m) const;
 
  private:
   // Where the password of a working user is found at Ok.
   struct PasswordSource {
-    int16_t slot = -1;                // index in Model::Passwords, or -1
+    int16_t slot = -1;                // index in Office::Passwords, or -1
     std::optional<std::string> held;  // copy taken before that entry was overwritten
   };
 
   std::unique_ptr<TimeTableData> table_;
   std::array<PasswordSource, kSlots> passwords_{};
-  // Entries 1..originalUserCount_ of the model's Passwords as they were before
+  // Entries 1..originalUserCount_ of the office's Passwords as they were before
   // the visit first overwrote them.
   std::array<std::optional<std::string>, kSlots> overwritten_{};
   int16_t originalUserCount_ = 0;

@@ -53,7 +53,7 @@ LostDays LostDaysOf(int n, bool later) {
 
 std::string BuildLostRecords(const TimeTableData& table, const std::array<std::string, kSlots>& userNames,
                              int userCount, const std::array<std::string, kSlots>& locations,
-                             int32_t currentStart, LostDays lost, const std::array<std::string, 8>& dayNames) {
+                             int32_t currentStart, LostDays lost) {
   // The dates are walked from day 0, one day after another.
   std::vector<int64_t> dates;
   dates.reserve(static_cast<size_t>(lost.count));
@@ -66,7 +66,7 @@ std::string BuildLostRecords(const TimeTableData& table, const std::array<std::s
   std::string out = "User\t";
   for (int64_t date : dates) out += ShortDate(date) + "\t";
   out += "\r\n\t";
-  for (int64_t date : dates) out += dayNames[static_cast<size_t>(Weekday(date))] + "\t";
+  for (int64_t date : dates) out += std::string(WeekdayName(date)) + "\t";
   out += "\r\n\r\n";
 
   for (int u = 1; u <= userCount; ++u) {

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "store/model.h"
+#include "store/office.h"
 
 namespace tavrin {
 
@@ -42,6 +42,6 @@ LostDays LostDaysOf(int n, bool later);
 // on those days, each user line followed by an empty line.
 std::string BuildLostRecords(const TimeTableData& table, const std::array<std::string, kSlots>& userNames,
                              int userCount, const std::array<std::string, kSlots>& locations,
-                             int32_t currentStart, LostDays lost, const std::array<std::string, 8>& dayNames);
+                             int32_t currentStart, LostDays lost);
 
 }  // namespace tavrin

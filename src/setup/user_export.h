@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "store/model.h"
+#include "store/office.h"
 #include "store/safe_file_name.h"
 
 namespace tavrin {

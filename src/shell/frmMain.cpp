@@ -9,9 +9,10 @@
 #include "platform/seams.h"
 #include "shell/session_end.h"
 #include "store/desk_save.h"
-#include "store/list_files.h"
+#include "store/list_storage.h"
 #include "store/timetable_file.h"
-#include "store/model.h"
+#include "store/office.h"
+#include "store/session.h"
 #include "viewer/qt_data_watch.h"
 
 namespace tavrin {
@@ -22,7 +23,8 @@ constexpr int kRows[] = {0, 600, 1200, 1800, 2400};
 
 }  // namespace
 
-frmMain::frmMain() : Form(FormId::frmMain) {
+frmMain::frmMain(Office& office, Session& session)
+    : Form(FormId::frmMain), office_(office), session_(session) {
   setWindowTitle(QStringLiteral("Main Form"));
   SetSizeTwips(5655, 2880);
 
@@ -64,14 +66,14 @@ frmMain::frmMain() : Form(FormId::frmMain) {
 }
 
 void frmMain::FormLoad() {
-  if (IsViewOnly(M())) {
+  if (session_.ViewOnly) {
     // Looking only: the windows that show the data, and the ways out.
     setWindowTitle(QStringLiteral("Main Form (view only)"));
     for (QPushButton* b : findChildren<QPushButton*>()) {
       b->setEnabled(b == cmdViewTime || b == cmdWhere || b == cmdLogout || b == cmdExit);
     }
   }
-  if (IsAdminSession(M())) {
+  if (session_.IsAdmin) {
     cmdEdit->setText(QStringLiteral("Edit A Timetable"));
     cmdPwd->setText(QStringLiteral("View/Edit Passwords"));
   }
@@ -87,11 +89,10 @@ void frmMain::OpenInstead(FormId id) {
 }
 
 void frmMain::cmdEdit_Click() {
-  Model& m = M();
-  if (IsAdminSession(m)) {
+  if (session_.IsAdmin) {
     OpenInstead(FormId::frmEdit);
   } else {
-    m.TargetUser = m.CurrentUser;
+    session_.TargetUser = session_.CurrentUser;
     OpenInstead(FormId::frmEdit2);
   }
 }
@@ -101,7 +102,7 @@ void frmMain::cmdViewTime_Click() { OpenInstead(FormId::frmView); }
 void frmMain::cmdSetup_Click() { OpenInstead(FormId::frmSetup); }
 
 void frmMain::cmdPwd_Click() {
-  const FormId id = IsAdminSession(M()) ? FormId::frmEditAllPwd : FormId::frmEditOwnPwd;
+  const FormId id = session_.IsAdmin ? FormId::frmEditAllPwd : FormId::frmEditOwnPwd;
   ShowForm(id);
   if (IsLoaded(id)) hide();
 }
@@ -110,14 +111,16 @@ void frmMain::cmdPwd_Click() {
 // file from this desk's copy, which may be older than the folder. Users,
 // locations and the start date change only in Setup, which saves them at
 // its Ok, so their buttons find nothing of this desk's to save.
-void frmMain::cmdSavUse_Click() { SaveAndLook([] {}); }
-void frmMain::cmdSavTim_Click() { SaveAndLook([] { SaveOwnChanges(kOwnTimeTable); }); }
-void frmMain::cmdSavLoc_Click() { SaveAndLook([] {}); }
-void frmMain::cmdSaveStart_Click() { SaveAndLook([] {}); }
-void frmMain::cmdSavAll_Click() { SaveAndLook([] { SaveOwnChanges(); }); }
+void frmMain::cmdSavUse_Click() { SaveAndLook([](Office&, Session&) {}); }
+void frmMain::cmdSavTim_Click() {
+  SaveAndLook([](Office& o, Session& s) { SaveOwnChanges(o, s, kOwnTimeTable); });
+}
+void frmMain::cmdSavLoc_Click() { SaveAndLook([](Office&, Session&) {}); }
+void frmMain::cmdSaveStart_Click() { SaveAndLook([](Office&, Session&) {}); }
+void frmMain::cmdSavAll_Click() { SaveAndLook([](Office& o, Session& s) { SaveOwnChanges(o, s); }); }
 
-void frmMain::SaveAndLook(void (*save)()) {
-  save();
+void frmMain::SaveAndLook(void (*save)(Office&, Session&)) {
+  save(office_, session_);
   LookAfterSave();
 }
 
@@ -133,13 +136,13 @@ void frmMain::showEvent(QShowEvent* e) {
 void frmMain::cmdWhere_Click() { ShowForm(FormId::frmBoard); }
 
 void frmMain::cmdLogout_Click() {
-  if (IsViewOnly(M())) {
+  if (session_.ViewOnly) {
     // Nothing was changed, so nothing is saved or logged.
     for (FormId id : {FormId::frmBoard, FormId::frmView, FormId::frmMain}) UnloadForm(id);
-    frmLock::ViewOnlyEnded();
+    frmLock::ViewOnlyEnded(session_);
     return;
   }
-  if (!SaveAndLogOut()) return;
+  if (!SaveAndLogOut(office_, session_)) return;
   UnloadForm(FormId::frmBoard);
   // No window of this session stays open for the next login: the main menu
   // is loaded afresh for its user, and nothing this user opened survives.
@@ -149,8 +152,8 @@ void frmMain::cmdLogout_Click() {
 
 void frmMain::cmdExit_Click() {
   hide();
-  if (IsViewOnly(M())) EndProgram(0);  // nothing saved, nothing logged
-  if (!SaveAndExit()) show();
+  if (session_.ViewOnly) EndProgram(0);  // nothing saved, nothing logged
+  if (!SaveAndExit(office_, session_)) show();
 }
 
 }  // namespace tavrin

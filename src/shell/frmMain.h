@@ -4,6 +4,8 @@
 #pragma once
 
 #include "platform/qt_forms.h"
+#include "store/office.h"
+#include "store/session.h"
 
 class QPushButton;
 class QShowEvent;
@@ -13,7 +15,7 @@ namespace tavrin {
 class frmMain final : public Form {
   Q_OBJECT
  public:
-  frmMain();
+  frmMain(Office& office, Session& session);
 
   void FormLoad() override;
 
@@ -53,11 +55,15 @@ class frmMain final : public Form {
   // is open, redraws without waiting for the file watcher.
   static void LookAfterSave();
   // A save of the menu's own, then LookAfterSave.
-  static void SaveAndLook(void (*save)());
+  void SaveAndLook(void (*save)(Office&, Session&));
 
   // Hides the menu and opens a window that shows the menu again when it
   // closes; when that window is not part of this program the menu stays.
   void OpenInstead(FormId id);
+
+  // The office and session this window works on, given by its factory.
+  Office& office_;
+  Session& session_;
 };
 
 }  // namespace tavrin

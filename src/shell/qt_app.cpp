@@ -31,13 +31,13 @@ void MakeDefaultDataFolder() {
 
 }  // namespace
 
-void Main() {
+void Main(Office& office, Session& session) {
   InstallQtPlatform();
   InstallPasswordHashing();
   InstallQtLockWaitView();
-  RegisterAllForms();
+  RegisterAllForms(office, session);
   MakeDefaultDataFolder();
-  StartRun();
+  StartRun(session);
   ShowForm(FormId::frmLock);
 }
 

@@ -2,11 +2,14 @@
 // QApplication, so that window tests start the program the same way.
 #pragma once
 
+#include "store/office.h"
+#include "store/session.h"
+
 namespace tavrin {
 
-// Installs the Qt seams and the windows, sets up the data folder, runs the
-// start of the run (generator, session number, calendar) and shows the first
-// window.
-void Main();
+// Installs the Qt seams and the windows (on the office and session given,
+// which outlive them), sets up the data folder, runs the start of the run
+// (generator, session number) and shows the first window.
+void Main(Office& office, Session& session);
 
 }  // namespace tavrin

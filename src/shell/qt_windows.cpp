@@ -33,18 +33,18 @@ LoadSaveProgress gProgress;
 
 }  // namespace
 
-void RegisterAllForms() {
+void RegisterAllForms(Office& office, Session& session) {
   RegisterForm(FormId::frmLoadSave, [] { return new frmLoadSave; });
-  RegisterForm(FormId::frmLock, [] { return new frmLock; });
-  RegisterForm(FormId::frmLogin, [] { return new frmLogin; });
-  RegisterForm(FormId::frmEditOwnPwd, [] { return new frmEditOwnPwd; });
-  RegisterForm(FormId::frmEditAllPwd, [] { return new frmEditAllPwd; });
-  RegisterForm(FormId::frmEdit, [] { return new frmEdit; });
-  RegisterForm(FormId::frmEdit2, [] { return new frmEdit2; });
-  RegisterForm(FormId::frmView, [] { return new frmView; });
-  RegisterForm(FormId::frmBoard, [] { return new frmBoard; });
-  RegisterForm(FormId::frmSetup, [] { return new frmSetup; });
-  RegisterForm(FormId::frmMain, [] { return new frmMain; });
+  RegisterForm(FormId::frmLock, [&office, &session] { return new frmLock(office, session); });
+  RegisterForm(FormId::frmLogin, [&office, &session] { return new frmLogin(office, session); });
+  RegisterForm(FormId::frmEditOwnPwd, [&office, &session] { return new frmEditOwnPwd(office, session); });
+  RegisterForm(FormId::frmEditAllPwd, [&office, &session] { return new frmEditAllPwd(office, session); });
+  RegisterForm(FormId::frmEdit, [&office, &session] { return new frmEdit(office, session); });
+  RegisterForm(FormId::frmEdit2, [&office, &session] { return new frmEdit2(office, session); });
+  RegisterForm(FormId::frmView, [&office, &session] { return new frmView(office, session); });
+  RegisterForm(FormId::frmBoard, [&office, &session] { return new frmBoard(office, session); });
+  RegisterForm(FormId::frmSetup, [&office, &session] { return new frmSetup(office, session); });
+  RegisterForm(FormId::frmMain, [&office, &session] { return new frmMain(office, session); });
   InstallProgress(&gProgress);
 }
 

@@ -1,10 +1,15 @@
 // The one place that names every window of the program: registers each with
-// the window registry (platform/qt_forms.h) and installs the progress window
-// as the progress seam. Called once at start (and by the window tests).
+// the window registry (platform/qt_forms.h), each made on the office and
+// session given, and installs the progress window as the progress seam.
+// Called once at start (and by the window tests).
 #pragma once
+
+#include "store/office.h"
+#include "store/session.h"
 
 namespace tavrin {
 
-void RegisterAllForms();
+// The windows keep the references: office and session outlive them.
+void RegisterAllForms(Office& office, Session& session);
 
 }  // namespace tavrin

@@ -6,18 +6,19 @@
 
 namespace tavrin {
 
-bool SaveAndLogOut() {
+bool SaveAndLogOut(Office& office, Session& session) {
   // Never data older than what is on disk: only what this desk changed.
-  if (!SaveOwnChanges()) return false;
-  WriteLogoutEntry();
+  if (!SaveOwnChanges(office, session)) return false;
+  WriteLogoutEntry(office, session);
   return true;
 }
 
-bool SaveAndExit() {
-  if (!SaveOwnChanges()) return false;
-  WriteExitEntry();
+bool SaveAndExit(Office& office, Session& session) {
+  if (!SaveOwnChanges(office, session)) return false;
+  WriteExitEntry(office, session);
   // Ending the process closes every file; the kernel drops the lock on Lock.Dat.
   EndProgram(0);
+  return true;
 }
 
 }  // namespace tavrin

@@ -1,14 +1,13 @@
-// The start of a run, before the first window: the random generator, the
-// session number and the calendar names.
+// The start of a run, before the first window: the random generator and the
+// session number.
 #pragma once
+
+#include "store/session.h"
 
 namespace tavrin {
 
-// DayNames, DayAbbrevs (1..7, Sunday = 1) and TabChar.
-void InitCalendarTables();
-
-// Seeds the generator from the time of day, draws SessionId (0..9998) and
-// fills the calendar tables.
-void StartRun();
+// Seeds the generator from the time of day and draws the session's SessionId
+// (0..9998).
+void StartRun(Session& session);
 
 }  // namespace tavrin

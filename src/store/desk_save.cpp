@@ -40,10 +40,10 @@ FileStatus TakeLockForAMoment(double seconds) {
 
 void InstallSealCheck(bool (*isSealOf)(const std::string&, const std::string&)) { gIsSealOf = isSealOf; }
 
-DeskSaveOutcome SaveDeskChanges(DeskCopy& desk, Model& working, unsigned which) {
+DeskSaveOutcome SaveDeskChanges(DeskCopy& desk, Office& working, unsigned which) {
   DeskSaveOutcome out;
   // Only the chosen kinds of this desk's changes go into the save.
-  auto mine = std::make_unique<Model>(working);
+  auto mine = std::make_unique<Office>(working);
   if (!(which & kOwnTimeTable)) mine->TimeTable = desk.base->TimeTable;
   if (!(which & kOwnPasswords)) mine->Passwords = desk.base->Passwords;
   if (!HasPendingChanges(*desk.base, *mine)) return out;
@@ -72,7 +72,7 @@ DeskSaveOutcome SaveDeskChanges(DeskCopy& desk, Model& working, unsigned which) 
     return out;
   }
   // The parts left out stay as this desk has them, still to be saved.
-  auto keep = std::make_unique<Model>(working);
+  auto keep = std::make_unique<Office>(working);
   CopyOfficeData(*desk.base, working);
   if (!(which & kOwnTimeTable)) working.TimeTable = keep->TimeTable;
   if (!(which & kOwnPasswords)) working.Passwords = keep->Passwords;
@@ -81,11 +81,11 @@ DeskSaveOutcome SaveDeskChanges(DeskCopy& desk, Model& working, unsigned which) 
   return out;
 }
 
-bool SaveOwnChanges(unsigned which) {
-  const DeskSaveOutcome r = SaveDeskChanges(ThisDesk(), M(), which);
+bool SaveOwnChanges(Office& office, const Session& session, unsigned which) {
+  const DeskSaveOutcome r = SaveDeskChanges(ThisDesk(), office, which);
   switch (r.kind) {
     case DeskSaveOutcome::Kind::Cancelled: return false;
-    case DeskSaveOutcome::Kind::Failed: FatalFileError(r.failedPath, r.status);
+    case DeskSaveOutcome::Kind::Failed: FatalFileError(office, session, r.failedPath, r.status);
     case DeskSaveOutcome::Kind::NothingToSave: return true;
     case DeskSaveOutcome::Kind::Saved: break;
   }
@@ -99,7 +99,7 @@ DeskCopy& ThisDesk() {
   return desk;
 }
 
-void NoteDeskRead(const Model& m) {
+void NoteDeskRead(const Office& m) {
   DeskCopy& desk = ThisDesk();
   CopyOfficeData(m, *desk.base);
   std::string pass;

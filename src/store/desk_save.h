@@ -14,7 +14,8 @@
 #include "platform/file_system.h"
 #include "store/merge.h"
 #include "store/merge_save.h"
-#include "store/model.h"
+#include "store/office.h"
+#include "store/session.h"
 
 namespace tavrin {
 
@@ -62,13 +63,13 @@ inline constexpr unsigned kAllOwnChanges = kOwnTimeTable | kOwnPasswords;
 // On Saved, desk holds the data now on disk and working takes it, except for
 // the part of its own changes that `which` left out; on Cancelled or Failed
 // nothing changes (the edits stay in working).
-DeskSaveOutcome SaveDeskChanges(DeskCopy& desk, Model& working, unsigned which = kAllOwnChanges);
+DeskSaveOutcome SaveDeskChanges(DeskCopy& desk, Office& working, unsigned which = kAllOwnChanges);
 
-// The program's save of its own changes (the model's, over ThisDesk()): the
+// The program's save of its own changes (the office's, over ThisDesk()): the
 // report's message, when there is one, in a message box; a failure goes to
 // FatalFileError. False when the wait for the lock was cancelled: nothing
-// was saved and the changes stay in the model.
-bool SaveOwnChanges(unsigned which = kAllOwnChanges);
+// was saved and the changes stay in the office.
+bool SaveOwnChanges(Office& office, const Session& session, unsigned which = kAllOwnChanges);
 
 // The program's own desk: what it read from the data folder.
 DeskCopy& ThisDesk();
@@ -76,7 +77,7 @@ DeskCopy& ThisDesk();
 // office in `m`, with the passwords as Pass.Dat holds them (so that a login's
 // sealing of a clear password is a change of this desk's, saved later), and
 // each file's identity now.
-void NoteDeskRead(const Model& m);
+void NoteDeskRead(const Office& office);
 
 // The password check of the merge (`after` is only `before`, a clear
 // password, sealed as its hash), installed with the password hashing.

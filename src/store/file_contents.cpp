@@ -154,17 +154,6 @@ int Clamp(int n) { return n < 0 ? 0 : n > kMaxIndex ? kMaxIndex : n; }
 
 }  // namespace
 
-const char* DataFileName(DataFile file) {
-  switch (file) {
-    case DataFile::TimeTable: return "TimeTable.Dat";
-    case DataFile::Users: return "Users.Dat";
-    case DataFile::Where: return "Where.Dat";
-    case DataFile::Pass: return "Pass.Dat";
-    case DataFile::Start: return "Start.Dat";
-  }
-  return "";
-}
-
 std::string DataFileStem(DataFile file) {
   const std::string name = DataFileName(file);
   return name.substr(0, name.size() - 4);
@@ -291,7 +280,7 @@ FileProblem ParseTimeTableInParallel(std::string_view contents, TimeTableData& t
   return {};
 }
 
-FileProblem ParseDataFile(DataFile file, std::string_view contents, Model& into,
+FileProblem ParseDataFile(DataFile file, std::string_view contents, Office& into,
                           const RowDayHook& hook) {
   switch (file) {
     case DataFile::TimeTable: return ParseTimeTable(contents, into.TimeTable, hook);
@@ -360,7 +349,7 @@ std::string ComposeTimeTable(const TimeTableData& timeTable, const RowDayHook& h
   return out;
 }
 
-std::string ComposeDataFile(DataFile file, const Model& from, const RowDayHook& hook) {
+std::string ComposeDataFile(DataFile file, const Office& from, const RowDayHook& hook) {
   switch (file) {
     case DataFile::TimeTable: return ComposeTimeTable(from.TimeTable, hook);
     case DataFile::Users: return ComposeUsers(from.UserCount, from.UserNames);
@@ -373,7 +362,7 @@ std::string ComposeDataFile(DataFile file, const Model& from, const RowDayHook& 
 
 // ---- recovery copies ----------------------------------------------------------------
 
-std::string ComposeRecoveryCopy(DataFile file, const Model& from, const RowDayHook& hook) {
+std::string ComposeRecoveryCopy(DataFile file, const Office& from, const RowDayHook& hook) {
   std::string out;
   switch (file) {
     case DataFile::Pass:
@@ -407,7 +396,7 @@ std::string ComposeRecoveryCopy(DataFile file, const Model& from, const RowDayHo
   return out;
 }
 
-FileProblem ParseRecoveryCopy(DataFile file, std::string_view contents, Model& into) {
+FileProblem ParseRecoveryCopy(DataFile file, std::string_view contents, Office& into) {
   LineReader r(contents);
   std::string_view line;
   switch (file) {

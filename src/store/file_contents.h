@@ -1,29 +1,28 @@
 // The five data files as text, without prompts, windows or file access:
-// reading a file's contents into the model's variables, and making the
-// contents of a file from them. The same for the plain-text recovery copies
-// (".Bak") that a fatal file error offers to write.
+// reading a file's contents into an office, and making the contents of a file
+// from an office. The same for the plain-text recovery copies (".Bak") that a
+// fatal file error offers to write.
 //
-// The load and save routines of files.h are these plus the failure policy
-// (retry prompts, creating a new file, FatalFileError). Anything else that
-// must look at a data folder without asking the user anything - a checker, a
-// dump, a restore - uses these directly:
+// The load and save routines (store/list_storage.h, store/timetable_file.h,
+// store/save_all.h) are
+// these plus the failure policy of store/file_policy.h (retry prompts,
+// creating a new file, FatalFileError). Whatever must look at a data folder
+// without asking the user anything uses these directly:
 //
-//   check    ReadFile each file and ParseDataFile(file, contents, scratch)
-//            into a scratch Model (on the heap: it is large). Parse Pass
-//            before Users: the user file has no count of
-//            its own and reads scratch.UserCount. Every damage comes back as a
-//            FileProblem with its line number; nothing ends the program.
-//   dump     ComposeRecoveryCopy(file, scratch): the same plain text that the
+//   check    store/folder_check.h: ReadFile each file and ParseDataFile into
+//            a scratch Office (on the heap: it is large). Pass is parsed
+//            before Users: the user file has no count of its own and reads
+//            the office's UserCount. Every damage comes back as a FileProblem
+//            with its line number; nothing ends the program.
+//   dump     ComposeRecoveryCopy(file, office): the same plain text that the
 //            recovery copies hold (counts, names, timetable values; password
 //            lines stay encoded).
-//   restore  ParseRecoveryCopy(file, text, scratch) reads such a copy back
-//            (Pass before Users again), then ComposeDataFile(file, scratch)
-//            gives the new data file, to be put in place with
-//            WriteFileAtomic. Passwords are stored as hashes: run
-//            SealPasswordsNow() (or SealPasswords on the scratch model) before
-//            composing Pass.Dat from values that may be in the clear.
+//   restore  store/restore.h: ParseRecoveryCopy reads such copies back (Pass
+//            before Users again), and the office is saved as one set.
+//            Passwords are stored as hashes: SealPasswordsNow(office) runs
+//            before Pass.Dat is composed from values that may be in the clear.
 //
-// Parsers fill the variables as they read, line by line, so that on a problem
+// Parsers fill the office as they read, line by line, so that on a problem
 // the values read before it stay stored (the load routines rely on this) and
 // nothing out of range is ever stored. Composers draw a fresh record key and
 // check for every line from the program's random generator.
@@ -35,22 +34,10 @@
 #include <string>
 #include <string_view>
 
-#include "store/model.h"
+#include "store/data_files.h"
+#include "store/office.h"
 
 namespace tavrin {
-
-// In the order SaveAll puts them in place.
-enum class DataFile { TimeTable, Users, Where, Pass, Start };
-inline constexpr std::array<DataFile, 5> kSaveAllOrder = {DataFile::TimeTable, DataFile::Users, DataFile::Where,
-                                                          DataFile::Pass, DataFile::Start};
-// The order in which the recovery copies are written.
-inline constexpr std::array<DataFile, 5> kRecoveryOrder = {DataFile::Pass, DataFile::Start, DataFile::TimeTable,
-                                                           DataFile::Users, DataFile::Where};
-
-// "TimeTable.Dat", "Users.Dat", "Where.Dat", "Pass.Dat", "Start.Dat".
-const char* DataFileName(DataFile file);
-// The name without ".Dat": the start of a recovery copy's name.
-std::string DataFileStem(DataFile file);
 
 enum class FileProblemKind {
   None,
@@ -102,8 +89,8 @@ FileProblem ParseTimeTable(std::string_view contents, TimeTableData& timeTable,
 // ParseTimeTable, whose problem (and line) it answers.
 FileProblem ParseTimeTableInParallel(std::string_view contents, TimeTableData& timeTable);
 
-// Any of the five into a model (Users reads into.UserCount).
-FileProblem ParseDataFile(DataFile file, std::string_view contents, Model& into,
+// Any of the five into an office (Users reads into.UserCount).
+FileProblem ParseDataFile(DataFile file, std::string_view contents, Office& into,
                           const RowDayHook& hook = {});
 
 // ---- writing data files ---------------------------------------------------------
@@ -118,7 +105,7 @@ std::string ComposeTimeTable(const TimeTableData& timeTable, const RowDayHook& h
 // The 4000-character plain text of one row: two digits per value, AM then PM.
 std::string TimeTableRowText(const TimeTableRow& row);
 
-std::string ComposeDataFile(DataFile file, const Model& from, const RowDayHook& hook = {});
+std::string ComposeDataFile(DataFile file, const Office& from, const RowDayHook& hook = {});
 
 // ---- recovery copies --------------------------------------------------------------
 // Pass: " <count> " then the password lines as in Pass.Dat (still encoded);
@@ -126,9 +113,9 @@ std::string ComposeDataFile(DataFile file, const Model& from, const RowDayHook& 
 // values, each followed by a tab; Users: the names 1..UserCount as plain
 // lines; Where: " <count> " then the names. Lines end in CR LF.
 
-std::string ComposeRecoveryCopy(DataFile file, const Model& from, const RowDayHook& hook = {});
-// Reads a copy back into the model's variables of that file (Users reads
+std::string ComposeRecoveryCopy(DataFile file, const Office& from, const RowDayHook& hook = {});
+// Reads a copy back into the office's variables of that file (Users reads
 // into.UserCount, so read the Pass copy first).
-FileProblem ParseRecoveryCopy(DataFile file, std::string_view contents, Model& into);
+FileProblem ParseRecoveryCopy(DataFile file, std::string_view contents, Office& into);
 
 }  // namespace tavrin

@@ -2,11 +2,14 @@
 // copies.
 #include "store/file_errors.h"
 
+#include <cerrno>
+#include <cstring>
+
 #include "platform/seams.h"
 #include "platform/settings.h"
 #include "base/calendar.h"
 #include "store/file_contents.h"
-#include "store/file_policy.h"
+#include "store/progress_ticker.h"
 #include "store/file_paths.h"
 #include "base/text.h"
 
@@ -30,6 +33,10 @@ bool AskCreateNewFile(const std::string& question) {
          Answer::Yes;
 }
 
+bool IsDiskFull(const FileStatus& status) {
+  return status.description == std::strerror(ENOSPC) || status.description == std::strerror(EDQUOT);
+}
+
 void EndAfterDeclinedPrompt() { EndProgram(kExitOnFileFailure); }
 
 FileStatus StatusOfProblem(const FileProblem& problem, const char* source) {
@@ -40,10 +47,11 @@ FileStatus StatusOfProblem(const FileProblem& problem, const char* source) {
   return s;
 }
 
-RecoveryCopies WriteRecoveryCopies(const std::string& folder, const std::string& stamp, bool onlyLoaded) {
+RecoveryCopies WriteRecoveryCopies(Office& office, const Session& session, const std::string& folder,
+                                   const std::string& stamp, bool onlyLoaded) {
   RecoveryCopies result;
   // Password lines leave memory only as hashes.
-  SealPasswordsNow();
+  SealPasswordsNow(office);
   ProgressTicker ticker;
   bool first = true;
   const RowDayHook pumpEvents = [&](int, int day) {
@@ -56,12 +64,12 @@ RecoveryCopies WriteRecoveryCopies(const std::string& folder, const std::string&
     ticker.PumpIfDue(day);
   };
   for (DataFile file : kRecoveryOrder) {
-    // A file never read in this run has nothing of the office in the model:
+    // A file never read in this run has nothing of the office in memory:
     // a copy of it would restore an empty office.
-    if (onlyLoaded && !WasLoaded(file)) continue;
+    if (onlyLoaded && !WasLoaded(session, file)) continue;
     ++result.tried;
     const std::string path = folder + DataFileStem(file) + stamp + ".Bak";
-    const std::string contents = ComposeRecoveryCopy(file, M(), file == DataFile::TimeTable ? pumpEvents : RowDayHook{});
+    const std::string contents = ComposeRecoveryCopy(file, office, file == DataFile::TimeTable ? pumpEvents : RowDayHook{});
     const FileStatus s = WriteFileAtomic(path, contents);
     if (s.ok()) {
       result.paths.push_back(path);
@@ -74,7 +82,7 @@ RecoveryCopies WriteRecoveryCopies(const std::string& folder, const std::string&
   return result;
 }
 
-void FatalFileError(const std::string& path, const FileStatus& cause) {
+void FatalFileError(Office& office, const Session& session, const std::string& path, const FileStatus& cause) {
   UnloadAllForms();
   TheProgress().Close();  // the progress window is one of them; said again for any other kind
   const std::string text =
@@ -83,9 +91,12 @@ void FatalFileError(const std::string& path, const FileStatus& cause) {
       "\r\nYou can try to save your files as a .Bak (Rather than .Dat so they arent corrupted unless they are "
       "already)\r\nSave files as .Bak files?";
   if (MsgBox(text, Buttons::YesNo, Icon::Critical) == Answer::Yes) {
-    const RecoveryCopies copies = WriteRecoveryCopies(DataFolder(), FileStamp(Now()), true);
-    if (copies.status.ok()) {
-      MsgBox("Done!", Buttons::Ok, Icon::Information);
+    const RecoveryCopies copies = WriteRecoveryCopies(office, session, DataFolder(), FileStamp(Now()), true);
+    if (copies.status.ok() && copies.paths.empty()) {
+      MsgBox("No copy was written: no data file was read in this run, so there is nothing of the office to copy.",
+             Buttons::Ok, Icon::Information);
+    } else if (copies.status.ok()) {
+      MsgBox("Done!", Buttons::Ok, Icon::Information);  // every copy tried is written
     } else {
       MsgBox("Oh dear!\r\nThis copy could not be written :\r\n" + copies.failedPath + "\r\n" +
                  copies.status.description + "\r\nCopies written: " + std::to_string(copies.paths.size()) +
@@ -93,8 +104,16 @@ void FatalFileError(const std::string& path, const FileStatus& cause) {
              Buttons::Ok, Icon::Critical);
     }
   }
-  MsgBox("It is possible a corrupted file caused this error.\r\nIt is recommended you rename the file :\r\n" + path,
-         Buttons::Ok, Icon::None);
+  if (cause.description == kTakenOverText) {
+    MsgBox(std::string(kTakenOverText) + ".\r\nNothing more was written to the data files.", Buttons::Ok, Icon::None);
+  } else if (IsDiskFull(cause)) {
+    MsgBox("The disk is full.\r\nThis file could not be written :\r\n" + path +
+               "\r\nFree some space on the disk, then try again.",
+           Buttons::Ok, Icon::None);
+  } else {
+    MsgBox("It is possible a corrupted file caused this error.\r\nIt is recommended you rename the file :\r\n" + path,
+           Buttons::Ok, Icon::None);
+  }
   EndProgram(kExitOnFileFailure);
 }
 

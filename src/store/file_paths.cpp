@@ -7,28 +7,26 @@ namespace {
 PasswordSealer gSealer = nullptr;
 }  // namespace
 
-std::string UsersPath() { return DataPath("Users.Dat"); }
-std::string PassPath() { return DataPath("Pass.Dat"); }
-std::string WherePath() { return DataPath("Where.Dat"); }
-std::string StartPath() { return DataPath("Start.Dat"); }
-std::string TimeTablePath() { return DataPath("TimeTable.Dat"); }
-std::string LoginLogPath() { return DataPath("Login.Dat"); }
-std::string LockPath() { return DataPath("Lock.Dat"); }
+std::string UsersPath() { return DataPath(DataFileName(DataFile::Users)); }
+std::string PassPath() { return DataPath(DataFileName(DataFile::Pass)); }
+std::string WherePath() { return DataPath(DataFileName(DataFile::Where)); }
+std::string StartPath() { return DataPath(DataFileName(DataFile::Start)); }
+std::string TimeTablePath() { return DataPath(DataFileName(DataFile::TimeTable)); }
+std::string LoginLogPath() { return DataPath(kLoginLogName); }
+std::string LockPath() { return DataPath(kLockName); }
 
-void MarkLoaded(DataFile file, bool loaded) {
+void MarkLoaded(Session& session, DataFile file, bool loaded) {
   const auto bit = static_cast<uint8_t>(1u << static_cast<unsigned>(file));
-  if (loaded) M().LoadedFiles |= bit;
-  else M().LoadedFiles &= static_cast<uint8_t>(~bit);
+  if (loaded) session.LoadedFiles |= bit;
+  else session.LoadedFiles &= static_cast<uint8_t>(~bit);
 }
 
-bool WasLoaded(DataFile file) { return (M().LoadedFiles >> static_cast<unsigned>(file)) & 1u; }
+bool WasLoaded(const Session& session, DataFile file) { return (session.LoadedFiles >> static_cast<unsigned>(file)) & 1u; }
 
 void InstallPasswordSealer(PasswordSealer sealer) { gSealer = sealer; }
 
-void SealPasswordsNow() { SealPasswordsOf(M()); }
-
-void SealPasswordsOf(Model& m) {
-  if (gSealer) gSealer(m);
+void SealPasswordsNow(Office& office) {
+  if (gSealer) gSealer(office);
 }
 
 }  // namespace tavrin

@@ -5,7 +5,8 @@
 #include <string>
 
 #include "store/file_contents.h"
-#include "store/model.h"
+#include "store/office.h"
+#include "store/session.h"
 
 namespace tavrin {
 
@@ -18,17 +19,15 @@ std::string TimeTablePath();
 std::string LoginLogPath();
 std::string LockPath();
 
-// Which data files hold data read from the folder in this run.
-void MarkLoaded(DataFile file, bool loaded);
-bool WasLoaded(DataFile file);
+// Which data files hold data read from the folder in the session's run.
+void MarkLoaded(Session& session, DataFile file, bool loaded);
+bool WasLoaded(const Session& session, DataFile file);
 
-// Called on the model just before passwords leave memory (SavePasswords, the
+// Called on the office just before passwords leave memory (SavePasswords, the
 // Pass recovery copy), so that no password is written in the clear. The access
 // subsystem installs one that replaces clear passwords by their hashes.
-using PasswordSealer = void (*)(Model&);
+using PasswordSealer = void (*)(Office&);
 void InstallPasswordSealer(PasswordSealer sealer);
-void SealPasswordsNow();
-// The same for any model (a merged office about to be written).
-void SealPasswordsOf(Model& m);
+void SealPasswordsNow(Office& office);
 
 }  // namespace tavrin

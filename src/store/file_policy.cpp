@@ -30,6 +30,9 @@ void RunLoad(const LoadSteps& steps) {
     if (steps.begin) steps.begin();
     std::string contents;
     FileStatus s;
+    // Taken before reading: a file replaced meanwhile is then not the one
+    // recorded, and a save cut short is never rolled over it.
+    std::string identity = SetMemberIdentity(steps.path);
     for (;;) {
       s = Files().ReadFile(steps.path, contents, MaxDataFileBytes(steps.file));
       if (s.fault != FileFault::InUse) break;
@@ -42,11 +45,12 @@ void RunLoad(const LoadSteps& steps) {
     if (s.fault == FileFault::NotFound) {
       reason = "File not found!";
     } else if (!s.ok()) {
-      FatalFileError(steps.path, s);
+      FatalFileError(steps.office, steps.session, steps.path, s);
     } else {
       const FileProblem p = steps.parse(contents);
       if (p.ok()) {
-        MarkLoaded(steps.file, true);
+        MarkLoaded(steps.session, steps.file, true);
+        RememberSetMember(steps.session, steps.file, std::move(identity));
         if (steps.end) steps.end();
         return;
       }
@@ -54,8 +58,8 @@ void RunLoad(const LoadSteps& steps) {
       if (p.kind != FileProblemKind::PrematureEnd) {
         // Values read before the damaged line are this file's, worth a copy;
         // a file damaged from its first line holds nothing of its own.
-        MarkLoaded(steps.file, p.line > 1);
-        FatalFileError(steps.path, StatusOfProblem(p, steps.source));
+        MarkLoaded(steps.session, steps.file, p.line > 1);
+        FatalFileError(steps.office, steps.session, steps.path, StatusOfProblem(p, steps.source));
       }
       reason = "Premature end of file!";
     }
@@ -69,19 +73,29 @@ void RunLoad(const LoadSteps& steps) {
 
 namespace {
 bool gEnding = false;
-}  // namespace
+bool gTakenOver = false;
+void (*gAfterStaging)(const std::string&) = nullptr;
 
-void CheckLockBeforeWriting() {
-  if (!HoldsLock(M())) return;
-  const FileStatus s = Files().CheckLock(LockPath());
-  if (s.ok()) return;
+[[noreturn]] void EndAfterLosingLock(Office& office, const Session& session, const FileStatus& s) {
+  gTakenOver = gTakenOver || s.fault == FileFault::InUse || s.description == kTakenOverText;
   // Only the recovery copies are written on the way out: never the data.
   if (gEnding) EndAfterDeclinedPrompt();
   struct Ending {
     Ending() { gEnding = true; }
     ~Ending() { gEnding = false; }
   } ending;
-  FatalFileError(LockPath(), s);
+  FatalFileError(office, session, LockPath(), s);
+}
+}  // namespace
+
+bool FolderWasTakenOver() { return gTakenOver; }
+
+void SetAfterStagingHook(void (*hook)(const std::string& path)) { gAfterStaging = hook; }
+
+void CheckLockBeforeWriting(Office& office, const Session& session) {
+  if (!session.HaveLock) return;
+  const FileStatus s = Files().CheckLock(LockPath());
+  if (!s.ok()) EndAfterLosingLock(office, session, s);
 }
 
 SaveBatch::~SaveBatch() { DiscardPending(); }
@@ -98,22 +112,25 @@ void SaveBatch::DiscardPending() {
     if (!item.temp.empty()) Files().Discard(item.temp);
     item.temp.clear();
   }
+  if (!basePath_.empty()) Files().Discard(basePath_);
+  basePath_.clear();
 }
 
 void SaveBatch::Fail(const std::string& path, const FileStatus& status) {
   DiscardPending();
   if (status.fault == FileFault::InUse) EndAfterDeclinedPrompt();
-  FatalFileError(path, status);
+  FatalFileError(office_, session_, path, status);
 }
 
-FileStatus WriteBesideDataFiles(const std::string& path, std::string_view contents) {
-  CheckLockBeforeWriting();
+FileStatus WriteBesideDataFiles(Office& office, const Session& session, const std::string& path,
+                                std::string_view contents) {
+  CheckLockBeforeWriting(office, session);
   if (FileStatus s = CheckOutputTarget(path); !s.ok()) return s;
   return WriteFileAtomic(path, contents);
 }
 
 void SaveBatch::WriteAll() {
-  CheckLockBeforeWriting();
+  CheckLockBeforeWriting(office_, session_);
   for (Item& item : items_) {
     for (;;) {
       std::string temp;
@@ -127,6 +144,7 @@ void SaveBatch::WriteAll() {
     }
     // The text is on disk now; the memory is not needed any more.
     std::string().swap(item.contents);
+    if (gAfterStaging) gAfterStaging(item.path);
   }
 }
 
@@ -136,6 +154,7 @@ void SaveBatch::ReplaceAll() {
       const FileStatus s = Files().Replace(item.temp, item.path);
       if (s.ok()) {
         item.temp.clear();
+        RememberSetMemberAt(session_, item.path);
         break;
       }
       if (s.fault == FileFault::InUse && AskRetryPermissionDenied(item.path)) continue;
@@ -146,63 +165,62 @@ void SaveBatch::ReplaceAll() {
 
 void SaveBatch::CommitAsSet(const std::string& notePath) {
   std::array<std::string, 5> staged;
+  std::array<SetBaseEntry, 5> base;
   if (items_.size() != staged.size()) return;
-  for (size_t i = 0; i < items_.size(); ++i) staged[i] = items_[i].temp.substr(items_[i].temp.find_last_of('/') + 1);
-  const std::string note = ComposeSaveSetNote(staged);
-  for (;;) {
-    // Written aside and renamed into place: the note is whole or absent.
-    const FileStatus s = WriteFileAtomic(notePath, note);
-    if (s.ok()) break;
-    if (s.fault == FileFault::InUse && AskRetryPermissionDenied(notePath)) continue;
-    Fail(notePath, s);
+  for (size_t i = 0; i < items_.size(); ++i) {
+    staged[i] = items_[i].temp.substr(items_[i].temp.find_last_of('/') + 1);
+    // What the data file was when this run read it (or when the save began).
+    const std::string& was = session_.SetBase[i];
+    base[i] = {staged[i], was.empty() ? "?" : was, SetMemberIdentity(items_[i].temp)};
   }
+  const std::string basePath = FolderOf(notePath) + kSaveSetBaseName;
+  auto writeAside = [this](const std::string& path, const std::string& text) {
+    for (;;) {
+      // Written aside and renamed into place: whole or absent.
+      const FileStatus s = WriteFileAtomic(path, text);
+      if (s.ok()) return;
+      if (s.fault == FileFault::InUse && AskRetryPermissionDenied(path)) continue;
+      Fail(path, s);
+    }
+  };
+  // The base first: a note is never there without the base it was written
+  // against.
+  writeAside(basePath, ComposeSaveSetBase(base));
+  // The last look before the commit point: the lock must still be ours, and
+  // the data files and the staged files what they were. Otherwise another
+  // desk has held the folder meanwhile (and may have saved, or removed the
+  // staged files as leftovers): nothing is committed.
+  FileStatus taken = session_.HaveLock ? Files().CheckLock(LockPath()) : FileStatus::Ok();
+  for (size_t i = 0; taken.ok() && i < items_.size(); ++i) {
+    if (SetMemberIdentity(items_[i].path) != base[i].was || SetMemberIdentity(items_[i].temp) != base[i].stagedIs) {
+      taken.fault = FileFault::Other;
+      taken.description = kTakenOverText;
+      taken.source = "SaveAll";
+    }
+  }
+  if (!taken.ok()) {
+    DiscardPending();
+    Files().Discard(basePath);
+    EndAfterLosingLock(office_, session_, taken);
+  }
+  basePath_ = basePath;  // removed with the temporaries while nothing is committed
+  writeAside(notePath, ComposeSaveSetNote(staged));
   notePath_ = notePath;
 }
 
 void SaveBatch::FinishSet() {
   if (notePath_.empty()) return;
   Files().Discard(notePath_);
+  Files().Discard(basePath_);
   notePath_.clear();
+  basePath_.clear();
 }
 
-void SaveFileWhole(const std::string& path, std::string contents) {
-  SaveBatch batch;
+void SaveFileWhole(Office& office, Session& session, const std::string& path, std::string contents) {
+  SaveBatch batch(office, session);
   batch.Add(path, std::move(contents));
   batch.WriteAll();
   batch.ReplaceAll();
-}
-
-// ---- progress -------------------------------------------------------------------------
-
-namespace {
-// Days between two looks at the clock: the clock is read a few thousand times
-// per pass instead of 200,000 times, which is still far finer than twice a
-// second.
-constexpr int kDaysPerLook = 25;
-}  // namespace
-
-ProgressTicker::ProgressTicker() : last_(Timer()) {}
-
-bool ProgressTicker::Due() {
-  const double now = Timer();
-  // A time of day smaller than the noted one means midnight has passed.
-  if (now - last_ >= 0.5 || now < last_) {
-    last_ = now;
-    return true;
-  }
-  return false;
-}
-
-void ProgressTicker::Check(int row, int day) {
-  if (day % kDaysPerLook != 0) return;
-  if (!Due()) return;
-  TheProgress().SetFraction((row + day / 999.0) / 99.0);
-  PumpEvents();
-}
-
-void ProgressTicker::PumpIfDue(int day) {
-  if (day % kDaysPerLook != 0) return;
-  if (Due()) PumpEvents();
 }
 
 }  // namespace tavrin

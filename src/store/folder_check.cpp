@@ -174,7 +174,7 @@ std::string DescribeProblem(const FolderProblem& p) {
 
 namespace {
 
-std::vector<FolderProblem> ReadDataFolderOnce(Model& m, const SetSources& set) {
+std::vector<FolderProblem> ReadDataFolderOnce(Office& m, const SetSources& set) {
   auto source = [&set](DataFile f) -> const std::string& { return set.PathOf(f); };
   std::vector<FolderProblem> problems;
   Report report(problems);
@@ -221,15 +221,30 @@ std::vector<FolderProblem> ReadDataFolderOnce(Model& m, const SetSources& set) {
 
 }  // namespace
 
-std::vector<FolderProblem> ReadDataFolder(Model& m) {
+std::vector<FolderProblem> ReadDataFolder(Office& m) {
   // The set as a save commits it; read again while a desk is saving.
-  const auto start = std::make_unique<Model>(m);
+  const auto start = std::make_unique<Office>(m);
   std::vector<FolderProblem> problems;
+  NoteVerdict note;
   const bool steady = ReadSteadySet(DataFolder(), [&](const SetSources& set) {
     m = *start;
     problems = ReadDataFolderOnce(m, set);
+    note = set.note;
   });
   if (!steady) problems.push_back({DataFolder(), 0, "the data files kept changing while they were read"});
+  // A note that stands for nothing does not change what is read, but it is
+  // there to be dealt with: the data files were read as they are.
+  const std::string notePath = DataPath(kSaveSetNoteName);
+  if (note.state == NoteState::NotANote)
+    problems.push_back({notePath, 0,
+                        note.why + "; saves of all five files fail until the next desk to take the lock moves it "
+                                   "aside",
+                        true});
+  else if (note.state == NoteState::Dropped)
+    problems.push_back({notePath, 0,
+                        "a save cut short that will be dropped (" + note.why +
+                            "); the data files were read as they are",
+                        true});
   return problems;
 }
 
@@ -254,7 +269,7 @@ std::vector<std::string> RecoveryCopyPaths(const std::string& folder, const std:
   return paths;
 }
 
-std::vector<FolderProblem> ReadRecoveryCopies(const std::string& folder, const std::string& stamp, Model& m) {
+std::vector<FolderProblem> ReadRecoveryCopies(const std::string& folder, const std::string& stamp, Office& m) {
   std::vector<FolderProblem> problems;
   Report report(problems);
   std::string contents;

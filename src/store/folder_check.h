@@ -1,6 +1,6 @@
 // Looking into a data folder without running the program: reading all five
 // data files without any prompt and listing every problem with its file and
-// line, and reading the recovery copies back into a model so that the data
+// line, and reading the recovery copies back into an office so that the data
 // files can be rewritten from them. Used by tavrin-cli.
 #pragma once
 
@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "store/model.h"
+#include "store/office.h"
 
 namespace tavrin {
 
@@ -31,7 +31,7 @@ std::string DescribeProblem(const FolderProblem& p);
 // nothing and ends nothing: every problem (a missing file, a premature end, a
 // damaged record, a count out of range, a timetable value that names no
 // location, ...) is returned instead. m is complete only when none is.
-std::vector<FolderProblem> ReadDataFolder(Model& m);
+std::vector<FolderProblem> ReadDataFolder(Office& m);
 
 // True for a stamp of the form "dd-mm-yyyy hh-nn-ss" naming a real date and
 // time, as the recovery copies carry in their names.
@@ -46,6 +46,6 @@ std::vector<std::string> RecoveryCopyPaths(const std::string& folder, const std:
 // each other are refused: every problem is returned and m is complete only
 // when none is.
 std::vector<FolderProblem> ReadRecoveryCopies(const std::string& folder, const std::string& stamp,
-                                              Model& m);
+                                              Office& m);
 
 }  // namespace tavrin

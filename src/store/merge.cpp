@@ -10,17 +10,17 @@
 namespace tavrin {
 namespace {
 
-std::span<const std::string> UsersOf(const Model& m) {
+std::span<const std::string> UsersOf(const Office& m) {
   const int count = m.UserCount < 0 ? 0 : (m.UserCount > kMaxIndex ? kMaxIndex : m.UserCount);
   return std::span<const std::string>(m.UserNames.data(), static_cast<size_t>(count) + 1);
 }
 
-int LocationCountOf(const Model& m) {
+int LocationCountOf(const Office& m) {
   return m.LocationCount < 0 ? 0 : (m.LocationCount > kMaxIndex ? kMaxIndex : m.LocationCount);
 }
 
 // For each user row of `from`, the row of the same person in `to`, or -1.
-std::vector<int> MatchUsers(const Model& from, const Model& to) {
+std::vector<int> MatchUsers(const Office& from, const Office& to) {
   const std::vector<std::string> keys = PersonKeys(UsersOf(from));
   const std::vector<std::string> toKeys = PersonKeys(UsersOf(to));
   std::map<std::string_view, int> byKey;
@@ -39,14 +39,14 @@ struct ValueName {
   int raw = 0;
   bool operator==(const ValueName&) const = default;
 };
-ValueName NameOfValue(const Model& m, int v) {
+ValueName NameOfValue(const Office& m, int v) {
   if (v >= 1 && v <= LocationCountOf(m)) return {true, m.Locations[v], 0};
   return {false, {}, v};
 }
 
 // The index in `to` of a location name: the same index when its name still
 // matches, else the first location of that name; -1 when none has it.
-int FindLocation(const Model& to, const std::string& name, int sameIndex) {
+int FindLocation(const Office& to, const std::string& name, int sameIndex) {
   const int count = LocationCountOf(to);
   if (sameIndex >= 1 && sameIndex <= count && to.Locations[sameIndex] == name) return sameIndex;
   for (int k = 1; k <= count; ++k)
@@ -112,7 +112,7 @@ std::string MergeReport::Message() const {
   return text;
 }
 
-bool HasPendingChanges(const Model& base, const Model& mine) {
+bool HasPendingChanges(const Office& base, const Office& mine) {
   const int users = static_cast<int>(UsersOf(mine).size());
   for (int u = 0; u < users; ++u) {
     if (mine.Passwords[u] != base.Passwords[u]) return true;
@@ -121,7 +121,7 @@ bool HasPendingChanges(const Model& base, const Model& mine) {
   return false;
 }
 
-MergeReport MergeOffice(const Model& base, const Model& mine, const Model& disk, Model& out,
+MergeReport MergeOffice(const Office& base, const Office& mine, const Office& disk, Office& out,
                         const SealCheck& sealOnly) {
   MergeReport report;
   if (&out != &disk) out = disk;

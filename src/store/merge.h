@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "store/file_contents.h"
-#include "store/model.h"
+#include "store/office.h"
 
 namespace tavrin {
 
@@ -68,11 +68,11 @@ using SealCheck = std::function<bool(const std::string& before, const std::strin
 // password when its text differs. The users, locations and start date of the
 // result are disk's. Changes without a place are left out and listed; a
 // half-day changed on both sides takes mine's value and is counted.
-MergeReport MergeOffice(const Model& base, const Model& mine, const Model& disk, Model& out,
+MergeReport MergeOffice(const Office& base, const Office& mine, const Office& disk, Office& out,
                         const SealCheck& sealOnly = {});
 
 // True when mine holds anything to save over base: a changed half-day of a
 // user row, or a changed password.
-bool HasPendingChanges(const Model& base, const Model& mine);
+bool HasPendingChanges(const Office& base, const Office& mine);
 
 }  // namespace tavrin

@@ -23,7 +23,7 @@ std::string WhatOf(const FileProblem& p) {
 }
 
 // Reads one file into `into`; on failure names the problem in `error`.
-bool ReadOne(const std::string& path, DataFile file, Model& into, std::string& error, FileStatus& status,
+bool ReadOne(const std::string& path, DataFile file, Office& into, std::string& error, FileStatus& status,
              const RowDayHook& hook = {}) {
   std::string contents;
   status = Files().ReadFile(path, contents, MaxDataFileBytes(file));
@@ -43,25 +43,18 @@ bool ReadOne(const std::string& path, DataFile file, Model& into, std::string& e
 
 }  // namespace
 
-void CopyOfficeData(const Model& from, Model& to) {
-  if (&from == &to) return;
-  to.UserNames = from.UserNames;
-  to.Passwords = from.Passwords;
-  to.UserCount = from.UserCount;
-  to.Locations = from.Locations;
-  to.LocationCount = from.LocationCount;
-  to.TimeTable = from.TimeTable;
-  to.StartDate = from.StartDate;
+void CopyOfficeData(const Office& from, Office& to) {
+  if (&from != &to) to = from;
 }
 
 WholeSetResult ReadDeskCopy(const std::string& folderIn, DeskCopy& copy) {
   const std::string folder = WithSlash(folderIn);
-  auto scratch = std::make_unique<Model>();
+  auto scratch = std::make_unique<Office>();
   std::array<std::string, 5> ids;
   WholeSetResult r;
   WholeSetResult lastFailure{false, "TimeTable.Dat: the data files kept changing while they were read"};
   const bool steady = ReadSteadySet(folder, [&](const SetSources& sources) {
-    // Every attempt starts empty (field by field: a whole Model is too large
+    // Every attempt starts empty (field by field: a whole Office is too large
     // for a temporary on the stack).
     scratch->UserNames = {};
     scratch->Passwords = {};
@@ -89,7 +82,7 @@ WholeSetResult ReadDeskCopy(const std::string& folderIn, DeskCopy& copy) {
   return r;
 }
 
-MergeSaveResult MergeSaveLocked(const std::string& folderIn, DeskCopy& copy, const Model& mine,
+MergeSaveResult MergeSaveLocked(const std::string& folderIn, DeskCopy& copy, const Office& mine,
                                 const SealCheck& sealOnly, const RowDayHook& hook) {
   const std::string folder = WithSlash(folderIn);
   MergeSaveResult result;
@@ -109,7 +102,7 @@ MergeSaveResult MergeSaveLocked(const std::string& folderIn, DeskCopy& copy, con
     if ((!s.ok() && s.fault != FileFault::NotFound) || now[i] != copy.ids[i]) changed |= DataFileBit(kSaveAllOrder[i]);
   }
 
-  auto disk = std::make_unique<Model>(*copy.base);
+  auto disk = std::make_unique<Office>(*copy.base);
   std::string error;
   // Pass.Dat and Users.Dat go together (Users.Dat takes its count from
   // Pass.Dat); every other file alone. Files that did not change are not read.
@@ -136,7 +129,7 @@ MergeSaveResult MergeSaveLocked(const std::string& folderIn, DeskCopy& copy, con
       result.failedPath = folder + "Lock.Dat";
       return result;
     }
-    if (result.report.Changes(DataFile::Pass)) SealPasswordsOf(*disk);
+    if (result.report.Changes(DataFile::Pass)) SealPasswordsNow(*disk);
     for (size_t i = 0; i < kSaveAllOrder.size(); ++i) {
       const DataFile file = kSaveAllOrder[i];
       if (!result.report.Changes(file)) continue;

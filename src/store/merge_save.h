@@ -16,7 +16,7 @@
 #include "platform/file_system.h"
 #include "store/file_contents.h"
 #include "store/merge.h"
-#include "store/model.h"
+#include "store/office.h"
 #include "store/whole_set.h"
 
 namespace tavrin {
@@ -24,7 +24,7 @@ namespace tavrin {
 // What a desk read: the data, and each file's identity when it was read
 // (FileSystem::OpenedIdentity, in kSaveAllOrder).
 struct DeskCopy {
-  std::unique_ptr<Model> base = std::make_unique<Model>();
+  std::unique_ptr<Office> base = std::make_unique<Office>();
   std::array<std::string, 5> ids;
 };
 
@@ -52,11 +52,10 @@ struct MergeSaveResult {
 // sealer before Pass.Dat is written. On success copy holds what is on disk
 // now (the merged office and fresh identities): the desk goes on from there.
 // On failure nothing of copy changes.
-MergeSaveResult MergeSaveLocked(const std::string& folder, DeskCopy& copy, const Model& mine,
+MergeSaveResult MergeSaveLocked(const std::string& folder, DeskCopy& copy, const Office& mine,
                                 const SealCheck& sealOnly = {}, const RowDayHook& hook = {});
 
-// Copies the office data (users, passwords, locations, start date, timetable)
-// from one model to another, leaving the run's state of `to`.
-void CopyOfficeData(const Model& from, Model& to);
+// Copies one office over another (kept for the callers that name it).
+void CopyOfficeData(const Office& from, Office& to);
 
 }  // namespace tavrin

@@ -1,17 +1,18 @@
-// TimeTable.Dat, loaded and saved with the progress window, and SaveAll of
-// the five data files. Every routine either completes or ends the program on
-// a failure path.
+// TimeTable.Dat, loaded and saved with the progress window. Every routine
+// either completes or ends the program on a failure path.
 #pragma once
 
+#include <string>
+
+#include "store/office.h"
+#include "store/session.h"
 
 namespace tavrin {
 
-void LoadTimeTable();
-void SaveTimeTable();
-// TimeTable, Users, Where, Pass, Start: all five written aside first, then the
-// note naming them (the commit point of the set), then put in place in that
-// order, then the note removed. Readers and the next holder of the lock
-// honour the note (store/whole_set.h).
-void SaveAll();
+void LoadTimeTable(Office& office, Session& session);
+void SaveTimeTable(Office& office, Session& session);
+// The contents of TimeTable.Dat, made with the progress window open
+// ("Saving..."), which stays open for the caller to close.
+std::string ComposeTimeTableShowingProgress(const Office& office);
 
 }  // namespace tavrin

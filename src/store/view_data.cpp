@@ -17,8 +17,8 @@ DataStamp gReadStamp;
 
 }  // namespace
 
-bool LoadViewData(Model& m, std::string& error) {
-  auto set = std::make_unique<Model>();  // the timetable is too large for the stack
+bool LoadViewData(Office& m, std::string& error) {
+  auto set = std::make_unique<Office>();  // the timetable is too large for the stack
   // Taken first: a save during the read makes the next look read again.
   DataStamp stamp = ReadDataStamp(DataFolder());
   const WholeSetResult r = ReadWholeSet(DataFolder(), *set);
@@ -26,13 +26,7 @@ bool LoadViewData(Model& m, std::string& error) {
     error = r.error;
     return false;
   }
-  m.UserNames = set->UserNames;
-  m.Passwords = set->Passwords;
-  m.UserCount = set->UserCount;
-  m.Locations = set->Locations;
-  m.LocationCount = set->LocationCount;
-  m.TimeTable = set->TimeTable;
-  m.StartDate = set->StartDate;
+  m = *set;
   gReadAt = Now();
   gReadStamp = std::move(stamp);
   return true;

@@ -1,5 +1,5 @@
 // The data of a desk that only looks, without the lock: the five data files
-// read as one set into the model, when that was, and a cheap stamp of the
+// read as one set into the office, when that was, and a cheap stamp of the
 // files that tells whether they changed since.
 #pragma once
 
@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/seams.h"
-#include "store/model.h"
+#include "store/office.h"
 
 namespace tavrin {
 
@@ -16,7 +16,7 @@ namespace tavrin {
 // its users, passwords, locations, start date and timetable into m (the run's
 // state stays) and notes the moment. Otherwise m is left as it was and error
 // says what was wrong. Never writes, never asks, never takes the lock.
-bool LoadViewData(Model& m, std::string& error);
+bool LoadViewData(Office& m, std::string& error);
 
 // The moment of the last whole read of LoadViewData.
 DateTime ViewDataReadAt();

@@ -1,12 +1,22 @@
 #include "store/whole_set.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <atomic>
 #include <memory>
+
+#include "platform/settings.h"
+#include "store/file_paths.h"
+#include "store/folder_check.h"
 
 namespace tavrin {
 namespace {
 
 constexpr std::string_view kNoteHeading = "Tavrin save set 1";
 constexpr std::string_view kNoteEnd = "end";
+constexpr std::string_view kBaseHeading = "Tavrin save set base 1";
 
 // A name or password of up to 32767 characters takes at most 8 letters per
 // character once packed; with key, bars and check a line stays under this.
@@ -28,7 +38,7 @@ std::string WhatOf(const FileProblem& p) {
 }
 
 // One attempt at reading the set; the error names the file that failed.
-WholeSetResult ReadOnce(const SetSources& sources, Model& into) {
+WholeSetResult ReadOnce(const SetSources& sources, Office& into) {
   // Pass before Users: the user file has no count of its own.
   static constexpr DataFile kReadOrder[] = {DataFile::Pass, DataFile::Users, DataFile::Where, DataFile::Start,
                                             DataFile::TimeTable};
@@ -113,27 +123,174 @@ const std::string& SetSources::PathOf(DataFile file) const {
   return paths[0];
 }
 
+std::string SetMemberIdentity(const std::string& path) {
+  struct stat st{};
+  if (::lstat(path.c_str(), &st) != 0) return "-";
+  if (!S_ISREG(st.st_mode)) return "!";
+  return std::to_string(st.st_ino) + ":" + std::to_string(st.st_size) + ":" + std::to_string(st.st_mtim.tv_sec) +
+         "." + std::to_string(st.st_mtim.tv_nsec);
+}
+
+void RememberSetMember(Session& session, DataFile file, std::string identity) {
+  for (size_t i = 0; i < kSaveAllOrder.size(); ++i)
+    if (kSaveAllOrder[i] == file) session.SetBase[i] = std::move(identity);
+}
+
+void RememberSetMemberAt(Session& session, const std::string& path) {
+  for (DataFile file : kSaveAllOrder)
+    if (path == DataPath(DataFileName(file))) RememberSetMember(session, file, SetMemberIdentity(path));
+}
+
+std::string ComposeSaveSetBase(const std::array<SetBaseEntry, 5>& entries) {
+  std::string base(kBaseHeading);
+  base += '\n';
+  for (size_t i = 0; i < entries.size(); ++i)
+    base += std::string(DataFileName(kSaveAllOrder[i])) + ' ' + entries[i].staged + ' ' + entries[i].was + ' ' +
+            entries[i].stagedIs + '\n';
+  base += kNoteEnd;
+  base += '\n';
+  return base;
+}
+
+std::optional<std::array<SetBaseEntry, 5>> ParseSaveSetBase(std::string_view text) {
+  if (text.size() > kMaxSaveSetNoteBytes) return std::nullopt;
+  auto line = [&text]() -> std::optional<std::string_view> {
+    const size_t end = text.find('\n');
+    if (end == std::string_view::npos) return std::nullopt;
+    const std::string_view l = text.substr(0, end);
+    text.remove_prefix(end + 1);
+    return l;
+  };
+  auto word = [](std::string_view& l) {
+    const size_t space = l.find(' ');
+    const std::string_view w = l.substr(0, space);
+    l.remove_prefix(space == std::string_view::npos ? l.size() : space + 1);
+    return std::string(w);
+  };
+  if (line() != kBaseHeading) return std::nullopt;
+  std::array<SetBaseEntry, 5> entries;
+  for (size_t i = 0; i < entries.size(); ++i) {
+    auto l = line();
+    if (!l) return std::nullopt;
+    if (word(*l) != DataFileName(kSaveAllOrder[i])) return std::nullopt;
+    entries[i].staged = word(*l);
+    entries[i].was = word(*l);
+    entries[i].stagedIs = word(*l);
+    if (!l->empty() || entries[i].was.empty() || entries[i].stagedIs.empty() ||
+        !IsTemporaryOf(entries[i].staged, DataFileName(kSaveAllOrder[i])))
+      return std::nullopt;
+  }
+  if (line() != kNoteEnd || !text.empty()) return std::nullopt;
+  return entries;
+}
+
+namespace {
+
+// What a non-regular thing at path is, for a message.
+std::string KindOf(const std::string& path) {
+  struct stat st{};
+  if (::lstat(path.c_str(), &st) != 0) return "missing";
+  if (S_ISDIR(st.st_mode)) return "a folder";
+  if (S_ISLNK(st.st_mode)) return "a symbolic link";
+  if (S_ISFIFO(st.st_mode)) return "a FIFO";
+  if (S_ISREG(st.st_mode)) return "a regular file";
+  return "a device or socket";
+}
+
+}  // namespace
+
+NoteVerdict JudgeSaveSetNote(const std::string& folderIn) {
+  const std::string folder = WithSlash(folderIn);
+  const std::string notePath = folder + kSaveSetNoteName;
+  NoteVerdict v;
+  const std::string noteKind = KindOf(notePath);
+  if (noteKind == "missing") return v;
+  if (noteKind != "a regular file") {
+    v.state = NoteState::NotANote;
+    v.why = notePath + " is " + noteKind + ", not a save note";
+    return v;
+  }
+  v.state = NoteState::Dropped;
+  std::string note;
+  const FileStatus s = Files().ReadFile(notePath, note, kMaxSaveSetNoteBytes);
+  if (s.fault == FileFault::NotFound) return NoteVerdict{};
+  const auto staged = s.ok() ? ParseSaveSetNote(note) : std::nullopt;
+  if (!staged) {
+    v.why = notePath + " is not a whole save note";
+    return v;
+  }
+  v.staged = *staged;
+  std::optional<std::array<SetBaseEntry, 5>> base;
+  std::string baseText;
+  if (Files().ReadFile(folder + kSaveSetBaseName, baseText, kMaxSaveSetNoteBytes).ok()) {
+    base = ParseSaveSetBase(baseText);
+    // A base left by another save belongs to no note of this one.
+    for (size_t i = 0; base && i < base->size(); ++i)
+      if ((*base)[i].staged != (*staged)[i]) base.reset();
+  }
+  v.withBase = base.has_value();
+  bool seenPending = false;
+  for (size_t i = 0; i < staged->size(); ++i) {
+    const std::string stagedPath = folder + (*staged)[i];
+    const std::string target = folder + DataFileName(kSaveAllOrder[i]);
+    const std::string kind = KindOf(stagedPath);
+    if (kind != "missing" && kind != "a regular file") {
+      v.why = stagedPath + ", named in " + notePath + ", is " + kind + ", not a staged file";
+      return v;
+    }
+    const bool pending = kind == "a regular file";
+    if (base) {
+      const SetBaseEntry& e = (*base)[i];
+      const std::string now = SetMemberIdentity(target);
+      if (pending && (now != e.was || SetMemberIdentity(stagedPath) != e.stagedIs)) {
+        v.why = notePath + " was outlived: the data files were saved again after it was written";
+        return v;
+      }
+      if (!pending && now != e.stagedIs) {
+        v.why = stagedPath + ", named in " + notePath + ", is missing and not in place";
+        return v;
+      }
+    } else if (!pending && seenPending) {
+      // Staged files are put in place in order: one missing after one still
+      // there was never put in place.
+      v.why = stagedPath + ", named in " + notePath + ", is missing";
+      return v;
+    }
+    seenPending = seenPending || pending;
+    v.pending[i] = pending;
+  }
+  v.state = NoteState::Honoured;
+  v.why.clear();
+  return v;
+}
+
 SetSources LocateSet(const std::string& folderIn) {
   const std::string folder = WithSlash(folderIn);
   SetSources sources;
-  std::string note;
+  sources.note = JudgeSaveSetNote(folder);
+  std::string note, base;
   const FileStatus s = Files().ReadFile(folder + kSaveSetNoteName, note, kMaxSaveSetNoteBytes);
-  const auto staged = s.ok() ? ParseSaveSetNote(note) : std::nullopt;
   sources.state = s.ok() ? note : (s.fault == FileFault::NotFound ? "-" : "?" + s.description);
-  sources.state += '\n';
+  sources.state += '\n' + FileIdentity(folder + kSaveSetBaseName) + '\n';
+  const bool honoured = sources.note.state == NoteState::Honoured;
   for (size_t i = 0; i < kSaveAllOrder.size(); ++i) {
     const std::string target = folder + DataFileName(kSaveAllOrder[i]);
     sources.paths[i] = target;
-    if (staged) {
-      const std::string stagedPath = folder + (*staged)[i];
-      const std::string id = FileIdentity(stagedPath);
-      sources.state += id + '\n';
-      if (id != "-") sources.paths[i] = stagedPath;
+    if (!sources.note.staged[i].empty()) {
+      const std::string stagedPath = folder + sources.note.staged[i];
+      sources.state += FileIdentity(stagedPath) + '\n';
+      if (honoured && sources.note.pending[i]) sources.paths[i] = stagedPath;
     }
     sources.state += FileIdentity(target) + '\n';
   }
   return sources;
 }
+
+namespace {
+std::atomic<bool> gReadersMayLock{true};
+}  // namespace
+
+void AllowReadersToTakeTheLock(bool allow) { gReadersMayLock = allow; }
 
 bool ReadSteadySet(const std::string& folder, const std::function<void(const SetSources&)>& read) {
   // A few tries are plenty while saves are seconds apart.
@@ -148,8 +305,13 @@ bool ReadSteadySet(const std::string& folder, const std::function<void(const Set
   // reading (never when this process holds a lock already, and only briefly:
   // a holder for a whole session saves seldom, and the tries go on).
   constexpr double kLockWaitSeconds = 5;
-  if (!HoldsALock()) {
-    const std::string lockPath = WithSlash(folder) + "Lock.Dat";
+  // Only an empty Lock.Dat that is there already: a reader never creates or
+  // empties a file (a read-only share refuses the lock, and the tries go on).
+  const std::string lockPath = WithSlash(folder) + "Lock.Dat";
+  std::string lockId;
+  const bool emptyLockFile = Files().OpenedIdentity(lockPath, lockId).ok() && lockId.find(":0:") != std::string::npos &&
+                             lockId.find(":0:") == lockId.find(':', lockId.find(':') + 1);
+  if (gReadersMayLock && !HoldsALock() && emptyLockFile) {
     if (TakeLockWaiting(lockPath, kLockWaitSeconds).ok()) {
       const SetSources sources = LocateSet(folder);
       read(sources);
@@ -165,8 +327,8 @@ bool ReadSteadySet(const std::string& folder, const std::function<void(const Set
   return false;
 }
 
-WholeSetResult ReadWholeSet(const std::string& folder, Model& into) {
-  auto scratch = std::make_unique<Model>();
+WholeSetResult ReadWholeSet(const std::string& folder, Office& into) {
+  auto scratch = std::make_unique<Office>();
   WholeSetResult r;
   WholeSetResult lastFailure{false, "TimeTable.Dat: the data files kept changing while they were read"};
   const bool steady = ReadSteadySet(folder, [&](const SetSources& sources) {
@@ -179,33 +341,81 @@ WholeSetResult ReadWholeSet(const std::string& folder, Model& into) {
   return r;
 }
 
-FileStatus SettleDataFolder(const std::string& folderIn, std::string& failedPath) {
+bool IsTavrinFileName(std::string_view name) {
+  if (name == kSaveSetNoteName || name == kSaveSetBaseName || name == "Login.Dat") return true;
+  for (DataFile file : kSaveAllOrder) {
+    if (name == DataFileName(file)) return true;
+    // A recovery copy: "<stem>dd-mm-yyyy hh-nn-ss.Bak".
+    const std::string stem = DataFileStem(file);
+    constexpr std::string_view kBak = ".Bak";
+    if (name.size() == stem.size() + 19 + kBak.size() && name.substr(0, stem.size()) == stem &&
+        name.substr(name.size() - kBak.size()) == kBak && IsFileStamp(name.substr(stem.size(), 19)))
+      return true;
+  }
+  return false;
+}
+
+namespace {
+
+// Frees the name of the note (or its base) from something that is no note:
+// a link or a FIFO is unlinked, an empty folder removed, any other folder
+// moved aside under a name of its own. Returns what was done.
+std::string ClearNoteName(const std::string& path) {
+  const std::string kind = KindOf(path);
+  if (kind == "missing") return {};
+  if (kind == "a folder") {
+    if (::rmdir(path.c_str()) == 0) return "removed the folder " + path;
+    for (int n = 1; n < 1000; ++n) {
+      const std::string aside = path + ".moved-" + std::to_string(n);
+      if (SetMemberIdentity(aside) != "-") continue;
+      if (::rename(path.c_str(), aside.c_str()) == 0) return "moved the folder " + path + " aside to " + aside;
+      break;
+    }
+    return "could not move the folder " + path + " aside";
+  }
+  ::unlink(path.c_str());
+  return kind == "a regular file" ? std::string() : "removed " + path + " (" + kind + ")";
+}
+
+}  // namespace
+
+FileStatus SettleDataFolder(const std::string& folderIn, std::string& failedPath, std::string* said) {
   const std::string folder = WithSlash(folderIn);
   const std::string notePath = folder + kSaveSetNoteName;
-  std::string note;
-  const FileStatus read = Files().ReadFile(notePath, note, kMaxSaveSetNoteBytes);
-  if (read.ok()) {
-    if (const auto staged = ParseSaveSetNote(note)) {
-      for (size_t i = 0; i < staged->size(); ++i) {
-        const std::string stagedPath = folder + (*staged)[i];
-        if (FileIdentity(stagedPath) == "-") continue;  // already in place
-        const std::string target = folder + DataFileName(kSaveAllOrder[i]);
-        const FileStatus s = Files().Replace(stagedPath, target);
+  const std::string basePath = folder + kSaveSetBaseName;
+  const NoteVerdict v = JudgeSaveSetNote(folder);
+  std::string done;
+  switch (v.state) {
+    case NoteState::None: break;
+    case NoteState::Honoured: {
+      int moved = 0;
+      for (size_t i = 0; i < v.staged.size(); ++i) {
+        if (!v.pending[i]) continue;  // already in place
+        const std::string stagedPath = folder + v.staged[i];
+        const FileStatus s = Files().Replace(stagedPath, folder + DataFileName(kSaveAllOrder[i]));
         if (!s.ok()) {
-          failedPath = target;
+          failedPath = stagedPath;
           return s;
         }
+        ++moved;
       }
+      Files().Discard(notePath);
+      done = "finished the save cut short that " + notePath + " named (" + std::to_string(moved) +
+             " of 5 files put in place)";
+      break;
     }
-    // A note that names no whole set was never a commit point: readers pass
-    // it by, and so does the holder.
-    Files().Discard(notePath);
-  } else if (read.fault != FileFault::NotFound) {
-    // Something other than a plain file took the note's name: it is no
-    // note, and removing the name follows nothing.
-    Files().Discard(notePath);
+    case NoteState::Dropped:
+      // Never a commit point, or one a later save outlived: readers pass it
+      // by, and so does the holder. The staged files go with the leftovers.
+      Files().Discard(notePath);
+      done = "dropped the save cut short: " + v.why + "; the data files stand as they are";
+      break;
+    case NoteState::NotANote: done = "found that " + v.why + ": " + ClearNoteName(notePath); break;
   }
-  RemoveLeftoverTemporaries(folder);
+  const std::string baseDone = ClearNoteName(basePath);
+  if (!baseDone.empty()) done += (done.empty() ? "" : "; ") + baseDone;
+  if (said) *said = done;
+  RemoveLeftoverTemporaries(folder, IsTavrinFileName);
   return FileStatus::Ok();
 }
 

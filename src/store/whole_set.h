@@ -16,7 +16,8 @@
 
 #include "platform/file_system.h"
 #include "store/file_contents.h"
-#include "store/model.h"
+#include "store/office.h"
+#include "store/session.h"
 
 namespace tavrin {
 
@@ -33,10 +34,26 @@ struct WholeSetResult {
 // committing; when a file changes while the set is read, it is read again.
 // Files are read without following links and never past the largest sound
 // file of their kind. `into` is changed only when the whole set reads.
-WholeSetResult ReadWholeSet(const std::string& folder, Model& into);
+WholeSetResult ReadWholeSet(const std::string& folder, Office& into);
 
-// The note naming a staged set.
+// The note naming a staged set, and the note's base: written just before the
+// note, it names the same staged files and records what each data file was
+// when the set was loaded (and what each staged file is), so that a note
+// outlived by a newer save is never rolled forward. A note without a base of
+// its own (one written by an older release) is judged as before.
 inline constexpr const char* kSaveSetNoteName = ".Tavrin-set";
+inline constexpr const char* kSaveSetBaseName = ".Tavrin-set-base";
+
+// What a path names, for the base: "inode:size:modification time" of a
+// regular file, "-" when nothing is there, "!" for anything else. The device
+// is left out: desks on one network share see different device numbers.
+std::string SetMemberIdentity(const std::string& path);
+
+// After this run read or wrote the data file at path (one of the five):
+// remembers in the session what it was, as the base of the next save of the
+// whole set.
+void RememberSetMember(Session& session, DataFile file, std::string identity);
+void RememberSetMemberAt(Session& session, const std::string& path);
 
 // The largest sound file of each kind, in bytes: names and passwords of up
 // to 32767 characters (the longest a text box takes), timetable rows that
@@ -51,6 +68,37 @@ std::string ComposeSaveSetNote(const std::array<std::string, 5>& staged);
 // nullopt for anything but a whole, well-formed note.
 std::optional<std::array<std::string, 5>> ParseSaveSetNote(std::string_view text);
 
+// One line of the base, per data file in kSaveAllOrder.
+struct SetBaseEntry {
+  std::string staged;    // the staged name, as in the note
+  std::string was;       // SetMemberIdentity of the data file the save replaces
+  std::string stagedIs;  // SetMemberIdentity of the staged file
+};
+std::string ComposeSaveSetBase(const std::array<SetBaseEntry, 5>& entries);
+std::optional<std::array<SetBaseEntry, 5>> ParseSaveSetBase(std::string_view text);
+
+// What a note in folder (ending in "/") stands for now.
+//   None:      no note: the five data files are the set.
+//   Honoured:  a whole note whose staged files are each either there, a
+//              regular file, and still to be put in place (pending), or
+//              already in place; with a base, every data file not yet
+//              replaced is still what the save was written against.
+//   Dropped:   a note that is not whole, names a staged file that is not a
+//              regular file, or was outlived by another save: the data files
+//              stand, and the next holder removes the note.
+//   NotANote:  something other than a regular file has the note's name.
+// why says what is wrong, naming the note or a staged file, never a data file
+// that is sound.
+enum class NoteState { None, Honoured, Dropped, NotANote };
+struct NoteVerdict {
+  NoteState state = NoteState::None;
+  std::array<std::string, 5> staged;  // names, once the note is whole
+  std::array<bool, 5> pending{};
+  bool withBase = false;
+  std::string why;
+};
+NoteVerdict JudgeSaveSetNote(const std::string& folder);
+
 // Where each data file of folder (ending in "/") is to be read from now, in
 // kSaveAllOrder: the staged file a note names while it is still there, else
 // the data file. `state` is a fingerprint of the note and of the files
@@ -58,6 +106,7 @@ std::optional<std::array<std::string, 5>> ParseSaveSetNote(std::string_view text
 struct SetSources {
   std::array<std::string, 5> paths;
   std::string state;
+  NoteVerdict note;
   const std::string& PathOf(DataFile file) const;
 };
 SetSources LocateSet(const std::string& folder);
@@ -68,10 +117,22 @@ SetSources LocateSet(const std::string& folder);
 // seconds at most, and never in a process that holds a lock), then tries
 // again. True once a reading saw the set hold still.
 bool ReadSteadySet(const std::string& folder, const std::function<void(const SetSources&)>& read);
+// Whether the readers of this process may take the lock for the moment of a
+// reading (on by default). A reader that promises never to take it (a
+// server that only looks) turns it off, and keeps trying instead.
+void AllowReadersToTakeTheLock(bool allow);
 
 // For the holder of the lock, before anything else: finishes a save set cut
-// short (renames what a note names into place, removes the note), then
-// removes every temporary left over. On failure, failedPath names the file.
-FileStatus SettleDataFolder(const std::string& folder, std::string& failedPath);
+// short that the note stands for (renames what it names into place, removes
+// note and base), or drops a note that stands for nothing (the data files
+// stand), moves aside whatever else has the note's name, then removes the
+// temporaries left over of the files Tavrin writes. On failure, failedPath
+// names the staged file or the note. said, when given, tells what was done
+// about a note in one line ("" when there was none).
+FileStatus SettleDataFolder(const std::string& folder, std::string& failedPath, std::string* said = nullptr);
+
+// The names whose temporaries ".<name>.tmp-XXXXXX" the settle removes: the
+// five data files, the note and its base, Login.Dat and the recovery copies.
+bool IsTavrinFileName(std::string_view name);
 
 }  // namespace tavrin

@@ -22,11 +22,11 @@ int FirstDayOnOrAfter(int32_t startDate, int64_t date) {
   return lo;
 }
 
-int LocationCountOf(const Model& m) { return std::clamp<int>(m.LocationCount, 0, kMaxIndex); }
+int LocationCountOf(const Office& m) { return std::clamp<int>(m.LocationCount, 0, kMaxIndex); }
 
 }  // namespace
 
-DayPlaces PlacesOf(const Model& m, int user, int day) {
+DayPlaces PlacesOf(const Office& m, int user, int day) {
   const auto& v = m.TimeTable[static_cast<size_t>(user)][static_cast<size_t>(day)];
   const int am = v[kAM];
   const int pm = v[kPM] == 0 ? am : v[kPM];
@@ -34,7 +34,7 @@ DayPlaces PlacesOf(const Model& m, int user, int day) {
   return {place(am), place(pm)};
 }
 
-DayBoard MakeDayBoard(const Model& m, int64_t date) {
+DayBoard MakeDayBoard(const Office& m, int64_t date) {
   DayBoard b;
   b.date = date;
   b.workingDay = WorkingDayIndexOf(m.StartDate, date);
@@ -68,12 +68,6 @@ int64_t StepBoardDate(int32_t startDate, int64_t date, int step) {
   if (d < 0) d = 0;
   if (d >= kDays) d = kDays - 1;
   return WorkingDayDate(startDate, d);
-}
-
-std::string_view WeekdayName(int64_t date) {
-  static constexpr std::string_view kNames[] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
-                                                "Thursday", "Friday", "Saturday"};
-  return kNames[Weekday(date) - 1];
 }
 
 std::string BoardHeading(int32_t startDate, int64_t date) {

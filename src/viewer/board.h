@@ -8,7 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "store/model.h"
+#include "base/calendar.h"
+#include "store/office.h"
 
 namespace tavrin {
 
@@ -36,11 +37,11 @@ struct DayPlaces {
   int am = 0;
   int pm = 0;
 };
-DayPlaces PlacesOf(const Model& m, int user, int day);
+DayPlaces PlacesOf(const Office& m, int user, int day);
 
 // The board of the day on `date`. The administrator is never listed; a PM
 // value of 0 means the same place as the morning.
-DayBoard MakeDayBoard(const Model& m, int64_t date);
+DayBoard MakeDayBoard(const Office& m, int64_t date);
 
 // The day a board opens on: today when it is one of the working days, else
 // the next working day; today before the first working day gives the first,
@@ -52,8 +53,6 @@ int64_t DefaultBoardDate(int32_t startDate, int64_t today);
 // steps to the nearest working day on that side.
 int64_t StepBoardDate(int32_t startDate, int64_t date, int step);
 
-// "Sunday" .. "Saturday", the day of the week of `date`.
-std::string_view WeekdayName(int64_t date);
 
 // The line above the board: "Tuesday 17/12/2026" for a working day, else what
 // the day is: "Saturday 21/12/2026 is not a working day." inside the 1000

@@ -12,7 +12,8 @@
 #include "platform/qt_text.h"
 #include "platform/seams.h"
 #include "base/calendar.h"
-#include "store/model.h"
+#include "store/office.h"
+#include "store/session.h"
 #include "store/view_data.h"
 #include "viewer/frmView.h"
 #include "viewer/qt_data_watch.h"
@@ -20,15 +21,16 @@
 namespace tavrin {
 namespace {
 
-QString Names(const std::vector<int16_t>& users) {
+QString Names(const Office& office, const std::vector<int16_t>& users) {
   QStringList names;
-  for (int16_t u : users) names << FromModel(M().UserNames[static_cast<size_t>(u)]);
+  for (int16_t u : users) names << FromModel(office.UserNames[static_cast<size_t>(u)]);
   return names.join(QStringLiteral(", "));
 }
 
 }  // namespace
 
-frmBoard::frmBoard() : Form(FormId::frmBoard) {
+frmBoard::frmBoard(Office& office, Session& session)
+    : Form(FormId::frmBoard), office_(office), session_(session) {
   setWindowTitle(QStringLiteral("Who's Where"));
   SetSizeTwips(8535, 6045);
   setFixedSize(size());
@@ -79,18 +81,18 @@ frmBoard::frmBoard() : Form(FormId::frmBoard) {
 }
 
 void frmBoard::FormLoad() {
-  DataWatch::Instance().Start();
-  ShowDay(DefaultBoardDate(M().StartDate, Now().day));
+  DataWatch::Instance().Start(office_, session_);
+  ShowDay(DefaultBoardDate(office_.StartDate, Now().day));
   // Opened from the main menu, it stands beside it rather than over it.
   Form* menu = FindForm(FormId::frmMain);
   if (menu && menu->isVisible()) PlaceBeside(menu);
 }
 
 // Today, or the next working day, as when the board opens.
-void frmBoard::cmdToday_Click() { ShowDay(DefaultBoardDate(M().StartDate, Now().day)); }
+void frmBoard::cmdToday_Click() { ShowDay(DefaultBoardDate(office_.StartDate, Now().day)); }
 
-void frmBoard::cmdPrev_Click() { ShowDay(StepBoardDate(M().StartDate, day_, -1)); }
-void frmBoard::cmdNext_Click() { ShowDay(StepBoardDate(M().StartDate, day_, +1)); }
+void frmBoard::cmdPrev_Click() { ShowDay(StepBoardDate(office_.StartDate, day_, -1)); }
+void frmBoard::cmdNext_Click() { ShowDay(StepBoardDate(office_.StartDate, day_, +1)); }
 
 void frmBoard::dtpDay_Change() {
   if (filling_) return;
@@ -108,7 +110,7 @@ void frmBoard::ShowDay(int64_t date) {
 }
 
 void frmBoard::Redraw() {
-  const Model& m = M();
+  const Office& m = office_;
   board_ = MakeDayBoard(m, day_);
   colours_ = LocationColours(m.Locations, m.LocationCount);
   // No step out of the 1000 days: Previous rests on the first, Next on the last.
@@ -119,7 +121,7 @@ void frmBoard::Redraw() {
   auto addRow = [this](const QString& place, const std::vector<int16_t>& am, const std::vector<int16_t>& pm) {
     const int r = grdBoard->rowCount();
     grdBoard->insertRow(r);
-    const QString cells[] = {place, QString::number(am.size()), Names(am), QString::number(pm.size()), Names(pm)};
+    const QString cells[] = {place, QString::number(am.size()), Names(office_, am), QString::number(pm.size()), Names(office_, pm)};
     for (int c = 0; c < 5; ++c) {
       auto* item = new QTableWidgetItem(cells[c]);
       item->setTextAlignment((c == 1 || c == 3 ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignTop);
@@ -139,7 +141,7 @@ void frmBoard::Redraw() {
     italic.setItalic(true);
     last->setFont(italic);
   }
-  if (IsViewOnly(m)) {
+  if (session_.ViewOnly) {
     lblAsOf->setText(FromUtf8(AsOfText()));
   } else {
     lblAsOf->clear();

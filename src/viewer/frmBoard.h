@@ -8,6 +8,8 @@
 #include "platform/qt_date_field.h"
 #include "platform/qt_forms.h"
 #include "viewer/board.h"
+#include "store/office.h"
+#include "store/session.h"
 #include "viewer/grid_look.h"
 
 class QLabel;
@@ -19,7 +21,7 @@ namespace tavrin {
 class frmBoard final : public Form {
   Q_OBJECT
  public:
-  frmBoard();
+  frmBoard(Office& office, Session& session);
 
   void FormLoad() override;
 
@@ -29,9 +31,9 @@ class frmBoard final : public Form {
   void dtpDay_Change();
   void cmdClose_Click();
 
-  // Shows the board of `date` (days after 1 January 2000) from the model.
+  // Shows the board of `date` (days after 1 January 2000) from the office.
   void ShowDay(int64_t date);
-  // Draws the shown day again from the model, as after a refresh.
+  // Draws the shown day again from the office, as after a refresh.
   void Redraw();
 
   int64_t Day() const { return day_; }
@@ -54,6 +56,10 @@ class frmBoard final : public Form {
   DayBoard board_;
   LocationColours colours_;
   bool filling_ = false;
+
+  // The office and session this window works on, given by its factory.
+  Office& office_;
+  Session& session_;
 };
 
 }  // namespace tavrin

@@ -24,7 +24,8 @@
 #include "platform/qt_controls.h"
 #include "platform/qt_text.h"
 #include "platform/seams.h"
-#include "store/model.h"
+#include "store/office.h"
+#include "store/session.h"
 #include "store/view_data.h"
 #include "viewer/qt_data_watch.h"
 #include "viewer/grid_csv.h"
@@ -53,7 +54,8 @@ const QDate& BaseDate() {
 
 // ---- frmView ---------------------------------------------------------------------------
 
-frmView::frmView() : Form(FormId::frmView) {
+frmView::frmView(Office& office, Session& session)
+    : Form(FormId::frmView), office_(office), session_(session) {
   setWindowTitle(QStringLiteral("View Form"));
   SetSizeTwips(9075, 6270);
 
@@ -121,7 +123,7 @@ frmView::frmView() : Form(FormId::frmView) {
   connect(cmdPrint, &QPushButton::clicked, this, [this] { cmdPrint_Click(); });
   connect(cmdClose, &QPushButton::clicked, this, [this] { cmdClose_Click(); });
   connect(&DataWatch::Instance(), &DataWatch::refreshed, this, [this] {
-    if (IsViewOnly(M())) RefreshFromModel();
+    if (session_.ViewOnly) RefreshFromModel();
   });
   connect(cmdSaveCsv, &QPushButton::clicked, this, [this] { cmdSaveCsv_Click(); });
   connect(cmdPrintChart, &QPushButton::clicked, this, [this] { cmdPrintChart_Click(); });
@@ -161,7 +163,7 @@ int64_t frmView::DaysOf(const QDate& date) { return BaseDate().daysTo(date); }
 QDate frmView::DateOf(int64_t days) { return BaseDate().addDays(days); }
 
 void frmView::FormLoad() {
-  const Model& m = M();
+  const Office& m = office_;
   const ViewDates initial = MakeInitialDates(m.StartDate, Now().day);
   const ViewRange range = MakeViewRange(m.StartDate);
   for (DateField* picker : {dtpFrom, dtpTo}) picker->setDateRange(DateOf(range.first), DateOf(range.last));
@@ -182,11 +184,11 @@ void frmView::FormLoad() {
   }
 
   cmbTime->setCurrentIndex(1);
-  if (IsViewOnly(m)) {
+  if (session_.ViewOnly) {
     // Only looking: the report would be a file written into the data folder.
     cmdPrint->setEnabled(false);
     lblAsOf->setText(FromUtf8(AsOfText()));
-    DataWatch::Instance().Start();
+    DataWatch::Instance().Start(office_, session_);
   }
   Busy = false;
   cmdSelAll_Click();
@@ -194,8 +196,8 @@ void frmView::FormLoad() {
 
 void frmView::RefreshFromModel() {
   if (unloading_) return;
-  const Model& m = M();
-  // The model holds the new data already: the old selection is known by the
+  const Office& m = office_;
+  // The office holds the new data already: the old selection is known by the
   // names shown.
   std::vector<std::string> selected;
   for (int p = 0; p < lstUsers->count(); ++p) {
@@ -241,7 +243,7 @@ void frmView::dtpTo_CloseUp() { RefillGrid(); }
 void frmView::cmbTime_Click() {
   if (Busy) return;
   const std::optional<ViewDates> dates =
-      PresetDates(M().StartDate, DaysOf(dtpFrom->Usable()), Now().day, cmbTime->currentIndex());
+      PresetDates(office_.StartDate, DaysOf(dtpFrom->Usable()), Now().day, cmbTime->currentIndex());
   if (!dates) return;
   dtpFrom->setDate(DateOf(dates->from));
   dtpTo->setDate(DateOf(dates->to));
@@ -262,7 +264,7 @@ void frmView::CatchUpWithPickers() {
 void frmView::FillLegend() {
   lstLegend->clear();
   for (int16_t k : colours_.Legend()) {
-    auto* item = new QListWidgetItem(FromModel(M().Locations[static_cast<size_t>(k)]), lstLegend);
+    auto* item = new QListWidgetItem(FromModel(office_.Locations[static_cast<size_t>(k)]), lstLegend);
     item->setBackground(ToQColor(*colours_.Of(k)));
     item->setForeground(Qt::black);
   }
@@ -280,7 +282,7 @@ void frmView::RefillGrid() {
   grdTimTab->BeginRefill();
   filledFrom_ = DaysOf(dtpFrom->Usable());
   filledTo_ = DaysOf(dtpTo->Usable());
-  grid_.Fill(M(), users, filledFrom_, filledTo_);
+  grid_.Fill(office_, users, filledFrom_, filledTo_);
   grid_.FitColumns(MakeFontMeasure(grdTimTab->font()), MinColumnWidth(font()));
   todayColumn_ = grid_.ColumnOfDate(Now().day);
   grdTimTab->EndRefill(colours_, todayColumn_);
@@ -326,13 +328,13 @@ void frmView::keyPressEvent(QKeyEvent* e) {
 
 void frmView::cmdPrint_Click() {
   CatchUpWithPickers();
-  OutputSelectedReport(grid_);
+  OutputSelectedReport(office_, session_, grid_);
 }
 
 void frmView::cmdSaveCsv_Click() {
   CatchUpWithPickers();
   QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-  SaveGridAsCsv(grid_, Utf8Of(documents), Utf8Of(QDir::homePath()));
+  SaveGridAsCsv(session_, grid_, Utf8Of(documents), Utf8Of(QDir::homePath()));
 }
 
 void frmView::cmdPrintChart_Click() {
@@ -342,7 +344,7 @@ void frmView::cmdPrintChart_Click() {
   QPrintPreviewDialog preview(&printer, this);
   preview.setWindowTitle(QStringLiteral("Print Timetable"));
   connect(&preview, &QPrintPreviewDialog::paintRequested, this,
-          [this](QPrinter* p) { PrintWallChart(*p, grid_, colours_, todayColumn_, grdTimTab->font()); });
+          [this](QPrinter* p) { PrintWallChart(session_, *p, grid_, colours_, todayColumn_, grdTimTab->font()); });
   preview.exec();
 }
 

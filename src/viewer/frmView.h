@@ -12,6 +12,8 @@
 #include "viewer/grid_look.h"
 #include "viewer/qt_grid_view.h"
 #include "viewer/view_grid.h"
+#include "store/office.h"
+#include "store/session.h"
 
 class QComboBox;
 class QDate;
@@ -26,7 +28,7 @@ namespace tavrin {
 class frmView final : public Form {
   Q_OBJECT
  public:
-  frmView();
+  frmView(Office& office, Session& session);
   ~frmView() override;
 
   void FormLoad() override;
@@ -51,7 +53,7 @@ class frmView final : public Form {
   void CatchUpWithPickers();
 
   // After the data files were read again (a desk that only looks): the user
-  // list, the date range and the grid from the model, keeping the selected
+  // list, the date range and the grid from the office, keeping the selected
   // users, the dates and the preset.
   void RefreshFromModel();
 
@@ -115,6 +117,10 @@ class frmView final : public Form {
   QTimer* dateTimer_ = nullptr;
   QObject* fromPopup_ = nullptr;
   QObject* toPopup_ = nullptr;
+
+  // The office and session this window works on, given by its factory.
+  Office& office_;
+  Session& session_;
 };
 
 }  // namespace tavrin

@@ -5,9 +5,10 @@
 #include "platform/seams.h"
 #include "platform/settings.h"
 #include "base/calendar.h"
-#include "store/csv.h"
-#include "store/model.h"
+#include "base/csv.h"
+#include "store/office.h"
 #include "store/output_target.h"
+#include "store/session.h"
 #include "base/text.h"
 
 namespace tavrin {
@@ -63,13 +64,14 @@ std::string DefaultCsvName(const ViewGrid& grid) {
   return "Timetable " + DashedDate(grid.From()) + " to " + DashedDate(grid.To()) + ".csv";
 }
 
-bool SaveGridAsCsv(const ViewGrid& grid, const std::string& documents, const std::string& home) {
+bool SaveGridAsCsv(const Session& session, const ViewGrid& grid, const std::string& documents,
+                   const std::string& home) {
   std::string suggested = DefaultExportFolder(documents, home);
   if (!suggested.empty() && suggested.back() != '/') suggested += '/';
   suggested += DefaultCsvName(grid);
   const std::string path = TheFileChooser().SaveFileName(kCsvCaption, suggested, kCsvFilter, "csv");
   if (path.empty()) return false;
-  if (IsViewOnly(M()) && IsInDataFolder(path)) {
+  if (session.ViewOnly && IsInDataFolder(path)) {
     MsgBox(std::string(kViewOnlyNoDataFolder), Buttons::Ok, Icon::Exclamation);
     return false;
   }

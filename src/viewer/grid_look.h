@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "store/model.h"
+#include "store/office.h"
 #include "viewer/view_grid.h"
 
 namespace tavrin {

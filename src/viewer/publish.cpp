@@ -3,8 +3,8 @@
 #include <nlohmann/json.hpp>
 
 #include "base/calendar.h"
+#include "base/csv.h"
 #include "base/person_key.h"
-#include "store/csv.h"
 #include "base/text.h"
 #include "viewer/view_grid.h"
 
@@ -13,9 +13,9 @@ namespace {
 
 int ClampCount(int n) { return n < 0 ? 0 : n > kMaxIndex ? kMaxIndex : n; }
 
-std::string UserText(const Model& m, int16_t u) { return ShownText(m.UserNames[static_cast<size_t>(u)]); }
+std::string UserText(const Office& m, int16_t u) { return ShownText(m.UserNames[static_cast<size_t>(u)]); }
 
-std::vector<std::string> NamesOf(const Model& m, const std::vector<int16_t>& users) {
+std::vector<std::string> NamesOf(const Office& m, const std::vector<int16_t>& users) {
   std::vector<std::string> names;
   names.reserve(users.size());
   for (int16_t u : users) names.push_back(UserText(m, u));
@@ -45,9 +45,9 @@ std::optional<int64_t> ParseShortDate(std::string_view text) {
   return DaysFromCivil(year, month, day);
 }
 
-std::vector<int16_t> UsersInNameOrder(const Model& m) { return MakeListToUser(m); }
+std::vector<int16_t> UsersInNameOrder(const Office& m) { return MakeListToUser(m); }
 
-std::vector<std::string> PersonKeysOf(const Model& m) {
+std::vector<std::string> PersonKeysOf(const Office& m) {
   const int count = ClampCount(m.UserCount);
   std::vector<std::string> names;
   for (int u = 1; u <= count; ++u) names.push_back(m.UserNames[static_cast<size_t>(u)]);
@@ -57,7 +57,7 @@ std::vector<std::string> PersonKeysOf(const Model& m) {
   return keys;
 }
 
-std::optional<int16_t> FindUser(const Model& m, std::string_view utf8Key) {
+std::optional<int16_t> FindUser(const Office& m, std::string_view utf8Key) {
   const std::vector<std::string> keys = PersonKeysOf(m);
   for (int u = 1; u <= ClampCount(m.UserCount); ++u)
     if (keys[static_cast<size_t>(u)] == utf8Key) return static_cast<int16_t>(u);
@@ -66,9 +66,7 @@ std::optional<int16_t> FindUser(const Model& m, std::string_view utf8Key) {
 
 std::string ShownText(std::string_view cp1252) { return Utf8Printable(Cp1252ToUtf8(cp1252)); }
 
-std::string_view WeekdayAbbrev(int64_t date) { return WeekdayName(date).substr(0, 3); }
-
-std::string BoardText(const Model& m, const DayBoard& b) {
+std::string BoardText(const Office& m, const DayBoard& b) {
   std::string out;
   out += std::string(WeekdayName(b.date)) + " " + ShortDate(b.date) + ", working day " +
          std::to_string(b.workingDay) + "\n";
@@ -93,7 +91,7 @@ std::string BoardText(const Model& m, const DayBoard& b) {
   return out;
 }
 
-std::string BoardJson(const Model& m, const DayBoard& b) {
+std::string BoardJson(const Office& m, const DayBoard& b) {
   nlohmann::ordered_json j;
   j["date"] = ShortDate(b.date);
   j["working_day"] = b.workingDay;
@@ -111,7 +109,7 @@ std::string BoardJson(const Model& m, const DayBoard& b) {
   return j.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
 }
 
-std::string LongFormCsv(const Model& m, const std::vector<int16_t>& users, int64_t from, int64_t to) {
+std::string LongFormCsv(const Office& m, const std::vector<int16_t>& users, int64_t from, int64_t to) {
   std::string out;
   WriteLongFormCsv(m, users, from, to, [&](std::string_view piece) {
     out += piece;
@@ -120,7 +118,7 @@ std::string LongFormCsv(const Model& m, const std::vector<int16_t>& users, int64
   return out;
 }
 
-bool WriteLongFormCsv(const Model& m, const std::vector<int16_t>& users, int64_t from, int64_t to,
+bool WriteLongFormCsv(const Office& m, const std::vector<int16_t>& users, int64_t from, int64_t to,
                       const TextSink& sink) {
   // Every date and location field once, already in CSV form.
   struct Day {
@@ -169,7 +167,7 @@ bool WriteLongFormCsv(const Model& m, const std::vector<int16_t>& users, int64_t
   return piece.empty() || sink(piece);
 }
 
-std::string EventSummary(const Model& m, const DayPlaces& p) {
+std::string EventSummary(const Office& m, const DayPlaces& p) {
   auto name = [&](int v) { return ShownText(m.Locations[static_cast<size_t>(v)]); };
   if (p.am == 0 && p.pm == 0) return {};
   if (p.am == p.pm) return name(p.am);

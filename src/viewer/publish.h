@@ -1,7 +1,7 @@
 // The timetable in the forms other programs read: the day's board as text and
 // as JSON, the long-form CSV of every user and working day, and iCalendar
 // files of who is where. All text out is UTF-8. Nothing here touches the
-// data folder; tavrin-cli reads the model and writes what these return.
+// data folder; tavrin-cli reads the office and writes what these return.
 #pragma once
 
 #include <cstdint>
@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "store/model.h"
+#include "store/office.h"
 #include "viewer/board.h"
 
 namespace tavrin {
@@ -22,15 +22,15 @@ namespace tavrin {
 std::optional<int64_t> ParseShortDate(std::string_view text);
 
 // Users 1..UserCount (the administrator left out) in name order.
-std::vector<int16_t> UsersInNameOrder(const Model& m);
+std::vector<int16_t> UsersInNameOrder(const Office& m);
 
 // How a user is named outside the data files: the person key
 // (base/person_key.h) of users 1..UserCount taken in row order, in UTF-8.
 // Indexed by user; the administrator's entry is empty.
-std::vector<std::string> PersonKeysOf(const Model& m);
+std::vector<std::string> PersonKeysOf(const Office& m);
 
 // The user whose person key is exactly `utf8Key` ("Ann", "Ann (2)"), or nullopt.
-std::optional<int16_t> FindUser(const Model& m, std::string_view utf8Key);
+std::optional<int16_t> FindUser(const Office& m, std::string_view utf8Key);
 
 // A name from the data files as every output shows it: UTF-8 with each
 // control character made "?", as in the log.
@@ -40,26 +40,23 @@ std::string ShownText(std::string_view cp1252);
 // (the piece could not be written).
 using TextSink = std::function<bool(std::string_view piece)>;
 
-// "Mon" .. "Fri" (and "Sun" for a timetable that starts on a Sunday).
-std::string_view WeekdayAbbrev(int64_t date);
-
 // ---- today ----------------------------------------------------------------
 
 // One block per location (names with their control characters made "?"), then "Not recorded", under a heading with the date.
-std::string BoardText(const Model& m, const DayBoard& b);
+std::string BoardText(const Office& m, const DayBoard& b);
 // {"date", "working_day", "locations": [{"name", "am", "pm"}], "not_recorded": {"am", "pm"}}
 // on one line.
-std::string BoardJson(const Model& m, const DayBoard& b);
+std::string BoardJson(const Office& m, const DayBoard& b);
 
 // ---- export ---------------------------------------------------------------
 
 // Header "Name,Date,Weekday,AM,PM", then one record per user (in the order
 // given) and working day dated from..to (inclusive), CR LF line ends. Names
 // keep their bytes but control characters, which become "?".
-std::string LongFormCsv(const Model& m, const std::vector<int16_t>& users, int64_t from, int64_t to);
+std::string LongFormCsv(const Office& m, const std::vector<int16_t>& users, int64_t from, int64_t to);
 // The same, handed to `sink` in pieces of whole rows, each about 64 KiB or a
 // single longer row; false when the sink refused one.
-bool WriteLongFormCsv(const Model& m, const std::vector<int16_t>& users, int64_t from, int64_t to,
+bool WriteLongFormCsv(const Office& m, const std::vector<int16_t>& users, int64_t from, int64_t to,
                       const TextSink& sink);
 
 // ---- iCalendar (the calendars themselves: viewer/publish_ics.h) ------------
@@ -67,6 +64,6 @@ bool WriteLongFormCsv(const Model& m, const std::vector<int16_t>& users, int64_t
 // What an event says: "Office" when both halves are at one place, else
 // "AM Office / PM Home"; a half with nothing recorded is left out ("AM Office").
 // Empty when nothing is recorded that day.
-std::string EventSummary(const Model& m, const DayPlaces& p);
+std::string EventSummary(const Office& m, const DayPlaces& p);
 
 }  // namespace tavrin

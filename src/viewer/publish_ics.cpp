@@ -119,7 +119,7 @@ std::string FoldLines(std::string_view lines) {
 
 std::string CalendarProductId() { return "-//Tavrin//Tavrin " TAVRIN_VERSION "//EN"; }
 
-std::vector<std::string> CalendarFileNames(const Model& m) {
+std::vector<std::string> CalendarFileNames(const Office& m) {
   std::vector<std::string> names(kSlots);
   std::set<std::string> taken = {std::string(kTeamCalendar)};
   const std::vector<std::string> keys = PersonKeysOf(m);
@@ -133,7 +133,7 @@ std::vector<std::string> CalendarFileNames(const Model& m) {
   return names;
 }
 
-std::string BuildCalendar(const Model& m, const std::vector<int16_t>& users, bool team, int64_t from,
+std::string BuildCalendar(const Office& m, const std::vector<int16_t>& users, bool team, int64_t from,
                           int64_t to, std::time_t stamp, std::string_view calendarName) {
   std::string out;
   WriteCalendar(m, users, team, from, to, stamp, calendarName, [&](std::string_view piece) {
@@ -143,7 +143,7 @@ std::string BuildCalendar(const Model& m, const std::vector<int16_t>& users, boo
   return out;
 }
 
-bool WriteCalendar(const Model& m, const std::vector<int16_t>& users, bool team, int64_t from, int64_t to,
+bool WriteCalendar(const Office& m, const std::vector<int16_t>& users, bool team, int64_t from, int64_t to,
                    std::time_t stamp, std::string_view calendarName, const TextSink& sink) {
   std::unique_ptr<icalcomponent, ComponentFree> cal(icalcomponent_new_vcalendar());
   icalcomponent_add_property(cal.get(), icalproperty_new_version("2.0"));

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "store/model.h"
+#include "store/office.h"
 #include "viewer/publish.h"
 
 namespace tavrin {
@@ -19,7 +19,7 @@ inline constexpr std::string_view kTeamCalendar = "team";
 // made safe as for Setup's exports. Names that come out equal (letter case
 // ignored, as on the desks that sync the folder) or equal to the team's get
 // " (2)", " (3)", ... in name order. Indexed by user.
-std::vector<std::string> CalendarFileNames(const Model& m);
+std::vector<std::string> CalendarFileNames(const Office& m);
 
 // The iCalendar text (RFC 5545) of `users` over the working days dated
 // from..to: one all-day event per day with anything recorded. For the team
@@ -27,10 +27,10 @@ std::vector<std::string> CalendarFileNames(const Model& m);
 // depend on the person key, the date and the calendar only. `stamp` is
 // DTSTAMP. Names show control characters as "?"; every line is folded at 75
 // octets.
-std::string BuildCalendar(const Model& m, const std::vector<int16_t>& users, bool team, int64_t from,
+std::string BuildCalendar(const Office& m, const std::vector<int16_t>& users, bool team, int64_t from,
                           int64_t to, std::time_t stamp, std::string_view calendarName);
 // The same, handed to `sink` an event at a time; false when the sink refused a piece.
-bool WriteCalendar(const Model& m, const std::vector<int16_t>& users, bool team, int64_t from, int64_t to,
+bool WriteCalendar(const Office& m, const std::vector<int16_t>& users, bool team, int64_t from, int64_t to,
                    std::time_t stamp, std::string_view calendarName, const TextSink& sink);
 
 // "-//Tavrin//Tavrin <version>//EN"

@@ -5,7 +5,9 @@
 #include <QTimer>
 
 #include "platform/settings.h"
-#include "store/model.h"
+#include "store/data_files.h"
+#include "store/office.h"
+#include "store/session.h"
 
 namespace tavrin {
 namespace {
@@ -35,13 +37,15 @@ DataWatch::DataWatch()
   connect(retry_, &QTimer::timeout, this, [this] { CheckNow(); });
 }
 
-void DataWatch::Start() {
+void DataWatch::Start(Office& office, const Session& session) {
+  office_ = &office;
+  session_ = &session;
   seen_ = ReadDataStamp(DataFolder());
   WatchPaths();
   check_->start();
   started_ = true;
   // Looking only: what was saved since the login's read is read soon.
-  if (IsViewOnly(M())) Soon();
+  if (session.ViewOnly) Soon();
 }
 
 void DataWatch::Soon() {
@@ -54,8 +58,8 @@ void DataWatch::WatchPaths() {
   // watched afresh after every look.
   const QString folder = QString::fromStdString(DataFolder());
   QStringList paths{folder};
-  for (const char* name : {"Pass.Dat", "Users.Dat", "Where.Dat", "Start.Dat", "TimeTable.Dat"}) {
-    const QString path = folder + QString::fromLatin1(name);
+  for (DataFile file : {DataFile::Pass, DataFile::Users, DataFile::Where, DataFile::Start, DataFile::TimeTable}) {
+    const QString path = folder + QString::fromLatin1(DataFileName(file));
     if (QFileInfo(path).isFile()) paths << path;
   }
   const QStringList watched = watcher_->files() + watcher_->directories();
@@ -69,13 +73,12 @@ void DataWatch::WatchPaths() {
 void DataWatch::CheckNow() {
   if (!started_) return;
   WatchPaths();
-  Model& m = M();
   const DataStamp now = ReadDataStamp(DataFolder());
-  if (IsViewOnly(m)) {
+  if (session_->ViewOnly) {
     // The files against the ones last read.
     if (now == ViewDataStamp()) return;
     std::string error;
-    if (!LoadViewData(m, error)) {
+    if (!LoadViewData(*office_, error)) {
       // Most likely a save in progress: keep what is shown, and look again
       // shortly a few times before leaving it to the regular check.
       if (++failures_ <= kRetries) retry_->start();

@@ -3,11 +3,13 @@
 // catches the ones it misses (network shares often tell nothing). When the
 // files changed, a desk that only looks reads the whole set again; the desk
 // that holds the lock already has in memory what it saved. Either way the
-// windows hear `refreshed` and redraw from the model.
+// windows hear `refreshed` and redraw from the office.
 #pragma once
 
 #include <QObject>
 
+#include "store/office.h"
+#include "store/session.h"
 #include "store/view_data.h"
 
 class QFileSystemWatcher;
@@ -21,8 +23,9 @@ class DataWatch final : public QObject {
   // The one watch of the program, made on first use.
   static DataWatch& Instance();
 
-  // Starts watching (again) from the files as they are now.
-  void Start();
+  // Starts watching (again) from the files as they are now, for the office
+  // shown and its session.
+  void Start(Office& office, const Session& session);
   // Looks at the files now; for tests and after the program's own saves.
   void CheckNow();
 
@@ -40,6 +43,8 @@ class DataWatch final : public QObject {
   QTimer* check_;  // the 30-second check
   QTimer* soon_;   // gathers the burst of changes a save makes
   QTimer* retry_;  // a set caught in the middle of a save is read again shortly
+  Office* office_ = nullptr;
+  const Session* session_ = nullptr;
   DataStamp seen_;
   int failures_ = 0;
   bool started_ = false;

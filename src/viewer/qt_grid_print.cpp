@@ -10,7 +10,7 @@
 #include "platform/qt_text.h"
 #include "platform/seams.h"
 #include "platform/settings.h"
-#include "store/model.h"
+#include "store/session.h"
 #include "store/output_target.h"
 #include "viewer/grid_csv.h"
 #include "base/calendar.h"
@@ -153,11 +153,11 @@ void PrepareChartPrinter(QPrinter& printer) {
   printer.setDocName(QStringLiteral("Timetable"));
 }
 
-bool PrintFileAllowed(const QPrinter& printer) {
+bool PrintFileAllowed(const Session& session, const QPrinter& printer) {
   const QString name = printer.outputFileName();
   if (name.isEmpty()) return true;
   const std::string path = QFile::encodeName(name).toStdString();
-  if (IsViewOnly(M()) && IsInDataFolder(path)) {
+  if (session.ViewOnly && IsInDataFolder(path)) {
     MsgBox(std::string(kViewOnlyNoDataFolder), Buttons::Ok, Icon::Exclamation);
     return false;
   }
@@ -169,9 +169,9 @@ bool PrintFileAllowed(const QPrinter& printer) {
   return false;
 }
 
-int PrintWallChart(QPrinter& printer, const ViewGrid& grid, const LocationColours& colours, int todayColumn,
+int PrintWallChart(const Session& session, QPrinter& printer, const ViewGrid& grid, const LocationColours& colours, int todayColumn,
                    const QFont& font) {
-  if (!PrintFileAllowed(printer)) return 0;
+  if (!PrintFileAllowed(session, printer)) return 0;
   const QRect page(QPoint(0, 0), printer.pageLayout().paintRectPixels(printer.resolution()).size());
   const WallChart chart(grid, colours, todayColumn, font, printer, page);
   QPainter p;

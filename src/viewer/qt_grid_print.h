@@ -8,6 +8,7 @@
 #include <QRect>
 #include <vector>
 
+#include "store/session.h"
 #include "viewer/grid_look.h"
 #include "viewer/view_grid.h"
 
@@ -51,11 +52,11 @@ void PrepareChartPrinter(QPrinter& printer);
 // Before anything is printed to a file (the print dialog's "print to file"):
 // the file must pass CheckOutputTarget, and while only looking it may not be
 // in the data folder at all (as for Save as CSV); else the user is told and
-// false is answered.
-bool PrintFileAllowed(const QPrinter& printer);
+// false is answered. The session tells whether this desk only looks.
+bool PrintFileAllowed(const Session& session, const QPrinter& printer);
 // Prints the chart on printer (already set up); answers the pages printed,
 // 0 when the file printed to is refused (PrintFileAllowed).
-int PrintWallChart(QPrinter& printer, const ViewGrid& grid, const LocationColours& colours, int todayColumn,
+int PrintWallChart(const Session& session, QPrinter& printer, const ViewGrid& grid, const LocationColours& colours, int todayColumn,
                    const QFont& font);
 
 }  // namespace tavrin

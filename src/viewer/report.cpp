@@ -79,14 +79,14 @@ std::string ReportNameProblem(std::string_view typed) {
   return {};
 }
 
-void OutputSelectedReport(const ViewGrid& grid) {
+void OutputSelectedReport(Office& office, const Session& session, const ViewGrid& grid) {
   const std::string typed = InputBox(kReportPrompt, kAppTitle, FileStamp(Now()));
   if (!typed.empty()) {
     if (const std::string problem = ReportNameProblem(typed); !problem.empty()) {
       MsgBox(problem + "\r\nNo report was written.", Buttons::Ok, Icon::Exclamation);
     } else {
       const std::string path = DataPath(typed + std::string(kReportExtension));
-      const FileStatus s = WriteBesideDataFiles(path, MakeReportContents(grid));
+      const FileStatus s = WriteBesideDataFiles(office, session, path, MakeReportContents(grid));
       if (!s.ok()) {
         MsgBox("The report could not be written to " + path + ":\r\n" + s.description + " (" + s.source + ").",
                Buttons::Ok, Icon::Exclamation);

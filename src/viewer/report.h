@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "store/office.h"
+#include "store/session.h"
 #include "viewer/view_grid.h"
 
 namespace tavrin {
@@ -30,6 +32,6 @@ std::string ReportNameProblem(std::string_view typed);
 // or cancelled) writes nothing. A name that cannot be used, or a file that
 // cannot be written, is told to the user and the program goes on; "Done!" is
 // shown in every case.
-void OutputSelectedReport(const ViewGrid& grid);
+void OutputSelectedReport(Office& office, const Session& session, const ViewGrid& grid);
 
 }  // namespace tavrin

@@ -21,7 +21,7 @@ int KeyPart(int value) { return value <= 0 ? 0 : value > kMaxIndex ? kMaxIndex +
 
 }  // namespace
 
-std::vector<int16_t> MakeListToUser(const Model& m) {
+std::vector<int16_t> MakeListToUser(const Office& m) {
   return SortIndexesByName(m.UserNames, 1, std::clamp<int>(m.UserCount, 0, kMaxIndex));
 }
 
@@ -81,6 +81,18 @@ void AppendCellText(std::string& out, int am, int pm, const std::array<std::stri
 
 // ---- ViewGrid --------------------------------------------------------------------
 
+namespace {
+// "Sun" .. "Sat" as the heading cells hold them, by weekday (Sunday = 1).
+const std::string& WeekdayAbbrevText(int weekday) {
+  static const std::array<std::string, 7> kAbbrevs = [] {
+    std::array<std::string, 7> a;
+    for (size_t i = 0; i < a.size(); ++i) a[i] = std::string(kWeekdayNames[i].substr(0, 3));
+    return a;
+  }();
+  return kAbbrevs[static_cast<size_t>(weekday - 1)];
+}
+}  // namespace
+
 ViewGrid::ViewGrid() : texts_(1), halves_(1), textOfKey_(kKeys, kNoText) {}
 
 const std::string& ViewGrid::Text(int r, int c) const {
@@ -89,7 +101,7 @@ const std::string& ViewGrid::Text(int r, int c) const {
   if (c == 0) return r < 2 ? kEmpty : names_[static_cast<size_t>(r - 2)];
   const size_t col = static_cast<size_t>(c - 1);
   if (r == 0) return dateTexts_[col];
-  if (r == 1) return abbrevs_[weekdays_[col]];
+  if (r == 1) return WeekdayAbbrevText(weekdays_[col]);
   return texts_[cells_[static_cast<size_t>(r - 2) * dates_.size() + col]];
 }
 
@@ -134,10 +146,9 @@ uint16_t ViewGrid::TextIndex(int am, int pm) {
   return index;
 }
 
-void ViewGrid::Fill(const Model& m, const std::vector<int>& users, int64_t from, int64_t to) {
+void ViewGrid::Fill(const Office& m, const std::vector<int>& users, int64_t from, int64_t to) {
   // A snapshot of what the texts are made of, so the grid stands on its own.
   locations_ = m.Locations;
-  abbrevs_ = m.DayAbbrevs;
   texts_.assign(1, std::string());
   halves_.assign(1, Halves{});
   std::fill(textOfKey_.begin(), textOfKey_.end(), kNoText);
@@ -208,10 +219,10 @@ std::vector<int> ViewGrid::MeasureColumns(const TextMeasure& measureGridText, do
   for (const std::string& name : names_) widest[0] = std::max(widest[0], measureGridText(name));
 
   // The heading rows, then the cells, each distinct cell text measured once.
-  std::array<double, 8> abbrevWidth{};
-  for (size_t i = 0; i < abbrevWidth.size(); ++i) abbrevWidth[i] = measureGridText(abbrevs_[i]);
+  std::array<double, 7> abbrevWidth{};
+  for (size_t i = 0; i < abbrevWidth.size(); ++i) abbrevWidth[i] = measureGridText(WeekdayAbbrevText(static_cast<int>(i) + 1));
   for (size_t c = 0; c < n; ++c) {
-    widest[c + 1] = std::max({widest[c + 1], measureGridText(dateTexts_[c]), abbrevWidth[weekdays_[c]]});
+    widest[c + 1] = std::max({widest[c + 1], measureGridText(dateTexts_[c]), abbrevWidth[weekdays_[c] - 1u]});
   }
   std::vector<double> textWidth(texts_.size());
   for (size_t i = 0; i < texts_.size(); ++i) textWidth[i] = measureGridText(texts_[i]);

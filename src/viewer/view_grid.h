@@ -13,7 +13,8 @@
 #include <string_view>
 #include <vector>
 
-#include "store/model.h"
+#include "store/office.h"
+#include "store/session.h"
 
 namespace tavrin {
 
@@ -22,7 +23,7 @@ namespace tavrin {
 // ListToUser: the users 1..UserCount in the order lstUsers shows them (names
 // alphabetical, the same order as every other sorted name list). The
 // administrator is never listed.
-std::vector<int16_t> MakeListToUser(const Model& m);
+std::vector<int16_t> MakeListToUser(const Office& m);
 
 // ---- dates --------------------------------------------------------------------
 // Dates are days after 1 January 2000.
@@ -141,7 +142,7 @@ class ViewGrid {
   // working days from From to To, both included: Saturdays and Sundays are
   // left out, but for a Sunday that is From itself (the first day of a
   // timetable may be a Sunday).
-  void Fill(const Model& m, const std::vector<int>& users, int64_t from, int64_t to);
+  void Fill(const Office& m, const std::vector<int>& users, int64_t from, int64_t to);
 
   // Column widths: every column is as wide as the widest of minWidth (the
   // width of "Min Wid" in the window's font) and its cells' texts measured in
@@ -157,7 +158,6 @@ class ViewGrid {
   uint16_t TextIndex(int am, int pm);
 
   std::array<std::string, kSlots> locations_{};
-  std::array<std::string, 8> abbrevs_{};
   std::vector<std::string> names_;        // row 2.. : the users' names
   std::vector<int> users_;                // row 2.. : the users
   std::vector<int64_t> dates_;            // column 1.. : the dates

@@ -9,6 +9,7 @@
 #include "access/holder_line.h"
 #include "access/session_log.h"
 #include "base/calendar.h"
+#include "platform/file_system.h"
 #include "store/file_paths.h"
 #include "support/test_env.h"
 
@@ -82,17 +83,17 @@ TEST_F(HolderLogFileTest, ReadsOnlyTheEndOfALongLogAndRefusesWhatIsNoFile) {
   log += Login(kLater, 12, "Ann");
   WriteAll(LoginLogPath(), log);
   bool partial = false;
-  const auto tail = ReadLogTail(LoginLogPath(), kHolderLogTail, partial);
-  ASSERT_TRUE(tail);
+  std::string tail;
+  ASSERT_TRUE(Files().ReadTail(LoginLogPath(), tail, kHolderLogTail, partial).ok());
   EXPECT_TRUE(partial);
-  EXPECT_EQ(tail->size(), kHolderLogTail);
+  EXPECT_EQ(tail.size(), kHolderLogTail);
   EXPECT_EQ(CurrentHolderLine(), "In use by Ann since 10:12 on Tue 15/12/2026");
 
   // A log that is a link or a pipe is not read (a pipe would block the window).
   ASSERT_EQ(::unlink(LoginLogPath().c_str()), 0);
   WriteAll(PathOf("elsewhere"), Login(kLater, 12, "Mallory"));
   ASSERT_EQ(::symlink(PathOf("elsewhere").c_str(), LoginLogPath().c_str()), 0);
-  EXPECT_FALSE(ReadLogTail(LoginLogPath(), kHolderLogTail, partial));
+  EXPECT_FALSE(Files().ReadTail(LoginLogPath(), tail, kHolderLogTail, partial).ok());
   EXPECT_EQ(CurrentHolderLine(), "In use by another desk");
   ASSERT_EQ(::unlink(LoginLogPath().c_str()), 0);
   ASSERT_EQ(::mkfifo(LoginLogPath().c_str(), 0600), 0);

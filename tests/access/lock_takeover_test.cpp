@@ -8,8 +8,9 @@
 #include <fstream>
 
 #include "access/lock.h"
-#include "store/timetable_file.h"
-#include "store/model.h"
+#include "store/save_all.h"
+#include "store/office.h"
+#include "store/session.h"
 #include "support/lock_holder.h"
 #include "support/test_env.h"
 
@@ -50,15 +51,15 @@ class LockTakeoverTest : public test::TavrinTest {
     RecordingDialogs boxes(PathOf("boxes.txt"));
     InstallDialogs(&boxes);
     InstallFileSystem(nullptr);
-    TryTakeLock();
-    char c = M().HaveLock == -1 ? 'L' : 'x';
+    TryTakeLock(office(), session());
+    char c = session().HaveLock ? 'L' : 'x';
     (void)!::write(fromDesk_[1], &c, 1);
     (void)!::read(toDesk_[0], &c, 1);
-    M().Locations[1] = "Desk one";
-    M().LoadedFiles = 0x1F;
+    office().Locations[1] = "Desk one";
+    session().LoadedFiles = 0x1F;
     c = 'S';
     try {
-      SaveAll();
+      SaveAll(office(), session());
     } catch (const ProgramEnded&) {
       c = 'E';
     }
@@ -87,9 +88,9 @@ class LockTakeoverTest : public test::TavrinTest {
   }
   void SetUp() override {
     TavrinTest::SetUp();
-    M().LocationCount = 1;
-    M().Locations[1] = "Before";
-    SaveAll();
+    office().LocationCount = 1;
+    office().Locations[1] = "Before";
+    SaveAll(office(), session());
     before_ = ReadAll(PathOf("Where.Dat"));
   }
 

@@ -12,7 +12,8 @@
 #include "platform/file_system.h"
 #include "store/file_paths.h"
 
-#include "store/model.h"
+#include "store/office.h"
+#include "store/session.h"
 #include "support/lock_holder.h"
 #include "support/prompt_texts.h"
 #include "support/test_env.h"
@@ -29,8 +30,8 @@ using LockTest = test::TavrinTest;
 
 TEST_F(LockTest, FirstRunCreatesAnEmptyLockFileAndHoldsIt) {
   ASSERT_FALSE(Exists(PathOf("Lock.Dat")));
-  TryTakeLock();
-  EXPECT_EQ(M().HaveLock, -1);
+  TryTakeLock(office(), session());
+  EXPECT_TRUE(session().HaveLock);
   EXPECT_TRUE(Exists(PathOf("Lock.Dat")));
   EXPECT_EQ(ReadAll(PathOf("Lock.Dat")), "");
   EXPECT_TRUE(LockedElsewhere(PathOf("Lock.Dat")));
@@ -38,8 +39,8 @@ TEST_F(LockTest, FirstRunCreatesAnEmptyLockFileAndHoldsIt) {
 
 TEST_F(LockTest, AFileLeftBehindIsNoObstacleAndIsEmptiedOnceHeld) {
   WriteAll(PathOf("Lock.Dat"), "left over by a crashed run");
-  TryTakeLock();
-  EXPECT_EQ(M().HaveLock, -1);
+  TryTakeLock(office(), session());
+  EXPECT_TRUE(session().HaveLock);
   EXPECT_EQ(ReadAll(PathOf("Lock.Dat")), "");
 }
 
@@ -47,40 +48,40 @@ TEST_F(LockTest, TakingTheLockClearsTemporariesOfASaveCutShort) {
   WriteAll(PathOf(".Pass.Dat.tmp-a1B2c3"), "half a save");
   WriteAll(PathOf("Pass.Dat"), "kept");
   WriteAll(PathOf(".hidden.tmp-notes"), "not ours");
-  TryTakeLock();
-  ASSERT_EQ(M().HaveLock, -1);
+  TryTakeLock(office(), session());
+  ASSERT_TRUE(session().HaveLock);
   EXPECT_FALSE(Exists(PathOf(".Pass.Dat.tmp-a1B2c3")));
   EXPECT_EQ(ReadAll(PathOf("Pass.Dat")), "kept");
   EXPECT_TRUE(Exists(PathOf(".hidden.tmp-notes")));
 }
 
 TEST_F(LockTest, HeldLockIsNeverTakenAgain) {
-  TryTakeLock();
-  ASSERT_EQ(M().HaveLock, -1);
+  TryTakeLock(office(), session());
+  ASSERT_TRUE(session().HaveLock);
   const int taken = files.calls(Op::Lock);
-  TryTakeLock();  // a later login in the same run
-  TryTakeLock();
+  TryTakeLock(office(), session());  // a later login in the same run
+  TryTakeLock(office(), session());
   EXPECT_EQ(files.calls(Op::Lock), taken);
-  EXPECT_EQ(M().HaveLock, -1);
+  EXPECT_TRUE(session().HaveLock);
   EXPECT_TRUE(LockedElsewhere(PathOf("Lock.Dat")));
 }
 
 TEST_F(LockTest, LockOfAnotherInstanceMeansWaitingQuietlyUntilItIsGone) {
   OtherHolder other(PathOf("Lock.Dat"));
   ASSERT_TRUE(other.held());
-  TryTakeLock();
-  TryTakeLock();
-  EXPECT_EQ(M().HaveLock, 0);  // no message box either: the script is empty
+  TryTakeLock(office(), session());
+  TryTakeLock(office(), session());
+  EXPECT_FALSE(session().HaveLock);  // no message box either: the script is empty
   other.Release();
-  TryTakeLock();
-  EXPECT_EQ(M().HaveLock, -1);
+  TryTakeLock(office(), session());
+  EXPECT_TRUE(session().HaveLock);
 }
 
 TEST_F(LockTest, AnyOtherFailureIsFatalAndNamesLockDat) {
   files.Fail(Op::Lock, "Lock.Dat", FileFault::Other);
   test::ExpectFatalFileError(dialogs, "Input/output error", "lock", PathOf("Lock.Dat"));
-  EXPECT_THROW(TryTakeLock(), ProgramEnded);
-  EXPECT_EQ(M().HaveLock, 0);
+  EXPECT_THROW(TryTakeLock(office(), session()), ProgramEnded);
+  EXPECT_FALSE(session().HaveLock);
 }
 
 TEST_F(LockTest, RetryIntervalIsAMinuteUnlessATestShortensIt) {

@@ -11,8 +11,9 @@
 
 #include "access/frmLock.h"
 #include "platform/qt_forms.h"
-#include "store/list_files.h"
-#include "store/model.h"
+#include "store/list_storage.h"
+#include "store/office.h"
+#include "store/session.h"
 #include "support/lock_holder.h"
 #include "support/qt_ui_env.h"
 
@@ -26,13 +27,13 @@ class LockWindowTest : public test::TavrinUiTest {
   void SetUp() override {
     TavrinUiTest::SetUp();
     // The login window that the lock window hands over to reads these.
-    M().UserCount = 1;
-    M().UserNames[1] = "Ann";
-    M().Passwords[0] = "Rubek";
-    M().Passwords[1] = "pw";
-    SavePasswords();
-    SaveUsers();
-    M().UserCount = 0;
+    office().UserCount = 1;
+    office().UserNames[1] = "Ann";
+    office().Passwords[0] = "Rubek";
+    office().Passwords[1] = "pw";
+    SavePasswords(office(), session());
+    SaveUsers(office(), session());
+    office().UserCount = 0;
   }
   frmLock* Lock() { return FindFormAs<frmLock>(FormId::frmLock); }
 };
@@ -41,7 +42,7 @@ TEST_F(LockWindowTest, FreeLockHandsOverToTheLoginFromTheEventLoop) {
   ShowForm(FormId::frmLock);
   // Loading took the lock but did not hand over by itself.
   ASSERT_NE(Lock(), nullptr);
-  EXPECT_EQ(M().HaveLock, -1);
+  EXPECT_TRUE(session().HaveLock);
   EXPECT_TRUE(Lock()->Timer1->isActive());
   EXPECT_EQ(Lock()->Timer1->interval(), 1);
   EXPECT_FALSE(IsLoaded(FormId::frmLogin));
@@ -56,7 +57,7 @@ TEST_F(LockWindowTest, WaitsWhileAnotherInstanceHoldsTheLock) {
   ShowForm(FormId::frmLock);
   frmLock* w = Lock();
   ASSERT_NE(w, nullptr);
-  EXPECT_EQ(M().HaveLock, 0);
+  EXPECT_FALSE(session().HaveLock);
   EXPECT_TRUE(w->isVisible());
   EXPECT_FALSE(w->Timer1->isActive());
   EXPECT_FALSE(w->Timer2->isActive());
@@ -90,10 +91,10 @@ TEST_F(LockWindowTest, WaitsWhileAnotherInstanceHoldsTheLock) {
   QTest::mouseClick(w->chkAuto, Qt::LeftButton);
   QTest::qWait(100);
   EXPECT_TRUE(IsLoaded(FormId::frmLock));
-  EXPECT_EQ(M().HaveLock, 0);
+  EXPECT_FALSE(session().HaveLock);
   other.Release();
   ASSERT_TRUE(QTest::qWaitFor([] { return IsLoaded(FormId::frmLogin); }));
-  EXPECT_EQ(M().HaveLock, -1);
+  EXPECT_TRUE(session().HaveLock);
   EXPECT_FALSE(IsLoaded(FormId::frmLock));
 }
 
@@ -164,7 +165,7 @@ TEST_F(LockWindowTest, LockTakenWhileTheFailureMessageIsOpenHandsOverOnce) {
   };
   QTest::mouseClick(w->cmdLock, Qt::LeftButton);
   EXPECT_TRUE(dialogs.done());
-  EXPECT_EQ(M().HaveLock, -1);
+  EXPECT_TRUE(session().HaveLock);
   EXPECT_FALSE(IsLoaded(FormId::frmLock));
   ASSERT_TRUE(IsLoaded(FormId::frmLogin));
   EXPECT_TRUE(FindForm(FormId::frmLogin)->isVisible());

@@ -12,6 +12,7 @@
 #include "access/qt_lock_wait.h"
 #include "store/desk_save.h"
 #include "store/file_paths.h"
+#include "store/save_all.h"
 #include "store/timetable_file.h"
 #include "support/lock_holder.h"
 #include "support/qt_ui_env.h"
@@ -28,18 +29,18 @@ QWidget* WaitWindow() {
 }
 
 TEST_F(LockWaitWindowTest, NamesTheHolderAndCancelKeepsTheEdits) {
-  Model& m = M();
+  Office& m = office();
   m.UserCount = 1;
   m.UserNames[0] = kAdminName;
   m.UserNames[1] = "Ann";
   m.LocationCount = 1;
   m.Locations[1] = "Office";
   m.StartDate = 9116;
-  SaveAll();
+  SaveAll(office(), session());
   WriteAll(PathOf("Login.Dat"), "17/12/2026 08:00:00  SessionID : 5  Login attempt as Zo\xe9  Successful\r\n");
   DeskCopy desk;
   ASSERT_TRUE(ReadDeskCopy(Folder(), desk).ok);
-  auto working = std::make_unique<Model>(*desk.base);
+  auto working = std::make_unique<Office>(*desk.base);
   working->TimeTable[1][0] = {1, 1};
 
   InstallQtLockWaitView();

@@ -21,7 +21,9 @@
 #include "platform/qt_desk_settings.h"
 #include "platform/qt_forms.h"
 #include "platform/settings.h"
-#include "store/model.h"
+#include "store/save_all.h"
+#include "store/office.h"
+#include "store/session.h"
 #include "store/timetable_file.h"
 #include "support/prompt_texts.h"
 #include "support/qt_ui_env.h"
@@ -44,14 +46,14 @@ class LoginDeskTest : public test::TavrinUiTest {
     TavrinUiTest::TearDown();
   }
   void SetUsers(const char* admin, const std::vector<std::pair<std::string, std::string>>& users) {
-    Model& m = M();
+    Office& m = office();
     m.UserCount = static_cast<int16_t>(users.size());
     m.Passwords[0] = admin;
     for (size_t i = 0; i < users.size(); ++i) {
       m.UserNames[i + 1] = users[i].first;
       m.Passwords[i + 1] = users[i].second;
     }
-    SaveAll();
+    SaveAll(office(), session());
   }
   frmLogin* Open() {
     ShowForm(FormId::frmLogin);
@@ -62,9 +64,9 @@ class LoginDeskTest : public test::TavrinUiTest {
   frmLogin* Reopen() {
     UnloadAllForms();
     Settle();
-    const int16_t viewOnly = M().ViewOnly;
-    ResetModel();
-    M().ViewOnly = viewOnly;
+    const int16_t viewOnly = session().ViewOnly;
+    ResetOffice();
+    session().ViewOnly = viewOnly;
     return Open();
   }
   // Picks the entry at position p with the keyboard, types the password, Enter.
@@ -89,7 +91,7 @@ TEST_F(LoginDeskTest, StartsOnTheNameThatLastLoggedInHere) {
   // The second Ann logs in; next time her own entry is selected, not the
   // first Ann's, and the password box has the focus as before.
   LogIn(w, 2, "second");
-  ASSERT_EQ(M().CurrentUser, 3);
+  ASSERT_EQ(session().CurrentUser, 3);
   w = Reopen();
   EXPECT_EQ(w->cmbUsers->currentIndex(), 2);
   EXPECT_EQ(w->SortedUsers()[2].index, 3);
@@ -100,7 +102,7 @@ TEST_F(LoginDeskTest, StartsOnTheNameThatLastLoggedInHere) {
   w = Reopen();
   EXPECT_EQ(w->cmbUsers->currentIndex(), 2);
   LogIn(w, 3, "bob");
-  ASSERT_EQ(M().CurrentUser, 2);
+  ASSERT_EQ(session().CurrentUser, 2);
   w = Reopen();
   EXPECT_EQ(w->cmbUsers->currentIndex(), 3);
 
@@ -128,7 +130,7 @@ TEST_F(LoginDeskTest, UserWhoIsGoneOrRenamedIsNotSelectedForAnother) {
     SetUsers("Rubek", {{"Ann", "first"}, {"Bob", "bob"}, {"Ann", "second"}});
     frmLogin* w = Reopen();
     LogIn(w, 2, "second");
-    ASSERT_EQ(M().CurrentUser, 3);
+    ASSERT_EQ(session().CurrentUser, 3);
     UnloadAllForms();
     Settle();
     SetUsers("Rubek", c.users);
@@ -140,13 +142,14 @@ TEST_F(LoginDeskTest, UserWhoIsGoneOrRenamedIsNotSelectedForAnother) {
 TEST_F(LoginDeskTest, AnotherDataFolderStartsOnTheFirstName) {
   frmLogin* w = Open();
   LogIn(w, 3, "bob");
-  ASSERT_EQ(M().CurrentUser, 2);
+  ASSERT_EQ(session().CurrentUser, 2);
   UnloadAllForms();
   Settle();
   // The same names in another folder are other people.
   char other[] = "/tmp/tavrin-other-XXXXXX";
   ASSERT_NE(::mkdtemp(other), nullptr);
   OverrideDataFolder(other);
+  session().SetBase = {};  // nothing of the other folder was read yet, as in a new run
   SetUsers("Rubek", {{"Ann", "first"}, {"Bob", "bob"}, {"Ann", "second"}});
   w = Reopen();
   EXPECT_EQ(w->cmbUsers->currentIndex(), 0);
@@ -158,20 +161,20 @@ TEST_F(LoginDeskTest, AnotherDataFolderStartsOnTheFirstName) {
 }
 
 TEST_F(LoginDeskTest, ViewOnlyLoginStartsOnTheLastNameToo) {
-  M().ViewOnly = -1;
+  session().ViewOnly = true;
   frmLogin* w = Reopen();
   ASSERT_NE(w, nullptr);
   EXPECT_EQ(w->cmbUsers->currentIndex(), 0);
   LogIn(w, 2, "second");
   ASSERT_TRUE(Visible(FormId::frmMain));
-  ASSERT_EQ(M().CurrentUser, 3);
+  ASSERT_EQ(session().CurrentUser, 3);
   w = Reopen();
   EXPECT_EQ(w->cmbUsers->currentIndex(), 2);
   // Nothing asked of an administrator who only looks, initial password or not.
   LogIn(w, 0, "Rubek");
   EXPECT_TRUE(Visible(FormId::frmMain));
   EXPECT_FALSE(IsLoaded(FormId::frmEditAllPwd));
-  M().ViewOnly = 0;
+  session().ViewOnly = false;
 }
 
 TEST_F(LoginDeskTest, InitialAdministratorPasswordIsToBeChangedAtOnce) {
@@ -193,7 +196,7 @@ TEST_F(LoginDeskTest, InitialAdministratorPasswordIsToBeChangedAtOnce) {
 
   // Straight on to the change.
   QTest::mouseClick(editor->cmdChange, Qt::LeftButton);
-  EXPECT_EQ(M().TargetUser, 0);
+  EXPECT_EQ(session().TargetUser, 0);
   auto* pwd = FindFormAs<frmEditOwnPwd>(FormId::frmEditOwnPwd);
   ASSERT_TRUE(pwd && pwd->isVisible());
   QTest::keyClicks(pwd->txtOld, "Rubek");
@@ -234,7 +237,7 @@ TEST_F(LoginDeskTest, NoGoesOnToTheMainMenuAndOnlyTheInitialPasswordAsks) {
     if (c.asked) dialogs.Expect(kInitialPasswordWarning, Buttons::YesNo, Answer::No, "Login");
     LogIn(w, 0, c.admin);
     dialogs.VerifyDone();
-    EXPECT_EQ(M().IsAdmin, 1);
+    EXPECT_TRUE(session().IsAdmin);
     EXPECT_TRUE(Visible(FormId::frmMain));
     EXPECT_FALSE(IsLoaded(FormId::frmEditAllPwd));
   }
@@ -242,7 +245,7 @@ TEST_F(LoginDeskTest, NoGoesOnToTheMainMenuAndOnlyTheInitialPasswordAsks) {
   SetUsers("Rubek", {{"Ann", "Rubek"}});
   frmLogin* w = Reopen();
   LogIn(w, 1, "Rubek");
-  EXPECT_EQ(M().CurrentUser, 1);
+  EXPECT_EQ(session().CurrentUser, 1);
   EXPECT_TRUE(Visible(FormId::frmMain));
 }
 

@@ -8,7 +8,8 @@
 #include <vector>
 
 #include "access/password_hash.h"
-#include "store/model.h"
+#include "store/office.h"
+#include "store/session.h"
 #include "support/prompt_texts.h"
 #include "support/test_env.h"
 
@@ -20,7 +21,7 @@ using Op = test::FaultyFileSystem::Op;
 class LoginTest : public test::TavrinTest {
  protected:
   void SetUsers(const std::vector<std::string>& names) {
-    Model& m = M();
+    Office& m = office();
     m.UserCount = static_cast<int16_t>(names.size());
     m.UserNames[0] = kAdminName;
     for (size_t i = 0; i < names.size(); ++i) m.UserNames[i + 1] = names[i];
@@ -49,13 +50,13 @@ TEST_F(LoginTest, EveryEntryOfTheSortedListMapsToItsOwnUser) {
   };
   for (const Case& c : cases) {
     SetUsers(c.users);
-    const std::vector<NameEntry> list = SortedUserList(M());
+    const std::vector<NameEntry> list = SortedUserList(office());
     std::vector<std::string> shown;
     std::vector<int> indexes;
     for (const NameEntry& e : list) {
       shown.push_back(e.name);
       indexes.push_back(e.index);
-      EXPECT_EQ(M().UserNames[e.index], e.name) << c.what;
+      EXPECT_EQ(office().UserNames[e.index], e.name) << c.what;
     }
     EXPECT_EQ(shown, c.shownOrder) << c.what;
     EXPECT_EQ(indexes, c.indexes) << c.what;
@@ -64,8 +65,8 @@ TEST_F(LoginTest, EveryEntryOfTheSortedListMapsToItsOwnUser) {
 
 TEST_F(LoginTest, AttemptsCompareExactlyAndLogTheirResult) {
   SetUsers({"Ann", "Bob", "Nobody"});
-  Model& m = M();
-  m.SessionId = 4711;
+  Office& m = office();
+  session().SessionId = 4711;
   m.Passwords[0] = "Rubek";
   m.Passwords[1] = HashPassword("Secret");
   m.Passwords[2] = "Secret";  // written in the clear by an older program
@@ -87,9 +88,9 @@ TEST_F(LoginTest, AttemptsCompareExactlyAndLogTheirResult) {
   };
   std::string expected;
   for (const Case& c : cases) {
-    EXPECT_EQ(AttemptLogin(c.user, c.typed), c.ok) << c.user << " " << c.typed;
-    EXPECT_EQ(m.CurrentUser, c.user);  // set before the comparison, also when rejected
-    EXPECT_EQ(m.IsAdmin, c.isAdminAfter) << c.user << " " << c.typed;
+    EXPECT_EQ(AttemptLogin(office(), session(), c.user, c.typed), c.ok) << c.user << " " << c.typed;
+    EXPECT_EQ(session().CurrentUser, c.user);  // set before the comparison, also when rejected
+    EXPECT_EQ(session().IsAdmin, c.isAdminAfter != 0) << c.user << " " << c.typed;
     expected += "16/12/2024 12:00:00  SessionID : 4711  Login attempt as " + m.UserNames[c.user] + "  " +
                 (c.ok ? "Successful\r\n" : "REJECTED\r\n");
   }
@@ -103,19 +104,19 @@ TEST_F(LoginTest, AttemptsCompareExactlyAndLogTheirResult) {
 
 TEST_F(LoginTest, TheEntryIsWrittenInTwoStepsAroundTheComparison) {
   SetUsers({"Ann"});
-  M().Passwords[1] = "pw";
+  office().Passwords[1] = "pw";
   // The result word cannot be written: the first half is on disk already,
   // and the failure is fatal for the log.
   files.Fail(Op::Append, "Login.Dat", FileFault::Other).skip = 1;
   test::ExpectFatalFileError(dialogs, "Input/output error", "open", PathOf("Login.Dat"));
-  EXPECT_THROW(AttemptLogin(1, "pw"), ProgramEnded);
+  EXPECT_THROW(AttemptLogin(office(), session(), 1, "pw"), ProgramEnded);
   EXPECT_EQ(Log(), "16/12/2024 12:00:00  SessionID : 0  Login attempt as Ann  ");
 }
 
 TEST_F(LoginTest, AnIndexOutsideTheUsersIsNoLogin) {
   SetUsers({"Ann"});
-  EXPECT_FALSE(AttemptLogin(2, ""));
-  EXPECT_FALSE(AttemptLogin(-1, ""));
+  EXPECT_FALSE(AttemptLogin(office(), session(), 2, ""));
+  EXPECT_FALSE(AttemptLogin(office(), session(), -1, ""));
   EXPECT_FALSE(Exists(PathOf("Login.Dat")));
 }
 

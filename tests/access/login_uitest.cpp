@@ -9,8 +9,9 @@
 
 #include "access/frmLogin.h"
 #include "platform/qt_forms.h"
-#include "store/timetable_file.h"
-#include "store/model.h"
+#include "store/save_all.h"
+#include "store/office.h"
+#include "store/session.h"
 #include "support/qt_ui_env.h"
 
 namespace tavrin {
@@ -24,14 +25,14 @@ class LoginWindowTest : public test::TavrinUiTest {
     SetUsers({{"Ann", "first"}, {"Bob", "bob"}, {"Ann", "second"}, {"Bob2", "b2"}});
   }
   void SetUsers(const std::vector<std::pair<std::string, std::string>>& users) {
-    Model& m = M();
+    Office& m = office();
     m.UserCount = static_cast<int16_t>(users.size());
     m.Passwords[0] = "Rubek";
     for (size_t i = 0; i < users.size(); ++i) {
       m.UserNames[i + 1] = users[i].first;
       m.Passwords[i + 1] = users[i].second;
     }
-    SaveAll();
+    SaveAll(office(), session());
   }
   frmLogin* Open() {
     ShowForm(FormId::frmLogin);
@@ -61,8 +62,8 @@ TEST_F(LoginWindowTest, EachEntryLogsInItsOwnUser) {
   QTest::keyClicks(w->txtPassword, "second");
   QTest::keyClick(w->txtPassword, Qt::Key_Return);  // Enter presses OK
   EXPECT_FALSE(IsLoaded(FormId::frmLogin));
-  EXPECT_EQ(M().CurrentUser, 3);
-  EXPECT_EQ(M().IsAdmin, 0);
+  EXPECT_EQ(session().CurrentUser, 3);
+  EXPECT_FALSE(session().IsAdmin);
   ASSERT_TRUE(IsLoaded(FormId::frmMain));
   EXPECT_TRUE(FindForm(FormId::frmMain)->isVisible());
   EXPECT_EQ(Log(), "16/12/2024 12:00:00  SessionID : 0  Login attempt as Ann  Successful\r\n");
@@ -77,7 +78,7 @@ TEST_F(LoginWindowTest, WrongPasswordIsRejectedAndMayBeTypedAgain) {
     QTest::keyClicks(w->txtPassword, typed);
     QTest::mouseClick(w->cmdOK, Qt::LeftButton);
     ASSERT_TRUE(dialogs.done());
-    EXPECT_EQ(M().CurrentUser, 4);
+    EXPECT_EQ(session().CurrentUser, 4);
     EXPECT_EQ(w->focusWidget(), w->txtPassword);
     EXPECT_EQ(w->txtPassword->selectedText(), QString::fromUtf8(typed));  // typing replaces it
   }
@@ -99,14 +100,14 @@ TEST_F(LoginWindowTest, UsersAndPasswordsAreReadAgainAtEveryOpening) {
   Settle();
   // Another session changed the files meanwhile.
   SetUsers({{"Cid", "c"}});
-  ResetModel();
+  ResetOffice();
   w = Open();
   ASSERT_NE(w, nullptr);
   EXPECT_EQ(Entries(w), (QStringList{"!Admin", "Cid"}));
   Pick(w, 1);
   QTest::keyClicks(w->txtPassword, "c");
   QTest::keyClick(w->txtPassword, Qt::Key_Return);
-  EXPECT_EQ(M().CurrentUser, 1);
+  EXPECT_EQ(session().CurrentUser, 1);
   EXPECT_TRUE(IsLoaded(FormId::frmMain));
 }
 
@@ -122,7 +123,7 @@ TEST_F(LoginWindowTest, EscPressesExitWhichEndsWithoutSavingOrLogging) {
 
   const std::string pass = ReadAll(PathOf("Pass.Dat"));
   const auto before = FilesInFolder();
-  M().UserNames[1] = "Changed";
+  office().UserNames[1] = "Changed";
   EXPECT_THROW(w->cmdCancel_Click(), ProgramEnded);
   EXPECT_EQ(FilesInFolder(), before);
   EXPECT_EQ(ReadAll(PathOf("Pass.Dat")), pass);

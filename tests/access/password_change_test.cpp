@@ -7,7 +7,8 @@
 
 #include "access/password_hash.h"
 #include "store/file_contents.h"
-#include "store/model.h"
+#include "store/office.h"
+#include "store/session.h"
 #include "support/password_office.h"
 #include "support/test_env.h"
 
@@ -21,15 +22,15 @@ class PasswordChangeTest : public test::TavrinTest {
  protected:
   void SetUp() override {
     TavrinTest::SetUp();
-    test::SeedPasswordOffice();
+    test::SeedPasswordOffice(office(), session());
     savedFile = ReadAll(PathOf("Pass.Dat"));
-    savedModel = M().Passwords;
+    savedModel = office().Passwords;
     writes = files.calls(Op::WriteTemp);
   }
 
   void LogIn(int user) {
-    M().CurrentUser = static_cast<int16_t>(user);
-    M().IsAdmin = user == 0 ? 1 : 0;
+    session().CurrentUser = static_cast<int16_t>(user);
+    session().IsAdmin = user == 0;
   }
 
   // Passwords 0..count as Pass.Dat holds them.
@@ -69,12 +70,12 @@ TEST_F(PasswordChangeTest, WrongOldPasswordChangesAndSavesNothing) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     LogIn(c.user);
-    M().TargetUser = static_cast<int16_t>(c.target);
+    session().TargetUser = static_cast<int16_t>(c.target);
     // The old password is checked first: differing new entries are not reported.
     dialogs.Expect("Old Password Incorrect!", Buttons::Ok, Answer::Ok);
-    EXPECT_EQ(ChangePassword(c.old, "new", "other"), PasswordOutcome::OldPasswordIncorrect);
+    EXPECT_EQ(ChangePassword(office(), session(), c.old, "new", "other"), PasswordOutcome::OldPasswordIncorrect);
     dialogs.VerifyDone();
-    EXPECT_EQ(M().Passwords, savedModel);
+    EXPECT_EQ(office().Passwords, savedModel);
     ExpectNothingSaved();
   }
 }
@@ -89,7 +90,7 @@ TEST_F(PasswordChangeTest, OwnPasswordIsSavedAtOnceAsAHash) {
   for (const auto& step : steps) {
     SCOPED_TRACE(std::string("new password \"") + step.fresh + "\"");
     dialogs.Expect("Password changed.", Buttons::Ok, Answer::Ok);
-    EXPECT_EQ(ChangePassword(step.old, step.fresh, step.fresh), PasswordOutcome::BackToMainMenu);
+    EXPECT_EQ(ChangePassword(office(), session(), step.old, step.fresh, step.fresh), PasswordOutcome::BackToMainMenu);
     dialogs.VerifyDone();
 
     std::array<std::string, kSlots> onDisk = PassFile();
@@ -97,20 +98,20 @@ TEST_F(PasswordChangeTest, OwnPasswordIsSavedAtOnceAsAHash) {
     EXPECT_TRUE(PasswordMatches(step.fresh, onDisk[1]));
     EXPECT_FALSE(PasswordMatches(step.old, onDisk[1]));
     EXPECT_EQ(onDisk[2], savedModel[2]);
-    EXPECT_EQ(onDisk[1], M().Passwords[1]);
+    EXPECT_EQ(onDisk[1], office().Passwords[1]);
   }
 }
 
 TEST_F(PasswordChangeTest, AdministratorSetsAPasswordInMemoryOnly) {
   LogIn(0);
-  M().TargetUser = 2;
+  session().TargetUser = 2;
   dialogs.Expect("Password changed.", Buttons::Ok, Answer::Ok);
-  EXPECT_EQ(ChangePassword("Rubek", "b2", "b2"), PasswordOutcome::BackToPasswordEditor);
+  EXPECT_EQ(ChangePassword(office(), session(), "Rubek", "b2", "b2"), PasswordOutcome::BackToPasswordEditor);
 
-  EXPECT_TRUE(IsPasswordHash(M().Passwords[2]));
-  EXPECT_TRUE(PasswordMatches("b2", M().Passwords[2]));
-  EXPECT_TRUE(PasswordMatches("Rubek", M().Passwords[0]));
-  EXPECT_EQ(M().Passwords[1], savedModel[1]);
+  EXPECT_TRUE(IsPasswordHash(office().Passwords[2]));
+  EXPECT_TRUE(PasswordMatches("b2", office().Passwords[2]));
+  EXPECT_TRUE(PasswordMatches("Rubek", office().Passwords[0]));
+  EXPECT_EQ(office().Passwords[1], savedModel[1]);
   ExpectNothingSaved();
 }
 
@@ -120,17 +121,17 @@ TEST_F(PasswordChangeTest, NewUsersFirstPasswordAsksNoOldPasswordAndSavesNothing
   for (int user : {0, 1}) {
     SCOPED_TRACE(user);
     LogIn(user);
-    M().NewUserMode = -1;
-    M().TargetUser = 3;
-    EXPECT_EQ(ChangePassword("anything at all", "first", "first"), PasswordOutcome::BackToSetup);
-    EXPECT_EQ(M().NewUserMode, 0);
-    EXPECT_TRUE(IsPasswordHash(M().Passwords[3]));
-    EXPECT_TRUE(PasswordMatches("first", M().Passwords[3]));
+    session().NewUserMode = true;
+    session().TargetUser = 3;
+    EXPECT_EQ(ChangePassword(office(), session(), "anything at all", "first", "first"), PasswordOutcome::BackToSetup);
+    EXPECT_FALSE(session().NewUserMode);
+    EXPECT_TRUE(IsPasswordHash(office().Passwords[3]));
+    EXPECT_TRUE(PasswordMatches("first", office().Passwords[3]));
     ExpectNothingSaved();
 
     // From then on the old password is asked again.
     dialogs.Expect("Old Password Incorrect!", Buttons::Ok, Answer::Ok);
-    EXPECT_EQ(ChangePassword("anything at all", "x", "x"), PasswordOutcome::OldPasswordIncorrect);
+    EXPECT_EQ(ChangePassword(office(), session(), "anything at all", "x", "x"), PasswordOutcome::OldPasswordIncorrect);
   }
 }
 
@@ -147,14 +148,14 @@ TEST_F(PasswordChangeTest, DifferingNewEntriesChangeNothing) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.first) + " / " + c.second);
     LogIn(1);
-    M().NewUserMode = c.newUser ? -1 : 0;
-    M().TargetUser = 3;
+    session().NewUserMode = c.newUser;
+    session().TargetUser = 3;
     dialogs.Expect("New passwords don't match!", Buttons::Ok, Answer::Ok);
-    EXPECT_EQ(ChangePassword("ann-pw", c.first, c.second), PasswordOutcome::NewPasswordsDiffer);
+    EXPECT_EQ(ChangePassword(office(), session(), "ann-pw", c.first, c.second), PasswordOutcome::NewPasswordsDiffer);
     dialogs.VerifyDone();
-    EXPECT_EQ(M().NewUserMode, c.newUser ? -1 : 0);
-    EXPECT_TRUE(M().Passwords[3].empty());
-    EXPECT_TRUE(PasswordMatches("ann-pw", M().Passwords[1]));
+    EXPECT_EQ(session().NewUserMode, c.newUser);
+    EXPECT_TRUE(office().Passwords[3].empty());
+    EXPECT_TRUE(PasswordMatches("ann-pw", office().Passwords[1]));
     ExpectNothingSaved();
   }
 }

@@ -6,7 +6,8 @@
 #include <string>
 
 #include "store/file_paths.h"
-#include "store/model.h"
+#include "store/office.h"
+#include "store/session.h"
 #include "support/test_env.h"
 
 namespace tavrin {
@@ -87,7 +88,7 @@ TEST_F(PasswordHashTest, ClearValuesThatLookLikeHashesAreStillPasswords) {
 }
 
 TEST_F(PasswordHashTest, SealingHashesTheClearPasswordsOfTheUsersOnly) {
-  Model& m = M();
+  Office& m = office();
   m.UserCount = 3;
   const std::string kept = HashPassword("bob-pw");
   m.Passwords[0] = "Rubek";
@@ -96,7 +97,7 @@ TEST_F(PasswordHashTest, SealingHashesTheClearPasswordsOfTheUsersOnly) {
   m.Passwords[3] = " spaced ";
   m.Passwords[4] = "beyond the users";
 
-  SealPasswordsNow();  // the sealer the store calls before writing passwords
+  SealPasswordsNow(office());  // the sealer the store calls before writing passwords
 
   for (int i = 0; i <= 3; ++i) EXPECT_TRUE(IsPasswordHash(m.Passwords[i])) << i;
   EXPECT_EQ(m.Passwords[2], kept);

@@ -9,10 +9,11 @@
 
 #include "access/password_hash.h"
 #include "store/file_contents.h"
-#include "store/list_files.h"
-#include "store/timetable_file.h"
+#include "store/list_storage.h"
+#include "store/save_all.h"
 #include "store/file_errors.h"
-#include "store/model.h"
+#include "store/office.h"
+#include "store/session.h"
 #include "store/file_test_support.h"
 #include "support/test_env.h"
 
@@ -25,7 +26,7 @@ class PasswordStorageTest : public test::TavrinTest {
  protected:
   // The model as an earlier version left it: passwords in the clear.
   void FillClearModel() {
-    Model& m = M();
+    Office& m = office();
     m.UserCount = 2;
     m.UserNames = {kAdminName, "Ann", "Bob"};
     for (int i = 0; i <= 2; ++i) m.Passwords[i] = kClear[i];
@@ -35,7 +36,7 @@ class PasswordStorageTest : public test::TavrinTest {
 
   // Fails for every text the file decodes to that is one of the passwords,
   // and for a password that stands in the file as it is.
-  void ExpectNoPasswordIn(const std::string& path, DataFile file, bool recoveryCopy, Model& scratch) {
+  void ExpectNoPasswordIn(const std::string& path, DataFile file, bool recoveryCopy, Office& scratch) {
     SCOPED_TRACE(path);
     const std::string contents = ReadAll(path);
     ASSERT_FALSE(contents.empty());
@@ -65,26 +66,26 @@ TEST_F(PasswordStorageTest, ClearPassDatOfAnEarlierVersionStillLetsEveryoneIn) {
   WriteAll(PathOf("Pass.Dat"), ComposePasswords(2, clear));
   WriteAll(PathOf("Users.Dat"), ComposeUsers(2, names));
 
-  LoadPasswords();
-  LoadUsers();
+  LoadPasswords(office(), session());
+  LoadUsers(office(), session());
   for (int i = 0; i <= 2; ++i) {
-    std::string stored = M().Passwords[i];
+    std::string stored = office().Passwords[i];
     EXPECT_FALSE(PasswordMatches(kClear[(i + 1) % 3], stored)) << i;
     EXPECT_TRUE(PasswordMatches(kClear[i], stored)) << i;
   }
 
   // Ann logs in (her value is hashed in the model at once); the others stay
   // as loaded until the next save.
-  ASSERT_TRUE(PasswordMatches(kClear[1], M().Passwords[1]));
-  EXPECT_TRUE(IsPasswordHash(M().Passwords[1]));
-  SavePasswords();
+  ASSERT_TRUE(PasswordMatches(kClear[1], office().Passwords[1]));
+  EXPECT_TRUE(IsPasswordHash(office().Passwords[1]));
+  SavePasswords(office(), session());
 
-  auto scratch = std::make_unique<Model>();
+  auto scratch = std::make_unique<Office>();
   ExpectNoPasswordIn(PathOf("Pass.Dat"), DataFile::Pass, false, *scratch);
 
   // Read back as the login window does: everyone still gets in.
-  LoadPasswords();
-  for (int i = 0; i <= 2; ++i) EXPECT_TRUE(PasswordMatches(kClear[i], M().Passwords[i])) << i;
+  LoadPasswords(office(), session());
+  for (int i = 0; i <= 2; ++i) EXPECT_TRUE(PasswordMatches(kClear[i], office().Passwords[i])) << i;
 }
 
 // The first save of a file full of clear passwords hashes every one of them,
@@ -94,12 +95,12 @@ TEST_F(PasswordStorageTest, HashingAWholeClearFileShowsTheProgressWindow) {
   test::RecordingProgress progress;
   InstallProgress(&progress);
   clock.timerStep = 1;  // every look at the clock finds half a second gone
-  Model& m = M();
+  Office& m = office();
   m.UserCount = 99;
   for (int i = 0; i <= 99; ++i) m.Passwords[i] = "clear-" + std::to_string(i);
   int pumpsWhileOpen = 0;
   pump.onPump = [&] { pumpsWhileOpen += progress.open; };
-  SavePasswords();
+  SavePasswords(office(), session());
   for (int i = 0; i <= 99; ++i) ASSERT_TRUE(IsPasswordHash(m.Passwords[i])) << i;
   EXPECT_EQ(progress.events, (std::vector<std::string>{"open Saving...", "close"}));
   EXPECT_GE(pumpsWhileOpen, 1);
@@ -111,25 +112,25 @@ TEST_F(PasswordStorageTest, NoSaveWritesAPasswordThatDecodes) {
   {
     SCOPED_TRACE("SavePasswords");
     FillClearModel();
-    SavePasswords();
-    auto scratch = std::make_unique<Model>();
+    SavePasswords(office(), session());
+    auto scratch = std::make_unique<Office>();
     ExpectNoPasswordIn(PathOf("Pass.Dat"), DataFile::Pass, false, *scratch);
   }
   {
     SCOPED_TRACE("SaveAll");
     FillClearModel();
-    SaveAll();
-    auto scratch = std::make_unique<Model>();
+    SaveAll(office(), session());
+    auto scratch = std::make_unique<Office>();
     for (DataFile f : {DataFile::Pass, DataFile::Users, DataFile::Where, DataFile::Start, DataFile::TimeTable})
       ExpectNoPasswordIn(PathOf(DataFileName(f)), f, false, *scratch);
   }
   {
     SCOPED_TRACE("recovery copies");
     FillClearModel();
-    const RecoveryCopies copies = WriteRecoveryCopies(Folder(), "16-12-2024 12-00-00");
+    const RecoveryCopies copies = WriteRecoveryCopies(office(), session(), Folder(), "16-12-2024 12-00-00");
     ASSERT_TRUE(copies.status.ok()) << copies.status.description;
     ASSERT_EQ(copies.paths.size(), kRecoveryOrder.size());
-    auto scratch = std::make_unique<Model>();
+    auto scratch = std::make_unique<Office>();
     for (size_t i = 0; i < kRecoveryOrder.size(); ++i)  // the Pass copy first: Users reads its count
       ExpectNoPasswordIn(copies.paths[i], kRecoveryOrder[i], true, *scratch);
   }

@@ -15,7 +15,8 @@
 #include "platform/qt_forms.h"
 #include "platform/qt_text.h"
 #include "store/file_contents.h"
-#include "store/model.h"
+#include "store/office.h"
+#include "store/session.h"
 #include "support/password_office.h"
 #include "support/qt_ui_env.h"
 
@@ -38,17 +39,17 @@ class PasswordWindowsTest : public test::TavrinUiTest {
     for (FormId id : {FormId::frmLogin, FormId::frmMain, FormId::frmSetup})
       RegisterForm(id, [id] { return new StandIn(id); });
 
-    test::SeedPasswordOffice();
+    test::SeedPasswordOffice(office(), session());
     savedFile = ReadAll(PathOf("Pass.Dat"));
-    savedModel = M().Passwords;
+    savedModel = office().Passwords;
     writes = files.calls(Op::WriteTemp);
   }
 
   // The main menu opens the password window (or the administrator's editor)
   // and hides itself.
   void OpenFromMainMenu(int user, FormId window) {
-    M().CurrentUser = static_cast<int16_t>(user);
-    M().IsAdmin = user == 0 ? 1 : 0;
+    session().CurrentUser = static_cast<int16_t>(user);
+    session().IsAdmin = user == 0;
     ShowForm(FormId::frmMain);
     ShowForm(window);
     HideForm(FormId::frmMain);
@@ -158,7 +159,7 @@ TEST_F(PasswordWindowsTest, WrongOldPasswordLandsInTheLoginWindowWithNothingSave
       ASSERT_EQ(AllPwd()->lstUsers->selectedItems().size(), 1);
       EXPECT_EQ(AllPwd()->lstUsers->selectedItems().front()->text(), "Ann");
     }
-    EXPECT_EQ(M().Passwords, savedModel);
+    EXPECT_EQ(office().Passwords, savedModel);
     ExpectNothingSaved();
 
     UnloadAllForms();
@@ -214,7 +215,7 @@ TEST_F(PasswordWindowsTest, AdministratorSetsTwoPasswordsThatReachTheDiskTogethe
 // equal names, names that are another's followed by digits or by a space and
 // digits, and names that differ in letter case only.
 TEST_F(PasswordWindowsTest, EveryRowOfTheEditorPicksTheUserItShows) {
-  Model& m = M();
+  Office& m = office();
   const char* names[] = {kAdminName, "Ann", "Ann1", "Ann", "Ann 1", "ann", "Bob", "Ann 12", "\xC9mile"};
   m.UserCount = 8;
   for (int i = 0; i <= 8; ++i) m.UserNames[i] = names[i];
@@ -232,8 +233,8 @@ TEST_F(PasswordWindowsTest, EveryRowOfTheEditorPicksTheUserItShows) {
     PickUser(row);
     QTest::mouseClick(AllPwd()->cmdChange, Qt::LeftButton);
     ASSERT_TRUE(Visible(FormId::frmEditOwnPwd));
-    EXPECT_EQ(FromModel(m.UserNames[m.TargetUser]), list->item(row)->text());
-    picked.insert(m.TargetUser);
+    EXPECT_EQ(FromModel(m.UserNames[session().TargetUser]), list->item(row)->text());
+    picked.insert(session().TargetUser);
     QTest::mouseClick(OwnPwd()->cmdCancel, Qt::LeftButton);  // back to the editor
     ASSERT_TRUE(Visible(FormId::frmEditAllPwd));
   }
@@ -244,11 +245,11 @@ TEST_F(PasswordWindowsTest, EveryRowOfTheEditorPicksTheUserItShows) {
 TEST_F(PasswordWindowsTest, NewUsersFirstPasswordAsksNoOldPasswordAndReturnsToSetup) {
   for (const int user : {0, 1}) {  // whoever is logged in
     SCOPED_TRACE(user);
-    M().CurrentUser = static_cast<int16_t>(user);
-    M().IsAdmin = user == 0 ? 1 : 0;
-    M().NewUserMode = -1;
-    M().TargetUser = 3;
-    M().Passwords[3].clear();
+    session().CurrentUser = static_cast<int16_t>(user);
+    session().IsAdmin = user == 0;
+    session().NewUserMode = true;
+    session().TargetUser = 3;
+    office().Passwords[3].clear();
     ShowForm(FormId::frmSetup);
     ShowForm(FormId::frmEditOwnPwd);
     HideForm(FormId::frmSetup);
@@ -274,9 +275,9 @@ TEST_F(PasswordWindowsTest, NewUsersFirstPasswordAsksNoOldPasswordAndReturnsToSe
 
     EXPECT_FALSE(IsLoaded(FormId::frmEditOwnPwd));
     EXPECT_TRUE(Visible(FormId::frmSetup));
-    EXPECT_EQ(M().NewUserMode, 0);
-    EXPECT_TRUE(IsPasswordHash(M().Passwords[3]));
-    EXPECT_TRUE(PasswordMatches("first", M().Passwords[3]));
+    EXPECT_FALSE(session().NewUserMode);
+    EXPECT_TRUE(IsPasswordHash(office().Passwords[3]));
+    EXPECT_TRUE(PasswordMatches("first", office().Passwords[3]));
     ExpectNothingSaved();
 
     // A later change in the same run asks the old password again.
@@ -297,7 +298,7 @@ TEST_F(PasswordWindowsTest, MismatchedEntriesEmptyAllThreeBoxes) {
   ASSERT_TRUE(Visible(FormId::frmEditOwnPwd));
   for (QLineEdit* box : {OwnPwd()->txtOld, OwnPwd()->txtNew1, OwnPwd()->txtNew2}) EXPECT_TRUE(box->text().isEmpty());
   EXPECT_FALSE(Visible(FormId::frmMain));
-  EXPECT_EQ(M().Passwords, savedModel);
+  EXPECT_EQ(office().Passwords, savedModel);
   ExpectNothingSaved();
 }
 
@@ -321,10 +322,10 @@ TEST_F(PasswordWindowsTest, WindowNamesTheUserWhosePasswordItSets) {
       PickUser(RowOf("Bob"));
       QTest::mouseClick(AllPwd()->cmdChange, Qt::LeftButton);
     } else {
-      M().IsAdmin = 1;
-      M().NewUserMode = -1;
-      M().TargetUser = 3;
-      M().NewUserName = longName;  // shown as typed, cut short with its whole text as the tip
+      session().IsAdmin = true;
+      session().NewUserMode = true;
+      session().TargetUser = 3;
+      session().NewUserName = longName;  // shown as typed, cut short with its whole text as the tip
       ShowForm(FormId::frmSetup);
       ShowForm(FormId::frmEditOwnPwd);
       HideForm(FormId::frmSetup);
@@ -353,7 +354,7 @@ TEST_F(PasswordWindowsTest, WindowNamesTheUserWhosePasswordItSets) {
     }
     UnloadAllForms();
     Settle();
-    M().NewUserMode = 0;
+    session().NewUserMode = false;
   }
 }
 
@@ -385,7 +386,7 @@ TEST_F(PasswordWindowsTest, CancelAndEscReturnWithoutChangingAnything) {
     }
     EXPECT_FALSE(IsLoaded(FormId::frmEditOwnPwd));
     EXPECT_TRUE(Visible(c.back));
-    EXPECT_EQ(M().Passwords, savedModel);
+    EXPECT_EQ(office().Passwords, savedModel);
     ExpectNothingSaved();
     UnloadAllForms();
     Settle();

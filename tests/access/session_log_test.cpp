@@ -5,7 +5,8 @@
 #include <string>
 
 #include "platform/settings.h"
-#include "store/model.h"
+#include "store/office.h"
+#include "store/session.h"
 #include "support/prompt_texts.h"
 #include "support/test_env.h"
 
@@ -18,11 +19,11 @@ class SessionLogTest : public test::TavrinTest {
  protected:
   void SetUp() override {
     TavrinTest::SetUp();
-    M().SessionId = 4711;
-    M().UserCount = 1;
-    M().UserNames[0] = kAdminName;
-    M().UserNames[1] = "Ren\xE9 \"the\" 'boss'";  // stored bytes, written unchanged
-    M().CurrentUser = 1;
+    session().SessionId = 4711;
+    office().UserCount = 1;
+    office().UserNames[0] = kAdminName;
+    office().UserNames[1] = "Ren\xE9 \"the\" 'boss'";  // stored bytes, written unchanged
+    session().CurrentUser = 1;
   }
   std::string Log() { return ReadAll(PathOf("Login.Dat")); }
   std::string RetryText() { return test::PermissionDenied(PathOf("Login.Dat")); }
@@ -51,10 +52,10 @@ TEST_F(SessionLogTest, EntriesHaveTheirExactCharacters) {
 
 TEST_F(SessionLogTest, EntriesOfTheCurrentUserAppendToAMissingLog) {
   ASSERT_FALSE(Exists(PathOf("Login.Dat")));
-  WriteLoginAttemptStart();
-  WriteLoginResult(false);
-  WriteLogoutEntry();
-  WriteExitEntry();
+  WriteLoginAttemptStart(office(), session());
+  WriteLoginResult(office(), session(), false);
+  WriteLogoutEntry(office(), session());
+  WriteExitEntry(office(), session());
   const std::string u = "Ren\xE9 \"the\" 'boss'";
   EXPECT_EQ(Log(), "16/12/2024 12:00:00  SessionID : 4711  Login attempt as " + u + "  REJECTED\r\n" +
                        "16/12/2024 12:00:00SessionID : 4711  User logout : " + u +
@@ -65,7 +66,7 @@ TEST_F(SessionLogTest, LogInUseIsRetriedWhileTheUserSaysYes) {
   files.Fail(Op::Append, "Login.Dat", FileFault::InUse, 2);
   dialogs.Expect(RetryText(), Buttons::YesNo, Answer::Yes);
   dialogs.Expect(RetryText(), Buttons::YesNo, Answer::Yes);
-  WriteExitEntry();
+  WriteExitEntry(office(), session());
   EXPECT_EQ(files.calls(Op::Append), 3);
   EXPECT_EQ(Log(), "16/12/2024 12:00:00  SessionID : 4711  User exit : Ren\xE9 \"the\" 'boss'\r\n");
 }
@@ -74,7 +75,7 @@ TEST_F(SessionLogTest, DecliningTheRetryEndsTheProgramAtOnce) {
   files.Fail(Op::Append, "Login.Dat", FileFault::InUse);
   dialogs.Expect(RetryText(), Buttons::YesNo, Answer::No);
   try {
-    WriteLogoutEntry();
+    WriteLogoutEntry(office(), session());
     ADD_FAILURE() << "the program went on";
   } catch (const ProgramEnded& e) {
     EXPECT_EQ(e.exitCode, 1);
@@ -86,7 +87,7 @@ TEST_F(SessionLogTest, DecliningTheRetryEndsTheProgramAtOnce) {
 TEST_F(SessionLogTest, AnyOtherFailureIsFatalAndNamesTheLog) {
   files.Fail(Op::Append, "Login.Dat", FileFault::Other);
   test::ExpectFatalFileError(dialogs, "Input/output error", "open", PathOf("Login.Dat"));
-  EXPECT_THROW(WriteLoginResult(true), ProgramEnded);
+  EXPECT_THROW(WriteLoginResult(office(), session(), true), ProgramEnded);
 }
 
 }  // namespace

@@ -14,8 +14,9 @@
 
 #include "platform/qt_forms.h"
 #include "platform/seams.h"
-#include "store/timetable_file.h"
-#include "store/model.h"
+#include "store/save_all.h"
+#include "store/office.h"
+#include "store/session.h"
 #include "support/lock_holder.h"
 #include "support/qt_ui_env.h"
 
@@ -34,7 +35,7 @@ class WindowCloseTest : public test::TavrinUiTest {
  protected:
   void SetUp() override {
     TavrinUiTest::SetUp();
-    Model& m = M();
+    Office& m = office();
     m.UserCount = 1;
     m.UserNames[1] = "Ann";
     m.LocationCount = 1;
@@ -42,9 +43,9 @@ class WindowCloseTest : public test::TavrinUiTest {
     m.StartDate = 9114;
     m.Passwords[0] = "Rubek";
     m.Passwords[1] = "pw";
-    SaveAll();
-    m.CurrentUser = 0;
-    m.IsAdmin = 1;
+    SaveAll(office(), session());
+    session().CurrentUser = 0;
+    session().IsAdmin = true;
   }
   static void AskToClose(QWidget* w) {
     QCloseEvent e;
@@ -116,9 +117,9 @@ TEST_F(WindowCloseTest, ACloseRequestPressesTheWindowsOwnWayOut) {
 // saves and ends the program.
 TEST_F(WindowCloseTest, ClosingTheEditorCancelsAndClosingTheMenuExits) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  M().IsAdmin = 0;
-  M().CurrentUser = 1;
-  M().TargetUser = 1;
+  session().IsAdmin = false;
+  session().CurrentUser = 1;
+  session().TargetUser = 1;
   ShowForm(FormId::frmMain);
   ShowForm(FormId::frmEdit2);
   HideForm(FormId::frmMain);
@@ -133,7 +134,7 @@ TEST_F(WindowCloseTest, ClosingTheEditorCancelsAndClosingTheMenuExits) {
   AskToClose(editor);
   Settle();
   EXPECT_FALSE(IsLoaded(FormId::frmEdit2));
-  EXPECT_EQ(M().TimeTable[1][0][0], 0);
+  EXPECT_EQ(office().TimeTable[1][0][0], 0);
   EXPECT_EQ(ReadAll(PathOf("TimeTable.Dat")), times);
   Form* menu = FindForm(FormId::frmMain);
   ASSERT_TRUE(menu && menu->isVisible());
@@ -155,7 +156,7 @@ TEST_F(WindowCloseTest, ClosingTheWaitingLockWindowEndsTheProgram) {
   ShowForm(FormId::frmLock);
   Form* w = FindForm(FormId::frmLock);
   ASSERT_TRUE(w && w->isVisible());
-  ASSERT_EQ(M().HaveLock, 0);
+  ASSERT_FALSE(session().HaveLock);
   EXPECT_TRUE(w->windowFlags() & Qt::WindowCloseButtonHint);
   EXPECT_FALSE(w->windowFlags() & Qt::WindowMinMaxButtonsHint);
   const std::vector<std::string> before = FilesInFolder();

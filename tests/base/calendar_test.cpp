@@ -1,7 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "base/calendar.h"
-#include "store/model.h"
+#include "store/office.h"
+#include "store/session.h"
 
 namespace tavrin {
 namespace {
@@ -89,6 +90,16 @@ TEST(Calendar, TextForms) {
   EXPECT_EQ(GeneralDateTime({static_cast<int32_t>(D(2003, 12, 15)), 1}), "15/12/2003 00:00:01");
   EXPECT_EQ(FileStamp({static_cast<int32_t>(D(2024, 12, 16)), 14 * 3600 + 5 * 60 + 9}), "16-12-2024 14-05-09");
   EXPECT_EQ(FileStamp({static_cast<int32_t>(D(2004, 1, 5)), 14 * 3600 + 30 * 60}), "05-01-2004 14-30-00");
+}
+
+// The one table of weekday names, Sunday first (2 January 2000 was a Sunday),
+// and the three-letter forms of the lines, grid and holder line.
+TEST(Calendar, WeekdayNames) {
+  EXPECT_EQ(WeekdayName(1), "Sunday");
+  EXPECT_EQ(WeekdayName(7), "Saturday");
+  EXPECT_EQ(WeekdayAbbrev(4), "Wed");
+  EXPECT_EQ(WeekdayAbbrev(7), "Sat");
+  EXPECT_EQ(kWeekdayNames.size(), 7u);
 }
 
 }  // namespace

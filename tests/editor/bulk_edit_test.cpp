@@ -10,7 +10,8 @@
 
 #include "editor/day_lines.h"
 #include "base/calendar.h"
-#include "store/model.h"
+#include "store/office.h"
+#include "store/session.h"
 #include "support/test_env.h"
 
 namespace tavrin {
@@ -41,15 +42,15 @@ class BulkEditTest : public TavrinTest {
     TavrinTest::SetUp();
     ASSERT_EQ(kMonday, Date(2024, 12, 16));
     ASSERT_EQ(kThursday, Date(2025, 1, 2));
-    M().Locations[1] = "Office";
-    M().Locations[2] = "Home";
-    M().Locations[3] = "Lab";
-    M().LocationCount = 3;
+    office().Locations[1] = "Office";
+    office().Locations[2] = "Home";
+    office().Locations[3] = "Lab";
+    office().LocationCount = 3;
   }
   TimetableEdit Load(int32_t start) {
-    M().StartDate = start;
+    office().StartDate = start;
     TimetableEdit e;
-    e.Load(M(), 1);
+    e.Load(office(), 1);
     return e;
   }
   static int At(const TimetableEdit& e, int location) { return e.Positions().PositionOf(location); }
@@ -58,9 +59,9 @@ class BulkEditTest : public TavrinTest {
 };
 
 TEST_F(BulkEditTest, SeveralSelectedDaysShowWhatTheyShareAndTakeAChoiceAtOnce) {
-  M().TimeTable[1][1] = {1, 2};
-  M().TimeTable[1][2] = {1, 0};
-  M().TimeTable[1][3] = {1, 9};  // 9 has no drop-down entry: shown as the special entry
+  office().TimeTable[1][1] = {1, 2};
+  office().TimeTable[1][2] = {1, 0};
+  office().TimeTable[1][3] = {1, 9};  // 9 has no drop-down entry: shown as the special entry
   TimetableEdit e = Load(kMonday);
 
   // Day 0 was changed in the drop-downs only; extending the selection leaves
@@ -98,10 +99,10 @@ TEST_F(BulkEditTest, SeveralSelectedDaysShowWhatTheyShareAndTakeAChoiceAtOnce) {
   EXPECT_EQ(e.Lines()[2].substr(15), " : AM Home : PM Lab");
   EXPECT_TRUE(e.SelectDays({2}, At(e, 2), At(e, 3)).ignored);
 
-  e.WriteBack(M());
-  EXPECT_EQ(M().TimeTable[1][0], (std::array<int16_t, 2>{3, 0}));
-  EXPECT_EQ(M().TimeTable[1][2], (std::array<int16_t, 2>{2, 3}));
-  EXPECT_EQ(M().TimeTable[1][4], (std::array<int16_t, 2>{0, 0}));
+  e.WriteBack(office());
+  EXPECT_EQ(office().TimeTable[1][0], (std::array<int16_t, 2>{3, 0}));
+  EXPECT_EQ(office().TimeTable[1][2], (std::array<int16_t, 2>{2, 3}));
+  EXPECT_EQ(office().TimeTable[1][4], (std::array<int16_t, 2>{0, 0}));
 }
 
 TEST_F(BulkEditTest, FillSetsTheTickedWeekdaysOfTheRange) {
@@ -141,8 +142,8 @@ TEST_F(BulkEditTest, FillSetsTheTickedWeekdaysOfTheRange) {
 }
 
 TEST_F(BulkEditTest, AFillThatChangesNothingRebuildsNoLine) {
-  for (int d = 0; d < 10; ++d) M().TimeTable[1][d] = {2, 0};
-  M().TimeTable[1][7] = {2, 1};
+  for (int d = 0; d < 10; ++d) office().TimeTable[1][d] = {2, 0};
+  office().TimeTable[1][7] = {2, 1};
   TimetableEdit e = Load(kMonday);
   const std::vector<std::string> before = e.Lines();
 
@@ -181,9 +182,9 @@ TEST_F(BulkEditTest, CopyWeekRepeatsTheWeekOnwardUpToTheDate) {
       {"a Sunday belongs to the week after it", kSunday, 0, 10, 0, {1, 2, 3, 4, 5}, Range(6, 10)},
   };
   for (const auto& c : cases) {
-    M().TimeTable[1] = TimeTableRow{};
-    for (int d = 0; d < kDays; ++d) M().TimeTable[1][d] = {static_cast<int16_t>(1 + d % 3), 0};
-    for (int s : c.sources) M().TimeTable[1][s][kPM] = static_cast<int16_t>(1 + (s + 1) % 3);
+    office().TimeTable[1] = TimeTableRow{};
+    for (int d = 0; d < kDays; ++d) office().TimeTable[1][d] = {static_cast<int16_t>(1 + d % 3), 0};
+    for (int s : c.sources) office().TimeTable[1][s][kPM] = static_cast<int16_t>(1 + (s + 1) % 3);
     TimetableEdit e = Load(c.start);
     const TimeTableRow before = e.DayEntries();
     const TimetableEdit::BulkChange r = e.CopyWeek(c.day, e.DateOf(c.untilDay) + c.plusDays);
@@ -199,7 +200,7 @@ TEST_F(BulkEditTest, CopyWeekRepeatsTheWeekOnwardUpToTheDate) {
     }
     for (int d : r.changed) {
       std::string line = e.Lines()[static_cast<size_t>(d)].substr(0, 15);
-      AppendLocationParts(line, Am(e, d), Pm(e, d), M().Locations);
+      AppendLocationParts(line, Am(e, d), Pm(e, d), office().Locations);
       EXPECT_EQ(e.Lines()[static_cast<size_t>(d)], line) << c.what;
     }
   }

@@ -8,7 +8,8 @@
 #include <vector>
 
 #include "base/calendar.h"
-#include "store/model.h"
+#include "store/office.h"
+#include "store/session.h"
 #include "support/test_env.h"
 
 namespace tavrin {
@@ -21,12 +22,12 @@ int32_t Date(int y, int m, int d) { return static_cast<int32_t>(DaysFromCivil(y,
 class DayLinesTest : public TavrinTest {
  protected:
   void SetLocations(std::initializer_list<std::pair<int, const char*>> named, int count) {
-    for (const auto& [i, name] : named) M().Locations[i] = name;
-    M().LocationCount = static_cast<int16_t>(count);
+    for (const auto& [i, name] : named) office().Locations[i] = name;
+    office().LocationCount = static_cast<int16_t>(count);
   }
   void SetDay(int d, int am, int pm, int user = 1) {
-    M().TimeTable[user][d][kAM] = static_cast<int16_t>(am);
-    M().TimeTable[user][d][kPM] = static_cast<int16_t>(pm);
+    office().TimeTable[user][d][kAM] = static_cast<int16_t>(am);
+    office().TimeTable[user][d][kPM] = static_cast<int16_t>(pm);
   }
   // The drop-down position that shows a location.
   int At(const TimetableEdit& e, int location) { return e.Positions().PositionOf(location); }
@@ -48,9 +49,9 @@ TEST_F(DayLinesTest, DayLinesFollowTheWorkingDaysOfTheStartDate) {
       {"Thursday start", Date(2025, 1, 2), {{0, "Thu\t 02/01/2025"}, {1, "Fri\t 03/01/2025"}, {2, "Mon\t 06/01/2025"}}},
   };
   for (const auto& c : cases) {
-    M().StartDate = c.start;
+    office().StartDate = c.start;
     TimetableEdit e;
-    e.Load(M(), 1);
+    e.Load(office(), 1);
     ASSERT_EQ(e.Lines().size(), static_cast<size_t>(kDays)) << c.what;
     for (const auto& [d, line] : c.lines) EXPECT_EQ(e.Lines()[d], line) << c.what << ", day " << d;
   }
@@ -71,10 +72,10 @@ TEST_F(DayLinesTest, LinesShowTheRecordedHalvesAsTheModelHoldsThem) {
       {0, 250, " : PM "},    // no location slot at all
       {-4, -1, ""},          // nothing above 0 is recorded
   };
-  M().StartDate = Date(2024, 12, 16);
+  office().StartDate = Date(2024, 12, 16);
   for (size_t i = 0; i < std::size(cases); ++i) SetDay(static_cast<int>(i), cases[i].am, cases[i].pm);
   TimetableEdit e;
-  e.Load(M(), 1);
+  e.Load(office(), 1);
   for (size_t i = 0; i < std::size(cases); ++i) {
     const std::string& line = e.Lines()[i];
     ASSERT_GE(line.size(), 15u);
@@ -115,12 +116,12 @@ TEST_F(DayLinesTest, EachDropDownEntryMapsToItsOwnLocation) {
 TEST_F(DayLinesTest, ChooserOffersUsersSortedWithTheirOwnIndexes) {
   // "Bob" at 31 and "Bob3" at 1 would both read "Bob31" if name and index
   // were run together.
-  for (int i = 1; i <= 31; ++i) M().UserNames[i] = "User" + std::to_string(100 + i);
-  M().UserNames[0] = kAdminName;
-  M().UserNames[1] = "Bob3";
-  M().UserNames[31] = "Bob";
-  M().UserNames[7] = "alice";
-  const UserChoices users(M().UserNames, 31);
+  for (int i = 1; i <= 31; ++i) office().UserNames[i] = "User" + std::to_string(100 + i);
+  office().UserNames[0] = kAdminName;
+  office().UserNames[1] = "Bob3";
+  office().UserNames[31] = "Bob";
+  office().UserNames[7] = "alice";
+  const UserChoices users(office().UserNames, 31);
   ASSERT_EQ(users.Count(), 31);
   EXPECT_EQ(users.UserAt(0), 7);
   EXPECT_EQ(users.UserAt(1), 31);
@@ -128,15 +129,15 @@ TEST_F(DayLinesTest, ChooserOffersUsersSortedWithTheirOwnIndexes) {
   for (int p = 0; p < users.Count(); ++p) EXPECT_NE(users.UserAt(p), 0) << "the administrator is never offered";
   EXPECT_EQ(users.UserAt(-1), 0);  // nothing chosen
   EXPECT_EQ(users.UserAt(31), 0);
-  EXPECT_EQ(UserChoices(M().UserNames, 0).Count(), 0);
-  EXPECT_EQ(UserChoices(M().UserNames, 500).Count(), kMaxIndex);
+  EXPECT_EQ(UserChoices(office().UserNames, 0).Count(), 0);
+  EXPECT_EQ(UserChoices(office().UserNames, 500).Count(), kMaxIndex);
 }
 
 // Leaving a day: what the drop-downs show is compared with the day's values;
 // a difference in either half stores both and rebuilds the line.
 TEST_F(DayLinesTest, LeavingADayStoresWhatTheDropDownsShow) {
   SetLocations({{1, "Office"}, {2, "Home"}, {3, "Lab"}, {9, "Gone"}}, 3);
-  M().StartDate = Date(2024, 12, 16);
+  office().StartDate = Date(2024, 12, 16);
   struct Case {
     const char* what;
     int am, pm;              // the day's values at load
@@ -157,7 +158,7 @@ TEST_F(DayLinesTest, LeavingADayStoresWhatTheDropDownsShow) {
     SetDay(0, c.am, c.pm);
     SetDay(6, 9, 9);  // never visited
     TimetableEdit e;
-    e.Load(M(), 1);
+    e.Load(office(), 1);
     const std::string before = e.Lines()[0];
     int amPosition = e.AmPositionOf(0);
     int pmPosition = e.PmPositionOf(0);
@@ -174,10 +175,10 @@ TEST_F(DayLinesTest, LeavingADayStoresWhatTheDropDownsShow) {
     EXPECT_EQ(e.LastDay(), 4) << c.what;
     EXPECT_EQ(e.DayEntries()[6][kAM], 9) << c.what;
 
-    e.WriteBack(M());
-    EXPECT_EQ(M().TimeTable[1][0][kAM], c.storedAm) << c.what;
-    EXPECT_EQ(M().TimeTable[1][0][kPM], c.storedPm) << c.what;
-    EXPECT_EQ(M().TimeTable[1][6][kAM], 9) << c.what << ": days never visited keep their values";
+    e.WriteBack(office());
+    EXPECT_EQ(office().TimeTable[1][0][kAM], c.storedAm) << c.what;
+    EXPECT_EQ(office().TimeTable[1][0][kPM], c.storedPm) << c.what;
+    EXPECT_EQ(office().TimeTable[1][6][kAM], 9) << c.what << ": days never visited keep their values";
   }
 }
 
@@ -186,7 +187,7 @@ TEST_F(DayLinesTest, SelectionShowsTheNewDayAndIgnoresTheSameDay) {
   SetDay(2, 3, 1);
   SetDay(3, 7, 0);  // no drop-down entry for 7
   TimetableEdit e;
-  e.Load(M(), 1);
+  e.Load(office(), 1);
 
   const auto same = e.SelectDay(0, At(e, 2), At(e, 2));
   EXPECT_TRUE(same.ignored);
@@ -204,18 +205,18 @@ TEST_F(DayLinesTest, SelectionShowsTheNewDayAndIgnoresTheSameDay) {
 
 TEST_F(DayLinesTest, OkRightAfterAChangeStoresItWithoutRebuildingTheLine) {
   SetLocations({{1, "Office"}, {2, "Home"}}, 2);
-  M().TimeTable[2][5][kAM] = 2;  // another user's row stays as it is
+  office().TimeTable[2][5][kAM] = 2;  // another user's row stays as it is
   TimetableEdit e;
-  e.Load(M(), 1);
+  e.Load(office(), 1);
   e.SelectDay(3, 0, 0);
   const std::string line = e.Lines()[3];
   e.StoreShownDay(At(e, 2), At(e, 1));
   EXPECT_EQ(e.Lines()[3], line);
-  e.WriteBack(M());
-  EXPECT_EQ(M().TimeTable[1][3][kAM], 2);
-  EXPECT_EQ(M().TimeTable[1][3][kPM], 1);
-  EXPECT_EQ(M().TimeTable[2][5][kAM], 2);
-  EXPECT_EQ(M().TimeTable[2][3][kAM], 0);
+  e.WriteBack(office());
+  EXPECT_EQ(office().TimeTable[1][3][kAM], 2);
+  EXPECT_EQ(office().TimeTable[1][3][kPM], 1);
+  EXPECT_EQ(office().TimeTable[2][5][kAM], 2);
+  EXPECT_EQ(office().TimeTable[2][3][kAM], 0);
 }
 
 TEST_F(DayLinesTest, WithoutLocationsEveryEditedDayBecomesNothing) {
@@ -223,26 +224,26 @@ TEST_F(DayLinesTest, WithoutLocationsEveryEditedDayBecomesNothing) {
   SetDay(0, 1, 1);
   SetDay(1, 1, 0);
   TimetableEdit e;
-  e.Load(M(), 1);
+  e.Load(office(), 1);
   EXPECT_EQ(e.Positions().count, 0);
   EXPECT_EQ(e.AmPositionOf(0), 0);
   EXPECT_EQ(e.Lines()[0].substr(15), " : AM Office : PM Office");
   e.SelectDay(1, e.AmPositionOf(0), e.PmPositionOf(0));
   e.StoreShownDay(e.AmPositionOf(1), e.PmPositionOf(1));
-  e.WriteBack(M());
-  EXPECT_EQ(M().TimeTable[1][0], (std::array<int16_t, 2>{0, 0}));
-  EXPECT_EQ(M().TimeTable[1][1], (std::array<int16_t, 2>{0, 0}));
+  e.WriteBack(office());
+  EXPECT_EQ(office().TimeTable[1][0], (std::array<int16_t, 2>{0, 0}));
+  EXPECT_EQ(office().TimeTable[1][1], (std::array<int16_t, 2>{0, 0}));
 }
 
 TEST_F(DayLinesTest, OutOfRangeCountsAndPositionsStayWithinTheArrays) {
   SetLocations({{1, "Office"}}, 1);
   for (int count : {-5, 150}) {
-    const LocationPositions map = MapLocations(M().Locations, count);
+    const LocationPositions map = MapLocations(office().Locations, count);
     EXPECT_GE(map.count, 0);
     EXPECT_LE(map.count, kMaxIndex);
   }
   TimetableEdit e;
-  e.Load(M(), 1);
+  e.Load(office(), 1);
   EXPECT_EQ(e.Positions().LocationAt(-1), 0);
   EXPECT_EQ(e.Positions().LocationAt(50), 0);
   EXPECT_EQ(e.Positions().PositionOf(-3), 0);
@@ -251,11 +252,11 @@ TEST_F(DayLinesTest, OutOfRangeCountsAndPositionsStayWithinTheArrays) {
   EXPECT_TRUE(e.SelectDay(kDays, 1, 1).ignored);
 
   // A target outside the user rows is never written.
-  M().TimeTable[0][0][kAM] = 1;
+  office().TimeTable[0][0][kAM] = 1;
   TimetableEdit lost;
-  lost.Load(M(), 100);
-  lost.WriteBack(M());
-  EXPECT_EQ(M().TimeTable[0][0][kAM], 1);
+  lost.Load(office(), 100);
+  lost.WriteBack(office());
+  EXPECT_EQ(office().TimeTable[0][0][kAM], 1);
 }
 
 }  // namespace

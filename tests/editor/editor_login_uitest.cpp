@@ -11,8 +11,10 @@
 #include "platform/qt_forms.h"
 #include "shell/frmMain.h"
 #include "base/calendar.h"
+#include "store/save_all.h"
 #include "store/timetable_file.h"
-#include "store/model.h"
+#include "store/office.h"
+#include "store/session.h"
 #include "support/qt_ui_env.h"
 
 namespace tavrin {
@@ -27,7 +29,7 @@ class EditorRoundTripTest : public TavrinUiTest {
   void SetUp() override {
     TavrinUiTest::SetUp();
     // The data files of an office with two users and three locations.
-    Model& m = M();
+    Office& m = office();
     m.UserNames[0] = kAdminName;
     m.Passwords[0] = "Rubek";
     m.UserNames[1] = "Ann";
@@ -42,7 +44,7 @@ class EditorRoundTripTest : public TavrinUiTest {
     m.StartDate = static_cast<int32_t>(DaysFromCivil(2024, 12, 16));  // a Monday
     m.TimeTable[kBob][0][kAM] = 1;
     m.TimeTable[1][3][kAM] = 2;
-    SaveAll();
+    SaveAll(office(), session());
     // What the login window and the loads after it must bring back.
     m.UserNames = {};
     m.Passwords = {};
@@ -63,7 +65,7 @@ class EditorRoundTripTest : public TavrinUiTest {
     QTest::keyClicks(login->txtPassword, "bob-pass");
     QTest::mouseClick(login->cmdOK, Qt::LeftButton);
     Settle();
-    ASSERT_EQ(M().CurrentUser, kBob);
+    ASSERT_EQ(session().CurrentUser, kBob);
     ASSERT_NE(FindForm(FormId::frmMain), nullptr);
   }
 
@@ -113,16 +115,16 @@ TEST_F(EditorRoundTripTest, TwoEditedDaysSurviveOkLogoutAndAFreshLogin) {
   EXPECT_TRUE(FindForm(FormId::frmMain)->isVisible());
 
   // The file on disk, read back into an emptied timetable.
-  M().TimeTable = {};
-  LoadTimeTable();
-  EXPECT_EQ(M().TimeTable[kBob][2], (std::array<int16_t, 2>{3, 2}));
-  EXPECT_EQ(M().TimeTable[kBob][6], (std::array<int16_t, 2>{2, 0}));
-  EXPECT_EQ(M().TimeTable[kBob][0], (std::array<int16_t, 2>{1, 0}));
-  EXPECT_EQ(M().TimeTable[1][3], (std::array<int16_t, 2>{2, 0})) << "another user's row";
+  office().TimeTable = {};
+  LoadTimeTable(office(), session());
+  EXPECT_EQ(office().TimeTable[kBob][2], (std::array<int16_t, 2>{3, 2}));
+  EXPECT_EQ(office().TimeTable[kBob][6], (std::array<int16_t, 2>{2, 0}));
+  EXPECT_EQ(office().TimeTable[kBob][0], (std::array<int16_t, 2>{1, 0}));
+  EXPECT_EQ(office().TimeTable[1][3], (std::array<int16_t, 2>{2, 0})) << "another user's row";
 
   QTest::mouseClick(FindFormAs<frmMain>(FormId::frmMain)->cmdLogout, Qt::LeftButton);
   Settle();
-  M().TimeTable = {};
+  office().TimeTable = {};
   ASSERT_NO_FATAL_FAILURE(LogInAsBob());
   editor = OpenOwnTimetable();
   ASSERT_NE(editor, nullptr);

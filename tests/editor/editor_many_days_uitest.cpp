@@ -23,7 +23,8 @@
 #include "base/calendar.h"
 #include "store/desk_save.h"
 #include "store/timetable_file.h"
-#include "store/model.h"
+#include "store/office.h"
+#include "store/session.h"
 #include "support/qt_ui_env.h"
 
 namespace tavrin {
@@ -38,7 +39,7 @@ class ManyDaysTest : public TavrinUiTest {
  protected:
   void SetUp() override {
     TavrinUiTest::SetUp();
-    Model& m = M();
+    Office& m = office();
     m.UserNames[0] = kAdminName;
     m.UserNames[1] = "Bob & Co";
     m.UserCount = 1;
@@ -49,10 +50,10 @@ class ManyDaysTest : public TavrinUiTest {
     m.StartDate = kMonday;
     m.TimeTable[1][2][kAM] = kOffice;
     m.TimeTable[1][7] = {kLab, kHome};
-    m.CurrentUser = 1;
-    m.TargetUser = 1;
-    SaveTimeTable();
-    NoteDeskRead(m);  // as a login does
+    session().CurrentUser = 1;
+    session().TargetUser = 1;
+    SaveTimeTable(office(), session());
+    NoteDeskRead(office());  // as a login does
   }
 
   frmEdit2* Open() {
@@ -87,11 +88,11 @@ class ManyDaysTest : public TavrinUiTest {
     return rows;
   }
   TimeTableRow OnDisk() {
-    const TimeTableData kept = M().TimeTable;
-    M().TimeTable = {};
-    LoadTimeTable();
-    const TimeTableRow row = M().TimeTable[1];
-    M().TimeTable = kept;
+    const TimeTableData kept = office().TimeTable;
+    office().TimeTable = {};
+    LoadTimeTable(office(), session());
+    const TimeTableRow row = office().TimeTable[1];
+    office().TimeTable = kept;
     return row;
   }
 };
@@ -134,7 +135,7 @@ TEST_F(ManyDaysTest, ThreeDaysTakenWithShiftDownTakeOnePmChoiceAndOkSavesThem) {
 
 TEST_F(ManyDaysTest, FillAndCopyWeekChangeTheListButCancelLeavesTheFileAlone) {
   const std::string before = ReadAll(PathOf("TimeTable.Dat"));
-  const TimeTableData model = M().TimeTable;
+  const TimeTableData model = office().TimeTable;
   frmEdit2* e = Open();
   ASSERT_NE(e, nullptr);
 
@@ -193,12 +194,12 @@ TEST_F(ManyDaysTest, FillAndCopyWeekChangeTheListButCancelLeavesTheFileAlone) {
   Settle();
   EXPECT_FALSE(IsLoaded(FormId::frmEdit2));
   EXPECT_EQ(ReadAll(PathOf("TimeTable.Dat")), before);
-  EXPECT_TRUE(M().TimeTable == model);
+  EXPECT_TRUE(office().TimeTable == model);
 }
 
 TEST_F(ManyDaysTest, TodaySelectsTheNextWorkingDayAndShowsIt) {
   clock.now.day = kMonday + 40;  // Saturday 25/01/2025: the Monday after is day 30
-  M().TimeTable[1][30] = {kHome, kOffice};
+  office().TimeTable[1][30] = {kHome, kOffice};
   frmEdit2* e = Open();
   ASSERT_NE(e, nullptr);
   EXPECT_FALSE(e->cmdToday->isDefault());
@@ -231,9 +232,9 @@ TEST_F(ManyDaysTest, TodaySelectsTheNextWorkingDayAndShowsIt) {
 }
 
 TEST_F(ManyDaysTest, TheWindowGrowsForItsLinesAndTheListForTheWindow) {
-  M().Locations[4] = "Client site, Northgate";
-  M().LocationCount = 4;
-  M().TimeTable[1][500] = {4, 4};
+  office().Locations[4] = "Client site, Northgate";
+  office().LocationCount = 4;
+  office().TimeTable[1][500] = {4, 4};
   frmEdit2* e = Open();
   ASSERT_NE(e, nullptr);
   EXPECT_EQ(e->windowTitle(), "Edit Form");
@@ -271,9 +272,9 @@ TEST_F(ManyDaysTest, TheWindowGrowsForItsLinesAndTheListForTheWindow) {
 // a day, in both halves, then moves nothing under the mouse, and the line
 // shows whole.
 TEST_F(ManyDaysTest, TheWidthIsTakenOnceForTheLongestLineAnyLocationCouldMake) {
-  M().Locations[4] = "Regional head office, second floor";
-  M().Locations[5] = "Client site, Northgate";
-  M().LocationCount = 5;
+  office().Locations[4] = "Regional head office, second floor";
+  office().Locations[5] = "Client site, Northgate";
+  office().LocationCount = 5;
   frmEdit2* e = Open();
   ASSERT_NE(e, nullptr);
   const QRect window = e->geometry();
@@ -303,8 +304,8 @@ TEST_F(ManyDaysTest, TheWidthIsTakenOnceForTheLongestLineAnyLocationCouldMake) {
 // A name longer than the screen is wide: the window stops at the screen's
 // width and the list scrolls sideways.
 TEST_F(ManyDaysTest, TheWidthStopsAtTheScreensWidth) {
-  M().Locations[4] = std::string(300, 'W');
-  M().LocationCount = 4;
+  office().Locations[4] = std::string(300, 'W');
+  office().LocationCount = 4;
   frmEdit2* e = Open();
   ASSERT_NE(e, nullptr);
   const QScreen* screen = e->screen() ? e->screen() : QGuiApplication::primaryScreen();

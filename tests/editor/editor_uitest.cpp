@@ -10,7 +10,8 @@
 #include "editor/frmEdit2.h"
 #include "platform/qt_forms.h"
 #include "base/calendar.h"
-#include "store/model.h"
+#include "store/office.h"
+#include "store/session.h"
 #include "support/qt_ui_env.h"
 
 namespace tavrin {
@@ -22,7 +23,7 @@ class EditorWindowTest : public TavrinUiTest {
  protected:
   void SetUp() override {
     TavrinUiTest::SetUp();
-    Model& m = M();
+    Office& m = office();
     m.StartDate = static_cast<int32_t>(DaysFromCivil(2024, 12, 16));  // a Monday
     m.UserNames[0] = kAdminName;
     m.UserNames[1] = "Zed";
@@ -44,8 +45,8 @@ class EditorWindowTest : public TavrinUiTest {
 };
 
 TEST_F(EditorWindowTest, ChooserOffersTheUsersSortedAndOpensTheEditorOnTheChoice) {
-  M().IsAdmin = 1;
-  M().TimeTable[3][0][kAM] = 2;
+  session().IsAdmin = true;
+  office().TimeTable[3][0][kAM] = 2;
   ShowForm(FormId::frmEdit);
   auto* chooser = FindFormAs<frmEdit>(FormId::frmEdit);
   ASSERT_NE(chooser, nullptr);
@@ -59,7 +60,7 @@ TEST_F(EditorWindowTest, ChooserOffersTheUsersSortedAndOpensTheEditorOnTheChoice
   QTest::mouseClick(chooser->cmdOk, Qt::LeftButton);
   Settle();
 
-  EXPECT_EQ(M().TargetUser, 3);
+  EXPECT_EQ(session().TargetUser, 3);
   EXPECT_FALSE(IsLoaded(FormId::frmEdit));
   auto* editor = FindFormAs<frmEdit2>(FormId::frmEdit2);
   ASSERT_NE(editor, nullptr);
@@ -69,16 +70,16 @@ TEST_F(EditorWindowTest, ChooserOffersTheUsersSortedAndOpensTheEditorOnTheChoice
 }
 
 TEST_F(EditorWindowTest, ChooserWithNoUsersOpensTheAdministratorsOwnTimetable) {
-  M().IsAdmin = 1;
-  M().UserCount = 0;
-  M().TargetUser = 2;
-  M().TimeTable[0][1][kPM] = 1;
+  session().IsAdmin = true;
+  office().UserCount = 0;
+  session().TargetUser = 2;
+  office().TimeTable[0][1][kPM] = 1;
   dialogs.Expect("No Users!", Buttons::Ok, Answer::Ok);
   ShowForm(FormId::frmEdit);
   Settle();
 
   EXPECT_FALSE(IsLoaded(FormId::frmEdit));
-  EXPECT_EQ(M().TargetUser, 0);
+  EXPECT_EQ(session().TargetUser, 0);
   auto* editor = FindFormAs<frmEdit2>(FormId::frmEdit2);
   ASSERT_NE(editor, nullptr);
   EXPECT_TRUE(editor->isVisible());
@@ -86,8 +87,8 @@ TEST_F(EditorWindowTest, ChooserWithNoUsersOpensTheAdministratorsOwnTimetable) {
 }
 
 TEST_F(EditorWindowTest, ChooserEscLeavesTargetUserAndReturnsToTheMainMenu) {
-  M().IsAdmin = 1;
-  M().TargetUser = 2;
+  session().IsAdmin = true;
+  session().TargetUser = 2;
   ShowForm(FormId::frmEdit);
   auto* chooser = FindFormAs<frmEdit>(FormId::frmEdit);
   ASSERT_NE(chooser, nullptr);
@@ -96,7 +97,7 @@ TEST_F(EditorWindowTest, ChooserEscLeavesTargetUserAndReturnsToTheMainMenu) {
   Settle();
   EXPECT_FALSE(IsLoaded(FormId::frmEdit));
   EXPECT_FALSE(IsLoaded(FormId::frmEdit2));
-  EXPECT_EQ(M().TargetUser, 2);
+  EXPECT_EQ(session().TargetUser, 2);
   ASSERT_TRUE(IsLoaded(FormId::frmMain));
   EXPECT_TRUE(FindForm(FormId::frmMain)->isVisible());
 }
@@ -104,14 +105,14 @@ TEST_F(EditorWindowTest, ChooserEscLeavesTargetUserAndReturnsToTheMainMenu) {
 // Arrow keys move through the days and run the day selection; Esc drops every
 // change and leaves both the model and the timetable file as they were.
 TEST_F(EditorWindowTest, ArrowKeysMoveThroughTheDaysAndEscDropsTheChanges) {
-  M().CurrentUser = 1;
-  M().TargetUser = 1;
-  M().TimeTable[1][0][kAM] = 1;
-  M().TimeTable[1][2][kAM] = 3;
-  M().TimeTable[1][2][kPM] = 2;
+  session().CurrentUser = 1;
+  session().TargetUser = 1;
+  office().TimeTable[1][0][kAM] = 1;
+  office().TimeTable[1][2][kAM] = 3;
+  office().TimeTable[1][2][kPM] = 2;
   const std::string onDisk = "whatever the timetable file held\r\n";
   WriteAll(PathOf("TimeTable.Dat"), onDisk);
-  const TimeTableData before = M().TimeTable;
+  const TimeTableData before = office().TimeTable;
 
   ShowForm(FormId::frmEdit2);
   auto* editor = FindFormAs<frmEdit2>(FormId::frmEdit2);
@@ -146,7 +147,7 @@ TEST_F(EditorWindowTest, ArrowKeysMoveThroughTheDaysAndEscDropsTheChanges) {
   QTest::keyClick(editor->List1, Qt::Key_Escape);
   Settle();
   EXPECT_FALSE(IsLoaded(FormId::frmEdit2));
-  EXPECT_TRUE(M().TimeTable == before);
+  EXPECT_TRUE(office().TimeTable == before);
   EXPECT_EQ(ReadAll(PathOf("TimeTable.Dat")), onDisk);
   ASSERT_TRUE(IsLoaded(FormId::frmMain));
   EXPECT_TRUE(FindForm(FormId::frmMain)->isVisible());

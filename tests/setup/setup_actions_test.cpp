@@ -15,7 +15,8 @@
 #include "setup/setup_actions.h"
 #include "setup/user_export.h"
 #include "base/calendar.h"
-#include "store/model.h"
+#include "store/office.h"
+#include "store/session.h"
 #include "support/data_files.h"
 #include "support/test_env.h"
 
@@ -45,7 +46,7 @@ class SetupActionsTest : public test::TavrinTest {
  protected:
   void SetUp() override {
     TavrinTest::SetUp();
-    Model& m = M();
+    Office& m = office();
     m.UserNames[0] = kAdminName;
     m.Passwords[0] = "pw-admin";
     m.UserCount = 5;
@@ -59,8 +60,8 @@ class SetupActionsTest : public test::TavrinTest {
     m.Locations[2] = "Home";
     m.Locations[3] = "Site";
     m.StartDate = kMonday;
-    m.IsAdmin = 1;
-    m.CurrentUser = 0;
+    session().IsAdmin = true;
+    session().CurrentUser = 0;
     w.LoadFromModel(m);
   }
 
@@ -78,7 +79,7 @@ TEST_F(SetupActionsTest, NinetyNineIsTheLimit) {
   for (const Case c : {Case{true, 98, true}, Case{true, 99, false}, Case{false, 98, true}, Case{false, 99, false}}) {
     SCOPED_TRACE((c.users ? "users " : "locations ") + std::to_string(c.count));
     SetupWork fresh;
-    Model& m = M();
+    Office& m = office();
     (c.users ? m.UserCount : m.LocationCount) = static_cast<int16_t>(c.count);
     fresh.LoadFromModel(m);
     if (c.accepted) {
@@ -88,15 +89,15 @@ TEST_F(SetupActionsTest, NinetyNineIsTheLimit) {
                              : "You already have 99 locations! You can have no more.",
                      Buttons::Ok, Answer::Ok);
     }
-    const bool added = c.users ? AddNewUser(fresh) : AddNewLocation(fresh);
+    const bool added = c.users ? AddNewUser(office(), session(), fresh) : AddNewLocation(fresh);
     dialogs.VerifyDone();
     EXPECT_EQ(added, c.accepted);
     EXPECT_EQ(c.users ? fresh.WorkUserCount : fresh.WorkLocationCount, 99);
     if (c.accepted) {
       EXPECT_EQ(c.users ? fresh.WorkUserNames[99] : fresh.WorkLocations[99], "New");
     }
-    EXPECT_EQ(m.NewUserMode, c.users && c.accepted ? -1 : 0);
-    m.NewUserMode = 0;
+    EXPECT_EQ(session().NewUserMode, c.users && c.accepted);
+    session().NewUserMode = false;
     m.UserCount = 5;
     m.LocationCount = 3;
   }
@@ -108,7 +109,7 @@ TEST_F(SetupActionsTest, EmptyAnswersChangeNothing) {
     std::function<bool()> click;
   };
   const Case cases[] = {
-      {"Enter new user to add :", [&] { return AddNewUser(w); }},
+      {"Enter new user to add :", [&] { return AddNewUser(office(), session(), w); }},
       {"Enter new location to add :", [&] { return AddNewLocation(w); }},
       {"Enter new name for user Bob:", [&] { return EditSelectedUser(w, 1); }},
       {"Enter new location description for Home:", [&] { return EditSelectedLocation(w, 1); }},
@@ -123,7 +124,7 @@ TEST_F(SetupActionsTest, EmptyAnswersChangeNothing) {
   EXPECT_EQ(w.WorkLocationCount, 3);
   EXPECT_EQ(w.WorkUserNames[2], "Bob");
   EXPECT_EQ(w.WorkLocations[2], "Home");
-  EXPECT_EQ(M().NewUserMode, 0);
+  EXPECT_FALSE(session().NewUserMode);
 }
 
 TEST_F(SetupActionsTest, NothingSelected) {
@@ -134,7 +135,7 @@ TEST_F(SetupActionsTest, NothingSelected) {
   };
   const Case cases[] = {
       {"No user selected", 5, [&](int p) { return EditSelectedUser(w, p); }},
-      {"No user selected", 5, [&](int p) { return DeleteSelectedUser(w, p); }},
+      {"No user selected", 5, [&](int p) { return DeleteSelectedUser(office(), session(), w, p); }},
       {"No location selected", 3, [&](int p) { return EditSelectedLocation(w, p); }},
       {"No location selected", 3, [&](int p) { return DeleteSelectedLocation(w, p); }},
   };
@@ -151,12 +152,12 @@ TEST_F(SetupActionsTest, NothingSelected) {
 
 TEST_F(SetupActionsTest, AddedUserAsTypedThenThePasswordWindow) {
   dialogs.ExpectPrompt("Enter new user to add :", "  Zoë Ann ");
-  ASSERT_TRUE(AddNewUser(w));
+  ASSERT_TRUE(AddNewUser(office(), session(), w));
   EXPECT_EQ(w.WorkUserCount, 6);
   EXPECT_EQ(w.WorkUserNames[6], "  Zo\xEB Ann ");
-  EXPECT_EQ(M().NewUserMode, -1);
-  EXPECT_EQ(M().TargetUser, 6);
-  EXPECT_EQ(M().UserCount, 5);  // the model waits for Ok
+  EXPECT_TRUE(session().NewUserMode);
+  EXPECT_EQ(session().TargetUser, 6);
+  EXPECT_EQ(office().UserCount, 5);  // the model waits for Ok
 
   dialogs.ExpectPrompt("Enter new location to add :", "Office");  // names may repeat
   ASSERT_TRUE(AddNewLocation(w));
@@ -182,12 +183,12 @@ TEST_F(SetupActionsTest, ExportQuestionAnswers) {
   w.WorkTimeTable()[5][0] = {1, 0};
   // Cancel: nothing at all.
   dialogs.Expect("Export current user data to PRN(Tab delimited) file?", Buttons::YesNoCancel, Answer::Cancel);
-  EXPECT_FALSE(DeleteSelectedUser(w, 1));
+  EXPECT_FALSE(DeleteSelectedUser(office(), session(), w, 1));
   EXPECT_EQ(w.WorkUserCount, 5);
   EXPECT_EQ(w.WorkUserNames[2], "Bob");
   // No: deleted without a file.
   dialogs.Expect("Export current user data to PRN(Tab delimited) file?", Buttons::YesNoCancel, Answer::No);
-  EXPECT_TRUE(DeleteSelectedUser(w, 1));
+  EXPECT_TRUE(DeleteSelectedUser(office(), session(), w, 1));
   EXPECT_EQ(w.WorkUserCount, 4);
   EXPECT_EQ(w.WorkUserNames[2], "Ed");
   EXPECT_EQ(w.WorkTimeTable()[2][0][kAM], 1);
@@ -201,7 +202,7 @@ TEST_F(SetupActionsTest, ExportFileLines) {
   bob[1] = {0, 3};
   bob[2] = {2, 0};
   dialogs.Expect("Export current user data to PRN(Tab delimited) file?", Buttons::YesNoCancel, Answer::Yes);
-  ASSERT_TRUE(DeleteSelectedUser(w, 1));
+  ASSERT_TRUE(DeleteSelectedUser(office(), session(), w, 1));
   const std::vector<std::string> b = Lines(ReadAll(PathOf("Bob.Prn")));
   ASSERT_EQ(b.size(), 1002u);
   EXPECT_EQ(b[0], "Bob");
@@ -215,7 +216,7 @@ TEST_F(SetupActionsTest, ExportFileLines) {
   EXPECT_EQ(ReadAll(PathOf("Bob.Prn")).substr(0, 5), "Bob\r\n");
 
   dialogs.Expect("Export current user data to PRN(Tab delimited) file?", Buttons::YesNoCancel, Answer::Yes);
-  ASSERT_TRUE(DeleteSelectedUser(w, 0));
+  ASSERT_TRUE(DeleteSelectedUser(office(), session(), w, 0));
   const std::vector<std::string> a = Lines(ReadAll(PathOf("Ann.Prn")));
   ASSERT_EQ(a.size(), 1002u);
   for (size_t i = 2; i < a.size(); ++i) ASSERT_EQ(a[i].size(), 11u) << a[i];
@@ -227,7 +228,7 @@ TEST_F(SetupActionsTest, ExportThatCannotBeWrittenKeepsTheUser) {
   dialogs.Expect("The user's timetable could not be written to\r\n" + PathOf("Bob.Prn") +
                      "\r\nNo space left on device\r\n\r\nThe user has not been deleted.",
                  Buttons::Ok, Answer::Ok);
-  EXPECT_FALSE(DeleteSelectedUser(w, 1));
+  EXPECT_FALSE(DeleteSelectedUser(office(), session(), w, 1));
   EXPECT_EQ(w.WorkUserCount, 5);
   EXPECT_EQ(w.WorkUserNames[2], "Bob");
   EXPECT_TRUE(FilesInFolder().empty());
@@ -235,13 +236,13 @@ TEST_F(SetupActionsTest, ExportThatCannotBeWrittenKeepsTheUser) {
 
 TEST_F(SetupActionsTest, CancelAfterAnExportKeepsTheFileAndTheUser) {
   dialogs.Expect("Export current user data to PRN(Tab delimited) file?", Buttons::YesNoCancel, Answer::Yes);
-  ASSERT_TRUE(DeleteSelectedUser(w, 1));
-  CancelSetup(w);
+  ASSERT_TRUE(DeleteSelectedUser(office(), session(), w, 1));
+  CancelSetup(office(), w);
   EXPECT_TRUE(Exists(PathOf("Bob.Prn")));
-  EXPECT_EQ(M().UserCount, 5);
-  EXPECT_EQ(M().UserNames[2], "Bob");
-  EXPECT_EQ(M().Passwords[2], "pw-Bob");
-  EXPECT_EQ(M().Passwords[5], "pw-Ed");
+  EXPECT_EQ(office().UserCount, 5);
+  EXPECT_EQ(office().UserNames[2], "Bob");
+  EXPECT_EQ(office().Passwords[2], "pw-Bob");
+  EXPECT_EQ(office().Passwords[5], "pw-Ed");
 }
 
 TEST(SafeFileName, UnsafeNames) {
@@ -274,7 +275,7 @@ TEST_F(SetupActionsTest, ExportOfAnUnsafeNameLandsInTheDataFolder) {
     SCOPED_TRACE(name);
     w.RenameUser(1, name);
     dialogs.Expect("Export current user data to PRN(Tab delimited) file?", Buttons::YesNoCancel, Answer::Yes);
-    ASSERT_TRUE(DeleteSelectedUser(w, 0));
+    ASSERT_TRUE(DeleteSelectedUser(office(), session(), w, 0));
     dialogs.VerifyDone();
   }
   EXPECT_EQ(FilesInFolder(), (std::vector<std::string>{".._evil.Prn", "_.Prn", "sub_dir_x.Prn"}));
@@ -287,7 +288,7 @@ TEST_F(SetupActionsTest, ExportOfAnUnsafeNameLandsInTheDataFolder) {
 TEST_F(SetupActionsTest, ExportOfALongNameIsWritten) {
   w.RenameUser(1, std::string(255, 'x'));
   dialogs.Expect("Export current user data to PRN(Tab delimited) file?", Buttons::YesNoCancel, Answer::Yes);
-  ASSERT_TRUE(DeleteSelectedUser(w, 0));
+  ASSERT_TRUE(DeleteSelectedUser(office(), session(), w, 0));
   EXPECT_EQ(FilesInFolder(), std::vector<std::string>{SafeFileName(std::string(255, 'x')) + ".Prn"});
 }
 
@@ -331,12 +332,12 @@ TEST_F(SetupActionsTest, MondaySuggestionQuestion) {
 
 // ---- Ok ---------------------------------------------------------------------------
 
-// Loads every data file into a fresh model and compares it with the model
-// the commit left; each stored password still matches its clear text.
-void ExpectFilesAgreeWithModel(const std::vector<std::string>& clearPasswords) {
-  test::ExpectDataFilesHoldModel();
-  for (int u = 0; u <= M().UserCount; ++u) {
-    std::string stored = M().Passwords[u];
+// Loads every data file into the emptied office and compares it with the
+// office the commit left; each stored password still matches its clear text.
+void ExpectFilesAgreeWithModel(Office& office, Session& session, const std::vector<std::string>& clearPasswords) {
+  test::ExpectDataFilesHoldOffice(office, session);
+  for (int u = 0; u <= office.UserCount; ++u) {
+    std::string stored = office.Passwords[u];
     EXPECT_TRUE(PasswordMatches(clearPasswords[static_cast<size_t>(u)], stored)) << u;
   }
 }
@@ -355,13 +356,13 @@ class CommitAnswerTest : public SetupActionsTest, public ::testing::WithParamInt
 TEST_P(CommitAnswerTest, MovesAndSaves) {
   const CommitCase& c = GetParam();
   const std::string lostFile = "16-12-2024 12-00-00.Prn";  // the fake clock's time
-  M().IsAdmin = static_cast<int16_t>(c.isAdmin);
+  session().IsAdmin = c.isAdmin != 0;
   w.WorkTimeTable()[1][5] = {1, 2};
   w.WorkTimeTable()[2][0] = {3, 0};
   dialogs.ExpectPrompt("Enter new location description for Home:", "Garden");
   ASSERT_TRUE(EditSelectedLocation(w, 1));
   dialogs.Expect("Export current user data to PRN(Tab delimited) file?", Buttons::YesNoCancel, Answer::No);
-  ASSERT_TRUE(DeleteSelectedUser(w, 2));  // Cy: Ed takes index 3
+  ASSERT_TRUE(DeleteSelectedUser(office(), session(), w, 2));  // Cy: Ed takes index 3
 
   if (c.isAdmin) {
     dialogs.Expect("Output any lost records from changed startdate to '" + lostFile + "'?", Buttons::YesNoCancel,
@@ -370,10 +371,10 @@ TEST_P(CommitAnswerTest, MovesAndSaves) {
     dialogs.Expect("Really continue? And records lost from changing start date will be output to :\r\n" + lostFile,
                    Buttons::YesNo, c.answer);
   }
-  EXPECT_EQ(CommitSetup(w, kMonday + 7), CommitOutcome::Committed);
+  EXPECT_EQ(CommitSetup(office(), session(), w, kMonday + 7), CommitOutcome::Committed);
   dialogs.VerifyDone();
 
-  const Model& m = M();
+  const Office& m = office();
   EXPECT_EQ(m.StartDate, c.moved ? kMonday + 7 : kMonday);
   EXPECT_EQ(m.TimeTable[1][0][kAM], c.moved ? 1 : 0);
   EXPECT_EQ(m.TimeTable[1][5][kAM], c.moved ? 0 : 1);
@@ -388,7 +389,7 @@ TEST_P(CommitAnswerTest, MovesAndSaves) {
     EXPECT_EQ(lines[1], "\tMonday\tTuesday\tWednesday\tThursday\tFriday\t");
     EXPECT_EQ(lines[5], "Bob\tAM : Site \t\t\t\t\t");
   }
-  ExpectFilesAgreeWithModel({"pw-admin", "pw-Ann", "pw-Bob", "pw-Ed", "pw-Di"});
+  ExpectFilesAgreeWithModel(office(), session(), {"pw-admin", "pw-Ann", "pw-Bob", "pw-Ed", "pw-Di"});
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, CommitAnswerTest,
@@ -400,12 +401,12 @@ INSTANTIATE_TEST_SUITE_P(Answers, CommitAnswerTest,
                          [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(SetupActionsTest, CommitWithoutADateChangeAsksNothing) {
-  M().StartDate = kMonday + 2;  // not a Monday: still no question
+  office().StartDate = kMonday + 2;  // not a Monday: still no question
   w.WorkTimeTable()[0][0] = {1, 1};
-  EXPECT_EQ(CommitSetup(w, kMonday + 2), CommitOutcome::Committed);
-  EXPECT_EQ(M().TimeTable[0][0][kAM], 1);
-  EXPECT_EQ(M().StartDate, kMonday + 2);
-  ExpectFilesAgreeWithModel({"pw-admin", "pw-Ann", "pw-Bob", "pw-Cy", "pw-Di", "pw-Ed"});
+  EXPECT_EQ(CommitSetup(office(), session(), w, kMonday + 2), CommitOutcome::Committed);
+  EXPECT_EQ(office().TimeTable[0][0][kAM], 1);
+  EXPECT_EQ(office().StartDate, kMonday + 2);
+  ExpectFilesAgreeWithModel(office(), session(), {"pw-admin", "pw-Ann", "pw-Bob", "pw-Cy", "pw-Di", "pw-Ed"});
 }
 
 TEST_F(SetupActionsTest, CommitOfAThousandDaysEmptiesTheTimetable) {
@@ -414,18 +415,18 @@ TEST_F(SetupActionsTest, CommitOfAThousandDaysEmptiesTheTimetable) {
   dialogs.Expect("Output any lost records from changed startdate to '16-12-2024 12-00-00.Prn'?",
                  Buttons::YesNoCancel, Answer::Yes);
   const int32_t farAway = kMonday + 5000;
-  EXPECT_EQ(CommitSetup(w, farAway), CommitOutcome::Committed);
+  EXPECT_EQ(CommitSetup(office(), session(), w, farAway), CommitOutcome::Committed);
   // The rows of the five users and the administrator; the rows above them
   // are no user's and keep what they hold.
   for (int u = 0; u < kSlots; ++u)
-    for (const auto& day : M().TimeTable[u]) ASSERT_EQ(day[kAM] + day[kPM], u <= 5 ? 0 : 4) << "row " << u;
+    for (const auto& day : office().TimeTable[u]) ASSERT_EQ(day[kAM] + day[kPM], u <= 5 ? 0 : 4) << "row " << u;
   const std::vector<std::string> lines = Lines(ReadAll(PathOf("16-12-2024 12-00-00.Prn")));
   ASSERT_EQ(lines.size(), 3u + 2 * 5);
   EXPECT_EQ(lines[3].substr(0, 27), "Ann\tAM : Office PM : Site \t");
   size_t fields = 0;
   for (char ch : lines[3]) fields += ch == '\t';
   EXPECT_EQ(fields, 1001u);
-  EXPECT_EQ(M().StartDate, farAway);
+  EXPECT_EQ(office().StartDate, farAway);
 }
 
 TEST_F(SetupActionsTest, LostRecordsThatCannotBeWrittenChangeNothing) {
@@ -438,9 +439,9 @@ TEST_F(SetupActionsTest, LostRecordsThatCannotBeWrittenChangeNothing) {
                      "\r\nPermission denied\r\n\r\nNothing has been changed or saved: the start date and the "
                      "timetable are as before.",
                  Buttons::Ok, Answer::Ok);
-  EXPECT_EQ(CommitSetup(w, kMonday + 7), CommitOutcome::Stayed);
-  EXPECT_EQ(M().StartDate, kMonday);
-  EXPECT_EQ(M().UserNames[1], "Ann");
+  EXPECT_EQ(CommitSetup(office(), session(), w, kMonday + 7), CommitOutcome::Stayed);
+  EXPECT_EQ(office().StartDate, kMonday);
+  EXPECT_EQ(office().UserNames[1], "Ann");
   EXPECT_EQ(w.WorkTimeTable()[1][0][kAM], 1);  // the working state is not half moved
   EXPECT_EQ(w.WorkUserNames[1], "Anna");
   EXPECT_TRUE(FilesInFolder().empty());
@@ -448,9 +449,9 @@ TEST_F(SetupActionsTest, LostRecordsThatCannotBeWrittenChangeNothing) {
   // Tried again with No: the move goes on without the file.
   dialogs.Expect("Output any lost records from changed startdate to '16-12-2024 12-00-00.Prn'?",
                  Buttons::YesNoCancel, Answer::No);
-  EXPECT_EQ(CommitSetup(w, kMonday + 7), CommitOutcome::Committed);
-  EXPECT_EQ(M().StartDate, kMonday + 7);
-  EXPECT_EQ(M().TimeTable[1][0][kAM], 0);
+  EXPECT_EQ(CommitSetup(office(), session(), w, kMonday + 7), CommitOutcome::Committed);
+  EXPECT_EQ(office().StartDate, kMonday + 7);
+  EXPECT_EQ(office().TimeTable[1][0][kAM], 0);
 }
 
 // The export of a user and the lost records never replace anything but a
@@ -462,7 +463,7 @@ TEST_F(SetupActionsTest, ExportAndLostRecordsNeverReplaceAFifoOrAKeptFile) {
                      "\r\nNot a regular file: it is a FIFO, and it is never written over\r\n\r\nThe user has not "
                      "been deleted.",
                  Buttons::Ok, Answer::Ok);
-  EXPECT_FALSE(DeleteSelectedUser(w, 1));
+  EXPECT_FALSE(DeleteSelectedUser(office(), session(), w, 1));
   EXPECT_EQ(w.WorkUserNames[2], "Bob");
 
   WriteAll(PathOf("Login.Dat"), "log");
@@ -473,7 +474,7 @@ TEST_F(SetupActionsTest, ExportAndLostRecordsNeverReplaceAFifoOrAKeptFile) {
                      "\r\nTavrin keeps Login.Dat in the data folder: choose another file\r\n\r\nNothing has been "
                      "changed or saved: the start date and the timetable are as before.",
                  Buttons::Ok, Answer::Ok);
-  EXPECT_EQ(CommitSetup(w, kMonday + 7), CommitOutcome::Stayed);
+  EXPECT_EQ(CommitSetup(office(), session(), w, kMonday + 7), CommitOutcome::Stayed);
   EXPECT_EQ(ReadAll(PathOf("16-12-2024 12-00-00.Prn")), "log");
   EXPECT_TRUE(std::filesystem::is_fifo(PathOf("Bob.Prn")));
 }

@@ -22,8 +22,9 @@
 #include "shell/frmMain.h"
 #include "shell/startup.h"
 #include "base/calendar.h"
-#include "store/timetable_file.h"
-#include "store/model.h"
+#include "store/save_all.h"
+#include "store/office.h"
+#include "store/session.h"
 #include "support/data_files.h"
 #include "support/qt_ui_env.h"
 
@@ -47,7 +48,7 @@ class SetupWindowTest : public test::TavrinUiTest {
  protected:
   void SetUp() override {
     TavrinUiTest::SetUp();
-    Model& m = M();
+    Office& m = office();
     m.UserNames[0] = kAdminName;
     m.Passwords[0] = HashPassword("admin-pw");
     m.UserCount = 3;
@@ -63,7 +64,7 @@ class SetupWindowTest : public test::TavrinUiTest {
     m.TimeTable[1][5] = {1, 2};  // Ann, the second Monday
     m.TimeTable[3][7] = {2, 0};  // Cy
     m.TimeTable[2][9] = {1, 1};  // Bob
-    m.IsAdmin = 1;
+    session().IsAdmin = true;
   }
 
   frmSetup* OpenSetup() {
@@ -82,7 +83,7 @@ TEST_F(SetupWindowTest, LayoutByRole) {
   };
   for (const Case c : {Case{1, 5950, 4815, 4215, true}, Case{0, 4390, 3255, 3015, false}}) {
     SCOPED_TRACE(c.isAdmin ? "administrator" : "user");
-    M().IsAdmin = static_cast<int16_t>(c.isAdmin);
+    session().IsAdmin = c.isAdmin != 0;
     frmSetup* f = OpenSetup();
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(f->windowTitle(), "Setup Form");
@@ -124,9 +125,9 @@ TEST_F(SetupWindowTest, EscAfterAnExportKeepsTheFileAndBringsTheUserBack) {
   Settle();
   EXPECT_FALSE(IsLoaded(FormId::frmSetup));
   EXPECT_TRUE(Exists(PathOf("Bob.Prn")));
-  EXPECT_EQ(M().UserCount, 3);
-  EXPECT_EQ(M().UserNames[2], "Bob");
-  EXPECT_EQ(M().TimeTable[2][9][kAM], 1);
+  EXPECT_EQ(office().UserCount, 3);
+  EXPECT_EQ(office().UserNames[2], "Bob");
+  EXPECT_EQ(office().TimeTable[2][9][kAM], 1);
   EXPECT_FALSE(Exists(PathOf("Users.Dat")));
 
   // The next visit starts again from the model.
@@ -180,22 +181,22 @@ TEST_F(SetupWindowTest, StartDateBeyondThePickerIsKeptByOk) {
   for (const Case c : {Case{0, DaysFromCivil(1700, 1, 1)}, Case{1, DaysFromCivil(1700, 1, 1)},
                        Case{0, DaysFromCivil(12000, 6, 7)}, Case{1, 2147483647}}) {
     SCOPED_TRACE(std::to_string(c.isAdmin) + " " + std::to_string(c.start));
-    M().IsAdmin = static_cast<int16_t>(c.isAdmin);
-    M().StartDate = static_cast<int32_t>(c.start);
+    session().IsAdmin = c.isAdmin != 0;
+    office().StartDate = static_cast<int32_t>(c.start);
     frmSetup* f = OpenSetup();
     ASSERT_NE(f, nullptr);
-    EXPECT_EQ(f->PickedDate(), M().StartDate);
+    EXPECT_EQ(f->PickedDate(), office().StartDate);
     f->dtpStart_CloseUp();  // the start date itself: no Monday question
     f->cmdOk_Click();
     Settle();
     dialogs.VerifyDone();
     EXPECT_FALSE(IsLoaded(FormId::frmSetup));
-    EXPECT_EQ(M().StartDate, static_cast<int32_t>(c.start));
-    EXPECT_EQ(M().TimeTable[1][5][kAM], 1);
-    EXPECT_EQ(M().TimeTable[3][7][kAM], 2);
+    EXPECT_EQ(office().StartDate, static_cast<int32_t>(c.start));
+    EXPECT_EQ(office().TimeTable[1][5][kAM], 1);
+    EXPECT_EQ(office().TimeTable[3][7][kAM], 2);
   }
   // A date picked in the window is still taken.
-  M().IsAdmin = 1;
+  session().IsAdmin = true;
   frmSetup* f = OpenSetup();
   f->SetPickedDate(kMonday);
   f->dtpStart->setDate(QDate(2024, 12, 23));
@@ -204,8 +205,8 @@ TEST_F(SetupWindowTest, StartDateBeyondThePickerIsKeptByOk) {
 
 
 TEST_F(SetupWindowTest, WholeVisitThenTheNewUserLogsIn) {
-  SaveAll();  // the data files of the office
-  M().CurrentUser = 0;
+  SaveAll(office(), session());  // the data files of the office
+  session().CurrentUser = 0;
   ShowForm(FormId::frmMain);
   auto* menu = FindFormAs<frmMain>(FormId::frmMain);
   ASSERT_NE(menu, nullptr);
@@ -218,8 +219,8 @@ TEST_F(SetupWindowTest, WholeVisitThenTheNewUserLogsIn) {
   dialogs.ExpectPrompt("Enter new user to add :", "Dee");
   QTest::mouseClick(f->cmdAddUsr, Qt::LeftButton);
   EXPECT_FALSE(f->isVisible());
-  EXPECT_EQ(M().NewUserMode, -1);
-  EXPECT_EQ(M().TargetUser, 4);
+  EXPECT_TRUE(session().NewUserMode);
+  EXPECT_EQ(session().TargetUser, 4);
   auto* pwd = FindFormAs<frmEditOwnPwd>(FormId::frmEditOwnPwd);
   ASSERT_NE(pwd, nullptr);
   ASSERT_TRUE(pwd->isVisible());
@@ -256,7 +257,7 @@ TEST_F(SetupWindowTest, WholeVisitThenTheNewUserLogsIn) {
   EXPECT_TRUE(menu->isVisible());
   dialogs.VerifyDone();
 
-  const Model& m = M();
+  const Office& m = office();
   EXPECT_EQ(m.StartDate, kMonday + 7);
   EXPECT_EQ(m.UserCount, 3);
   EXPECT_EQ(m.UserNames[2], "Dee");
@@ -276,13 +277,12 @@ TEST_F(SetupWindowTest, WholeVisitThenTheNewUserLogsIn) {
     }
   }
   EXPECT_TRUE(Exists(PathOf("16-12-2024 12-00-00.Prn")));
-  test::ExpectDataFilesHoldModel();
+  test::ExpectDataFilesHoldOffice(office(), session());
 
   // A fresh start: the new user logs in with the password typed in the visit.
   UnloadAllForms();
   Settle();
-  ResetModel();
-  InitCalendarTables();
+  ResetOffice();
   ShowForm(FormId::frmLogin);
   auto* login = FindFormAs<frmLogin>(FormId::frmLogin);
   ASSERT_NE(login, nullptr);
@@ -295,10 +295,10 @@ TEST_F(SetupWindowTest, WholeVisitThenTheNewUserLogsIn) {
   Settle();
   ASSERT_NE(FindForm(FormId::frmMain), nullptr);
   EXPECT_TRUE(FindForm(FormId::frmMain)->isVisible());
-  EXPECT_EQ(M().CurrentUser, 2);
-  EXPECT_EQ(M().IsAdmin, 0);
-  EXPECT_EQ(M().StartDate, kMonday + 7);
-  EXPECT_EQ(M().Locations[1], "Head Office");
+  EXPECT_EQ(session().CurrentUser, 2);
+  EXPECT_FALSE(session().IsAdmin);
+  EXPECT_EQ(office().StartDate, kMonday + 7);
+  EXPECT_EQ(office().Locations[1], "Head Office");
 }
 
 }  // namespace

@@ -6,7 +6,8 @@
 #include <vector>
 
 #include "setup/setup_work.h"
-#include "store/model.h"
+#include "store/office.h"
+#include "store/session.h"
 
 namespace tavrin {
 namespace {
@@ -16,7 +17,7 @@ int16_t MarkOf(char name) { return static_cast<int16_t>(name - 'A' + 1); }
 
 // A model with users named by single letters, each with its own password
 // ("pw-" + name) and its own marked row.
-void FillUsers(Model& m, const std::string& letters) {
+void FillUsers(Office& m, const std::string& letters) {
   m.UserNames[0] = kAdminName;
   m.Passwords[0] = "pw-admin";
   m.UserCount = static_cast<int16_t>(letters.size());
@@ -40,7 +41,7 @@ bool RowIsEmpty(const TimeTableRow& row) { return RowIsMarked(row, 0); }
 
 // Checks the model after WriteBack: the users in order, each with its own row
 // and password, nothing above the count.
-void ExpectUsers(const Model& m, const std::string& letters) {
+void ExpectUsers(const Office& m, const std::string& letters) {
   ASSERT_EQ(m.UserCount, static_cast<int>(letters.size()));
   EXPECT_EQ(m.Passwords[0], "pw-admin");
   for (size_t i = 0; i < letters.size(); ++i) {
@@ -72,10 +73,12 @@ struct VisitCase {
 
 class SetupWorkTest : public ::testing::Test {
  protected:
-  void SetUp() override { ResetModel(); }
+  Office& office() { return *office_; }
+  void ResetOffice() { office_ = std::make_unique<Office>(); }
+  std::unique_ptr<Office> office_ = std::make_unique<Office>();
 
   void Run(const VisitCase& c) {
-    Model& m = M();
+    Office& m = office();
     FillUsers(m, c.before);
     SetupWork w;
     w.LoadFromModel(m);
@@ -108,13 +111,13 @@ TEST_F(SetupWorkTest, PasswordsAndRowsFollowTheirUsers) {
   for (const VisitCase& c : cases) {
     SCOPED_TRACE(c.label);
     Run(c);
-    ExpectUsers(M(), c.after);
-    ResetModel();
+    ExpectUsers(office(), c.after);
+    ResetOffice();
   }
 }
 
 TEST_F(SetupWorkTest, DeletingBOfFiveMovesEWithItsRows) {
-  Model& m = M();
+  Office& m = office();
   FillUsers(m, "ABCDE");
   SetupWork w;
   w.LoadFromModel(m);
@@ -131,7 +134,7 @@ TEST_F(SetupWorkTest, DeletingBOfFiveMovesEWithItsRows) {
 }
 
 TEST_F(SetupWorkTest, CancelPutsBackAPasswordThatANewUserOverwrote) {
-  Model& m = M();
+  Office& m = office();
   FillUsers(m, "ABCDE");
   SetupWork w;
   w.LoadFromModel(m);
@@ -145,7 +148,7 @@ TEST_F(SetupWorkTest, CancelPutsBackAPasswordThatANewUserOverwrote) {
 }
 
 TEST_F(SetupWorkTest, CancelLeavesANewUsersPasswordAboveTheCount) {
-  Model& m = M();
+  Office& m = office();
   FillUsers(m, "AB");
   SetupWork w;
   w.LoadFromModel(m);
@@ -157,7 +160,7 @@ TEST_F(SetupWorkTest, CancelLeavesANewUsersPasswordAboveTheCount) {
 }
 
 TEST_F(SetupWorkTest, DeletingLocationTwoOfFive) {
-  Model& m = M();
+  Office& m = office();
   m.LocationCount = 5;
   for (int k = 1; k <= 5; ++k) m.Locations[k] = "L" + std::to_string(k);
   m.TimeTable[0][0] = {2, 5};   // the administrator's row counts too
@@ -180,7 +183,7 @@ TEST_F(SetupWorkTest, DeletingLocationTwoOfFive) {
 }
 
 TEST_F(SetupWorkTest, LocationUsedInOnePmOnly) {
-  Model& m = M();
+  Office& m = office();
   m.LocationCount = 3;
   m.TimeTable[42][999][kPM] = 3;
   SetupWork w;
@@ -193,7 +196,7 @@ TEST_F(SetupWorkTest, LocationUsedInOnePmOnly) {
 }
 
 TEST_F(SetupWorkTest, WriteBackCopiesListsAndTimetable) {
-  Model& m = M();
+  Office& m = office();
   FillUsers(m, "AB");
   m.LocationCount = 2;
   m.Locations[1] = "Office";

@@ -8,7 +8,8 @@
 #include "setup/start_move.h"
 #include "shell/startup.h"
 #include "base/calendar.h"
-#include "store/model.h"
+#include "store/office.h"
+#include "store/session.h"
 
 namespace tavrin {
 namespace {
@@ -139,8 +140,6 @@ TEST(StartMove, RowsAboveTheUserCountStay) {
 class LostRecordsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetModel();
-    InitCalendarTables();
     users[1] = "Ann";
     users[2] = "Bob";
     users[3] = "Cy";
@@ -157,7 +156,7 @@ TEST_F(LostRecordsTest, OneWeekLaterWithThreeUsers) {
   (*table)[1][4] = {0, 2};
   (*table)[2][2] = {2, 0};
   (*table)[3][5] = {1, 1};  // kept: not in the file
-  const std::string text = BuildLostRecords(*table, users, 3, locations, kMonday, LostDaysOf(5, true), M().DayNames);
+  const std::string text = BuildLostRecords(*table, users, 3, locations, kMonday, LostDaysOf(5, true));
   EXPECT_EQ(text,
             "User\t16/12/2024\t17/12/2024\t18/12/2024\t19/12/2024\t20/12/2024\t\r\n"
             "\tMonday\tTuesday\tWednesday\tThursday\tFriday\t\r\n"
@@ -172,7 +171,7 @@ TEST_F(LostRecordsTest, OneWeekLaterWithThreeUsers) {
 
 TEST_F(LostRecordsTest, OneWeekEarlierListsTheLastDaysUnderTheOldDates) {
   (*table)[2][999] = {2, 1};
-  const std::string text = BuildLostRecords(*table, users, 2, locations, kMonday, LostDaysOf(5, false), M().DayNames);
+  const std::string text = BuildLostRecords(*table, users, 2, locations, kMonday, LostDaysOf(5, false));
   const std::string first = ShortDate(WorkingDayDate(kMonday, 995));
   EXPECT_EQ(first, "09/10/2028");
   EXPECT_EQ(text,
@@ -186,7 +185,7 @@ TEST_F(LostRecordsTest, OneWeekEarlierListsTheLastDaysUnderTheOldDates) {
 }
 
 TEST_F(LostRecordsTest, NoLostDaysGivesHeadingsAndOneLinePerUser) {
-  EXPECT_EQ(BuildLostRecords(*table, users, 2, locations, kMonday, LostDaysOf(0, false), M().DayNames),
+  EXPECT_EQ(BuildLostRecords(*table, users, 2, locations, kMonday, LostDaysOf(0, false)),
             "User\t\r\n\t\r\n\r\nAnn\t\r\n\r\nBob\t\r\n\r\n");
 }
 

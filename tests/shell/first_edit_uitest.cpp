@@ -10,7 +10,8 @@
 #include "editor/frmEdit2.h"
 #include "platform/qt_forms.h"
 #include "shell/frmMain.h"
-#include "store/model.h"
+#include "store/office.h"
+#include "store/session.h"
 #include "support/prompt_texts.h"
 #include "support/qt_ui_env.h"
 
@@ -56,8 +57,8 @@ class FirstEditTest : public test::TavrinUiTest {
     QTest::mouseClick(login->findChild<QPushButton*>("cmdOK"), Qt::LeftButton);
     Settle();
     ASSERT_TRUE(Shown(FormId::frmMain));
-    ASSERT_EQ(M().IsAdmin, 1);
-    ASSERT_EQ(M().UserCount, 0);
+    ASSERT_TRUE(session().IsAdmin);
+    ASSERT_EQ(office().UserCount, 0);
     dialogs.VerifyDone();
   }
 
@@ -72,7 +73,7 @@ class FirstEditTest : public test::TavrinUiTest {
     EXPECT_FALSE(menu->isVisible()) << "main menu beside the editor";
     EXPECT_FALSE(IsLoaded(FormId::frmEdit));
     EXPECT_TRUE(Shown(FormId::frmEdit2));
-    EXPECT_EQ(M().TargetUser, 0);
+    EXPECT_EQ(session().TargetUser, 0);
     return FindFormAs<frmEdit2>(FormId::frmEdit2);
   }
 };

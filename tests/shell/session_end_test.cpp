@@ -9,8 +9,9 @@
 
 #include "platform/file_system.h"
 #include "store/desk_save.h"
-#include "store/model.h"
-#include "store/timetable_file.h"
+#include "store/office.h"
+#include "store/save_all.h"
+#include "store/session.h"
 #include "support/prompt_texts.h"
 #include "support/test_env.h"
 
@@ -23,15 +24,15 @@ class SessionEndTest : public test::TavrinTest {
  protected:
   void SetUp() override {
     TavrinTest::SetUp();
-    Model& m = M();
-    m.SessionId = 12;
+    Office& m = office();
+    session().SessionId = 12;
     m.UserCount = 1;
     m.UserNames[0] = kAdminName;
     m.UserNames[1] = "Ann";
     m.LocationCount = 1;
     m.Locations[1] = "Office";
-    m.CurrentUser = 1;
-    SaveAll();
+    session().CurrentUser = 1;
+    SaveAll(m, session());
     NoteDeskRead(m);  // as a login does
   }
 
@@ -45,7 +46,7 @@ class SessionEndTest : public test::TavrinTest {
   void AnotherDeskSaves() {
     DeskCopy other;
     ASSERT_TRUE(ReadDeskCopy(Folder(), other).ok);
-    auto theirs = std::make_unique<Model>(*other.base);
+    auto theirs = std::make_unique<Office>(*other.base);
     theirs->TimeTable[0][9][kAM] = 1;
     ASSERT_EQ(SaveDeskChanges(other, *theirs).kind, DeskSaveOutcome::Kind::Saved);
   }
@@ -53,7 +54,7 @@ class SessionEndTest : public test::TavrinTest {
 
 TEST_F(SessionEndTest, ExitSavesOnlyThisDesksOwnChangesThenWritesItsEntryThenEnds) {
   AnotherDeskSaves();
-  M().TimeTable[1][4][kPM] = 1;  // this desk's change not yet saved
+  office().TimeTable[1][4][kPM] = 1;  // this desk's change not yet saved
   // The log is busy once; while its retry prompt is up, the change is on disk.
   files.Fail(Op::Append, "Login.Dat", FileFault::InUse);
   dialogs.Expect(test::PermissionDenied(PathOf("Login.Dat")), Buttons::YesNo, Answer::Yes).during = [this] {
@@ -63,7 +64,7 @@ TEST_F(SessionEndTest, ExitSavesOnlyThisDesksOwnChangesThenWritesItsEntryThenEnd
     EXPECT_EQ(disk.base->TimeTable[0][9][kAM], 1) << "never data older than what is on disk";
   };
   try {
-    SaveAndExit();
+    SaveAndExit(office(), session());
     ADD_FAILURE() << "the program went on";
   } catch (const ProgramEnded& e) {
     EXPECT_EQ(e.exitCode, 0);
@@ -74,10 +75,10 @@ TEST_F(SessionEndTest, ExitSavesOnlyThisDesksOwnChangesThenWritesItsEntryThenEnd
 TEST_F(SessionEndTest, LogoutWithNothingChangedWritesOnlyAnOpenEndedEntry) {
   AnotherDeskSaves();
   const auto before = Ids();
-  EXPECT_TRUE(SaveAndLogOut());
+  EXPECT_TRUE(SaveAndLogOut(office(), session()));
   EXPECT_EQ(Ids(), before);
   EXPECT_EQ(ReadAll(PathOf("Login.Dat")), "16/12/2024 12:00:00SessionID : 12  User logout : Ann");
-  EXPECT_EQ(M().CurrentUser, 1);  // kept until the next login
+  EXPECT_EQ(session().CurrentUser, 1);  // kept until the next login
 }
 
 }  // namespace

@@ -12,8 +12,10 @@
 #include "platform/qt_forms.h"
 #include "shell/frmMain.h"
 #include "base/calendar.h"
+#include "store/office.h"
+#include "store/save_all.h"
+#include "store/session.h"
 #include "store/timetable_file.h"
-#include "store/model.h"
 #include "support/prompt_texts.h"
 #include "support/qt_ui_env.h"
 
@@ -57,7 +59,7 @@ class SessionTest : public test::TavrinUiTest {
     return f && f->isVisible() ? f : nullptr;
   }
   void SetUsers() {
-    Model& m = M();
+    Office& m = office();
     m.UserCount = 2;
     m.UserNames[1] = "Ann";
     m.UserNames[2] = "Bob";
@@ -65,7 +67,7 @@ class SessionTest : public test::TavrinUiTest {
     m.Passwords[1] = "annpw";
     m.Passwords[2] = "bobpw";
     m.StartDate = 9114;
-    SaveAll();
+    SaveAll(office(), session());
   }
   void At(int hour, int minute, int second) { clock.now = {9116, hour * 3600 + minute * 60 + second}; }
   std::string Log() { return ReadAll(PathOf("Login.Dat")); }
@@ -86,7 +88,7 @@ TEST_F(SessionTest, FirstRunFromAnEmptyFolderToTheMainMenuAsTheAdministrator) {
   ShowForm(FormId::frmLock);
   ASSERT_TRUE(QTest::qWaitFor([] { return Login().ok != nullptr; }));
   EXPECT_FALSE(IsLoaded(FormId::frmLock));
-  EXPECT_EQ(M().HaveLock, -1);
+  EXPECT_TRUE(session().HaveLock);
   ASSERT_TRUE(dialogs.done());
   EXPECT_EQ(Login().users->count(), 1);
   EXPECT_EQ(Login().users->currentText(), "!Admin");
@@ -103,9 +105,9 @@ TEST_F(SessionTest, FirstRunFromAnEmptyFolderToTheMainMenuAsTheAdministrator) {
   frmMain* menu = Main();
   ASSERT_NE(menu, nullptr);
   EXPECT_FALSE(IsLoaded(FormId::frmLogin));
-  EXPECT_EQ(M().CurrentUser, 0);
-  EXPECT_EQ(M().IsAdmin, 1);
-  EXPECT_EQ(M().StartDate, clock.now.day);
+  EXPECT_EQ(session().CurrentUser, 0);
+  EXPECT_TRUE(session().IsAdmin);
+  EXPECT_EQ(office().StartDate, clock.now.day);
   EXPECT_EQ(menu->cmdEdit->text(), "Edit A Timetable");
   EXPECT_EQ(menu->cmdPwd->text(), "View/Edit Passwords");
   EXPECT_EQ(FilesInFolder(), (std::vector<std::string>{"Lock.Dat", "Login.Dat", "Pass.Dat", "Start.Dat",
@@ -116,7 +118,7 @@ TEST_F(SessionTest, FirstRunFromAnEmptyFolderToTheMainMenuAsTheAdministrator) {
 
 TEST_F(SessionTest, LoginLogoutRejectionLoginExitLeaveTheseLogLines) {
   SetUsers();
-  M().SessionId = 4711;
+  session().SessionId = 4711;
   ShowForm(FormId::frmLogin);
 
   At(9, 0, 1);
@@ -159,7 +161,7 @@ TEST_F(SessionTest, CaptionsFollowTheUserAfterLogoutAndLogin) {
   QTest::mouseClick(Main()->cmdLogout, Qt::LeftButton);
   LogIn("Ann", "annpw");
   ASSERT_NE(Main(), nullptr);
-  EXPECT_EQ(M().IsAdmin, 0);
+  EXPECT_FALSE(session().IsAdmin);
   EXPECT_EQ(Main()->cmdEdit->text(), "Edit Own Timetable");
   EXPECT_EQ(Main()->cmdPwd->text(), "Edit Password");
   QTest::mouseClick(Main()->cmdLogout, Qt::LeftButton);
@@ -174,7 +176,7 @@ TEST_F(SessionTest, CaptionsFollowTheUserAfterLogoutAndLogin) {
   ShowForm(FormId::frmLogin);
   LogIn("Bob", "bobpw");
   ASSERT_NE(Main(), nullptr);
-  EXPECT_EQ(M().IsAdmin, 0);
+  EXPECT_FALSE(session().IsAdmin);
   EXPECT_EQ(Main()->cmdEdit->text(), "Edit A Timetable");
 }
 
@@ -201,7 +203,7 @@ TEST_F(SessionTest, SaveButtonsSaveOnlyThisDesksOwnChangesAndSavePassesDoesNothi
   };
   int16_t next = 0;
   for (const Case& c : cases) {
-    if (c.pending) M().TimeTable[1][3][kAM] = ++next;
+    if (c.pending) office().TimeTable[1][3][kAM] = ++next;
     std::map<std::string, std::string> before;
     for (const auto& name : all) before[name] = ReadAll(PathOf(name));
     const int writes = files.calls(Op::WriteTemp), appends = files.calls(Op::Append);
@@ -246,7 +248,7 @@ TEST_F(SessionTest, MenuButtonsOpenTheirWindowsInsteadOfTheMenu) {
   for (const Case& c : cases) {
     UnloadAllForms();
     Settle();
-    M().TargetUser = 1;
+    session().TargetUser = 1;
     ShowForm(FormId::frmLogin);
     if (std::string(c.password) == "Rubek") test::ExpectInitialPasswordWarning(dialogs);
     LogIn(c.user, c.password);
@@ -256,7 +258,7 @@ TEST_F(SessionTest, MenuButtonsOpenTheirWindowsInsteadOfTheMenu) {
     ASSERT_TRUE(IsLoaded(c.opens)) << c.button;
     EXPECT_TRUE(FindForm(c.opens)->isVisible());
     // An ordinary user edits his or her own timetable, without the chooser.
-    EXPECT_EQ(M().TargetUser, c.opens == FormId::frmEdit2 ? M().CurrentUser : 1) << c.button;
+    EXPECT_EQ(session().TargetUser, c.opens == FormId::frmEdit2 ? session().CurrentUser : 1) << c.button;
   }
 
   // A window that does not open leaves the menu where it is.

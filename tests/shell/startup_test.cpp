@@ -1,26 +1,14 @@
 #include <gtest/gtest.h>
 
 #include "shell/startup.h"
-#include "store/model.h"
+#include "store/office.h"
+#include "store/session.h"
 #include "support/test_env.h"
 
 namespace tavrin {
 namespace {
 
 using StartupTest = test::TavrinTest;
-
-TEST_F(StartupTest, CalendarTables) {
-  ResetModel();
-  InitCalendarTables();
-  const Model& m = M();
-  EXPECT_EQ(m.DayNames[1], "Sunday");
-  EXPECT_EQ(m.DayNames[7], "Saturday");
-  EXPECT_EQ(m.DayAbbrevs[4], "Wed");
-  EXPECT_EQ(m.DayAbbrevs[7], "Sat");
-  EXPECT_EQ(m.DayNames[0], "");
-  EXPECT_EQ(m.DayAbbrevs[0], "");
-  EXPECT_EQ(m.TabChar, "\t");
-}
 
 TEST_F(StartupTest, SessionIdStaysInRange) {
   // The extremes of the generator, and many ordinary draws.
@@ -32,28 +20,28 @@ TEST_F(StartupTest, SessionIdStaysInRange) {
   };
   Edge low(0.0), high(0.9999999999999999);
   InstallRandom(&low);
-  StartRun();
-  EXPECT_EQ(M().SessionId, 0);
+  StartRun(session());
+  EXPECT_EQ(session().SessionId, 0);
   InstallRandom(&high);
-  StartRun();
-  EXPECT_EQ(M().SessionId, 9998);
+  StartRun(session());
+  EXPECT_EQ(session().SessionId, 9998);
   InstallRandom(&random);
   for (int i = 0; i < 2000; ++i) {
     clock.timer = i * 0.37;
-    StartRun();
-    ASSERT_GE(M().SessionId, 0);
-    ASSERT_LE(M().SessionId, 9998);
+    StartRun(session());
+    ASSERT_GE(session().SessionId, 0);
+    ASSERT_LE(session().SessionId, 9998);
   }
 }
 
 TEST_F(StartupTest, ModelStartsEmpty) {
-  ResetModel();
-  const Model& m = M();
+  ResetOffice();
+  const Office& m = office();
   EXPECT_EQ(m.UserCount, 0);
   EXPECT_EQ(m.LocationCount, 0);
   EXPECT_EQ(m.StartDate, 0);
-  EXPECT_EQ(m.HaveLock, 0);
-  EXPECT_EQ(m.NewUserMode, 0);
+  EXPECT_FALSE(session().HaveLock);
+  EXPECT_FALSE(session().NewUserMode);
   EXPECT_EQ(m.UserNames[0], "");
   EXPECT_EQ(m.TimeTable[99][999][1], 0);
 }

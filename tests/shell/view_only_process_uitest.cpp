@@ -27,7 +27,7 @@
 #include "platform/qt_forms.h"
 #include "platform/settings.h"
 #include "shell/frmMain.h"
-#include "store/list_files.h"
+#include "store/list_storage.h"
 #include "store/timetable_file.h"
 #include "support/lock_holder.h"
 #include "support/qt_ui_env.h"
@@ -61,20 +61,20 @@ TEST_F(ViewOnlyHolder, HoldsTheLockAndSavesOnRequest) {
   const char* folder = std::getenv(kHolderFolder);
   if (!folder) GTEST_SKIP() << "runs only as the holder of the two-process test";
   OverrideDataFolder(folder);
-  TryTakeLock();
-  ASSERT_EQ(M().HaveLock, -1);
-  LoadPasswords();
-  LoadUsers();
-  M().SessionId = 4321;
-  ASSERT_TRUE(AttemptLogin(1, "ann-pw"));
-  LoadDataAfterLogin();
-  M().TimeTable[1][test::kToday] = {1, 0};
-  SaveTimeTable();
+  TryTakeLock(office(), session());
+  ASSERT_TRUE(session().HaveLock);
+  LoadPasswords(office(), session());
+  LoadUsers(office(), session());
+  session().SessionId = 4321;
+  ASSERT_TRUE(AttemptLogin(office(), session(), 1, "ann-pw"));
+  LoadDataAfterLogin(office(), session());
+  office().TimeTable[1][test::kToday] = {1, 0};
+  SaveTimeTable(office(), session());
   const std::string ready = "ready\n";
   ASSERT_EQ(::write(kReplies, ready.data(), ready.size()), static_cast<ssize_t>(ready.size()));
   for (std::string order = ReadLine(kCommands); order == "save"; order = ReadLine(kCommands)) {
-    M().TimeTable[1][test::kToday] = {3, 0};
-    SaveTimeTable();
+    office().TimeTable[1][test::kToday] = {3, 0};
+    SaveTimeTable(office(), session());
     const std::string saved = "saved\n";
     ASSERT_EQ(::write(kReplies, saved.data(), saved.size()), static_cast<ssize_t>(saved.size()));
   }
@@ -176,7 +176,7 @@ TEST_F(TwoDesksTest, TheSecondDeskSeesWhatTheHolderSavedAndChangesNothing) {
   // This desk waits in the lock window, which names the holder.
   ShowForm(FormId::frmLock);
   ASSERT_NE(Lock(), nullptr);
-  EXPECT_EQ(M().HaveLock, 0);
+  EXPECT_FALSE(session().HaveLock);
   EXPECT_EQ(Lock()->lblHolder->text(), "In use by Ann since 12:00 on Mon 16/12/2024");
 
   // View Only, as Bob whose password is still in the clear on disk.
@@ -212,7 +212,7 @@ TEST_F(TwoDesksTest, TheSecondDeskSeesWhatTheHolderSavedAndChangesNothing) {
   EXPECT_EQ(holder.End(), 0);
   Lock()->Timer2_Timer();
   ASSERT_TRUE(QTest::qWaitFor([] { return IsLoaded(FormId::frmLogin) && !IsLoaded(FormId::frmLock); }));
-  EXPECT_EQ(M().HaveLock, -1);
+  EXPECT_TRUE(session().HaveLock);
   EXPECT_FALSE(IsLoaded(FormId::frmMain));
   EXPECT_FALSE(IsLoaded(FormId::frmView));
   EXPECT_FALSE(IsLoaded(FormId::frmBoard));

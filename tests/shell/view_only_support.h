@@ -13,7 +13,8 @@
 #include "access/password_hash.h"
 #include "base/calendar.h"
 #include "store/file_contents.h"
-#include "store/model.h"
+#include "store/office.h"
+#include "store/session.h"
 
 namespace tavrin::test {
 
@@ -25,8 +26,8 @@ inline constexpr int kToday = 10;
 // Ann's password is hashed, Bob's and the administrator's are in the clear
 // as an older version left them. Ann is in the Office all of today, Bob at
 // Home in the morning.
-inline std::unique_ptr<Model> MakeOffice() {
-  auto m = std::make_unique<Model>();
+inline std::unique_ptr<Office> MakeOffice() {
+  auto m = std::make_unique<Office>();
   m->UserCount = 2;
   m->UserNames[0] = kAdminName;
   m->UserNames[1] = "Ann";
@@ -46,7 +47,7 @@ inline std::unique_ptr<Model> MakeOffice() {
 
 // Writes the five data files of m into folder (ending in "/") as they are,
 // clear passwords included.
-inline void WriteOffice(const std::string& folder, const Model& m) {
+inline void WriteOffice(const std::string& folder, const Office& m) {
   for (DataFile f : {DataFile::Pass, DataFile::Users, DataFile::Where, DataFile::Start, DataFile::TimeTable}) {
     const std::string path = folder + DataFileName(f);
     const std::string tmp = path + ".new";

@@ -79,7 +79,7 @@ class ViewOnlyTest : public test::TavrinUiTest {
     return s;
   }
 
-  std::unique_ptr<Model> office_;
+  std::unique_ptr<Office> office_;
 };
 
 TEST_F(ViewOnlyTest, LockWindowTellsWhoWorksOnTheDataAndEveryTryLooksAgain) {
@@ -169,11 +169,11 @@ TEST_F(ViewOnlyTest, LookingWithClearAndHashedPasswordsWritesNothing) {
   ASSERT_NE(Lock(), nullptr);
   EXPECT_TRUE(Lock()->isVisible());
   EXPECT_TRUE(Lock()->cmdView->isEnabled());
-  EXPECT_EQ(M().ViewOnly, 0);
+  EXPECT_FALSE(session().ViewOnly);
 
   // Ann's hashed password works too; Exit ends the program without a word.
   LookAs("Ann", "ann-pw");
-  EXPECT_EQ(M().CurrentUser, 1);
+  EXPECT_EQ(session().CurrentUser, 1);
   EXPECT_EQ(test::RecordFolder(Folder()), before);
   try {
     Main()->cmdExit_Click();
@@ -196,7 +196,7 @@ TEST_F(ViewOnlyTest, UnreadableDataBringsBackTheLockWindow) {
   EXPECT_TRUE(dialogs.done());
   EXPECT_FALSE(IsLoaded(FormId::frmLogin));
   EXPECT_TRUE(Lock()->cmdView->isEnabled());
-  EXPECT_EQ(M().ViewOnly, 0);
+  EXPECT_FALSE(session().ViewOnly);
   EXPECT_EQ(test::RecordFolder(Folder()), before);  // nothing created
 }
 
@@ -259,8 +259,8 @@ TEST_F(ViewOnlyTest, TakingTheLockWhileLookingOpensTheRealLogin) {
   Lock()->Timer2_Timer();
   ASSERT_TRUE(QTest::qWaitFor([] { return Login() && Login()->isVisible(); }));
   Settle();
-  EXPECT_EQ(M().HaveLock, -1);
-  EXPECT_EQ(M().ViewOnly, 0);
+  EXPECT_TRUE(session().HaveLock);
+  EXPECT_FALSE(session().ViewOnly);
   for (FormId id : {FormId::frmLock, FormId::frmMain, FormId::frmView, FormId::frmBoard})
     EXPECT_FALSE(IsLoaded(id)) << static_cast<int>(id);
   EXPECT_EQ(Login()->windowTitle(), "Login");

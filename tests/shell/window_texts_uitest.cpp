@@ -27,8 +27,9 @@
 #include <vector>
 
 #include "platform/qt_forms.h"
-#include "store/timetable_file.h"
-#include "store/model.h"
+#include "store/save_all.h"
+#include "store/office.h"
+#include "store/session.h"
 #include "support/lock_holder.h"
 #include "support/qt_ui_env.h"
 
@@ -159,7 +160,7 @@ class WindowTextsTest : public test::TavrinUiTest {
  protected:
   void SetUp() override {
     TavrinUiTest::SetUp();
-    Model& m = M();
+    Office& m = office();
     m.UserCount = 2;
     m.UserNames[1] = "Ann";
     m.UserNames[2] = "Bob";
@@ -170,7 +171,7 @@ class WindowTextsTest : public test::TavrinUiTest {
     m.Locations[1] = "Office";
     m.Locations[2] = "Home";
     m.StartDate = 9114;
-    SaveAll();
+    SaveAll(office(), session());
   }
 
   // Shows every window the program registers, whatever its number, as a user
@@ -181,10 +182,10 @@ class WindowTextsTest : public test::TavrinUiTest {
     int windows = 0;
     for (const bool admin : {false, true}) {
       SCOPED_TRACE(admin ? "administrator" : "user");
-      Model& m = M();
-      m.IsAdmin = admin ? 1 : 0;
-      m.CurrentUser = admin ? 0 : 1;
-      m.TargetUser = m.CurrentUser;
+      Office& m = office();
+      session().IsAdmin = admin;
+      session().CurrentUser = admin ? 0 : 1;
+      session().TargetUser = session().CurrentUser;
       for (int n = 0; n < 64; ++n) {
         const auto id = static_cast<FormId>(n);
         ShowForm(id);

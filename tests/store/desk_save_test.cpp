@@ -14,6 +14,7 @@
 #include "access/lock.h"
 #include "platform/file_system.h"
 #include "store/file_paths.h"
+#include "store/save_all.h"
 #include "store/timetable_file.h"
 #include "support/lock_holder.h"
 #include "support/test_env.h"
@@ -38,7 +39,7 @@ class DeskSaveTest : public test::TavrinTest {
  protected:
   void SetUp() override {
     TavrinTest::SetUp();
-    Model& m = M();
+    Office& m = office();
     m.UserCount = 2;
     m.UserNames[0] = kAdminName;
     m.UserNames[1] = "Ann";
@@ -47,9 +48,9 @@ class DeskSaveTest : public test::TavrinTest {
     m.Locations[1] = "Office";
     m.Locations[2] = "Home";
     m.StartDate = 9116;
-    SaveAll();
+    SaveAll(office(), session());
     ASSERT_TRUE(ReadDeskCopy(Folder(), desk_).ok);
-    working_ = std::make_unique<Model>(*desk_.base);
+    working_ = std::make_unique<Office>(*desk_.base);
     InstallLockWaitView(&wait_);
   }
   void TearDown() override {
@@ -63,7 +64,7 @@ class DeskSaveTest : public test::TavrinTest {
   }
 
   DeskCopy desk_;
-  std::unique_ptr<Model> working_;
+  std::unique_ptr<Office> working_;
   ScriptedWait wait_;
 };
 
@@ -78,7 +79,7 @@ TEST_F(DeskSaveTest, NothingPendingTakesNoLockAndWritesNothing) {
 TEST_F(DeskSaveTest, ASaveKeepsAnotherDesksChangesAndLetsGoOfTheLock) {
   DeskCopy other;
   ASSERT_TRUE(ReadDeskCopy(Folder(), other).ok);
-  auto theirs = std::make_unique<Model>(*other.base);
+  auto theirs = std::make_unique<Office>(*other.base);
   theirs->TimeTable[2][3] = {2, 2};
   ASSERT_EQ(SaveDeskChanges(other, *theirs).kind, DeskSaveOutcome::Kind::Saved);
 

@@ -19,7 +19,7 @@ using Kind = FileProblemKind;
 
 class FileContentsTest : public test::TavrinTest {
  protected:
-  std::unique_ptr<Model> scratch = std::make_unique<Model>();
+  std::unique_ptr<Office> scratch = std::make_unique<Office>();
 
   FileProblem Parse(DataFile file, const std::string& text) {
     return ParseDataFile(file, text, *scratch);
@@ -79,7 +79,7 @@ TEST_F(FileContentsTest, DamageIsReportedWithItsKindAndLine) {
       {"run without closing mark", DataFile::TimeTable, Rec("4000\x01" "0"), Kind::DamagedRecord, 1},
   };
   for (const Case& c : cases) {
-    scratch = std::make_unique<Model>();
+    scratch = std::make_unique<Office>();
     scratch->UserCount = 3;
     const FileProblem p = Parse(c.file, c.text);
     EXPECT_EQ(static_cast<int>(p.kind), static_cast<int>(c.kind)) << c.name << ": " << p.description;
@@ -132,7 +132,7 @@ TEST_F(FileContentsTest, TimeTableValuesAreReadAsNumbers) {
 
 TEST_F(FileContentsTest, BothKeyFieldFormsReadInEveryFile) {
   for (bool space : {true, false}) {
-    scratch = std::make_unique<Model>();
+    scratch = std::make_unique<Office>();
     ASSERT_TRUE(Parse(DataFile::Pass, Rec("1", 57, space) + Rec("pw0", 0, space) + Rec("pw1", 254, space)).ok());
     ASSERT_TRUE(Parse(DataFile::Users, Rec("Ann", 57, space)).ok());
     ASSERT_TRUE(Parse(DataFile::Where, Rec("1", 57, space) + Rec("Office", 170, space)).ok());
@@ -150,7 +150,7 @@ TEST_F(FileContentsTest, BothKeyFieldFormsReadInEveryFile) {
 }
 
 TEST_F(FileContentsTest, WrittenFilesHaveTheirLayoutAndKeyFields) {
-  Model& m = *scratch;
+  Office& m = *scratch;
   m.UserCount = 2;
   m.UserNames[1] = "Ann";
   m.UserNames[2] = "Bob";
@@ -176,11 +176,11 @@ TEST_F(FileContentsTest, WrittenFilesHaveTheirLayoutAndKeyFields) {
   ASSERT_EQ(rows.size(), 100u);
   EXPECT_EQ(rows[0], CompressRuns(std::string(4000, '0')));
   EXPECT_EQ(ExpandRuns(rows[1])->substr(0, 6), "071200");
-  EXPECT_EQ(ComposeDataFile(DataFile::Users, Model{}), "");
+  EXPECT_EQ(ComposeDataFile(DataFile::Users, Office{}), "");
 }
 
 // A model with every kind of text and value the files must carry.
-void FillRandomModel(Model& m, std::mt19937& gen) {
+void FillRandomModel(Office& m, std::mt19937& gen) {
   auto text = [&gen](size_t maxLen, bool spaces) {
     std::string s(gen() % (maxLen + 1), ' ');
     for (char& c : s) c = static_cast<char>(1 + gen() % 255);  // any code but 0
@@ -209,7 +209,7 @@ void FillRandomModel(Model& m, std::mt19937& gen) {
       for (auto& v : day) v = static_cast<int16_t>(gen() % 3 == 0 ? gen() % 100 : 0);
 }
 
-bool SameFileContents(const Model& a, const Model& b) {
+bool SameFileContents(const Office& a, const Office& b) {
   if (a.UserCount != b.UserCount || a.LocationCount != b.LocationCount || a.StartDate != b.StartDate) return false;
   for (int i = 0; i <= a.UserCount; ++i)
     if (a.UserNames[i] != b.UserNames[i] || a.Passwords[i] != b.Passwords[i]) return false;
@@ -221,10 +221,10 @@ bool SameFileContents(const Model& a, const Model& b) {
 TEST_F(FileContentsTest, FilesAndRecoveryCopiesReadBackBitForBit) {
   std::mt19937 gen(7);
   for (int round = 0; round < 3; ++round) {
-    auto original = std::make_unique<Model>();
+    auto original = std::make_unique<Office>();
     FillRandomModel(*original, gen);
-    auto fromFiles = std::make_unique<Model>();
-    auto fromCopies = std::make_unique<Model>();
+    auto fromFiles = std::make_unique<Office>();
+    auto fromCopies = std::make_unique<Office>();
     for (DataFile f : {DataFile::Pass, DataFile::Users, DataFile::Where, DataFile::Start, DataFile::TimeTable}) {
       const FileProblem p = ParseDataFile(f, ComposeDataFile(f, *original), *fromFiles);
       EXPECT_TRUE(p.ok()) << DataFileName(f) << ": " << p.description;
@@ -243,7 +243,7 @@ TEST_F(FileContentsTest, FilesAndRecoveryCopiesReadBackBitForBit) {
 // leaves a count or a value out of its range. Runs under the sanitizers.
 TEST_F(FileContentsTest, ArbitraryBytesNeverGoWrong) {
   std::mt19937 gen(2024);
-  auto valid = std::make_unique<Model>();
+  auto valid = std::make_unique<Office>();
   FillRandomModel(*valid, gen);
   valid->UserCount = 3;
   valid->LocationCount = 3;
@@ -276,7 +276,7 @@ TEST_F(FileContentsTest, ArbitraryBytesNeverGoWrong) {
         text.assign(gen() % 200, '\0');
         for (char& c : text) c = static_cast<char>(gen());
     }
-    auto into = std::make_unique<Model>();
+    auto into = std::make_unique<Office>();
     into->UserCount = 3;
     const FileProblem p = ParseDataFile(f, text, *into);
     if (!p.ok()) {

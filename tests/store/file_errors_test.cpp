@@ -6,7 +6,8 @@
 #include "store/codec.h"
 #include "store/timetable_file.h"
 #include "store/file_errors.h"
-#include "store/model.h"
+#include "store/office.h"
+#include "store/session.h"
 #include "support/test_env.h"
 
 namespace tavrin {
@@ -45,8 +46,8 @@ class FileErrorsTest : public test::TavrinTest {
 FileStatus IoError(const char* source) { return FileStatus{FileFault::Other, "Input/output error", source}; }
 
 TEST_F(FileErrorsTest, YesWritesTheFiveCopiesOfTheModel) {
-  Model& m = M();
-  m.LoadedFiles = 0x1F;  // all five were loaded
+  Office& m = office();
+  session().LoadedFiles = 0x1F;  // all five were loaded
   m.UserCount = 2;
   m.UserNames[1] = "Ann";
   m.UserNames[2] = " Bob ";
@@ -68,7 +69,7 @@ TEST_F(FileErrorsTest, YesWritesTheFiveCopiesOfTheModel) {
   done.icon = Icon::Information;
   done.during = [&] { EXPECT_EQ(FilesInFolder().size(), 5u); };
   dialogs.Expect(RenameText(PathOf("Lock.Dat")), Buttons::Ok, Answer::Ok).icon = Icon::None;
-  EXPECT_THROW(FatalFileError(PathOf("Lock.Dat"), IoError("lock")), ProgramEnded);
+  EXPECT_THROW(FatalFileError(office(), session(), PathOf("Lock.Dat"), IoError("lock")), ProgramEnded);
   EXPECT_EQ(forms.unloads, 1);
 
   EXPECT_EQ(FilesInFolder(), (std::vector<std::string>{
@@ -99,9 +100,9 @@ TEST_F(FileErrorsTest, YesWritesTheFiveCopiesOfTheModel) {
 }
 
 TEST_F(FileErrorsTest, EmptyModelCopiesAndANegativeStartDate) {
-  M().Passwords[0] = "root";
-  M().StartDate = -5;
-  EXPECT_TRUE(WriteRecoveryCopies(Folder(), "01-01-2000 00-00-00").status.ok());
+  office().Passwords[0] = "root";
+  office().StartDate = -5;
+  EXPECT_TRUE(WriteRecoveryCopies(office(), session(), Folder(), "01-01-2000 00-00-00").status.ok());
   EXPECT_EQ(ReadAll(PathOf("Users01-01-2000 00-00-00.Bak")), "");
   EXPECT_EQ(test::SplitCrLf(ReadAll(PathOf("Pass01-01-2000 00-00-00.Bak"))).size(), 2u);
   EXPECT_EQ(ReadAll(PathOf("Where01-01-2000 00-00-00.Bak")), " 0 \r\n");
@@ -110,12 +111,12 @@ TEST_F(FileErrorsTest, EmptyModelCopiesAndANegativeStartDate) {
 
 TEST_F(FileErrorsTest, NoWritesNothingAndGoesToTheLastMessage) {
   test::ExpectFatalFileError(dialogs, "Input/output error", "read", PathOf("Users.Dat"));
-  EXPECT_THROW(FatalFileError(PathOf("Users.Dat"), IoError("read")), ProgramEnded);
+  EXPECT_THROW(FatalFileError(office(), session(), PathOf("Users.Dat"), IoError("read")), ProgramEnded);
   EXPECT_TRUE(FilesInFolder().empty());
 }
 
 TEST_F(FileErrorsTest, ACopyThatCannotBeWrittenIsReportedAndTheProgramStillEnds) {
-  M().LoadedFiles = 0x1F;
+  session().LoadedFiles = 0x1F;
   files.Fail(Op::WriteTemp, "Start16", FileFault::Other);
   dialogs.Expect(FatalText("Input/output error", "write"), Buttons::YesNo, Answer::Yes);
   dialogs.Expect("Oh dear!\r\nThis copy could not be written :\r\n" + Copy("Start") +
@@ -123,21 +124,21 @@ TEST_F(FileErrorsTest, ACopyThatCannotBeWrittenIsReportedAndTheProgramStillEnds)
                  Buttons::Ok, Answer::Ok)
       .icon = Icon::Critical;
   dialogs.Expect(RenameText(PathOf("Where.Dat")), Buttons::Ok, Answer::Ok);
-  EXPECT_THROW(FatalFileError(PathOf("Where.Dat"), IoError("write")), ProgramEnded);
+  EXPECT_THROW(FatalFileError(office(), session(), PathOf("Where.Dat"), IoError("write")), ProgramEnded);
   EXPECT_EQ(FilesInFolder().size(), 4u);
 }
 
 TEST_F(FileErrorsTest, TwoFailuresInOneSecondReplaceTheFirstCopies) {
-  M().StartDate = 1;
-  WriteRecoveryCopies(Folder(), "16-12-2024 12-00-00");
-  M().StartDate = 2;
-  WriteRecoveryCopies(Folder(), "16-12-2024 12-00-00");
+  office().StartDate = 1;
+  WriteRecoveryCopies(office(), session(), Folder(), "16-12-2024 12-00-00");
+  office().StartDate = 2;
+  WriteRecoveryCopies(office(), session(), Folder(), "16-12-2024 12-00-00");
   EXPECT_EQ(FilesInFolder().size(), 5u);
   EXPECT_EQ(ReadAll(Copy("Start")), " 2 \r\n");
 }
 
 TEST_F(FileErrorsTest, CopiesOfAPartlyLoadedModel) {
-  for (auto& row : M().TimeTable)
+  for (auto& row : office().TimeTable)
     for (auto& day : row) day = {9, 9};
   // Rows 0 and 1 whole, row 2 broken at day 3 AM.
   std::string row2 = "010101010101-1" + std::string(3986, '0');
@@ -148,7 +149,7 @@ TEST_F(FileErrorsTest, CopiesOfAPartlyLoadedModel) {
                  Answer::Yes);
   dialogs.Expect("Done!", Buttons::Ok, Answer::Ok);
   dialogs.Expect(RenameText(PathOf("TimeTable.Dat")), Buttons::Ok, Answer::Ok);
-  EXPECT_THROW(LoadTimeTable(), ProgramEnded);
+  EXPECT_THROW(LoadTimeTable(office(), session()), ProgramEnded);
   const auto rows = test::SplitCrLf(ReadAll(Copy("TimeTable")));
   ASSERT_EQ(rows.size(), 100u);
   EXPECT_EQ(rows[0], Repeat("1\t", 2000));

@@ -11,7 +11,8 @@
 #include "platform/file_system.h"
 #include "platform/seams.h"
 #include "store/codec.h"
-#include "store/model.h"
+#include "store/office.h"
+#include "store/session.h"
 #include "support/prompt_texts.h"
 
 namespace tavrin::test {
@@ -78,6 +79,9 @@ class ForwardingFileSystem : public FileSystem {
   explicit ForwardingFileSystem(FileSystem& next) : next_(next) {}
   FileStatus ReadFile(const std::string& path, std::string& contents, size_t limit = kAnySize) override {
     return next_.ReadFile(path, contents, limit);
+  }
+  FileStatus ReadTail(const std::string& path, std::string& contents, size_t limit, bool& partial) override {
+    return next_.ReadTail(path, contents, limit, partial);
   }
   FileStatus WriteTemp(const std::string& path, std::string_view contents, std::string& tempPath) override {
     return next_.WriteTemp(path, contents, tempPath);

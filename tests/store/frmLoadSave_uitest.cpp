@@ -85,10 +85,10 @@ TEST_F(LoadSaveWindowTest, OpenOnlyWhileTheTimetableIsLoadedOrSaved) {
     ++pumps;
     if (frmLoadSave* f = Window()) seenOpen = seenOpen || f->isVisible();
   };
-  SaveTimeTable();
+  SaveTimeTable(office(), session());
   Settle();
   EXPECT_FALSE(IsLoaded(FormId::frmLoadSave));
-  LoadTimeTable();
+  LoadTimeTable(office(), session());
   Settle();
   EXPECT_FALSE(IsLoaded(FormId::frmLoadSave));
   EXPECT_TRUE(seenOpen);

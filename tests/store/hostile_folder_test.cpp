@@ -13,9 +13,10 @@
 #include "access/lock.h"
 #include "access/session_log.h"
 #include "file_test_support.h"
-#include "store/list_files.h"
-#include "store/timetable_file.h"
-#include "store/model.h"
+#include "store/list_storage.h"
+#include "store/save_all.h"
+#include "store/office.h"
+#include "store/session.h"
 #include "base/text.h"
 #include "store/whole_set.h"
 #include "support/prompt_texts.h"
@@ -79,26 +80,26 @@ TEST_F(HostileFolderTest, ReadsRefuseWhatIsNoPlainFileAndWhatIsTooLarge) {
 TEST_F(HostileFolderTest, AFifoAsADataFileIsAFatalErrorNamingItNeverAWait) {
   Fifo("Pass.Dat");
   // Nothing was loaded: the offer of copies writes none, so that no empty
-  // office can be restored from them.
+  // office can be restored from them, and says so rather than "Done!".
   dialogs.Expect(FatalText("Not a regular file: it is a FIFO", "open"), Buttons::YesNo, Answer::Yes);
-  dialogs.Expect("Done!", Buttons::Ok, Answer::Ok);
+  dialogs.Expect(test::kNoCopyWritten, Buttons::Ok, Answer::Ok);
   dialogs.Expect(RenameText(PathOf("Pass.Dat")), Buttons::Ok, Answer::Ok);
-  EXPECT_THROW(LoadPasswords(), ProgramEnded);
+  EXPECT_THROW(LoadPasswords(office(), session()), ProgramEnded);
   EXPECT_EQ(FilesInFolder(), (std::vector<std::string>{"Pass.Dat", "outside"}));
 }
 
 TEST_F(HostileFolderTest, CopiesAreOnlyOfTheFilesLoadedInThisRun) {
-  M().UserCount = 0;
-  M().Passwords[0] = "root";
-  SavePasswords();
-  SaveUsers();
-  LoadPasswords();
-  LoadUsers();
+  office().UserCount = 0;
+  office().Passwords[0] = "root";
+  SavePasswords(office(), session());
+  SaveUsers(office(), session());
+  LoadPasswords(office(), session());
+  LoadUsers(office(), session());
   WriteAll(PathOf("Where.Dat"), "no bar here\r\n");
   dialogs.Expect(FatalText("Line 1 has no \"|\"", "LoadLocations"), Buttons::YesNo, Answer::Yes);
   dialogs.Expect("Done!", Buttons::Ok, Answer::Ok);
   dialogs.Expect(RenameText(PathOf("Where.Dat")), Buttons::Ok, Answer::Ok);
-  EXPECT_THROW(LoadLocations(), ProgramEnded);
+  EXPECT_THROW(LoadLocations(office(), session()), ProgramEnded);
   std::vector<std::string> copies;
   for (const std::string& name : FilesInFolder())
     if (name.size() > 4 && name.substr(name.size() - 4) == ".Bak") copies.push_back(name.substr(0, 4));
@@ -110,7 +111,7 @@ TEST_F(HostileFolderTest, TheSessionLogIsNeverWrittenThroughALinkNorSplitByAName
   Link(Outside() + "profile", "Login.Dat");
   dialogs.Expect(FatalText("Not a regular file: it is a symbolic link", "open"), Buttons::YesNo, Answer::No);
   dialogs.Expect(RenameText(PathOf("Login.Dat")), Buttons::Ok, Answer::Ok);
-  EXPECT_THROW(AppendToSessionLog("line\r\n"), ProgramEnded);
+  EXPECT_THROW(AppendToSessionLog(office(), session(), "line\r\n"), ProgramEnded);
   EXPECT_EQ(ReadAll(Outside() + "profile"), "kept\n");
 
   const DateTime when{9116, 3600};
@@ -132,9 +133,9 @@ TEST_F(HostileFolderTest, TheLockIsNeverTakenThroughALinkOrOnAFifo) {
     const std::string what = std::string(kind) == "fifo" ? "a FIFO" : "a symbolic link";
     // Reported with its cause, never a quiet wait for a lock nobody holds.
     test::ExpectFatalFileError(dialogs, "Not a regular file: it is " + what, "open", PathOf("Lock.Dat"));
-    M().HaveLock = 0;
-    EXPECT_THROW(TryTakeLock(), ProgramEnded);
-    EXPECT_EQ(M().HaveLock, 0);
+    session().HaveLock = false;
+    EXPECT_THROW(TryTakeLock(office(), session()), ProgramEnded);
+    EXPECT_FALSE(session().HaveLock);
     dialogs.VerifyDone();
   }
   EXPECT_EQ(ReadAll(Outside() + "victim"), "precious");
@@ -142,22 +143,22 @@ TEST_F(HostileFolderTest, TheLockIsNeverTakenThroughALinkOrOnAFifo) {
 }
 
 TEST_F(HostileFolderTest, TheWholeSetReaderHonoursACommittedSetAndReadsAgainAfterAChange) {
-  Model& m = M();
+  Office& m = office();
   m.UserCount = 1;
   m.UserNames[1] = "Ann";
   m.LocationCount = 1;
   m.Locations[1] = "Office";
   m.StartDate = 9000;
-  SaveAll();
+  SaveAll(office(), session());
   // A save of a second set, cut short after its second rename.
   m.UserNames[1] = "Bob";
   m.Locations[1] = "Home";
   m.StartDate = 9001;
   files.Fail(test::FaultyFileSystem::Op::Replace, "Where.Dat", FileFault::Other);
   test::ExpectFatalFileError(dialogs, "Input/output error", "rename", PathOf("Where.Dat"));
-  EXPECT_THROW(SaveAll(), ProgramEnded);
+  EXPECT_THROW(SaveAll(office(), session()), ProgramEnded);
   dialogs.VerifyDone();
-  auto read = std::make_unique<Model>();
+  auto read = std::make_unique<Office>();
   WholeSetResult r = ReadWholeSet(Folder(), *read);
   ASSERT_TRUE(r.ok) << r.error;
   EXPECT_EQ(read->UserNames[1], "Bob");
@@ -175,18 +176,20 @@ TEST_F(HostileFolderTest, TheWholeSetReaderHonoursACommittedSetAndReadsAgainAfte
   WriteAll(PathOf(".Pass.Dat.tmp-zzzzzz"), "a killed single save");
 
   // The program taking the lock finishes the set before it loads anything,
-  // and only then clears the temporaries no note names.
-  M().HaveLock = 0;
-  TryTakeLock();
-  ASSERT_EQ(M().HaveLock, -1);
+  // says so, and only then clears the temporaries no note names.
+  dialogs.Expect("Tavrin finished the save cut short that " + PathOf(".Tavrin-set") + " named (3 of 5 files put in "
+                 "place).", Buttons::Ok, Answer::Ok);
+  session().HaveLock = false;
+  TryTakeLock(office(), session());
+  ASSERT_TRUE(session().HaveLock);
   EXPECT_EQ(FilesInFolder(), (std::vector<std::string>{"Lock.Dat", "Pass.Dat", "Start.Dat", "TimeTable.Dat",
                                                        "Users.Dat", "Where.Dat", "outside"}));
-  LoadPasswords();
-  LoadUsers();
-  LoadLocations();
-  LoadStartDate();
-  EXPECT_EQ(M().Locations[1], "Home");
-  EXPECT_EQ(M().StartDate, 9001);
+  LoadPasswords(office(), session());
+  LoadUsers(office(), session());
+  LoadLocations(office(), session());
+  LoadStartDate(office(), session());
+  EXPECT_EQ(office().Locations[1], "Home");
+  EXPECT_EQ(office().StartDate, 9001);
 
   // A desk saving while the set is read: the first reading sees Start.Dat
   // replaced under it and starts again.
@@ -203,8 +206,8 @@ TEST_F(HostileFolderTest, TheWholeSetReaderHonoursACommittedSetAndReadsAgainAfte
    private:
     std::function<void()> change_;
   } changing(RealFileSystem(), [&] {
-    M().StartDate = 9002;
-    SaveStartDate();
+    office().StartDate = 9002;
+    SaveStartDate(office(), session());
   });
   files.Clear();
   InstallFileSystem(&changing);

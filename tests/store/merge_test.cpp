@@ -15,6 +15,7 @@
 #include "store/file_paths.h"
 #include "store/merge.h"
 #include "store/merge_save.h"
+#include "store/save_all.h"
 #include "store/timetable_file.h"
 #include "support/test_env.h"
 
@@ -22,7 +23,7 @@ namespace tavrin {
 namespace {
 
 // !Admin, Ann, Bob and a second Ann; Office, Home, Site; from Monday 2 December 2024.
-void Office(Model& m) {
+void TestOffice(Office& m) {
   m.UserCount = 3;
   m.UserNames[0] = kAdminName;
   m.UserNames[1] = "Ann";
@@ -42,7 +43,7 @@ void Office(Model& m) {
 }
 
 // Setup's deletion of user u: the later rows move up.
-void DeleteUser(Model& m, int u) {
+void DeleteUser(Office& m, int u) {
   for (int i = u; i < m.UserCount; ++i) {
     m.UserNames[i] = m.UserNames[i + 1];
     m.Passwords[i] = m.Passwords[i + 1];
@@ -54,7 +55,7 @@ void DeleteUser(Model& m, int u) {
 }
 
 // Setup's deletion of location k: later locations move down, values follow.
-void DeleteLocation(Model& m, int k) {
+void DeleteLocation(Office& m, int k) {
   for (int i = k; i < m.LocationCount; ++i) m.Locations[i] = m.Locations[i + 1];
   m.Locations[m.LocationCount].clear();
   --m.LocationCount;
@@ -64,7 +65,7 @@ void DeleteLocation(Model& m, int k) {
 }
 
 // The start date moved on by one week: every row moves five days back.
-void StartOneWeekLater(Model& m) {
+void StartOneWeekLater(Office& m) {
   m.StartDate += 7;
   for (auto& row : m.TimeTable) {
     for (int d = 0; d + 5 < kDays; ++d) row[d] = row[d + 5];
@@ -78,8 +79,8 @@ struct Expect {
 
 struct MergeCase {
   const char* name;
-  std::function<void(Model&)> mine;  // this desk's edits
-  std::function<void(Model&)> disk;  // what another desk or Setup saved meanwhile
+  std::function<void(Office&)> mine;  // this desk's edits
+  std::function<void(Office&)> disk;  // what another desk or Setup saved meanwhile
   std::vector<Expect> cells;         // values of the result
   std::vector<LostReason> lost;
   int overwritten = 0;
@@ -91,64 +92,64 @@ constexpr unsigned kPassBit = DataFileBit(DataFile::Pass);
 
 TEST(MergeTest, LaysOwnChangesOverTheFolder) {
   const std::vector<MergeCase> cases = {
-      {"a change beside a change on disk", [](Model& m) { m.TimeTable[1][5][kAM] = 1; },
-       [](Model& m) { m.TimeTable[2][5][kAM] = 2; }, {{1, 5, kAM, 1}, {2, 5, kAM, 2}, {1, 20, kPM, 1}}, {}, 0,
+      {"a change beside a change on disk", [](Office& m) { m.TimeTable[1][5][kAM] = 1; },
+       [](Office& m) { m.TimeTable[2][5][kAM] = 2; }, {{1, 5, kAM, 1}, {2, 5, kAM, 2}, {1, 20, kPM, 1}}, {}, 0,
        kTimeTableBit},
-      {"the same half-day on both sides: mine wins, counted", [](Model& m) { m.TimeTable[1][20][kAM] = 3; },
-       [](Model& m) { m.TimeTable[1][20][kAM] = 2; }, {{1, 20, kAM, 3}, {1, 20, kPM, 1}}, {}, 1, kTimeTableBit},
-      {"the same value on both sides: nothing to write", [](Model& m) { m.TimeTable[1][5] = {3, 0}; },
-       [](Model& m) { m.TimeTable[1][5] = {3, 0}; }, {{1, 5, kAM, 3}}, {}, 0, 0},
-      {"a cleared half-day is a change too", [](Model& m) { m.TimeTable[2][20][kPM] = 0; }, [](Model&) {},
+      {"the same half-day on both sides: mine wins, counted", [](Office& m) { m.TimeTable[1][20][kAM] = 3; },
+       [](Office& m) { m.TimeTable[1][20][kAM] = 2; }, {{1, 20, kAM, 3}, {1, 20, kPM, 1}}, {}, 1, kTimeTableBit},
+      {"the same value on both sides: nothing to write", [](Office& m) { m.TimeTable[1][5] = {3, 0}; },
+       [](Office& m) { m.TimeTable[1][5] = {3, 0}; }, {{1, 5, kAM, 3}}, {}, 0, 0},
+      {"a cleared half-day is a change too", [](Office& m) { m.TimeTable[2][20][kPM] = 0; }, [](Office&) {},
        {{2, 20, kAM, 2}, {2, 20, kPM, 0}}, {}, 0, kTimeTableBit},
       {"a user deleted: his change is lost, the next user's lands on its moved row",
-       [](Model& m) {
+       [](Office& m) {
          m.TimeTable[2][7][kAM] = 1;
          m.TimeTable[3][8][kAM] = 3;
        },
-       [](Model& m) { DeleteUser(m, 2); }, {{2, 8, kAM, 3}, {2, 7, kAM, 0}, {2, 20, kAM, 0}},
+       [](Office& m) { DeleteUser(m, 2); }, {{2, 8, kAM, 3}, {2, 7, kAM, 0}, {2, 20, kAM, 0}},
        {LostReason::UserGone}, 0, kTimeTableBit},
-      {"a user renamed counts as deleted", [](Model& m) { m.TimeTable[2][7] = {1, 2}; },
-       [](Model& m) { m.UserNames[2] = "Robert"; }, {{2, 7, kAM, 0}, {2, 7, kPM, 0}},
+      {"a user renamed counts as deleted", [](Office& m) { m.TimeTable[2][7] = {1, 2}; },
+       [](Office& m) { m.UserNames[2] = "Robert"; }, {{2, 7, kAM, 0}, {2, 7, kPM, 0}},
        {LostReason::UserGone, LostReason::UserGone}, 0, 0},
       {"two users sharing a name: each change to its own row",
-       [](Model& m) {
+       [](Office& m) {
          m.TimeTable[1][9][kAM] = 1;
          m.TimeTable[3][9][kAM] = 2;
        },
-       [](Model& m) { m.TimeTable[2][9][kAM] = 3; }, {{1, 9, kAM, 1}, {3, 9, kAM, 2}, {2, 9, kAM, 3}}, {}, 0,
+       [](Office& m) { m.TimeTable[2][9][kAM] = 3; }, {{1, 9, kAM, 1}, {3, 9, kAM, 2}, {2, 9, kAM, 3}}, {}, 0,
        kTimeTableBit},
       {"a location deleted: changes to it are lost, others follow their name",
-       [](Model& m) {
+       [](Office& m) {
          m.TimeTable[1][5][kAM] = 2;  // Home
          m.TimeTable[1][6][kAM] = 3;  // Site
        },
-       [](Model& m) { DeleteLocation(m, 2); }, {{1, 5, kAM, 0}, {1, 6, kAM, 2}}, {LostReason::LocationGone}, 0,
+       [](Office& m) { DeleteLocation(m, 2); }, {{1, 5, kAM, 0}, {1, 6, kAM, 2}}, {LostReason::LocationGone}, 0,
        kTimeTableBit},
       {"the start date moved: changes follow their date, one off the calendar is lost",
-       [](Model& m) {
+       [](Office& m) {
          m.TimeTable[1][2][kAM] = 3;   // before the new start
          m.TimeTable[1][12][kAM] = 2;  // day 7 from the new start
        },
-       [](Model& m) { StartOneWeekLater(m); }, {{1, 7, kAM, 2}, {1, 15, kAM, 1}, {1, 12, kAM, 0}},
+       [](Office& m) { StartOneWeekLater(m); }, {{1, 7, kAM, 2}, {1, 15, kAM, 1}, {1, 12, kAM, 0}},
        {LostReason::DateGone}, 0, kTimeTableBit},
-      {"nothing changed at this desk writes nothing", [](Model&) {},
-       [](Model& m) {
+      {"nothing changed at this desk writes nothing", [](Office&) {},
+       [](Office& m) {
          m.TimeTable[2][3][kAM] = 1;
          m.Passwords[1] = "changed elsewhere";
        },
        {{2, 3, kAM, 1}}, {}, 0, 0},
-      {"own password beside another's changed on disk", [](Model& m) { m.Passwords[2] = "new b"; },
-       [](Model& m) { m.Passwords[1] = "new a"; }, {}, {}, 0, kPassBit},
+      {"own password beside another's changed on disk", [](Office& m) { m.Passwords[2] = "new b"; },
+       [](Office& m) { m.Passwords[1] = "new a"; }, {}, {}, 0, kPassBit},
   };
   for (const MergeCase& c : cases) {
     SCOPED_TRACE(c.name);
-    auto base = std::make_unique<Model>();
-    Office(*base);
-    auto mine = std::make_unique<Model>(*base);
+    auto base = std::make_unique<Office>();
+    TestOffice(*base);
+    auto mine = std::make_unique<Office>(*base);
     c.mine(*mine);
-    auto disk = std::make_unique<Model>(*base);
+    auto disk = std::make_unique<Office>(*base);
     c.disk(*disk);
-    auto out = std::make_unique<Model>();
+    auto out = std::make_unique<Office>();
     const MergeReport report = MergeOffice(*base, *mine, *disk, *out);
     for (const Expect& e : c.cells)
       EXPECT_EQ(out->TimeTable[e.user][e.day][e.half], e.value) << "user " << e.user << " day " << e.day;
@@ -166,12 +167,12 @@ TEST(MergeTest, LaysOwnChangesOverTheFolder) {
 }
 
 TEST(MergeTest, PasswordsMergeOneByOneAndASealNeverWinsOverANewPassword) {
-  auto base = std::make_unique<Model>();
-  Office(*base);
-  auto mine = std::make_unique<Model>(*base);
+  auto base = std::make_unique<Office>();
+  TestOffice(*base);
+  auto mine = std::make_unique<Office>(*base);
   mine->Passwords[1] = "sealed:a";  // only Ann's clear password sealed
   mine->Passwords[2] = "new b";     // Bob changed his
-  auto disk = std::make_unique<Model>(*base);
+  auto disk = std::make_unique<Office>(*base);
   disk->Passwords[1] = "new a";  // Ann changed hers at another desk
   const SealCheck seal = [](const std::string& before, const std::string& after) { return after == "sealed:" + before; };
   const MergeReport r = MergeOffice(*base, *mine, *disk, *disk, seal);
@@ -181,21 +182,21 @@ TEST(MergeTest, PasswordsMergeOneByOneAndASealNeverWinsOverANewPassword) {
   EXPECT_EQ(r.changedFiles, kPassBit);
 
   // Unchanged on disk, the seal is written.
-  auto untouched = std::make_unique<Model>(*base);
+  auto untouched = std::make_unique<Office>(*base);
   MergeOffice(*base, *mine, *untouched, *untouched, seal);
   EXPECT_EQ(untouched->Passwords[1], "sealed:a");
 }
 
 TEST(MergeTest, OneMessageSaysWhichAndHowMany) {
-  auto base = std::make_unique<Model>();
-  Office(*base);
-  auto mine = std::make_unique<Model>(*base);
+  auto base = std::make_unique<Office>();
+  TestOffice(*base);
+  auto mine = std::make_unique<Office>(*base);
   mine->TimeTable[2][0] = {1, 1};    // Bob, Monday 2 December 2024
   mine->TimeTable[2][1][kAM] = 1;    // and Tuesday
   mine->TimeTable[1][3][kAM] = 2;    // Ann at Home
   mine->TimeTable[1][20][kAM] = 3;   // changed elsewhere too
   mine->Passwords[2] = "new";
-  auto disk = std::make_unique<Model>(*base);
+  auto disk = std::make_unique<Office>(*base);
   disk->UserNames[2] = "Robert";
   DeleteLocation(*disk, 2);
   disk->TimeTable[1][20][kAM] = 0;  // cleared at another desk
@@ -216,8 +217,8 @@ class MergeSaveTest : public test::TavrinTest {
  protected:
   void SetUp() override {
     TavrinTest::SetUp();
-    Office(M());
-    SaveAll();
+    TestOffice(office());
+    SaveAll(office(), session());
   }
 
   std::string Id(DataFile file) {
@@ -233,7 +234,7 @@ class MergeSaveTest : public test::TavrinTest {
   }
 
   // A desk's save: lock, merge, release.
-  MergeSaveResult Save(DeskCopy& desk, const Model& mine) {
+  MergeSaveResult Save(DeskCopy& desk, const Office& mine) {
     EXPECT_TRUE(Files().TakeLock(LockPath()).ok());
     MergeSaveResult r = MergeSaveLocked(Folder(), desk, mine);
     Files().ReleaseLock();
@@ -247,13 +248,13 @@ TEST_F(MergeSaveTest, TwoDesksEachKeepTheirChangesAndTheEditorsOkWritesTheTimeTa
   ASSERT_TRUE(ReadDeskCopy(Folder(), two).ok);
   const auto before = Ids();
 
-  auto mineOne = std::make_unique<Model>(*one.base);
+  auto mineOne = std::make_unique<Office>(*one.base);
   mineOne->TimeTable[1][4] = {3, 3};
   const MergeSaveResult first = Save(one, *mineOne);
   ASSERT_TRUE(first.ok) << first.status.description;
   EXPECT_EQ(first.reread, 0u) << "nothing changed on disk: nothing read again";
 
-  auto mineTwo = std::make_unique<Model>(*two.base);
+  auto mineTwo = std::make_unique<Office>(*two.base);
   mineTwo->TimeTable[2][4] = {1, 0};
   const MergeSaveResult second = Save(two, *mineTwo);
   ASSERT_TRUE(second.ok) << second.status.description;
@@ -275,7 +276,7 @@ TEST_F(MergeSaveTest, NothingChangedWritesNothing) {
   DeskCopy desk;
   ASSERT_TRUE(ReadDeskCopy(Folder(), desk).ok);
   const auto before = Ids();
-  auto mine = std::make_unique<Model>(*desk.base);
+  auto mine = std::make_unique<Office>(*desk.base);
   const MergeSaveResult r = Save(desk, *mine);
   ASSERT_TRUE(r.ok);
   EXPECT_EQ(r.report.changedFiles, 0u);
@@ -286,7 +287,7 @@ TEST_F(MergeSaveTest, APasswordChangeWritesPassDatAloneSealed) {
   DeskCopy desk;
   ASSERT_TRUE(ReadDeskCopy(Folder(), desk).ok);
   const auto before = Ids();
-  auto mine = std::make_unique<Model>(*desk.base);
+  auto mine = std::make_unique<Office>(*desk.base);
   mine->Passwords[2] = "new b";
   const MergeSaveResult r = Save(desk, *mine);
   ASSERT_TRUE(r.ok);
@@ -300,19 +301,19 @@ TEST_F(MergeSaveTest, ASaveCutShortIsFinishedBeforeTheMerge) {
   DeskCopy desk;
   ASSERT_TRUE(ReadDeskCopy(Folder(), desk).ok);
   // Another desk's SaveAll killed after its commit point: staged files and the note.
-  auto other = std::make_unique<Model>(*desk.base);
+  auto other = std::make_unique<Office>(*desk.base);
   other->TimeTable[3][6] = {2, 2};
-  M() = *other;
+  office() = *other;
   std::array<std::string, 5> staged;
   for (size_t i = 0; i < staged.size(); ++i) {
     std::string temp;
     const DataFile file = kSaveAllOrder[i];
-    ASSERT_TRUE(Files().WriteTemp(DataPath(DataFileName(file)), ComposeDataFile(file, M()), temp).ok());
+    ASSERT_TRUE(Files().WriteTemp(DataPath(DataFileName(file)), ComposeDataFile(file, office()), temp).ok());
     staged[i] = temp.substr(temp.find_last_of('/') + 1);
   }
   ASSERT_TRUE(WriteFileAtomic(DataPath(kSaveSetNoteName), ComposeSaveSetNote(staged)).ok());
 
-  auto mine = std::make_unique<Model>(*desk.base);
+  auto mine = std::make_unique<Office>(*desk.base);
   mine->TimeTable[1][6] = {1, 0};
   const MergeSaveResult r = Save(desk, *mine);
   ASSERT_TRUE(r.ok) << r.status.description;
@@ -324,11 +325,11 @@ TEST_F(MergeSaveTest, ASaveCutShortIsFinishedBeforeTheMerge) {
 }
 
 TEST_F(MergeSaveTest, TheTimeTableReadInParallelIsTheTimeTableReadInOrder) {
-  const std::string whole = ComposeTimeTable(M().TimeTable);
+  const std::string whole = ComposeTimeTable(office().TimeTable);
   auto plain = std::make_unique<TimeTableData>();
   auto parallel = std::make_unique<TimeTableData>();
   ASSERT_TRUE(ParseTimeTableInParallel(whole, *parallel).ok());
-  EXPECT_EQ(*parallel, M().TimeTable);
+  EXPECT_EQ(*parallel, office().TimeTable);
   // Damaged in the third quarter, or cut short: the same problem on the same line.
   const size_t row60 = [&] {
     size_t at = 0;

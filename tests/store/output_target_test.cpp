@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "store/model.h"
+#include "store/save_all.h"
+#include "store/office.h"
+#include "store/session.h"
 #include "store/output_target.h"
 #include "store/timetable_file.h"
 #include "support/test_env.h"
@@ -24,7 +26,7 @@ class OutputTargetTest : public test::TavrinTest {
  protected:
   void SetUp() override {
     TavrinTest::SetUp();
-    SaveAll();
+    SaveAll(office(), session());
     WriteAll(PathOf("Login.Dat"), "log\r\n");
     WriteAll(PathOf("Lock.Dat"), "");
     WriteAll(PathOf(".Pass.Dat.tmp-a1B2c3"), "staged");

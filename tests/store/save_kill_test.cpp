@@ -11,8 +11,10 @@
 #include <random>
 
 #include "store/file_contents.h"
+#include "store/save_all.h"
 #include "store/timetable_file.h"
-#include "store/model.h"
+#include "store/office.h"
+#include "store/session.h"
 #include "store/whole_set.h"
 #include "support/test_env.h"
 
@@ -22,8 +24,8 @@ namespace {
 class SaveKillTest : public test::TavrinTest {
  protected:
   // A model that says which save it belongs to in every file.
-  static void SetGeneration(int g) {
-    Model& m = M();
+  void SetGeneration(int g) {
+    Office& m = office();
     m.UserCount = 3;
     for (int i = 1; i <= 3; ++i) m.UserNames[i] = "user " + std::to_string(i) + " of " + std::to_string(g);
     m.LocationCount = 2;
@@ -34,14 +36,16 @@ class SaveKillTest : public test::TavrinTest {
       for (int d = 0; d < kDays; ++d) m.TimeTable[u][d] = {RowValue(u, g), RowValue(u, g)};
   }
   // "00", "11" .. "88": each row one run, so that saves stay quick.
-  static int16_t RowValue(int u, int g) { return static_cast<int16_t>((u + g) % 9 * 11); }
+  int16_t RowValue(int u, int g) { return static_cast<int16_t>((u + g) % 9 * 11); }
 
   // A child saves over and over (save(g) after SetGeneration of its g-th
   // model) and is killed after a random while.
-  static void KillWhileSaving(int kill, std::mt19937& gen, const std::function<void(int)>& save) {
+  void KillWhileSaving(int kill, std::mt19937& gen, const std::function<void(int)>& save) {
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
+      // A process of its own, which has read nothing of the folder yet.
+      session().SetBase = {};
       try {
         for (int g = 1;; ++g) {
           SetGeneration(kill * 1000 + g);
@@ -62,7 +66,7 @@ class SaveKillTest : public test::TavrinTest {
 
   // Every file reads whole and agrees with itself.
   void ExpectWholeFiles(int kill) {
-    auto m = std::make_unique<Model>();
+    auto m = std::make_unique<Office>();
     for (DataFile f : {DataFile::Pass, DataFile::Users, DataFile::Where, DataFile::Start, DataFile::TimeTable}) {
       std::string contents;
       ASSERT_TRUE(RealFileSystem().ReadFile(PathOf(DataFileName(f)), contents).ok());
@@ -82,7 +86,7 @@ class SaveKillTest : public test::TavrinTest {
 
   // The five files read as one set, all of one save: the generation each
   // file carries is the start date's.
-  void ExpectOneSet(const Model& m, int kill) {
+  void ExpectOneSet(const Office& m, int kill) {
     const int g = m.StartDate;
     const std::string of = " of " + std::to_string(g);
     ASSERT_EQ(m.UserCount, 3) << "after kill " << kill;
@@ -97,13 +101,13 @@ class SaveKillTest : public test::TavrinTest {
 
 TEST_F(SaveKillTest, KillsDuringSavesOfAllFiveLeaveOneWholeSetThatTheNextHolderFinishes) {
   SetGeneration(0);
-  SaveAll();
+  SaveAll(office(), session());
   std::mt19937 gen(2424);
   int lastSeen = 0;
   for (int kill = 0; kill < 40; ++kill) {
-    KillWhileSaving(kill, gen, [](int) { SaveAll(); });
+    KillWhileSaving(kill, gen, [this](int) { SaveAll(office(), session()); });
     if (HasFatalFailure()) return;
-    auto read = std::make_unique<Model>();
+    auto read = std::make_unique<Office>();
     const WholeSetResult r = ReadWholeSet(Folder(), *read);
     ASSERT_TRUE(r.ok) << "after kill " << kill << ": " << r.error;
     ExpectOneSet(*read, kill);
@@ -122,7 +126,7 @@ TEST_F(SaveKillTest, KillsDuringSavesOfAllFiveLeaveOneWholeSetThatTheNextHolderF
       ASSERT_EQ(::waitpid(holder, &status, 0), holder);
       ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
       EXPECT_FALSE(Exists(PathOf(kSaveSetNoteName)));
-      auto plain = std::make_unique<Model>();
+      auto plain = std::make_unique<Office>();
       for (DataFile f : {DataFile::Pass, DataFile::Users, DataFile::Where, DataFile::Start, DataFile::TimeTable})
         ASSERT_TRUE(ParseDataFile(f, ReadAll(PathOf(DataFileName(f))), *plain).ok());
       ExpectOneSet(*plain, kill);
@@ -134,14 +138,14 @@ TEST_F(SaveKillTest, KillsDuringSavesOfAllFiveLeaveOneWholeSetThatTheNextHolderF
 
 TEST_F(SaveKillTest, KillsDuringSavesLeaveEveryFileWhole) {
   SetGeneration(0);
-  SaveAll();
+  SaveAll(office(), session());
   std::mt19937 gen(4242);
   for (int kill = 0; kill < 40; ++kill) {
-    KillWhileSaving(kill, gen, [](int g) {
+    KillWhileSaving(kill, gen, [this](int g) {
       if (g % 3 == 0) {
-        SaveTimeTable();
+        SaveTimeTable(office(), session());
       } else {
-        SaveAll();
+        SaveAll(office(), session());
       }
     });
     if (HasFatalFailure()) return;

@@ -18,7 +18,9 @@
 #include "access/session_log.h"
 #include "platform/file_system.h"
 #include "platform/settings.h"
-#include "store/model.h"
+#include "store/save_all.h"
+#include "store/office.h"
+#include "store/session.h"
 #include "store/timetable_file.h"
 #include "store/whole_set.h"
 #include "support/small_office.h"
@@ -57,7 +59,7 @@ class SharedFolderTest : public test::TavrinTest {
 
   // Runs work in a child process as user uid, umask 022; true when the work
   // answered true and nothing failed in it.
-  static bool AsUser(uid_t uid, const std::function<bool()>& work) {
+  bool AsUser(uid_t uid, const std::function<bool()>& work) {
     const pid_t child = ::fork();
     if (child < 0) return false;
     if (child == 0) {
@@ -77,14 +79,14 @@ class SharedFolderTest : public test::TavrinTest {
 
   // A desk's turn: take the lock, load the set (when there is one), change
   // it, save all five files, and write to the session log.
-  static bool Turn(int mark, bool load) {
-    TryTakeLock();
-    if (!HoldsLock(M())) return false;
-    if (load && !ReadWholeSet(DataFolder(), M()).ok) return false;
-    if (!load) test::SmallOffice();
-    M().TimeTable[1][0] = {static_cast<int16_t>(mark), static_cast<int16_t>(mark)};
-    SaveAll();
-    AppendToSessionLog("turn " + std::to_string(mark) + "\r\n");
+  bool Turn(int mark, bool load) {
+    TryTakeLock(office(), session());
+    if (!session().HaveLock) return false;
+    if (load && !ReadWholeSet(DataFolder(), office()).ok) return false;
+    if (!load) test::SmallOffice(office());
+    office().TimeTable[1][0] = {static_cast<int16_t>(mark), static_cast<int16_t>(mark)};
+    SaveAll(office(), session());
+    AppendToSessionLog(office(), session(), "turn " + std::to_string(mark) + "\r\n");
     return true;
   }
 
@@ -106,20 +108,20 @@ class SharedFolderTest : public test::TavrinTest {
 };
 
 TEST_F(SharedFolderTest, AfterEitherUserSavesTheOtherCanStillLockLoadAndSave) {
-  ASSERT_TRUE(AsUser(kAnn, [] { return Turn(1, false); })) << "Ann starts the office";
+  ASSERT_TRUE(AsUser(kAnn, [this] { return Turn(1, false); })) << "Ann starts the office";
   ExpectGroupFiles("Ann made the files");
-  ASSERT_TRUE(AsUser(kBob, [] { return Turn(2, true); })) << "Bob after Ann";
+  ASSERT_TRUE(AsUser(kBob, [this] { return Turn(2, true); })) << "Bob after Ann";
   ExpectGroupFiles("Bob saved");
-  ASSERT_TRUE(AsUser(kAnn, [] { return Turn(3, true); })) << "Ann after Bob";
+  ASSERT_TRUE(AsUser(kAnn, [this] { return Turn(3, true); })) << "Ann after Bob";
 
   // Without the folder's set-group-ID bit a new file would take the saver's
   // own group: a replaced file keeps the office's.
   ASSERT_EQ(::chmod(share_.c_str(), 0775), 0);
-  ASSERT_TRUE(AsUser(kBob, [] { return Turn(4, true); })) << "Bob, folder without set-group-ID";
+  ASSERT_TRUE(AsUser(kBob, [this] { return Turn(4, true); })) << "Bob, folder without set-group-ID";
   ExpectGroupFiles("Bob saved without set-group-ID");
-  ASSERT_TRUE(AsUser(kAnn, [] { return Turn(5, true); })) << "Ann after that";
+  ASSERT_TRUE(AsUser(kAnn, [this] { return Turn(5, true); })) << "Ann after that";
 
-  auto m = std::make_unique<Model>();
+  auto m = std::make_unique<Office>();
   ASSERT_TRUE(ReadWholeSet(share_, *m).ok);
   EXPECT_EQ(m->TimeTable[1][0][kAM], 5);
   EXPECT_EQ(ReadAll(share_ + "Login.Dat"), "turn 1\r\nturn 2\r\nturn 3\r\nturn 4\r\nturn 5\r\n");

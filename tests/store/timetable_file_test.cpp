@@ -7,9 +7,11 @@
 
 #include "file_test_support.h"
 #include "store/codec.h"
+#include "store/save_all.h"
 #include "store/timetable_file.h"
 #include "store/whole_set.h"
-#include "store/model.h"
+#include "store/office.h"
+#include "store/session.h"
 #include "support/data_files.h"
 #include "support/test_env.h"
 
@@ -33,18 +35,18 @@ class TimeTableFileTest : public test::TavrinTest {
   std::string TT() const { return PathOf("TimeTable.Dat"); }
   // Every row of the model set to its own pattern, in long runs so that the
   // files stay small.
-  static int16_t Pattern(int seed, int u, int d) { return static_cast<int16_t>((u + d / 100 + seed) % 9 * 11); }
-  static void FillPattern(int seed) {
+  int16_t Pattern(int seed, int u, int d) { return static_cast<int16_t>((u + d / 100 + seed) % 9 * 11); }
+  void FillPattern(int seed) {
     for (int u = 0; u < kSlots; ++u)
-      for (int d = 0; d < kDays; ++d) M().TimeTable[u][d] = {Pattern(seed, u, d), Pattern(seed, u, d)};
+      for (int d = 0; d < kDays; ++d) office().TimeTable[u][d] = {Pattern(seed, u, d), Pattern(seed, u, d)};
   }
   test::RecordingProgress progress;
 };
 
 TEST_F(TimeTableFileTest, SavedRowsHoldTwoDigitValuesAndLoadBack) {
   FillPattern(3);
-  M().TimeTable[5][0] = {7, 12};
-  SaveTimeTable();
+  office().TimeTable[5][0] = {7, 12};
+  SaveTimeTable(office(), session());
   const auto rows = test::DecodeLines(ReadAll(TT()));
   ASSERT_EQ(rows.size(), 100u);
   EXPECT_EQ(ExpandRuns(rows[5])->substr(0, 4), "0712");
@@ -52,10 +54,10 @@ TEST_F(TimeTableFileTest, SavedRowsHoldTwoDigitValuesAndLoadBack) {
   for (const std::string& line : test::SplitCrLf(ReadAll(TT()))) EXPECT_EQ(line[0], ' ');
   EXPECT_EQ(progress.events, (std::vector<std::string>{"open Saving...", "close"}));
 
-  const auto saved = std::make_unique<TimeTableData>(M().TimeTable);
-  M().TimeTable = {};
-  LoadTimeTable();
-  EXPECT_TRUE(M().TimeTable == *saved);
+  const auto saved = std::make_unique<TimeTableData>(office().TimeTable);
+  office().TimeTable = {};
+  LoadTimeTable(office(), session());
+  EXPECT_TRUE(office().TimeTable == *saved);
   EXPECT_EQ(progress.events.back(), "close");
   EXPECT_FALSE(progress.open);
 }
@@ -64,7 +66,7 @@ TEST_F(TimeTableFileTest, ProgressMovesAtMostTwiceASecond) {
   // Every look at the clock finds half a second gone: the bar moves at each
   // check point and events run each time.
   clock.timerStep = 0.5;
-  SaveTimeTable();
+  SaveTimeTable(office(), session());
   ASSERT_FALSE(progress.fractions.empty());
   const double row50day500 = (50 + 500 / 999.0) / 99;
   EXPECT_NEAR(row50day500, 0.5101, 0.0001);
@@ -78,7 +80,7 @@ TEST_F(TimeTableFileTest, ProgressMovesAtMostTwiceASecond) {
   pump.calls = 0;
   clock.timerStep = 0.125;
   clock.timer = 0;
-  LoadTimeTable();
+  LoadTimeTable(office(), session());
   const double looks = clock.timer / 0.125;
   EXPECT_NEAR(static_cast<double>(progress.fractions.size()), looks / 4, 2);
   EXPECT_EQ(pump.calls, static_cast<int>(progress.fractions.size()) + 1);
@@ -87,43 +89,43 @@ TEST_F(TimeTableFileTest, ProgressMovesAtMostTwiceASecond) {
   progress.fractions.clear();
   pump.calls = 0;
   clock.timerStep = 0;
-  SaveTimeTable();
+  SaveTimeTable(office(), session());
   EXPECT_TRUE(progress.fractions.empty());
   EXPECT_EQ(pump.calls, 1);
 }
 
 TEST_F(TimeTableFileTest, NinetyNineLinesThenANewFileFromThePartlyLoadedModel) {
   FillPattern(1);
-  SaveTimeTable();
+  SaveTimeTable(office(), session());
   std::string file = ReadAll(TT());
   file.resize(file.rfind(" ", file.size() - 3));  // drop the last line
   ASSERT_EQ(test::SplitCrLf(file).size(), 99u);
   WriteAll(TT(), file);
   FillPattern(2);
-  dialogs.Expect(ReadFailure(TT(), "Premature end of file!"), Buttons::YesNo, Answer::No).during = [] {
-    EXPECT_EQ(M().TimeTable[98][10][kAM], Pattern(1, 98, 10));  // read from the file
-    EXPECT_EQ(M().TimeTable[99][10][kAM], Pattern(2, 99, 10));  // as before the load
+  dialogs.Expect(ReadFailure(TT(), "Premature end of file!"), Buttons::YesNo, Answer::No).during = [this] {
+    EXPECT_EQ(office().TimeTable[98][10][kAM], Pattern(1, 98, 10));  // read from the file
+    EXPECT_EQ(office().TimeTable[99][10][kAM], Pattern(2, 99, 10));  // as before the load
   };
   dialogs.Expect(CreateNew(), Buttons::YesNo, Answer::Yes);
-  LoadTimeTable();
+  LoadTimeTable(office(), session());
   // The new file holds what the model held: rows 0..98 from the old file, 99 as before.
-  M().TimeTable = {};
-  LoadTimeTable();
-  EXPECT_EQ(M().TimeTable[98][10][kAM], Pattern(1, 98, 10));
-  EXPECT_EQ(M().TimeTable[99][10][kAM], Pattern(2, 99, 10));
+  office().TimeTable = {};
+  LoadTimeTable(office(), session());
+  EXPECT_EQ(office().TimeTable[98][10][kAM], Pattern(1, 98, 10));
+  EXPECT_EQ(office().TimeTable[99][10][kAM], Pattern(2, 99, 10));
   EXPECT_EQ(progress.events, (std::vector<std::string>{"open Saving...", "close", "open Loading...",
                                                        "open Saving...", "close", "open Loading...", "close",
                                                        "open Loading...", "close"}));
 }
 
 TEST_F(TimeTableFileTest, InUseWhileLoadingOrSaving) {
-  SaveTimeTable();
+  SaveTimeTable(office(), session());
   files.Fail(Op::Read, "TimeTable.Dat", FileFault::InUse);
   dialogs.Expect(PermissionDenied(TT()), Buttons::YesNo, Answer::Yes);
-  LoadTimeTable();
+  LoadTimeTable(office(), session());
   files.Fail(Op::WriteTemp, "TimeTable.Dat", FileFault::InUse);
   dialogs.Expect(PermissionDenied(TT()), Buttons::YesNo, Answer::No);
-  EXPECT_THROW(SaveTimeTable(), ProgramEnded);
+  EXPECT_THROW(SaveTimeTable(office(), session()), ProgramEnded);
 }
 
 TEST_F(TimeTableFileTest, ShortRowIsFatalAfterStoringWhatItHad) {
@@ -138,19 +140,19 @@ TEST_F(TimeTableFileTest, ShortRowIsFatalAfterStoringWhatItHad) {
     std::string file;
     for (int u = 0; u < 100; ++u) file += Rec(CompressRuns(std::string(u == 3 ? c.length : 4000, '1')), u);
     WriteAll(TT(), file);
-    M().TimeTable[3][999][kPM] = 5;
-    M().TimeTable[4][0][kAM] = 5;
+    office().TimeTable[3][999][kPM] = 5;
+    office().TimeTable[4][0][kAM] = 5;
     dialogs.Expect(FatalText("Line 4: the row ends before day 999 PM (" + std::to_string(c.length) +
                                  " characters, 4000 needed)",
                              "LoadTimeTable"),
                    Buttons::YesNo, Answer::No);
     dialogs.Expect(RenameText(TT()), Buttons::Ok, Answer::Ok);
-    EXPECT_THROW(LoadTimeTable(), ProgramEnded);
+    EXPECT_THROW(LoadTimeTable(office(), session()), ProgramEnded);
     dialogs.VerifyDone();
     EXPECT_FALSE(progress.open);
-    EXPECT_EQ(M().TimeTable[3][999][kAM], 11);
-    EXPECT_EQ(M().TimeTable[3][999][kPM], c.lastPM);
-    EXPECT_EQ(M().TimeTable[4][0][kAM], 5);
+    EXPECT_EQ(office().TimeTable[3][999][kAM], 11);
+    EXPECT_EQ(office().TimeTable[3][999][kPM], c.lastPM);
+    EXPECT_EQ(office().TimeTable[4][0][kAM], 5);
   }
 }
 
@@ -159,7 +161,7 @@ class SaveAllTest : public TimeTableFileTest {
   void SetUp() override {
     TimeTableFileTest::SetUp();
     InstallFileSystem(&log);
-    Model& m = M();
+    Office& m = office();
     m.UserCount = 1;
     m.UserNames[1] = "Ann";
     m.Passwords = {"a", "b"};
@@ -177,11 +179,13 @@ class SaveAllTest : public TimeTableFileTest {
 };
 
 TEST_F(SaveAllTest, WritesAllFiveAsideThenPutsThemInPlaceInOrder) {
-  SaveAll();
+  SaveAll(office(), session());
   // The note naming the staged five is the commit point, between the writes
-  // and the renames; it is gone once all five are in place.
+  // and the renames, its base written just before it; both are gone once all
+  // five are in place.
   EXPECT_EQ(log.log, (std::vector<std::string>{"temp TimeTable.Dat", "temp Users.Dat", "temp Where.Dat",
-                                               "temp Pass.Dat", "temp Start.Dat", "temp .Tavrin-set",
+                                               "temp Pass.Dat", "temp Start.Dat", "temp .Tavrin-set-base",
+                                               "replace .Tavrin-set-base", "temp .Tavrin-set",
                                                "replace .Tavrin-set", "replace TimeTable.Dat",
                                                "replace Users.Dat", "replace Where.Dat", "replace Pass.Dat",
                                                "replace Start.Dat"}));
@@ -190,38 +194,38 @@ TEST_F(SaveAllTest, WritesAllFiveAsideThenPutsThemInPlaceInOrder) {
   // Passwords went out sealed.
   const auto pass = test::DecodeLines(ReadAll(PathOf("Pass.Dat")));
   ASSERT_EQ(pass.size(), 3u);
-  EXPECT_EQ(pass[2], M().Passwords[1]);
+  EXPECT_EQ(pass[2], office().Passwords[1]);
   EXPECT_NE(pass[2], "b");
   EXPECT_FALSE(progress.open);
 }
 
 TEST_F(SaveAllTest, AFailureBeforeTheRenamesChangesNoFile) {
-  SaveAll();
+  SaveAll(office(), session());
   const auto before = DataFiles();
-  M().Locations[1] = "Home";
-  M().StartDate = 9001;
+  office().Locations[1] = "Home";
+  office().StartDate = 9001;
   files.Fail(Op::WriteTemp, "Pass.Dat", FileFault::Other).failAfterBytes = 20;
   test::ExpectFatalFileError(dialogs, "No space left on device", "write", PathOf("Pass.Dat"));
-  EXPECT_THROW(SaveAll(), ProgramEnded);
+  EXPECT_THROW(SaveAll(office(), session()), ProgramEnded);
   EXPECT_EQ(DataFiles(), before);
   EXPECT_EQ(FilesInFolder().size(), 5u);  // the temporaries already written are gone
 }
 
 TEST_F(SaveAllTest, AFailedRenameLeavesTheCommittedSetForTheNextHolder) {
-  SaveAll();
+  SaveAll(office(), session());
   const auto before = DataFiles();
-  M().UserNames[1] = "Bob";
-  M().Locations[1] = "Home";
-  M().StartDate = 9001;
+  office().UserNames[1] = "Bob";
+  office().Locations[1] = "Home";
+  office().StartDate = 9001;
   files.Fail(Op::Replace, "Where.Dat", FileFault::InUse);
   dialogs.Expect(PermissionDenied(PathOf("Where.Dat")), Buttons::YesNo, Answer::No);
-  EXPECT_THROW(SaveAll(), ProgramEnded);
+  EXPECT_THROW(SaveAll(office(), session()), ProgramEnded);
   const auto after = DataFiles();
   EXPECT_NE(after[0], before[0]);  // TimeTable and Users are in place
   EXPECT_EQ(test::DecodeLines(after[1]), std::vector<std::string>{"Bob"});
   EXPECT_EQ(after[2], before[2]);  // Where, Pass, Start not yet
   // A reader sees the whole new set all the same.
-  auto read = std::make_unique<Model>();
+  auto read = std::make_unique<Office>();
   const WholeSetResult r = ReadWholeSet(Folder(), *read);
   ASSERT_TRUE(r.ok) << r.error;
   EXPECT_EQ(read->Locations[1], "Home");
@@ -230,7 +234,7 @@ TEST_F(SaveAllTest, AFailedRenameLeavesTheCommittedSetForTheNextHolder) {
   std::string failed;
   ASSERT_TRUE(SettleDataFolder(Folder(), failed).ok());
   EXPECT_EQ(FilesInFolder().size(), 5u);
-  auto settled = std::make_unique<Model>();
+  auto settled = std::make_unique<Office>();
   ASSERT_TRUE(ReadWholeSet(Folder(), *settled).ok);
   test::ExpectSameData(*read, *settled);
   EXPECT_NE(DataFiles()[2], before[2]);

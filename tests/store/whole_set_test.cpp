@@ -2,10 +2,11 @@
 
 #include <memory>
 
-#include "store/list_files.h"
-#include "store/timetable_file.h"
+#include "store/list_storage.h"
+#include "store/save_all.h"
 #include "store/whole_set.h"
 #include "support/data_files.h"
+#include "support/office_builder.h"
 #include "support/test_env.h"
 
 namespace tavrin {
@@ -15,40 +16,37 @@ class WholeSetTest : public test::TavrinTest {
  protected:
   void SetUp() override {
     TavrinTest::SetUp();
-    Model& m = M();
-    m.UserCount = 2;
-    m.UserNames[0] = kAdminName;
-    m.UserNames[1] = "Ann";
-    m.UserNames[2] = "Bob";
-    m.Passwords[0] = "admin";
-    m.LocationCount = 2;
-    m.Locations[1] = "Office";
-    m.Locations[2] = "Home";
-    m.StartDate = 9102;
-    m.TimeTable[1][5] = {1, 2};
-    m.TimeTable[2][999] = {2, 0};
-    SaveAll();
+    test::OfficeBuilder()
+        .Admin()
+        .Users({"Ann", "Bob"})
+        .Passwords({"admin"})
+        .Locations({"Office", "Home"})
+        .Start(9102)
+        .Row(1, {{1, 2}}, 5)
+        .Row(2, {{2, 0}}, 999)
+        .Into(office());
+    SaveAll(office(), session());
   }
 };
 
 TEST_F(WholeSetTest, ReadsWhatWasSavedWithoutWriting) {
   const std::vector<std::string> before = FilesInFolder();
-  auto read = std::make_unique<Model>();
+  auto read = std::make_unique<Office>();
   const WholeSetResult r = ReadWholeSet(Folder(), *read);
   ASSERT_TRUE(r.ok) << r.error;
-  read->Passwords = M().Passwords;  // stored as hashes
-  test::ExpectSameData(M(), *read);
+  read->Passwords = office().Passwords;  // stored as hashes
+  test::ExpectSameData(office(), *read);
   EXPECT_EQ(FilesInFolder(), before);
 }
 
 TEST_F(WholeSetTest, NamesTheFileThatCannotBeRead) {
   WriteAll(PathOf("Where.Dat"), "");
-  auto read = std::make_unique<Model>();
+  auto read = std::make_unique<Office>();
   WholeSetResult r = ReadWholeSet(Folder(), *read);
   EXPECT_FALSE(r.ok);
   EXPECT_EQ(r.error.rfind("Where.Dat:", 0), 0u) << r.error;
 
-  SaveLocations();
+  SaveLocations(office(), session());
   std::remove(PathOf("Start.Dat").c_str());
   r = ReadWholeSet(Folder(), *read);
   EXPECT_FALSE(r.ok);

@@ -4,21 +4,20 @@
 
 #include <memory>
 
-#include "shell/startup.h"
-#include "store/list_files.h"
+#include "store/list_storage.h"
 #include "store/timetable_file.h"
 
 namespace tavrin::test {
 
-void LoadAllDataFiles() {
-  LoadPasswords();
-  LoadUsers();
-  LoadTimeTable();
-  LoadStartDate();
-  LoadLocations();
+void LoadAllDataFiles(Office& office, Session& session) {
+  LoadPasswords(office, session);
+  LoadUsers(office, session);
+  LoadTimeTable(office, session);
+  LoadStartDate(office, session);
+  LoadLocations(office, session);
 }
 
-void ExpectSameData(const Model& want, const Model& got) {
+void ExpectSameData(const Office& want, const Office& got) {
   ASSERT_EQ(want.UserCount, got.UserCount);
   for (int i = 0; i <= want.UserCount; ++i) {
     EXPECT_EQ(want.UserNames[i], got.UserNames[i]) << "user " << i;
@@ -30,12 +29,12 @@ void ExpectSameData(const Model& want, const Model& got) {
   EXPECT_TRUE(want.TimeTable == got.TimeTable);
 }
 
-void ExpectDataFilesHoldModel() {
-  const auto saved = std::make_unique<Model>(M());
-  ResetModel();
-  InitCalendarTables();
-  LoadAllDataFiles();
-  ExpectSameData(*saved, M());
+void ExpectDataFilesHoldOffice(Office& office, Session& session) {
+  const auto saved = std::make_unique<Office>(office);
+  office = *std::make_unique<Office>();
+  session = Session{};
+  LoadAllDataFiles(office, session);
+  ExpectSameData(*saved, office);
 }
 
 }  // namespace tavrin::test

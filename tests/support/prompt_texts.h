@@ -36,6 +36,13 @@ inline const char* kInitialPasswordWarning =
 inline void ExpectInitialPasswordWarning(ScriptedDialogs& dialogs) {
   dialogs.Expect(kInitialPasswordWarning, Buttons::YesNo, Answer::No, "Login");
 }
+// After a fatal error because the disk is full: said so, not a corrupted file.
+inline std::string DiskFullText(const std::string& path) {
+  return "The disk is full.\r\nThis file could not be written :\r\n" + path +
+         "\r\nFree some space on the disk, then try again.";
+}
+inline const char* kNoCopyWritten =
+    "No copy was written: no data file was read in this run, so there is nothing of the office to copy.";
 inline const char* kCrcWrong = "Oh dear!\r\nCRC wrong!\r\nByebye!";
 
 // A fatal file error whose offer of recovery copies is declined: the first
@@ -43,7 +50,8 @@ inline const char* kCrcWrong = "Oh dear!\r\nCRC wrong!\r\nByebye!";
 inline void ExpectFatalFileError(ScriptedDialogs& dialogs, const std::string& description,
                                  const std::string& source, const std::string& path) {
   dialogs.Expect(FatalText(description, source), Buttons::YesNo, Answer::No);
-  dialogs.Expect(RenameText(path), Buttons::Ok, Answer::Ok);
+  dialogs.Expect(description == "No space left on device" ? DiskFullText(path) : RenameText(path), Buttons::Ok,
+                 Answer::Ok);
 }
 
 }  // namespace tavrin::test

@@ -15,7 +15,7 @@ void TavrinUiTest::SetUp() {
   TavrinTest::SetUp();
   QFile::remove(DeskSettingsPath());  // no desk remembers a login from another test
   InstallQtForms();
-  RegisterAllForms();
+  RegisterAllForms(office(), session());
 }
 
 void TavrinUiTest::TearDown() {

@@ -13,7 +13,8 @@
 #include "access/password_hash.h"
 #include "platform/settings.h"
 #include "shell/startup.h"
-#include "store/model.h"
+#include "store/office.h"
+#include "store/session.h"
 
 namespace tavrin::test {
 
@@ -143,6 +144,15 @@ FileStatus FaultyFileSystem::ReadFile(const std::string& path, std::string& cont
   return RealFileSystem().ReadFile(path, contents, limit);
 }
 
+FileStatus FaultyFileSystem::ReadTail(const std::string& path, std::string& contents, size_t limit, bool& partial) {
+  if (auto r = Hit(Op::Read, path)) {
+    contents.clear();
+    partial = false;
+    return StatusOf(*r, "open");
+  }
+  return RealFileSystem().ReadTail(path, contents, limit, partial);
+}
+
 FileStatus FaultyFileSystem::WriteTemp(const std::string& path, std::string_view contents, std::string& tempPath) {
   if (auto r = Hit(Op::WriteTemp, path)) {
     if (r->failAfterBytes) {
@@ -191,8 +201,7 @@ void TavrinTest::SetUp() {
   folder_ = std::string(tmpl) + "/";
   OverrideDataFolder(folder_);
   OverrideInitialAdminPassword("");
-  ResetModel();
-  InitCalendarTables();
+  ResetOffice();
   InstallDialogs(&dialogs);
   InstallEnder(&ender);
   InstallClock(&clock);
@@ -201,6 +210,11 @@ void TavrinTest::SetUp() {
   InstallFileSystem(&files);
   UseFastPasswordHashing(true);
   InstallPasswordHashing();
+}
+
+void TavrinTest::ResetOffice() {
+  *office_ = *std::make_unique<Office>();
+  session_ = Session{};
 }
 
 void TavrinTest::TearDown() {

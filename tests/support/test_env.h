@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <memory>
 #include <functional>
 #include <optional>
 #include <random>
@@ -13,6 +14,8 @@
 
 #include "platform/file_system.h"
 #include "platform/seams.h"
+#include "store/office.h"
+#include "store/session.h"
 
 namespace tavrin::test {
 
@@ -109,6 +112,7 @@ class FaultyFileSystem final : public FileSystem {
   int calls(Op op) const { return counts_[static_cast<int>(op)]; }
 
   FileStatus ReadFile(const std::string& path, std::string& contents, size_t limit = kAnySize) override;
+  FileStatus ReadTail(const std::string& path, std::string& contents, size_t limit, bool& partial) override;
   FileStatus WriteTemp(const std::string& path, std::string_view contents, std::string& tempPath) override;
   FileStatus Replace(const std::string& tempPath, const std::string& path) override;
   void Discard(const std::string& tempPath) override;
@@ -123,12 +127,20 @@ class FaultyFileSystem final : public FileSystem {
   int counts_[6] = {};
 };
 
-// Installs the doubles over a fresh model (calendar tables filled) and points
-// the data folder at a new temporary folder, removed afterwards.
+// Installs the doubles, holds the test's office and session (fresh for every
+// test), and points the data folder at a new temporary folder, removed
+// afterwards.
 class TavrinTest : public ::testing::Test {
  protected:
   void SetUp() override;
   void TearDown() override;
+
+  // The office and the session the test works on; windows are made on them.
+  Office& office() { return *office_; }
+  Session& session() { return session_; }
+  // Empties both in place, as at the start of a run (windows made before keep
+  // working on them).
+  void ResetOffice();
 
   std::string Folder() const { return folder_; }  // ends in "/"
   std::string PathOf(const std::string& name) const { return folder_ + name; }
@@ -147,6 +159,8 @@ class TavrinTest : public ::testing::Test {
 
  private:
   std::string folder_;
+  std::unique_ptr<Office> office_ = std::make_unique<Office>();  // 400 KB: on the heap
+  Session session_;
 };
 
 }  // namespace tavrin::test

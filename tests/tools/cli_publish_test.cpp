@@ -21,8 +21,10 @@
 #include "base/calendar.h"
 #include "base/text.h"
 #include "platform/file_system.h"
+#include "store/save_all.h"
 #include "store/timetable_file.h"
-#include "store/model.h"
+#include "store/office.h"
+#include "store/session.h"
 #include "support/ical_read.h"
 #include "support/lock_holder.h"
 #include "support/small_office.h"
@@ -55,14 +57,14 @@ class CliPublishTest : public test::TavrinTest {
     char tmpl[] = "/tmp/tavrin-publish-XXXXXX";
     ASSERT_NE(::mkdtemp(tmpl), nullptr);
     scratch_ = std::string(tmpl) + "/";
-    Model& m = M();
+    Office& m = office();
     test::QuotingOffice(m);
     // A timetable around today, so that the default window of ics has days in it.
     m.StartDate = static_cast<int32_t>(RealToday() - 60);
     for (int u = 0; u <= 3; ++u)
       for (int d = 0; d < kDays; ++d)
         m.TimeTable[u][d] = {static_cast<int16_t>((u + d) % 4), static_cast<int16_t>((u * 2 + d) % 5)};
-    SaveAll();
+    SaveAll(office(), session());
   }
   void TearDown() override {
     std::error_code ec;
@@ -139,29 +141,29 @@ TEST_F(CliPublishTest, AllThreeRunWhileTheLockIsHeldAndChangeNothingInTheDataFol
   test::OtherHolder lock(PathOf("Lock.Dat"));
   ASSERT_TRUE(lock.held());
   const auto before = Snapshot();
-  const int64_t day = WorkingDayDate(M().StartDate, 70);
-  const DayBoard board = MakeDayBoard(M(), day);
-  const std::vector<int16_t> all = UsersInNameOrder(M());
+  const int64_t day = WorkingDayDate(office().StartDate, 70);
+  const DayBoard board = MakeDayBoard(office(), day);
+  const std::vector<int16_t> all = UsersInNameOrder(office());
 
   const CliRun json = Cli({"today", "--date", ShortDate(day), "--json"});
   EXPECT_EQ(json.status, 0) << json.err;
-  EXPECT_EQ(json.out, BoardJson(M(), board));
+  EXPECT_EQ(json.out, BoardJson(office(), board));
   const CliRun text = Cli({"today", "--date", ShortDate(day)});
   EXPECT_EQ(text.status, 0) << text.err;
-  EXPECT_EQ(text.out, BoardText(M(), board));
+  EXPECT_EQ(text.out, BoardText(office(), board));
   const CliRun today = Cli({"today"});
   EXPECT_EQ(today.status, 0) << today.err;
-  EXPECT_EQ(today.out, BoardText(M(), MakeDayBoard(M(), DefaultBoardDate(M().StartDate, RealToday()))));
+  EXPECT_EQ(today.out, BoardText(office(), MakeDayBoard(office(), DefaultBoardDate(office().StartDate, RealToday()))));
 
   const CliRun csv = Cli({"export"});
   EXPECT_EQ(csv.status, 0) << csv.err;
-  EXPECT_EQ(csv.out, LongFormCsv(M(), all, INT64_MIN, INT64_MAX));
+  EXPECT_EQ(csv.out, LongFormCsv(office(), all, INT64_MIN, INT64_MAX));
   const std::string file = scratch_ + "timetable.csv";
   const CliRun toFile = Cli({"export", "--from", ShortDate(day), "--to", ShortDate(day + 20), "--user",
                              "Smith, \"Jo\"", "--user", "Zo\xc3\xa9", "--out", file});
   EXPECT_EQ(toFile.status, 0) << toFile.err;
   EXPECT_EQ(toFile.out, "");
-  EXPECT_EQ(ReadAll(file), LongFormCsv(M(), {2, 1}, day, day + 20));
+  EXPECT_EQ(ReadAll(file), LongFormCsv(office(), {2, 1}, day, day + 20));
 
   const std::string dir = scratch_ + "ics";
   fs::create_directory(dir);
@@ -204,9 +206,9 @@ TEST_F(CliPublishTest, IcsFilesParseBackAndKeepTheirUidsFromRunToRun) {
 
   // Another run for one user, after a change: only that file is rewritten,
   // and every event keeps its UID.
-  M().TimeTable[2] = {};
-  for (int d = 0; d < kDays; ++d) M().TimeTable[2][d] = {3, 0};
-  SaveTimeTable();
+  office().TimeTable[2] = {};
+  for (int d = 0; d < kDays; ++d) office().TimeTable[2][d] = {3, 0};
+  SaveTimeTable(office(), session());
   const auto teamBefore = ReadAll(dir + "team.ics");
   ASSERT_EQ(Cli({"ics", "--to", dir, "--user", "Smith, \"Jo\"", "--weeks-back", "2", "--weeks-ahead", "3"}).status, 0);
   const auto again = EventsOf(ReadAll(dir + "Smith, _Jo_.ics"));
@@ -246,11 +248,11 @@ TEST_F(CliPublishTest, DaysOutsideTheTimetableAndUnreadableFilesFail) {
 }
 
 TEST_F(CliPublishTest, UsersSharingANameAreChosenAndPublishedByTheirPersonKey) {
-  Model& m = M();
+  Office& m = office();
   m.UserCount = 4;
   m.UserNames[4] = "Ann";  // a second Ann, after the first
   for (int d = 0; d < kDays; ++d) m.TimeTable[4][d] = {3, 3};
-  SaveAll();
+  SaveAll(office(), session());
   const int64_t day = WorkingDayDate(m.StartDate, 60);
   const std::vector<std::string> window = {"--from", ShortDate(day), "--to", ShortDate(day + 6)};
   auto exportOf = [&](const std::string& user) {
@@ -283,9 +285,9 @@ TEST_F(CliPublishTest, UsersSharingANameAreChosenAndPublishedByTheirPersonKey) {
 }
 
 TEST_F(CliPublishTest, NamesCannotForgeLinesOrEscapesOnTheBoard) {
-  M().UserNames[3] = "Ann\n  AM: Bob\tX\x1b[1m";
-  SaveAll();
-  const int64_t day = WorkingDayDate(M().StartDate, 70);
+  office().UserNames[3] = "Ann\n  AM: Bob\tX\x1b[1m";
+  SaveAll(office(), session());
+  const int64_t day = WorkingDayDate(office().StartDate, 70);
   const CliRun r = Cli({"today", "--date", ShortDate(day)});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_TRUE(Has(r.out, "Ann?  AM: Bob?X?[1m")) << r.out;
@@ -335,9 +337,9 @@ TEST_F(CliPublishTest, IcsRemovesTheTemporariesAKilledRunLeftOfItsOwnFilesOnly) 
 // A real run killed while it writes a large calendar leaves its temporary;
 // the next run that writes that calendar removes it.
 TEST_F(CliPublishTest, AKilledIcsRunLeavesATemporaryThatTheNextRunRemoves) {
-  Model& m = M();
+  Office& m = office();
   for (int u = 1; u <= 3; ++u) m.UserNames[static_cast<size_t>(u)] = std::string(32766, '\x80') + "ABC"[u - 1];
-  SaveAll();
+  SaveAll(office(), session());
   const std::string dir = scratch_ + "ics/";
   fs::create_directory(dir);
   auto temporaries = [&] {
@@ -363,14 +365,14 @@ TEST_F(CliPublishTest, AKilledIcsRunLeavesATemporaryThatTheNextRunRemoves) {
 // would be about 10 GB. The tool writes it row by row; here one day of it.
 // (The calendars: viewer/publish_output_test.cpp.)
 TEST_F(CliPublishTest, NamesOf32767CharactersAreExported) {
-  Model& m = M();
+  Office& m = office();
   m.UserCount = kMaxIndex;
   for (int u = 1; u <= kMaxIndex; ++u) {
     m.UserNames[static_cast<size_t>(u)] = std::string(32765, '\x80') + static_cast<char>('A' + u / 26) +
                                           static_cast<char>('a' + u % 26);
     for (int d = 0; d < kDays; ++d) m.TimeTable[static_cast<size_t>(u)][static_cast<size_t>(d)] = {1, 2};
   }
-  SaveAll();
+  SaveAll(office(), session());
   const int64_t day = WorkingDayDate(m.StartDate, 60);
   const std::string file = scratch_ + "long.csv";
   const CliRun csv = Cli({"export", "--from", ShortDate(day), "--to", ShortDate(day), "--out", file});

@@ -21,6 +21,7 @@
 #include "platform/settings.h"
 #include "store/file_paths.h"
 #include "store/merge_save.h"
+#include "store/save_all.h"
 #include "store/timetable_file.h"
 #include "support/test_env.h"
 #include "tools/cli_child.h"
@@ -43,7 +44,7 @@ class CliSetTest : public test::TavrinTest {
     char tmpl[] = "/tmp/tavrin-set-XXXXXX";
     ASSERT_NE(::mkdtemp(tmpl), nullptr);
     scratch_ = std::string(tmpl) + "/";
-    Model& m = M();
+    Office& m = office();
     m.UserCount = kDesks + 1;
     m.UserNames[0] = kAdminName;
     m.Passwords[0] = "boss";
@@ -58,7 +59,7 @@ class CliSetTest : public test::TavrinTest {
     m.Locations[2] = "Home";
     m.Locations[3] = "Caf\xe9";
     m.StartDate = static_cast<int32_t>(DaysFromCivil(2025, 1, 6));
-    SaveAll();
+    SaveAll(office(), session());
   }
   void TearDown() override {
     std::error_code ec;
@@ -72,7 +73,7 @@ class CliSetTest : public test::TavrinTest {
     return test::RunCli(std::move(args), scratch_ + child, &input);
   }
 
-  std::unique_ptr<Model> Disk() {
+  std::unique_ptr<Office> Disk() {
     DeskCopy copy;
     const WholeSetResult r = ReadDeskCopy(Folder(), copy);
     EXPECT_TRUE(r.ok) << r.error;
@@ -243,7 +244,7 @@ TEST_F(CliSetTest, ManyDesks) {
 // waits and saves when it exits; with a short --wait it gives up, names the
 // holder and writes nothing.
 TEST_F(CliSetTest, ALongHolder) {
-  AppendToSessionLog(LoginAttemptText({static_cast<int32_t>(DaysFromCivil(2026, 12, 17)), 9 * 3600 + 12 * 60}, 77,
+  AppendToSessionLog(office(), session(), LoginAttemptText({static_cast<int32_t>(DaysFromCivil(2026, 12, 17)), 9 * 3600 + 12 * 60}, 77,
                                       "Old Desk") +
                      LoginResultText(true));
   int ready[2];

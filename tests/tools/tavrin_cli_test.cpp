@@ -20,11 +20,12 @@
 #include "base/calendar.h"
 #include "store/codec.h"
 #include "store/file_contents.h"
-#include "store/list_files.h"
-#include "store/timetable_file.h"
+#include "store/list_storage.h"
+#include "store/save_all.h"
 #include "store/file_errors.h"
 #include "store/folder_check.h"
-#include "store/model.h"
+#include "store/office.h"
+#include "store/session.h"
 #include "support/data_files.h"
 #include "support/test_env.h"
 #include "tools/cli_child.h"
@@ -64,7 +65,7 @@ class CliTest : public test::TavrinTest {
 
   // A small office: three users, four locations, a scattered timetable.
   void FillModel() {
-    Model& m = M();
+    Office& m = office();
     m.UserCount = 3;
     m.UserNames[0] = kAdminName;
     m.UserNames[1] = "Ann";
@@ -88,7 +89,7 @@ class CliTest : public test::TavrinTest {
   // Fills the model and saves it with the program's own saves.
   void SaveOffice() {
     FillModel();
-    SaveAll();
+    SaveAll(office(), session());
   }
 
   std::string scratch_;
@@ -232,7 +233,7 @@ TEST_F(CliTest, CheckPassesASoundFolderAndNamesFileAndLineOfEachProblem) {
        "Users.Dat:4: 1 line more than the user count 3 of Pass.Dat calls for (3)"},
       {"value naming no location",
        [&] {
-         auto t = std::make_unique<TimeTableData>(M().TimeTable);
+         auto t = std::make_unique<TimeTableData>(office().TimeTable);
          (*t)[5][10][kPM] = 9;
          WriteAll(PathOf("TimeTable.Dat"), ComposeTimeTable(*t));
        },
@@ -255,9 +256,9 @@ TEST_F(CliTest, CheckPassesASoundFolderAndNamesFileAndLineOfEachProblem) {
 TEST_F(CliTest, DumpWritesTheCopiesTheProgramWritesWithPasswordsHashed) {
   SaveOffice();
   // An older Pass.Dat with the passwords in the clear.
-  const auto clear = std::make_unique<Model>();
+  const auto clear = std::make_unique<Office>();
   FillModel();
-  *clear = M();
+  *clear = office();
   WriteAll(PathOf("Pass.Dat"), ComposePasswords(clear->UserCount, clear->Passwords));
 
   const std::string out = scratch_ + "out/";
@@ -275,10 +276,10 @@ TEST_F(CliTest, DumpWritesTheCopiesTheProgramWritesWithPasswordsHashed) {
   // password lines, which carry fresh keys and fresh salts.
   const std::string mine = scratch_ + "mine/";
   std::filesystem::create_directory(mine);
-  ASSERT_TRUE(WriteRecoveryCopies(mine, stamp).status.ok());
+  ASSERT_TRUE(WriteRecoveryCopies(office(), session(), mine, stamp).status.ok());
   const auto expected = RecoveryCopyPaths(mine, stamp);
   for (size_t i = 1; i < 5; ++i) EXPECT_EQ(ReadAll(printed[i]), ReadAll(expected[i])) << printed[i];
-  auto copy = std::make_unique<Model>();
+  auto copy = std::make_unique<Office>();
   ASSERT_TRUE(ParseRecoveryCopy(DataFile::Pass, ReadAll(printed[0]), *copy).ok());
   EXPECT_EQ(LinesOf(ReadAll(printed[0]))[0], " 3 \r");
   ASSERT_EQ(copy->UserCount, 3);
@@ -302,7 +303,7 @@ TEST_F(CliTest, DumpRefusesUnreadableFilesAndCopiesDisagreeingOnesAsTheProgramRe
 
   // A save cut short between its renames: a fourth user that Pass.Dat does
   // not count yet. The program skips the line; so does the copy.
-  SaveStartDate();
+  SaveStartDate(office(), session());
   WriteAll(PathOf("Users.Dat"), users + MakeRecordLine("Dan", true));
   const CliRun warned = CliHere({"dump"});
   EXPECT_EQ(warned.status, 0) << warned.err;
@@ -316,7 +317,7 @@ TEST_F(CliTest, DumpRefusesUnreadableFilesAndCopiesDisagreeingOnesAsTheProgramRe
 
 TEST_F(CliTest, DumpThenRestoreGivesFilesThatLoadToTheSameModel) {
   SaveOffice();
-  const auto saved = std::make_unique<Model>(M());
+  const auto saved = std::make_unique<Office>(office());
   const std::string oldTimeTable = ReadAll(PathOf("TimeTable.Dat"));
   const CliRun dump = CliHere({"dump"});
   ASSERT_EQ(dump.status, 0) << dump.err;
@@ -333,9 +334,9 @@ TEST_F(CliTest, DumpThenRestoreGivesFilesThatLoadToTheSameModel) {
                                                       PathOf("Where.Dat"), PathOf("Pass.Dat"), PathOf("Start.Dat")}));
   EXPECT_NE(ReadAll(PathOf("TimeTable.Dat")), oldTimeTable) << "fresh keys";
 
-  ResetModel();
-  test::LoadAllDataFiles();
-  ExpectSameData(*saved, M());
+  ResetOffice();
+  test::LoadAllDataFiles(office(), session());
+  ExpectSameData(*saved, office());
   // Only the data files, the copies and the lock: no temporaries left over.
   std::vector<std::string> names = {"Lock.Dat", "Pass.Dat", "Start.Dat", "TimeTable.Dat", "Users.Dat", "Where.Dat"};
   for (const std::string& p : RecoveryCopyPaths("", stamp)) names.push_back(p);
@@ -346,10 +347,10 @@ TEST_F(CliTest, DumpThenRestoreGivesFilesThatLoadToTheSameModel) {
 TEST_F(CliTest, RestoreWhileTavrinHoldsTheLockChangesNothing) {
   SaveOffice();
   // Copies of a different model, so that a restore would show.
-  M().StartDate = 100;
-  M().Locations[1] = "Elsewhere";
+  office().StartDate = 100;
+  office().Locations[1] = "Elsewhere";
   const std::string stamp = "01-02-2025 03-04-05";
-  ASSERT_TRUE(WriteRecoveryCopies(Folder(), stamp).status.ok());
+  ASSERT_TRUE(WriteRecoveryCopies(office(), session(), Folder(), stamp).status.ok());
   // This process stands for the running program: another open of Lock.Dat
   // cannot take the lock while it holds it.
   ASSERT_TRUE(Files().TakeLock(PathOf("Lock.Dat")).ok());
@@ -368,10 +369,10 @@ TEST_F(CliTest, RestoreWhileTavrinHoldsTheLockChangesNothing) {
   ASSERT_TRUE(Files().TakeLock(scratch_ + "other.lock").ok());
   const CliRun again = CliHere({"restore", stamp});
   EXPECT_EQ(again.status, 0) << again.err;
-  LoadStartDate();
-  LoadLocations();
-  EXPECT_EQ(M().StartDate, 100);
-  EXPECT_EQ(M().Locations[1], "Elsewhere");
+  LoadStartDate(office(), session());
+  LoadLocations(office(), session());
+  EXPECT_EQ(office().StartDate, 100);
+  EXPECT_EQ(office().Locations[1], "Elsewhere");
 }
 
 // The copies of the small office, written by the program, each damaged one
@@ -379,14 +380,14 @@ TEST_F(CliTest, RestoreWhileTavrinHoldsTheLockChangesNothing) {
 TEST_F(CliTest, DamagedOrInconsistentCopiesAreRefused) {
   FillModel();
   const std::string stamp = "16-12-2024 14-05-09";
-  ASSERT_TRUE(WriteRecoveryCopies(Folder(), stamp).status.ok());
+  ASSERT_TRUE(WriteRecoveryCopies(office(), session(), Folder(), stamp).status.ok());
   const auto paths = RecoveryCopyPaths(Folder(), stamp);  // Pass, Start, TimeTable, Users, Where
   std::vector<std::string> good;
   for (const auto& p : paths) good.push_back(ReadAll(p));
   {
-    auto m = std::make_unique<Model>();
+    auto m = std::make_unique<Office>();
     EXPECT_TRUE(ReadRecoveryCopies(Folder(), stamp, *m).empty());
-    ExpectSameData(M(), *m);
+    ExpectSameData(office(), *m);
   }
   enum { Pass, Start, TimeTable, Users, Where };
   // A copy's lines, changed and joined again.
@@ -452,7 +453,7 @@ TEST_F(CliTest, DamagedOrInconsistentCopiesAreRefused) {
   for (const auto& c : cases) {
     for (size_t i = 0; i < paths.size(); ++i) WriteAll(paths[i], good[i]);
     c.damage();
-    auto m = std::make_unique<Model>();
+    auto m = std::make_unique<Office>();
     std::vector<std::string> got;
     for (const FolderProblem& p : ReadRecoveryCopies(Folder(), stamp, *m)) {
       std::string d = DescribeProblem(p);
@@ -474,7 +475,7 @@ TEST_F(CliTest, RestoreFromADamagedCopyWritesNothing) {
   const std::string stamp = "16-12-2024 14-05-09";
   const std::string from = scratch_ + "copies/";
   std::filesystem::create_directory(from);
-  ASSERT_TRUE(WriteRecoveryCopies(from, stamp).status.ok());
+  ASSERT_TRUE(WriteRecoveryCopies(office(), session(), from, stamp).status.ok());
   const std::string users = RecoveryCopyPaths(from, stamp)[3];
   WriteAll(users, ReadAll(users) + "Extra\r\n");
   const auto names = FilesInFolder();

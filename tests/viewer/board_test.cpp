@@ -18,22 +18,22 @@ class BoardTest : public test::TavrinTest {
  protected:
   void SetUp() override {
     TavrinTest::SetUp();
-    test::SmallOffice();
+    test::SmallOffice(office());
   }
-  static void Set(int user, int day, int am, int pm) {
-    M().TimeTable[static_cast<size_t>(user)][static_cast<size_t>(day)] = {static_cast<int16_t>(am),
+  void Set(int user, int day, int am, int pm) {
+    office().TimeTable[static_cast<size_t>(user)][static_cast<size_t>(day)] = {static_cast<int16_t>(am),
                                                                           static_cast<int16_t>(pm)};
   }
   // "Home: am[alice] pm[] | Office: ... | ? am[..] pm[..]"
-  static std::string Describe(const DayBoard& b) {
-    auto names = [](const std::vector<int16_t>& users) {
+  std::string Describe(const DayBoard& b) {
+    auto names = [this](const std::vector<int16_t>& users) {
       std::string s = "[";
-      for (size_t i = 0; i < users.size(); ++i) s += (i ? "," : "") + M().UserNames[static_cast<size_t>(users[i])];
+      for (size_t i = 0; i < users.size(); ++i) s += (i ? "," : "") + office().UserNames[static_cast<size_t>(users[i])];
       return s + "]";
     };
     std::string s;
     for (const BoardLocation& l : b.locations)
-      s += M().Locations[static_cast<size_t>(l.location)] + ": am" + names(l.am) + " pm" + names(l.pm) + " | ";
+      s += office().Locations[static_cast<size_t>(l.location)] + ": am" + names(l.am) + " pm" + names(l.pm) + " | ";
     return s + "? am" + names(b.notRecordedAm) + " pm" + names(b.notRecordedPm);
   }
 };
@@ -52,13 +52,13 @@ TEST_F(BoardTest, CountsEachHalfWithPmAsAmAndUnrecordedDays) {
        "Home: am[alice] pm[] | Office: am[Carol] pm[alice,Carol] | Site: am[] pm[Bob] | ? am[Bob] pm[]"},
       {"a value naming no location is not recorded", 4, D(2024, 12, 6), {{1, 7, 0}, {2, 99, 2}},
        "Home: am[] pm[alice] | Office: am[] pm[] | Site: am[] pm[] | ? am[alice,Bob,Carol] pm[Bob,Carol]"},
-      {"the last working day", 999, WorkingDayDate(M().StartDate, 999), {{3, 3, 0}},
+      {"the last working day", 999, WorkingDayDate(office().StartDate, 999), {{3, 3, 0}},
        "Home: am[] pm[] | Office: am[] pm[] | Site: am[Bob] pm[Bob] | ? am[alice,Carol] pm[alice,Carol]"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     for (const auto& e : c.entries) Set(e[0], c.day, e[1], e[2]);
-    const DayBoard b = MakeDayBoard(M(), c.date);
+    const DayBoard b = MakeDayBoard(office(), c.date);
     EXPECT_EQ(b.workingDay, c.day);
     EXPECT_EQ(Describe(b), c.want);
   }
@@ -66,22 +66,22 @@ TEST_F(BoardTest, CountsEachHalfWithPmAsAmAndUnrecordedDays) {
 
 TEST_F(BoardTest, TheAdministratorIsNeverListed) {
   Set(0, 0, 1, 1);
-  const DayBoard b = MakeDayBoard(M(), D(2024, 12, 2));
+  const DayBoard b = MakeDayBoard(office(), D(2024, 12, 2));
   for (const BoardLocation& l : b.locations) EXPECT_TRUE(l.am.empty() && l.pm.empty());
   EXPECT_EQ(b.notRecordedAm.size(), 3u);
 }
 
 TEST_F(BoardTest, DaysThatAreNoWorkingDayHaveNoBoard) {
-  const int64_t last = WorkingDayDate(M().StartDate, 999);
+  const int64_t last = WorkingDayDate(office().StartDate, 999);
   for (int64_t date : {D(2024, 12, 7), D(2024, 12, 8), D(2024, 12, 1), last + 3}) {
-    const DayBoard b = MakeDayBoard(M(), date);
+    const DayBoard b = MakeDayBoard(office(), date);
     EXPECT_EQ(b.workingDay, -1) << ShortDate(date);
     EXPECT_TRUE(b.locations.empty());
   }
 }
 
 TEST_F(BoardTest, DefaultDateAndStepsKeepToWorkingDays) {
-  const int32_t start = M().StartDate;
+  const int32_t start = office().StartDate;
   const int64_t last = WorkingDayDate(start, 999);
   const struct {
     int64_t today, want;
@@ -109,7 +109,7 @@ TEST_F(BoardTest, DefaultDateAndStepsKeepToWorkingDays) {
 }
 
 TEST_F(BoardTest, HeadingNamesTheDayOrSaysWhyThereIsNoBoard) {
-  const int32_t start = M().StartDate;
+  const int32_t start = office().StartDate;
   const int64_t last = WorkingDayDate(start, 999);
   const std::string range = "(02/12/2024 to " + ShortDate(last) + ").";
   const struct {

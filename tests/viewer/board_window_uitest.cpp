@@ -14,9 +14,11 @@
 #include "platform/qt_forms.h"
 #include "shell/frmMain.h"
 #include "base/calendar.h"
+#include "store/save_all.h"
 #include "store/timetable_file.h"
-#include "store/model.h"
 #include "store/desk_save.h"
+#include "store/office.h"
+#include "store/session.h"
 #include "support/qt_ui_env.h"
 #include "viewer/frmBoard.h"
 #include "viewer/grid_look.h"
@@ -28,8 +30,8 @@ class BoardWindowTest : public test::TavrinUiTest {
  protected:
   void SetUp() override {
     TavrinUiTest::SetUp();
-    Model& m = M();
-    m.HaveLock = -1;
+    Office& m = office();
+    session().HaveLock = true;
     m.UserCount = 2;
     m.UserNames[1] = "Ann";
     m.UserNames[2] = "Bob";
@@ -39,8 +41,8 @@ class BoardWindowTest : public test::TavrinUiTest {
     m.StartDate = 9102;                 // Monday 2 December 2024; the clock stands on the 16th, day 10
     m.TimeTable[1][10] = {1, 2};        // Ann: Office, then Lab
     m.TimeTable[2][11] = {2, 0};        // Bob: Lab all of Tuesday
-    SaveAll();
-    NoteDeskRead(m);  // as a login does
+    SaveAll(office(), session());
+    NoteDeskRead(office());  // as a login does
   }
   static frmBoard* Board() { return FindFormAs<frmBoard>(FormId::frmBoard); }
   static std::string Rows() {
@@ -77,7 +79,7 @@ TEST_F(BoardWindowTest, StepsByWorkingDayAndSaysWhenADayHasNoBoard) {
   EXPECT_EQ(b->lblDay->text(), "Monday 16/12/2024");
   b->dtpDay->setDate(QDate(2031, 1, 1));
   EXPECT_EQ(b->lblDay->text().toStdString(), "01/01/2031 is outside the 1000 working days (02/12/2024 to " +
-                                                  ShortDate(WorkingDayDate(M().StartDate, 999)) + ").");
+                                                  ShortDate(WorkingDayDate(office().StartDate, 999)) + ").");
   EXPECT_EQ(b->grdBoard->rowCount(), 0);
 
   // Esc closes it.
@@ -87,7 +89,7 @@ TEST_F(BoardWindowTest, StepsByWorkingDayAndSaysWhenADayHasNoBoard) {
 }
 
 TEST_F(BoardWindowTest, OpensBesideTheMenuAndRedrawsAfterEverySave) {
-  M().CurrentUser = 1;
+  session().CurrentUser = 1;
   ShowForm(FormId::frmMain);
   auto* menu = FindFormAs<frmMain>(FormId::frmMain);
   ASSERT_NE(menu, nullptr);
@@ -99,7 +101,7 @@ TEST_F(BoardWindowTest, OpensBesideTheMenuAndRedrawsAfterEverySave) {
   EXPECT_TRUE(menu->isVisible());
 
   // Ann's afternoon moves to the Office and is saved.
-  M().TimeTable[1][10] = {1, 0};
+  office().TimeTable[1][10] = {1, 0};
   menu->cmdSavTim->click();
   // Redrawn at once, without waiting for the file watcher.
   EXPECT_EQ(Rows(), "Lab,0,,0,; Office,1,Ann,1,Ann; Not recorded,1,Bob,1,Bob; ");
@@ -107,8 +109,8 @@ TEST_F(BoardWindowTest, OpensBesideTheMenuAndRedrawsAfterEverySave) {
   // A window of the menu saves and closes: the menu comes back and the board
   // follows.
   menu->hide();
-  M().TimeTable[2][10] = {2, 0};
-  SaveTimeTable();
+  office().TimeTable[2][10] = {2, 0};
+  SaveTimeTable(office(), session());
   menu->show();
   EXPECT_EQ(Rows(), "Lab,1,Bob,1,Bob; Office,1,Ann,1,Ann; Not recorded,0,,0,; ");
 }
@@ -117,7 +119,7 @@ TEST_F(BoardWindowTest, OpensBesideTheMenuAndRedrawsAfterEverySave) {
 // whole on the screen (the menu moves aside only on a screen too small to
 // hold them side by side where it stands).
 TEST_F(BoardWindowTest, OpensBesideTheMenuNotOverIt) {
-  M().CurrentUser = 1;
+  session().CurrentUser = 1;
   ShowForm(FormId::frmMain);
   auto* menu = FindFormAs<frmMain>(FormId::frmMain);
   ASSERT_NE(menu, nullptr);
@@ -164,7 +166,7 @@ TEST_F(BoardWindowTest, TodayComesBackAndPreviousRestsOnTheFirstDay) {
   QTest::mouseClick(b->cmdToday, Qt::LeftButton);
   EXPECT_EQ(b->lblDay->text(), "Monday 16/12/2024");
 
-  b->ShowDay(WorkingDayDate(M().StartDate, kDays - 1));
+  b->ShowDay(WorkingDayDate(office().StartDate, kDays - 1));
   EXPECT_FALSE(b->cmdNext->isEnabled());
   EXPECT_TRUE(b->cmdPrev->isEnabled());
   QTest::mouseClick(b->cmdPrev, Qt::LeftButton);
@@ -176,7 +178,7 @@ TEST_F(BoardWindowTest, ShowsEachLocationInItsGridColour) {
   ShowForm(FormId::frmBoard);
   frmBoard* b = Board();
   ASSERT_NE(b, nullptr);
-  const LocationColours grid(M().Locations, M().LocationCount);
+  const LocationColours grid(office().Locations, office().LocationCount);
   ASSERT_EQ(b->grdBoard->item(0, 0)->text(), "Lab");
   ASSERT_EQ(b->grdBoard->item(1, 0)->text(), "Office");
   auto colour = [](int k, const LocationColours& c) { return QColor(c.Of(k)->r, c.Of(k)->g, c.Of(k)->b); };

@@ -6,7 +6,8 @@
 
 #include "platform/file_dialog.h"
 #include "base/calendar.h"
-#include "store/model.h"
+#include "store/office.h"
+#include "store/session.h"
 #include "support/test_env.h"
 #include "viewer/grid_csv.h"
 #include "viewer/view_grid.h"
@@ -29,7 +30,7 @@ class GridCsvTest : public test::TavrinTest {
  protected:
   void SetUp() override {
     TavrinTest::SetUp();
-    Model& m = M();
+    Office& m = office();
     m.UserCount = 3;
     m.UserNames[1] = "Zo\xEB";              // Zoë in Windows-1252
     m.UserNames[2] = "Bob \"the boss\"";
@@ -55,7 +56,7 @@ class GridCsvTest : public test::TavrinTest {
   // Friday 6 to Monday 9 December: two day columns.
   ViewGrid Grid() {
     ViewGrid g;
-    g.Fill(M(), {2, 3, 1}, M().StartDate, M().StartDate + 3);
+    g.Fill(office(), {2, 3, 1}, office().StartDate, office().StartDate + 3);
     return g;
   }
 
@@ -73,31 +74,31 @@ TEST_F(GridCsvTest, TheGridAsShownInUtf8WithQuotesWhereNeeded) {
 
   // No user: the header row alone; a Sunday column without a working day is empty.
   ViewGrid g;
-  g.Fill(M(), {1}, DaysFromCivil(2024, 12, 8), DaysFromCivil(2024, 12, 8));
+  g.Fill(office(), {1}, DaysFromCivil(2024, 12, 8), DaysFromCivil(2024, 12, 8));
   EXPECT_EQ(MakeGridCsv(g), "\xEF\xBB\xBFName,08/12/2024 AM,08/12/2024 PM\r\nZo\xC3\xAB,,\r\n");
-  g.Fill(M(), {}, M().StartDate, M().StartDate);
+  g.Fill(office(), {}, office().StartDate, office().StartDate);
   EXPECT_EQ(MakeGridCsv(g), "\xEF\xBB\xBFName,06/12/2024 AM,06/12/2024 PM\r\n");
 }
 
 TEST_F(GridCsvTest, SavesWhereTheUserChoosesAndSuggestsTheDocumentsFolder) {
   const ViewGrid g = Grid();
   chooser.answer = out_ + "week.csv";
-  EXPECT_TRUE(SaveGridAsCsv(g, out_, Folder()));
+  EXPECT_TRUE(SaveGridAsCsv(session(), g, out_, Folder()));
   EXPECT_EQ(ReadAll(out_ + "week.csv"), MakeGridCsv(g));
   ASSERT_EQ(chooser.suggested.size(), 1u);
   EXPECT_EQ(chooser.suggested[0], out_ + "Timetable 06-12-2024 to 09-12-2024.csv");
 
   // Saving again replaces the file; no documents folder: the home folder.
-  M().TimeTable[2][1] = {1, 1};
+  office().TimeTable[2][1] = {1, 1};
   const ViewGrid changed = Grid();
-  EXPECT_TRUE(SaveGridAsCsv(changed, Folder() + "no such folder", out_));
+  EXPECT_TRUE(SaveGridAsCsv(session(), changed, Folder() + "no such folder", out_));
   EXPECT_EQ(chooser.suggested[1], out_ + "Timetable 06-12-2024 to 09-12-2024.csv");
   EXPECT_EQ(ReadAll(out_ + "week.csv"), MakeGridCsv(changed));
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(out_), {}), 1);
 
   // A cancelled dialog writes nothing.
   chooser.answer.clear();
-  EXPECT_FALSE(SaveGridAsCsv(g, out_, Folder()));
+  EXPECT_FALSE(SaveGridAsCsv(session(), g, out_, Folder()));
   EXPECT_EQ(ReadAll(out_ + "week.csv"), MakeGridCsv(changed));
 }
 
@@ -111,7 +112,7 @@ TEST_F(GridCsvTest, AFailureIsToldAndLeavesNothingBehind) {
     dialogs.Expect("The file could not be written to " + out_ + "week.csv:\r\nNo space left on device (" +
                        (op == test::FaultyFileSystem::Op::WriteTemp ? "create" : "rename") + ").\r\nNothing was saved.",
                    Buttons::Ok, Answer::Ok);
-    EXPECT_FALSE(SaveGridAsCsv(g, out_, Folder()));
+    EXPECT_FALSE(SaveGridAsCsv(session(), g, out_, Folder()));
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(out_), {}), 0);
   }
   dialogs.VerifyDone();
@@ -121,15 +122,15 @@ TEST_F(GridCsvTest, AFailureIsToldAndLeavesNothingBehind) {
 // spreadsheet file chosen there by hand.
 TEST_F(GridCsvTest, WhileOnlyLookingTheDataFolderIsRefused) {
   const ViewGrid g = Grid();
-  M().ViewOnly = -1;
+  session().ViewOnly = true;
   const std::vector<std::string> before = FilesInFolder();
   chooser.answer = Folder() + "week.csv";
   dialogs.Expect(std::string(kViewOnlyNoDataFolder), Buttons::Ok, Answer::Ok);
-  EXPECT_FALSE(SaveGridAsCsv(g, out_, Folder()));
+  EXPECT_FALSE(SaveGridAsCsv(session(), g, out_, Folder()));
   EXPECT_EQ(FilesInFolder(), before);
 
   chooser.answer = out_ + "week.csv";  // any other folder is fine
-  EXPECT_TRUE(SaveGridAsCsv(g, out_, Folder()));
+  EXPECT_TRUE(SaveGridAsCsv(session(), g, out_, Folder()));
   dialogs.VerifyDone();
 }
 
@@ -148,7 +149,7 @@ TEST_F(GridCsvTest, AFileTavrinKeepsIsRefusedInEveryMode) {
     dialogs.Expect("The file could not be written to " + c.chosen + ":\r\nTavrin keeps " + c.kept +
                        " in the data folder: choose another file (check).\r\nNothing was saved.",
                    Buttons::Ok, Answer::Ok);
-    EXPECT_FALSE(SaveGridAsCsv(g, out_, Folder())) << c.chosen;
+    EXPECT_FALSE(SaveGridAsCsv(session(), g, out_, Folder())) << c.chosen;
   }
   EXPECT_EQ(ReadAll(PathOf("Pass.Dat")), "passwords");
   EXPECT_EQ(ReadAll(PathOf("Login.Dat")), "log");

@@ -5,7 +5,8 @@
 #include <vector>
 
 #include "base/calendar.h"
-#include "store/model.h"
+#include "store/office.h"
+#include "store/session.h"
 #include "support/test_env.h"
 #include "viewer/grid_look.h"
 #include "viewer/view_grid.h"
@@ -122,7 +123,7 @@ class GridLookTest : public test::TavrinTest {
  protected:
   void SetUp() override {
     TavrinTest::SetUp();
-    Model& m = M();
+    Office& m = office();
     m.UserCount = 1;
     m.UserNames[1] = "Ann";
     m.LocationCount = 2;
@@ -152,9 +153,9 @@ TEST_F(GridLookTest, EachHalfTakesItsLocationsColour) {
       {-3, 1, kPlainCell, office, 0},
   };
   for (const Case& k : cases) {
-    M().TimeTable[1][0] = {k.am, k.pm};
+    this->office().TimeTable[1][0] = {k.am, k.pm};
     ViewGrid g;
-    g.Fill(M(), {1}, M().StartDate, M().StartDate);
+    g.Fill(this->office(), {1}, this->office().StartDate, this->office().StartDate);
     const CellLook look = LookOfCell(g, colours, -1, 2, 1);
     EXPECT_FALSE(look.heading);
     EXPECT_EQ(look.am, k.amColour) << k.am << "/" << k.pm;
@@ -164,11 +165,11 @@ TEST_F(GridLookTest, EachHalfTakesItsLocationsColour) {
 }
 
 TEST_F(GridLookTest, TodaysColumnIsFramedAndItsHeadingBoldItsColoursUntouched) {
-  M().TimeTable[1][2] = {1, 0};  // Wednesday 4 December
-  M().TimeTable[1][1] = {1, 0};
+  office().TimeTable[1][2] = {1, 0};  // Wednesday 4 December
+  office().TimeTable[1][1] = {1, 0};
   ViewGrid g;
-  const int64_t from = M().StartDate;
-  g.Fill(M(), {1}, from, from + 4);
+  const int64_t from = office().StartDate;
+  g.Fill(office(), {1}, from, from + 4);
   const int today = g.ColumnOfDate(from + 2);
   ASSERT_EQ(today, 3);
   EXPECT_EQ(g.ColumnOfDate(from - 1), -1);
@@ -204,7 +205,7 @@ TEST_F(GridLookTest, TodaysColumnIsFramedAndItsHeadingBoldItsColoursUntouched) {
 TEST_F(GridLookTest, AWeekLineStartsEveryNewWeek) {
   ViewGrid g;
   const int64_t thursday = D(2024, 12, 5);
-  g.Fill(M(), {1}, thursday, thursday + 18);
+  g.Fill(office(), {1}, thursday, thursday + 18);
   std::vector<int> starts;
   for (int c = 0; c < g.Cols(); ++c) {
     if (g.StartsWeek(c)) starts.push_back(c);
@@ -215,12 +216,12 @@ TEST_F(GridLookTest, AWeekLineStartsEveryNewWeek) {
 
   // From a Sunday: the Sunday and the Monday after are in different weeks.
   ViewGrid s;
-  s.Fill(M(), {1}, D(2024, 12, 8), D(2024, 12, 9));
+  s.Fill(office(), {1}, D(2024, 12, 8), D(2024, 12, 9));
   EXPECT_TRUE(s.StartsWeek(2));
 }
 
 TEST_F(GridLookTest, ThisWeekIsMondayToFridayOfTodaysWeekWithinTheRange) {
-  const int32_t start = M().StartDate;  // Monday 2 December 2024
+  const int32_t start = office().StartDate;  // Monday 2 December 2024
   struct Case {
     int64_t today, from, to;
   };

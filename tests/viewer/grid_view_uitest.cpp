@@ -26,7 +26,8 @@
 #include "platform/file_dialog.h"
 #include "platform/qt_forms.h"
 #include "base/calendar.h"
-#include "store/model.h"
+#include "store/office.h"
+#include "store/session.h"
 #include "support/qt_ui_env.h"
 #include "support/small_office.h"
 #include "viewer/frmView.h"
@@ -51,14 +52,14 @@ class GridViewTest : public test::TavrinUiTest {
  protected:
   void SetUp() override {
     TavrinUiTest::SetUp();
-    Model& m = M();
+    Office& m = office();
     test::SmallOffice(m);  // starting on Monday 2 December 2024
     m.UserNames[0] = kAdminName;
     m.LocationCount = 2;  // Office and Home only
     m.Locations[3].clear();
     m.TimeTable[2][10] = {1, 2};                         // alice, Monday 16 December
     m.TimeTable[1][12] = {2, 0};                         // Carol, Wednesday 18 December: Home all day
-    m.CurrentUser = 3;
+    session().CurrentUser = 3;
     clock.now = {static_cast<int32_t>(D(2024, 12, 18)), 9 * 3600};  // a Wednesday
     InstallFileChooser(&chooser);
   }
@@ -309,7 +310,7 @@ int PdfPages(const QString& path) {
 
 // The largest grid, 99 users over 1000 days, printed to a PDF file.
 TEST_F(GridViewTest, TheLargestChartPrintsToPdfPageByPage) {
-  Model& m = M();
+  Office& m = office();
   m.UserCount = kMaxIndex;
   m.LocationCount = kMaxIndex;
   for (int i = 1; i <= kMaxIndex; ++i) {
@@ -346,7 +347,7 @@ TEST_F(GridViewTest, TheLargestChartPrintsToPdfPageByPage) {
   EXPECT_EQ(spans * bands, plan.PageCount());
   EXPECT_GT(bands, 1);
 
-  const int printed = PrintWallChart(printer, grid, colours, -1, QApplication::font());
+  const int printed = PrintWallChart(session(), printer, grid, colours, -1, QApplication::font());
   EXPECT_EQ(printed, plan.PageCount());
   EXPECT_EQ(PdfPages(path), plan.PageCount());
 }
@@ -359,8 +360,8 @@ TEST_F(GridViewTest, PrintToFileRefusesAKeptFileAndAFifoBeforePrinting) {
   std::filesystem::create_symlink(PathOf("Pass.Dat"), PathOf("out/chart.pdf"));
   ASSERT_EQ(::mkfifo(PathOf("out/fifo.pdf").c_str(), 0644), 0);
   ViewGrid grid;
-  grid.Fill(M(), {1, 2}, M().StartDate, M().StartDate + 4);
-  const LocationColours colours(M().Locations, M().LocationCount);
+  grid.Fill(office(), {1, 2}, office().StartDate, office().StartDate + 4);
+  const LocationColours colours(office().Locations, office().LocationCount);
   const struct {
     std::string path;
     std::string why;
@@ -373,15 +374,15 @@ TEST_F(GridViewTest, PrintToFileRefusesAKeptFileAndAFifoBeforePrinting) {
     printer.setOutputFileName(QString::fromStdString(c.path));
     dialogs.Expect("The chart could not be printed to " + c.path + ":\r\n" + c.why + " (check).\r\nNothing was printed.",
                    Buttons::Ok, Answer::Ok);
-    EXPECT_EQ(PrintWallChart(printer, grid, colours, -1, QApplication::font()), 0) << c.path;
+    EXPECT_EQ(PrintWallChart(session(), printer, grid, colours, -1, QApplication::font()), 0) << c.path;
   }
   // While only looking, nothing goes into the data folder at all.
-  M().ViewOnly = -1;
+  session().ViewOnly = true;
   QPrinter printer(QPrinter::HighResolution);
   printer.setOutputFormat(QPrinter::PdfFormat);
   printer.setOutputFileName(QString::fromStdString(PathOf("Pass.Dat")));
   dialogs.Expect(std::string(kViewOnlyNoDataFolder), Buttons::Ok, Answer::Ok);
-  EXPECT_EQ(PrintWallChart(printer, grid, colours, -1, QApplication::font()), 0);
+  EXPECT_EQ(PrintWallChart(session(), printer, grid, colours, -1, QApplication::font()), 0);
   EXPECT_EQ(ReadAll(PathOf("Pass.Dat")), "passwords");
   dialogs.VerifyDone();
 }

@@ -40,9 +40,9 @@ class PublishOutputTest : public test::TavrinTest {
  protected:
   void SetUp() override {
     TavrinTest::SetUp();
-    test::SmallOffice(M());  // starts on Monday 2 December 2024
+    test::SmallOffice(office());  // starts on Monday 2 December 2024
     for (int u = 1; u <= kMaxIndex; ++u)
-      for (int d = 0; d < 5; ++d) M().TimeTable[static_cast<size_t>(u)][static_cast<size_t>(d)] = {1, 2};
+      for (int d = 0; d < 5; ++d) office().TimeTable[static_cast<size_t>(u)][static_cast<size_t>(d)] = {1, 2};
   }
   static constexpr int64_t kStamp = 1734000000;
   const int64_t first_ = D(2024, 12, 2), last_ = D(2024, 12, 6);
@@ -73,17 +73,17 @@ std::string NameOfUtf8Length(size_t bytes, bool multibyte) {
 // there, for ical.js to read (tests/tools/ical_strict).
 TEST_F(PublishOutputTest, EveryLineIsFoldedAsRfc5545SaysForNamesOf1To120Bytes) {
   const char* samples = std::getenv("TAVRIN_ICS_SAMPLES");
-  M().UserCount = 1;
+  office().UserCount = 1;
   for (bool multibyte : {false, true}) {
     for (size_t bytes = 1; bytes <= 120; ++bytes) {
       const std::string name = NameOfUtf8Length(bytes, multibyte);
       const std::string utf8 = Cp1252ToUtf8(name);
       ASSERT_EQ(utf8.size(), bytes);
-      M().UserNames[1] = name;
+      office().UserNames[1] = name;
       const std::string what = std::to_string(bytes) + " bytes: " + utf8;
       for (bool team : {false, true}) {
         const std::string title = team ? "Tavrin: team" : "Tavrin: " + utf8;
-        const std::string text = BuildCalendar(M(), {1}, team, first_, last_, kStamp, title);
+        const std::string text = BuildCalendar(office(), {1}, team, first_, last_, kStamp, title);
         if (samples)
           WriteAll(std::string(samples) + "/" + (multibyte ? "mb" : "ascii") + std::to_string(bytes) +
                        (team ? "-team" : "") + ".ics",
@@ -102,7 +102,7 @@ TEST_F(PublishOutputTest, EveryLineIsFoldedAsRfc5545SaysForNamesOf1To120Bytes) {
 }
 
 TEST_F(PublishOutputTest, UsersSharingANameAreToldApartByTheirPersonKey) {
-  Model& m = M();
+  Office& m = office();
   m.UserCount = 4;
   m.UserNames[1] = "Ann";
   m.UserNames[2] = "Bob";
@@ -130,7 +130,7 @@ TEST_F(PublishOutputTest, UsersSharingANameAreToldApartByTheirPersonKey) {
 }
 
 TEST_F(PublishOutputTest, ControlCharactersInNamesBecomeQuestionMarksInEveryOutput) {
-  Model& m = M();
+  Office& m = office();
   m.UserCount = 2;
   m.UserNames[1] = "Ann\x1b[2J\x07";
   m.UserNames[2] = "Bob\nOffice\tX\r\x81";  // 0x81 stands for a C1 control
@@ -165,7 +165,7 @@ TEST_F(PublishOutputTest, ControlCharactersInNamesBecomeQuestionMarksInEveryOutp
 // CSV of the timetable would be about 10 GB. Both outputs come out a row or an
 // event at a time, each piece whole lines of its own, never all at once.
 TEST_F(PublishOutputTest, NamesOf32767CharactersAreWrittenPieceByPiece) {
-  Model& m = M();
+  Office& m = office();
   m.UserCount = kMaxIndex;
   for (int u = 1; u <= kMaxIndex; ++u)
     m.UserNames[static_cast<size_t>(u)] = std::string(32766, '\x80') + static_cast<char>('A' + u % 26);

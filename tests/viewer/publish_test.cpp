@@ -27,7 +27,7 @@ class PublishTest : public test::TavrinTest {
  protected:
   void SetUp() override {
     TavrinTest::SetUp();
-    Model& m = M();
+    Office& m = office();
     test::QuotingOffice(m);
     m.LocationCount = 4;
     m.Locations[4] = "Lab";
@@ -39,8 +39,8 @@ class PublishTest : public test::TavrinTest {
     Set(2, 2, 3, 7);  // Smith: home, then a value naming no location
     Set(1, 2, 1, 1);  // Zoé: Office
   }
-  static void Set(int user, int day, int am, int pm) {
-    M().TimeTable[static_cast<size_t>(user)][static_cast<size_t>(day)] = {static_cast<int16_t>(am),
+  void Set(int user, int day, int am, int pm) {
+    office().TimeTable[static_cast<size_t>(user)][static_cast<size_t>(day)] = {static_cast<int16_t>(am),
                                                                           static_cast<int16_t>(pm)};
   }
 };
@@ -66,15 +66,15 @@ TEST_F(PublishTest, DatesAreReadDayFirstAndOnlyWhenTheyExist) {
 }
 
 TEST_F(PublishTest, BoardAsTextAndJsonInUtf8WithEveryLocation) {
-  const DayBoard b = MakeDayBoard(M(), D(2024, 12, 17));
-  EXPECT_EQ(BoardJson(M(), b),
+  const DayBoard b = MakeDayBoard(office(), D(2024, 12, 17));
+  EXPECT_EQ(BoardJson(office(), b),
             "{\"date\":\"17/12/2024\",\"working_day\":1,\"locations\":["
             "{\"name\":\"Caf\xc3\xa9, \\\"Le Bar\\\"\",\"am\":[\"Smith, \\\"Jo\\\"\"],\"pm\":[]},"
             "{\"name\":\"Home\",\"am\":[],\"pm\":[\"Smith, \\\"Jo\\\"\"]},"
             "{\"name\":\"Lab\",\"am\":[],\"pm\":[]},"
             "{\"name\":\"Office\",\"am\":[\"Ann\"],\"pm\":[\"Ann\"]}],"
             "\"not_recorded\":{\"am\":[\"" + kZoe + "\"],\"pm\":[\"" + kZoe + "\"]}}\n");
-  EXPECT_EQ(BoardText(M(), b),
+  EXPECT_EQ(BoardText(office(), b),
             "Tuesday 17/12/2024, working day 1\n"
             "\n" + kCafe + "\n  AM: Smith, \"Jo\"\n  PM: -\n"
             "\nHome\n  AM: -\n  PM: Smith, \"Jo\"\n"
@@ -84,7 +84,7 @@ TEST_F(PublishTest, BoardAsTextAndJsonInUtf8WithEveryLocation) {
 }
 
 TEST_F(PublishTest, LongFormCsvQuotesResolvesAsAmAndLeavesUnrecordedEmpty) {
-  const std::vector<int16_t> all = UsersInNameOrder(M());
+  const std::vector<int16_t> all = UsersInNameOrder(office());
   ASSERT_EQ(all, (std::vector<int16_t>{3, 2, 1}));
   const std::string header = "Name,Date,Weekday,AM,PM\r\n";
   const struct {
@@ -105,10 +105,10 @@ TEST_F(PublishTest, LongFormCsvQuotesResolvesAsAmAndLeavesUnrecordedEmpty) {
        header + kZoe + ",20/12/2024,Fri,,\r\n" + kZoe + ",23/12/2024,Mon,,\r\n"},
       {"no users", {}, INT64_MIN, INT64_MAX, header},
   };
-  for (const auto& c : cases) EXPECT_EQ(LongFormCsv(M(), c.users, c.from, c.to), c.want) << c.what;
+  for (const auto& c : cases) EXPECT_EQ(LongFormCsv(office(), c.users, c.from, c.to), c.want) << c.what;
 
   // The whole timetable: a header and one line per user and working day.
-  const std::string whole = LongFormCsv(M(), all, INT64_MIN, INT64_MAX);
+  const std::string whole = LongFormCsv(office(), all, INT64_MIN, INT64_MAX);
   size_t lines = 0;
   for (size_t at = 0; (at = whole.find("\r\n", at)) != std::string::npos; at += 2) ++lines;
   EXPECT_EQ(lines, 1 + 3u * kDays);
@@ -122,10 +122,10 @@ TEST_F(PublishTest, EventSummariesAndFileNames) {
   } summaries[] = {
       {{1, 1}, "Office"}, {{1, 3}, "AM Office / PM Home"}, {{1, 0}, "AM Office"}, {{0, 3}, "PM Home"}, {{0, 0}, ""},
   };
-  for (const auto& c : summaries) EXPECT_EQ(EventSummary(M(), c.p), c.want);
+  for (const auto& c : summaries) EXPECT_EQ(EventSummary(office(), c.p), c.want);
 
   // Names that come out as one file, or as the team's file, are told apart.
-  Model& m = M();
+  Office& m = office();
   m.UserCount = 7;
   m.UserNames[4] = "A/B";
   m.UserNames[5] = "a_b";
@@ -147,9 +147,9 @@ using test::ParsedEvent;
 using test::ReadCalendar;
 
 TEST_F(PublishTest, CalendarsReadBackWithStableUidsPerPersonAndDate) {
-  const std::vector<int16_t> all = UsersInNameOrder(M());
+  const std::vector<int16_t> all = UsersInNameOrder(office());
   const int64_t from = D(2024, 12, 1), to = D(2024, 12, 31);
-  const std::string smithText = BuildCalendar(M(), {2}, false, from, to, 1734000000, "Tavrin: Smith, \"Jo\" \\ 2");
+  const std::string smithText = BuildCalendar(office(), {2}, false, from, to, 1734000000, "Tavrin: Smith, \"Jo\" \\ 2");
   EXPECT_TRUE(Has(smithText, "\r\nX-WR-CALNAME:Tavrin: Smith, \"Jo\" ")) << smithText.substr(0, 300);
   EXPECT_TRUE(Has(smithText, "\r\nNAME:Tavrin: Smith\\, \"Jo\" \\\\ 2\r\n"));
   const ParsedCalendar smith = ReadCalendar(smithText);
@@ -164,7 +164,7 @@ TEST_F(PublishTest, CalendarsReadBackWithStableUidsPerPersonAndDate) {
   EXPECT_EQ(byDate, (std::map<int64_t, std::string>{{D(2024, 12, 17), "AM " + kCafe + " / PM Home"},
                                                       {D(2024, 12, 18), "AM Home"}}));
 
-  const ParsedCalendar team = ReadCalendar(BuildCalendar(M(), all, true, from, to, 1734000000, "Tavrin: team"));
+  const ParsedCalendar team = ReadCalendar(BuildCalendar(office(), all, true, from, to, 1734000000, "Tavrin: team"));
   std::multiset<std::string> summaries;
   for (const auto& [uid, e] : team.events) summaries.insert(ShortDate(e.date) + " " + e.summary);
   EXPECT_EQ(summaries, (std::multiset<std::string>{
@@ -175,7 +175,7 @@ TEST_F(PublishTest, CalendarsReadBackWithStableUidsPerPersonAndDate) {
   // Another run, later and over another window, with the timetable changed:
   // the same person and date keep their UID; the team's differ from the person's.
   Set(2, 2, 1, 1);
-  const ParsedCalendar again = ReadCalendar(BuildCalendar(M(), {2}, false, D(2024, 12, 18), to, 1735000000, "x"));
+  const ParsedCalendar again = ReadCalendar(BuildCalendar(office(), {2}, false, D(2024, 12, 18), to, 1735000000, "x"));
   ASSERT_EQ(again.events.size(), 1u);
   const ParsedEvent& e = again.events.begin()->second;
   EXPECT_EQ(e.summary, "Office");
@@ -184,7 +184,7 @@ TEST_F(PublishTest, CalendarsReadBackWithStableUidsPerPersonAndDate) {
   for (const auto& [uid, ev] : team.events) EXPECT_FALSE(smith.events.count(uid)) << uid;
 
   // A window with nothing recorded is still a calendar.
-  EXPECT_TRUE(ReadCalendar(BuildCalendar(M(), all, true, D(2025, 1, 1), D(2025, 2, 1), 0, "empty")).events.empty());
+  EXPECT_TRUE(ReadCalendar(BuildCalendar(office(), all, true, D(2025, 1, 1), D(2025, 2, 1), 0, "empty")).events.empty());
 }
 
 }  // namespace

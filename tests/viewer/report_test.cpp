@@ -8,7 +8,8 @@
 #include "platform/seams.h"
 #include "platform/settings.h"
 #include "base/calendar.h"
-#include "store/model.h"
+#include "store/office.h"
+#include "store/session.h"
 #include "support/test_env.h"
 #include "viewer/report.h"
 
@@ -21,7 +22,7 @@ class ReportTest : public test::TavrinTest {
  protected:
   void SetUp() override {
     TavrinTest::SetUp();
-    Model& m = M();
+    Office& m = office();
     m.UserCount = 2;
     m.UserNames[1] = "Zo\xEB";  // Zoë in Windows-1252
     m.UserNames[2] = "Bob";
@@ -35,7 +36,7 @@ class ReportTest : public test::TavrinTest {
   // The grid of one day, Monday 2 December 2024, for the users given.
   ViewGrid OneDay(std::vector<int> users) {
     ViewGrid g;
-    g.Fill(M(), users, M().StartDate, M().StartDate);
+    g.Fill(office(), users, office().StartDate, office().StartDate);
     return g;
   }
 
@@ -47,14 +48,14 @@ class ReportTest : public test::TavrinTest {
 TEST_F(ReportTest, NoUserGivesTheTwoHeadingLinesAndAnEmptyLine) {
   ExpectPromptAnswered("report");
   dialogs.Expect(kDone, Buttons::Ok, Answer::Ok);
-  OutputSelectedReport(OneDay({}));
+  OutputSelectedReport(office(), session(), OneDay({}));
   EXPECT_EQ(ReadAll(PathOf("report.Prn")), "\t02/12/2024\t\r\n\tMon\t\r\n\r\n");
 }
 
 TEST_F(ReportTest, OneUserOverOneDayIsFiveLinesInTheModelsCodePage) {
   ExpectPromptAnswered("report");
   dialogs.Expect(kDone, Buttons::Ok, Answer::Ok);
-  OutputSelectedReport(OneDay({1}));
+  OutputSelectedReport(office(), session(), OneDay({1}));
   EXPECT_EQ(ReadAll(PathOf("report.Prn")),
             "\t02/12/2024\t\r\n"
             "\tMon\t\r\n"
@@ -64,9 +65,9 @@ TEST_F(ReportTest, OneUserOverOneDayIsFiveLinesInTheModelsCodePage) {
 }
 
 TEST_F(ReportTest, TwoUsersOverTwoDays) {
-  M().TimeTable[2][1] = {0, 2};
+  office().TimeTable[2][1] = {0, 2};
   ViewGrid g;
-  g.Fill(M(), {2, 1}, M().StartDate, M().StartDate + 1);
+  g.Fill(office(), {2, 1}, office().StartDate, office().StartDate + 1);
   EXPECT_EQ(MakeReportContents(g),
             "\t02/12/2024\t03/12/2024\t\r\n"
             "\tMon\tTue\t\r\n"
@@ -80,18 +81,18 @@ TEST_F(ReportTest, TwoUsersOverTwoDays) {
 TEST_F(ReportTest, ThePresetAnswerAndATypedNameNameTheFile) {
   ExpectPromptAnswered("16-12-2024 12-00-00");
   dialogs.Expect(kDone, Buttons::Ok, Answer::Ok);
-  OutputSelectedReport(OneDay({1}));
+  OutputSelectedReport(office(), session(), OneDay({1}));
   // A typed name comes back from the prompt in UTF-8 and names the file so.
   ExpectPromptAnswered("Caf\xC3\xA9 week");
   dialogs.Expect(kDone, Buttons::Ok, Answer::Ok);
-  OutputSelectedReport(OneDay({1}));
+  OutputSelectedReport(office(), session(), OneDay({1}));
   EXPECT_EQ(FilesInFolder(), (std::vector<std::string>{"16-12-2024 12-00-00.Prn", "Caf\xC3\xA9 week.Prn"}));
 }
 
 TEST_F(ReportTest, AnEmptyAnswerWritesNothingAndStillSaysDone) {
   ExpectPromptAnswered("");
   dialogs.Expect(kDone, Buttons::Ok, Answer::Ok);
-  OutputSelectedReport(OneDay({1}));
+  OutputSelectedReport(office(), session(), OneDay({1}));
   EXPECT_TRUE(FilesInFolder().empty());
   EXPECT_EQ(files.calls(test::FaultyFileSystem::Op::WriteTemp), 0);
 }
@@ -100,7 +101,7 @@ TEST_F(ReportTest, AnExistingReportIsReplaced) {
   WriteAll(PathOf("week.Prn"), std::string(5000, 'x'));
   ExpectPromptAnswered("week");
   dialogs.Expect(kDone, Buttons::Ok, Answer::Ok);
-  OutputSelectedReport(OneDay({}));
+  OutputSelectedReport(office(), session(), OneDay({}));
   EXPECT_EQ(ReadAll(PathOf("week.Prn")), "\t02/12/2024\t\r\n\tMon\t\r\n\r\n");
   EXPECT_EQ(FilesInFolder(), std::vector<std::string>{"week.Prn"});
 }
@@ -119,7 +120,7 @@ TEST_F(ReportTest, UnsafeNamesAreRefused) {
     ExpectPromptAnswered(name);
     dialogs.Expect(problem + "\r\nNo report was written.", Buttons::Ok, Answer::Ok).icon = Icon::Exclamation;
     dialogs.Expect(kDone, Buttons::Ok, Answer::Ok);
-    EXPECT_NO_THROW(OutputSelectedReport(OneDay({1})));
+    EXPECT_NO_THROW(OutputSelectedReport(office(), session(), OneDay({1})));
   }
   EXPECT_TRUE(FilesInFolder().empty());
   EXPECT_FALSE(Exists(Folder() + "../escaped.Prn"));
@@ -145,7 +146,7 @@ TEST_F(ReportTest, EveryAcceptedNameNearTheLimitIsWritten) {
     if (!problem.empty())
       dialogs.Expect(problem + "\r\nNo report was written.", Buttons::Ok, Answer::Ok).icon = Icon::Exclamation;
     dialogs.Expect(kDone, Buttons::Ok, Answer::Ok);
-    OutputSelectedReport(OneDay({1}));
+    OutputSelectedReport(office(), session(), OneDay({1}));
     dialogs.VerifyDone();
     EXPECT_EQ(Exists(PathOf(name + ".Prn")), problem.empty());
     if (length <= 239) EXPECT_EQ(problem, "");
@@ -158,7 +159,7 @@ TEST_F(ReportTest, AFileThatCannotBeWrittenIsToldAndTheProgramGoesOn) {
   dialogs.Expect("The report could not be written to " + PathOf("week.Prn") + ":\r\nNo space left on device (write).",
                  Buttons::Ok, Answer::Ok);
   dialogs.Expect(kDone, Buttons::Ok, Answer::Ok);
-  EXPECT_NO_THROW(OutputSelectedReport(OneDay({1})));
+  EXPECT_NO_THROW(OutputSelectedReport(office(), session(), OneDay({1})));
   EXPECT_TRUE(FilesInFolder().empty());
 
   // A data folder that is gone.
@@ -167,7 +168,7 @@ TEST_F(ReportTest, AFileThatCannotBeWrittenIsToldAndTheProgramGoesOn) {
   dialogs.Expect("The report could not be written to " + Folder() + "gone/week.Prn:\r\nNo such file or directory (create).",
                  Buttons::Ok, Answer::Ok);
   dialogs.Expect(kDone, Buttons::Ok, Answer::Ok);
-  EXPECT_NO_THROW(OutputSelectedReport(OneDay({1})));
+  EXPECT_NO_THROW(OutputSelectedReport(office(), session(), OneDay({1})));
 }
 
 // A name planted in the data folder that is no file is never replaced.
@@ -178,7 +179,7 @@ TEST_F(ReportTest, AReportNeverReplacesAFifo) {
                      ":\r\nNot a regular file: it is a FIFO, and it is never written over (check).",
                  Buttons::Ok, Answer::Ok);
   dialogs.Expect(kDone, Buttons::Ok, Answer::Ok);
-  EXPECT_NO_THROW(OutputSelectedReport(OneDay({1})));
+  EXPECT_NO_THROW(OutputSelectedReport(office(), session(), OneDay({1})));
   EXPECT_TRUE(std::filesystem::is_fifo(PathOf("week.Prn")));
 }
 

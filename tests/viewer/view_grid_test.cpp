@@ -5,7 +5,8 @@
 #include <vector>
 
 #include "base/calendar.h"
-#include "store/model.h"
+#include "store/office.h"
+#include "store/session.h"
 #include "support/small_office.h"
 #include "support/test_env.h"
 #include "viewer/view_grid.h"
@@ -21,7 +22,7 @@ class ViewGridTest : public test::TavrinTest {
  protected:
   void SetUp() override {
     TavrinTest::SetUp();
-    test::SmallOffice();
+    test::SmallOffice(office());
   }
 
   // Every text of the grid, row by row.
@@ -36,16 +37,16 @@ class ViewGridTest : public test::TavrinTest {
 
   ViewGrid Grid(std::vector<int> users, int64_t from, int64_t to) {
     ViewGrid g;
-    g.Fill(M(), users, from, to);
+    g.Fill(office(), users, from, to);
     return g;
   }
 };
 
 TEST_F(ViewGridTest, TheColumnsAreTheWorkingDaysFromFromToTo) {
-  M().TimeTable[2][0] = {1, 2};  // alice, Monday 2 December: Office, then Home
-  M().TimeTable[2][5] = {3, 0};  // alice, Monday 9 December: Site all day
-  M().TimeTable[2][6] = {1, 0};  // alice, Tuesday 10 December: after To, not shown
-  M().TimeTable[3][1] = {0, 2};  // Bob, Tuesday 3 December: afternoon at Home
+  office().TimeTable[2][0] = {1, 2};  // alice, Monday 2 December: Office, then Home
+  office().TimeTable[2][5] = {3, 0};  // alice, Monday 9 December: Site all day
+  office().TimeTable[2][6] = {1, 0};  // alice, Tuesday 10 December: after To, not shown
+  office().TimeTable[3][1] = {0, 2};  // Bob, Tuesday 3 December: afternoon at Home
   const int64_t from = D(2024, 12, 2);
   const ViewGrid g = Grid({2, 3}, from, from + 7);  // Monday to the next Monday, both included
 
@@ -61,13 +62,13 @@ TEST_F(ViewGridTest, TheColumnsAreTheWorkingDaysFromFromToTo) {
 
   // "One Week" from a Monday is Monday to Friday; a To on a Sunday ends the
   // grid on the Friday before it.
-  const ViewGrid week = Grid({2}, from, *PresetTo(M().StartDate, from, 1));
+  const ViewGrid week = Grid({2}, from, *PresetTo(office().StartDate, from, 1));
   EXPECT_EQ(Row(week, 1), (std::vector<std::string>{"", "Mon", "Tue", "Wed", "Thu", "Fri"}));
   EXPECT_EQ(week.To(), D(2024, 12, 8));
 }
 
 TEST_F(ViewGridTest, DateRangesOfTheEdges) {
-  for (int d = 0; d < kDays; ++d) M().TimeTable[1][d] = {1, 0};  // Carol at the Office every day
+  for (int d = 0; d < kDays; ++d) office().TimeTable[1][d] = {1, 0};  // Carol at the Office every day
   struct Case {
     const char* what;
     int64_t from, to;
@@ -94,9 +95,9 @@ TEST_F(ViewGridTest, DateRangesOfTheEdges) {
 }
 
 TEST_F(ViewGridTest, SundayAsDayZeroShowsItsEntries) {
-  M().StartDate = static_cast<int32_t>(D(2024, 12, 1));  // a Sunday: day 0 is that Sunday
-  M().TimeTable[1][0] = {2, 1};
-  M().TimeTable[1][1] = {3, 0};
+  office().StartDate = static_cast<int32_t>(D(2024, 12, 1));  // a Sunday: day 0 is that Sunday
+  office().TimeTable[1][0] = {2, 1};
+  office().TimeTable[1][1] = {3, 0};
   const ViewGrid g = Grid({1}, D(2024, 12, 1), D(2024, 12, 2));
   EXPECT_EQ(Row(g, 2), (std::vector<std::string>{"Carol", "AM : Home  PM : Office", "AM : Site  "}));
   EXPECT_EQ(g.WorkingDayOf(1), 0);
@@ -104,7 +105,7 @@ TEST_F(ViewGridTest, SundayAsDayZeroShowsItsEntries) {
 }
 
 TEST_F(ViewGridTest, ToBeforeFromIsTheSwappedRange) {
-  for (int d = 0; d < kDays; ++d) M().TimeTable[2][d] = {static_cast<int16_t>(d % 4), static_cast<int16_t>(d % 3)};
+  for (int d = 0; d < kDays; ++d) office().TimeTable[2][d] = {static_cast<int16_t>(d % 4), static_cast<int16_t>(d % 3)};
   const ViewGrid forward = Grid({1, 2}, D(2024, 12, 5), D(2024, 12, 19));
   const ViewGrid backward = Grid({1, 2}, D(2024, 12, 19), D(2024, 12, 5));
   EXPECT_EQ(forward.Cols(), 12);  // Thursday to Thursday two weeks on: 11 working days
@@ -121,7 +122,7 @@ TEST_F(ViewGridTest, NoUserSelectedLeavesTheHeadingRows) {
 // that user on the working day that bears the column's date, found here
 // directly from WorkingDayDate.
 TEST_F(ViewGridTest, CellsMatchTheTimetableUnderWorkingDayDates) {
-  Model& m = M();
+  Office& m = office();
   for (int u = 1; u <= 3; ++u)
     for (int d = 0; d < kDays; ++d)
       m.TimeTable[u][d] = {static_cast<int16_t>((d * 7 + u) % 4), static_cast<int16_t>((d * 5 + 2 * u) % 4)};
@@ -146,7 +147,7 @@ TEST_F(ViewGridTest, CellsMatchTheTimetableUnderWorkingDayDates) {
         const int64_t date = g.ColumnDate(c);
         ASSERT_EQ(date, dates[static_cast<size_t>(c - 1)]);
         ASSERT_EQ(g.Text(0, c), ShortDate(date));
-        ASSERT_EQ(g.Text(1, c), m.DayAbbrevs[static_cast<size_t>(Weekday(date))]);
+        ASSERT_EQ(g.Text(1, c), WeekdayAbbrev(date));
         const auto it = dayOf.find(date);
         for (int r = 2; r < g.Rows(); ++r) {
           const int u = users[static_cast<size_t>(r - 2)];
@@ -164,16 +165,16 @@ TEST_F(ViewGridTest, CellsMatchTheTimetableUnderWorkingDayDates) {
 }
 
 TEST_F(ViewGridTest, StoredValuesOutsideTheLocationsAreHarmless) {
-  M().TimeTable[1][0] = {-4, 150};  // nothing for AM; PM names no location
-  M().TimeTable[1][1] = {7, 0};     // above LocationCount: whatever Locations holds there
-  M().Locations[7] = "Old";
+  office().TimeTable[1][0] = {-4, 150};  // nothing for AM; PM names no location
+  office().TimeTable[1][1] = {7, 0};     // above LocationCount: whatever Locations holds there
+  office().Locations[7] = "Old";
   const ViewGrid g = Grid({1, -1, 100, 3}, D(2024, 12, 2), D(2024, 12, 3));
   ASSERT_EQ(g.Rows(), 4);  // the users outside 0..99 are skipped
   EXPECT_EQ(Row(g, 2), (std::vector<std::string>{"Carol", "PM : ", "AM : Old  "}));
 }
 
 TEST_F(ViewGridTest, DatesAreKeptWithinThePickersRange) {
-  const int64_t start = M().StartDate;
+  const int64_t start = office().StartDate;
   const ViewGrid g = Grid({1}, start - 40, start + 5000);
   EXPECT_EQ(g.From(), start);
   EXPECT_EQ(g.To(), start + kDays - 1);
@@ -185,7 +186,7 @@ TEST_F(ViewGridTest, DatesAreKeptWithinThePickersRange) {
 }
 
 TEST_F(ViewGridTest, ColumnsAreAsWideAsTheirWidestTextAndAtLeastMinWid) {
-  M().TimeTable[1][0] = {1, 2};
+  office().TimeTable[1][0] = {1, 2};
   ViewGrid g = Grid({1}, D(2024, 12, 2), D(2024, 12, 3));
   // 40 twips a character; "Min Wid" is 600 twips wide in the window's font.
   const auto fixedWidth = [](std::string_view t) { return 40.0 * static_cast<double>(t.size()); };
@@ -194,8 +195,8 @@ TEST_F(ViewGridTest, ColumnsAreAsWideAsTheirWidestTextAndAtLeastMinWid) {
   EXPECT_EQ(g.ColumnWidth(0), 600 + 120);      // "Carol" is narrower than "Min Wid"
   EXPECT_EQ(g.ColumnWidth(1), 22 * 40 + 120);  // "AM : Office  PM : Home"
   EXPECT_EQ(g.ColumnWidth(2), 600 + 120);      // dates of 400 twips, an empty cell
-  M().UserNames[2] = "Alexandrina Smith";
-  g.Fill(M(), {1, 2}, D(2024, 12, 2), D(2024, 12, 3));
+  office().UserNames[2] = "Alexandrina Smith";
+  g.Fill(office(), {1, 2}, D(2024, 12, 2), D(2024, 12, 3));
   g.FitColumns(fixedWidth, 600.0);
   EXPECT_EQ(g.ColumnWidth(0), 17 * 40 + 120);
   // Widths are whole twips, rounded.
@@ -258,10 +259,10 @@ TEST(ViewLayout, FitsTheGridOrSnapsTheWindowBack) {
 }
 
 TEST_F(ViewGridTest, UserListIsAlphabeticalWithoutTheAdministrator) {
-  M().UserNames[0] = kAdminName;
-  EXPECT_EQ(MakeListToUser(M()), (std::vector<int16_t>{2, 3, 1}));  // alice, Bob, Carol
-  M().UserCount = 0;
-  EXPECT_TRUE(MakeListToUser(M()).empty());
+  office().UserNames[0] = kAdminName;
+  EXPECT_EQ(MakeListToUser(office()), (std::vector<int16_t>{2, 3, 1}));  // alice, Bob, Carol
+  office().UserCount = 0;
+  EXPECT_TRUE(MakeListToUser(office()).empty());
 }
 
 }  // namespace

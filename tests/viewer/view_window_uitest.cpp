@@ -13,7 +13,8 @@
 
 #include "platform/qt_forms.h"
 #include "base/calendar.h"
-#include "store/model.h"
+#include "store/office.h"
+#include "store/session.h"
 #include "support/qt_ui_env.h"
 #include "support/small_office.h"
 #include "platform/file_dialog.h"
@@ -30,13 +31,13 @@ class ViewWindowTest : public test::TavrinUiTest {
  protected:
   void SetUp() override {
     TavrinUiTest::SetUp();
-    Model& m = M();
+    Office& m = office();
     test::SmallOffice(m);  // starting on Monday 2 December 2024
     m.UserNames[0] = kAdminName;
     m.LocationCount = 2;  // Office and Home only
     m.Locations[3].clear();
     m.TimeTable[2][10] = {1, 2};                         // alice, Monday 16 December
-    m.CurrentUser = 3;
+    session().CurrentUser = 3;
     clock.now = {static_cast<int32_t>(D(2024, 12, 18)), 9 * 3600};  // a Wednesday
   }
 
@@ -117,7 +118,7 @@ TEST_F(ViewWindowTest, OpensOnEveryoneForOneWeekAndFollowsItsControls) {
   EXPECT_FALSE(IsLoaded(FormId::frmView));
   ASSERT_NE(FindForm(FormId::frmMain), nullptr);
   EXPECT_TRUE(FindForm(FormId::frmMain)->isVisible());
-  EXPECT_EQ(M().CurrentUser, 3);
+  EXPECT_EQ(session().CurrentUser, 3);
 }
 
 TEST_F(ViewWindowTest, ADateTakesEffectWhenItsCalendarClosesUp) {
@@ -280,7 +281,7 @@ TEST_F(ViewWindowTest, TypedDatesAreTakenWholeAndTheGridEndsAtTo) {
 // With no Monday between the start date and today, the viewer opens on the
 // start date, so today is in view.
 TEST_F(ViewWindowTest, OpensOnTheStartDateWhenNoMondayLiesBeforeToday) {
-  M().StartDate = static_cast<int32_t>(D(2024, 12, 18));  // a Wednesday
+  office().StartDate = static_cast<int32_t>(D(2024, 12, 18));  // a Wednesday
   clock.now.day = static_cast<int32_t>(D(2024, 12, 20));  // the Friday after it
   frmView* v = Open();
   ASSERT_NE(v, nullptr);

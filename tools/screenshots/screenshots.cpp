@@ -11,6 +11,7 @@
 #include <QPixmap>
 #include <QTimer>
 #include <QWidget>
+#include <memory>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -28,8 +29,9 @@
 #include "platform/settings.h"
 #include "shell/startup.h"
 #include "base/calendar.h"
-#include "store/timetable_file.h"
-#include "store/model.h"
+#include "store/save_all.h"
+#include "store/office.h"
+#include "store/session.h"
 #include "store/view_data.h"
 #include "viewer/frmView.h"
 #include "viewer/qt_grid_print.h"
@@ -48,8 +50,7 @@ class SilentDialogs final : public Dialogs {
   std::string Prompt(std::string_view, std::string_view, std::string_view) override { return {}; }
 };
 
-void MakeSampleOffice() {
-  Model& m = M();
+void MakeSampleOffice(Office& m) {
   const char* users[] = {"Ann Carter", "Bob Hughes", "Carol Diaz", "Dev Patel", "Erin Walsh"};
   const char* places[] = {"Office", "Lab 2", "Home", "Site visit", "Training", "Leave"};
   m.UserNames[0] = kAdminName;
@@ -184,16 +185,19 @@ int main(int argc, char** argv) {
   UseFastPasswordHashing(true);
   InstallPasswordHashing();
   InstallQtForms();
-  RegisterAllForms();
-  StartRun();
-  MakeSampleOffice();
-  SaveAll();
+  // The office and session of the pictures, made before the windows.
+  auto office = std::make_unique<Office>();
+  Session session;
+  RegisterAllForms(*office, session);
+  StartRun(session);
+  MakeSampleOffice(*office);
+  SaveAll(*office, session);
 
   bool ok = true;
   // Another desk holds the lock (a second hold in this process is one that
   // conflicts), and Ann logged in there at 09:12.
   const DateTime today = Now();
-  AppendToSessionLog(LoginAttemptText({today.day, 9 * 3600 + 12 * 60}, 4711, "Ann Carter") +
+  AppendToSessionLog(*office, session, LoginAttemptText({today.day, 9 * 3600 + 12 * 60}, 4711, "Ann Carter") +
                      LoginResultText(true));
   const int otherDesk = ::open((folder + "/Lock.Dat").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
   struct flock hold{};
@@ -203,24 +207,24 @@ int main(int argc, char** argv) {
   ok &= Shoot(FormId::frmLock, out, "lock");
 
   // This desk looks without the lock, as Bob.
-  M().ViewOnly = -1;
+  session.ViewOnly = true;
   std::string error;
-  ok &= LoadViewData(M(), error);
-  M().CurrentUser = 2;
+  ok &= LoadViewData(*office, error);
+  session.CurrentUser = 2;
   ok &= Shoot(FormId::frmMain, out, "main-menu-view-only");
   ok &= Shoot(FormId::frmBoard, out, "board");
   UnloadAllForms();
   UnloadForm(FormId::frmLock);
   Settle();
-  M().ViewOnly = 0;
+  session.ViewOnly = false;
   ::close(otherDesk);
   ok &= Shoot(FormId::frmLogin, out, "login");
   UnloadForm(FormId::frmLogin);
 
   // Ann is logged in.
-  M().CurrentUser = 1;
-  M().IsAdmin = 0;
-  M().TargetUser = 1;
+  session.CurrentUser = 1;
+  session.IsAdmin = false;
+  session.TargetUser = 1;
   ok &= Shoot(FormId::frmMain, out, "main-menu");
   ok &= ShootEditor(out);
   UnloadForm(FormId::frmEdit2);
@@ -233,8 +237,8 @@ int main(int argc, char** argv) {
   Settle();
 
   // The administrator.
-  M().CurrentUser = 0;
-  M().IsAdmin = 1;
+  session.CurrentUser = 0;
+  session.IsAdmin = true;
   ok &= Shoot(FormId::frmMain, out, "main-menu-admin");
   ok &= Shoot(FormId::frmSetup, out, "setup-admin");
   UnloadForm(FormId::frmSetup);

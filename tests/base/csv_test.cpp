@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "store/csv.h"
+#include "base/csv.h"
 
 namespace tavrin {
 namespace {

@@ -8,9 +8,10 @@
 #include "file_test_support.h"
 #include "platform/settings.h"
 #include "store/codec.h"
-#include "store/list_files.h"
+#include "store/list_storage.h"
 #include "store/timetable_file.h"
-#include "store/model.h"
+#include "store/office.h"
+#include "store/session.h"
 #include "support/test_env.h"
 
 namespace tavrin {
@@ -47,16 +48,16 @@ TEST_F(ListFilesTest, FirstRunOnAnEmptyFolderCreatesEveryFile) {
   };
   dialogs.Expect(ReadFailure(users, "File not found!"), Buttons::YesNo, Answer::No);
   dialogs.Expect(CreateNew(), Buttons::YesNo, Answer::Yes);
-  LoadPasswords();
-  LoadUsers();
+  LoadPasswords(office(), session());
+  LoadUsers(office(), session());
   EXPECT_EQ(test::SplitCrLf(ReadAll(pass)).size(), 2u);
   EXPECT_EQ(ReadAll(users), "");
-  EXPECT_EQ(M().UserCount, 0);
-  EXPECT_EQ(M().UserNames[0], "!Admin");
+  EXPECT_EQ(office().UserCount, 0);
+  EXPECT_EQ(office().UserNames[0], "!Admin");
   // Stored as a hash, and it is the administrator's password.
-  EXPECT_TRUE(IsPasswordHash(M().Passwords[0]));
-  EXPECT_TRUE(PasswordMatches("Rubek", M().Passwords[0]));
-  EXPECT_EQ(test::DecodeLines(ReadAll(pass)), (std::vector<std::string>{"0", M().Passwords[0]}));
+  EXPECT_TRUE(IsPasswordHash(office().Passwords[0]));
+  EXPECT_TRUE(PasswordMatches("Rubek", office().Passwords[0]));
+  EXPECT_EQ(test::DecodeLines(ReadAll(pass)), (std::vector<std::string>{"0", office().Passwords[0]}));
   dialogs.VerifyDone();
 
   // After the first login: the timetable, the start date, the locations.
@@ -66,11 +67,11 @@ TEST_F(ListFilesTest, FirstRunOnAnEmptyFolderCreatesEveryFile) {
   dialogs.Expect(CreateNew("Set start time to today and create new file?"), Buttons::YesNo, Answer::Yes);
   dialogs.Expect(ReadFailure(where, "File not found!"), Buttons::YesNo, Answer::No);
   dialogs.Expect(CreateNew(), Buttons::YesNo, Answer::Yes);
-  LoadTimeTable();
-  LoadStartDate();
-  LoadLocations();
+  LoadTimeTable(office(), session());
+  LoadStartDate(office(), session());
+  LoadLocations(office(), session());
   EXPECT_EQ(test::DecodeLines(ReadAll(start)), std::vector<std::string>{"9116"});
-  EXPECT_EQ(M().StartDate, 9116);
+  EXPECT_EQ(office().StartDate, 9116);
   EXPECT_EQ(test::DecodeLines(ReadAll(where)), std::vector<std::string>{"0"});
   const auto rows = test::DecodeLines(ReadAll(tt));
   ASSERT_EQ(rows.size(), 100u);
@@ -84,8 +85,8 @@ TEST_F(ListFilesTest, InitialAdminPasswordComesFromTheSetting) {
   dialogs.Expect(ReadFailure(PathOf("Pass.Dat"), "File not found!"), Buttons::YesNo, Answer::No);
   dialogs.Expect(CreateNew(), Buttons::YesNo, Answer::Yes);
   dialogs.Expect("Admin's password is 'Größe'", Buttons::Ok, Answer::Ok);
-  LoadPasswords();
-  EXPECT_TRUE(PasswordMatches("Gr\xF6\xDF" "e", M().Passwords[0]));  // the model's code page
+  LoadPasswords(office(), session());
+  EXPECT_TRUE(PasswordMatches("Gr\xF6\xDF" "e", office().Passwords[0]));  // the model's code page
   OverrideInitialAdminPassword("");
 }
 
@@ -94,64 +95,64 @@ TEST_F(ListFilesTest, FileInUseIsRetriedWhileTheUserSaysYes) {
   files.Fail(Op::Read, "Where.Dat", FileFault::InUse, 2);
   dialogs.Expect(PermissionDenied(PathOf("Where.Dat")), Buttons::YesNo, Answer::Yes);
   dialogs.Expect(PermissionDenied(PathOf("Where.Dat")), Buttons::YesNo, Answer::Yes);
-  LoadLocations();
-  EXPECT_EQ(M().LocationCount, 1);
-  EXPECT_EQ(M().Locations[1], "Office");
+  LoadLocations(office(), session());
+  EXPECT_EQ(office().LocationCount, 1);
+  EXPECT_EQ(office().Locations[1], "Office");
 
   files.Fail(Op::Read, "Where.Dat", FileFault::InUse);
   dialogs.Expect(PermissionDenied(PathOf("Where.Dat")), Buttons::YesNo, Answer::No);
-  EXPECT_THROW(LoadLocations(), ProgramEnded);
+  EXPECT_THROW(LoadLocations(office(), session()), ProgramEnded);
 }
 
 TEST_F(ListFilesTest, PrematureEndRetriedKeepsWhatWasRead) {
-  M().UserCount = 3;
-  M().UserNames[3] = "Old third";
+  office().UserCount = 3;
+  office().UserNames[3] = "Old third";
   WriteAll(PathOf("Users.Dat"), Rec(" Ann ") + Rec("Bob"));
   dialogs.Expect(ReadFailure(PathOf("Users.Dat"), "Premature end of file!"), Buttons::YesNo, Answer::Yes).during =
       [&] {
-        EXPECT_EQ(M().UserNames[1], " Ann ");  // names keep their spaces
-        EXPECT_EQ(M().UserNames[2], "Bob");
-        EXPECT_EQ(M().UserNames[3], "Old third");
+        EXPECT_EQ(office().UserNames[1], " Ann ");  // names keep their spaces
+        EXPECT_EQ(office().UserNames[2], "Bob");
+        EXPECT_EQ(office().UserNames[3], "Old third");
         WriteAll(PathOf("Users.Dat"), Rec("Ann") + Rec("Bob") + Rec("Cy") + Rec("extra line"));
       };
-  LoadUsers();
-  EXPECT_EQ(M().UserNames[0], "!Admin");
-  EXPECT_EQ(M().UserNames[1], "Ann");
-  EXPECT_EQ(M().UserNames[3], "Cy");
-  EXPECT_EQ(M().UserNames[4], "");  // the extra line is not read
+  LoadUsers(office(), session());
+  EXPECT_EQ(office().UserNames[0], "!Admin");
+  EXPECT_EQ(office().UserNames[1], "Ann");
+  EXPECT_EQ(office().UserNames[3], "Cy");
+  EXPECT_EQ(office().UserNames[4], "");  // the extra line is not read
 }
 
 TEST_F(ListFilesTest, UserCountZeroReadsNothingFromUsers) {
-  M().UserNames[0] = "someone";
+  office().UserNames[0] = "someone";
   WriteAll(PathOf("Pass.Dat"), Rec("0") + Rec("  secret  "));
   WriteAll(PathOf("Users.Dat"), "");
-  LoadPasswords();
-  LoadUsers();
-  EXPECT_EQ(M().UserCount, 0);
-  EXPECT_EQ(M().Passwords[0], "secret");
-  EXPECT_EQ(M().UserNames[0], "!Admin");
+  LoadPasswords(office(), session());
+  LoadUsers(office(), session());
+  EXPECT_EQ(office().UserCount, 0);
+  EXPECT_EQ(office().Passwords[0], "secret");
+  EXPECT_EQ(office().UserNames[0], "!Admin");
 }
 
 TEST_F(ListFilesTest, NewUsersFileLeavesOnlyTheAdministrator) {
   WriteAll(PathOf("Pass.Dat"), Rec("2") + Rec("p0") + Rec("p1") + Rec("p2"));
-  LoadPasswords();
-  ASSERT_EQ(M().UserCount, 2);
+  LoadPasswords(office(), session());
+  ASSERT_EQ(office().UserCount, 2);
   dialogs.Expect(ReadFailure(PathOf("Users.Dat"), "File not found!"), Buttons::YesNo, Answer::No);
   dialogs.Expect(CreateNew(), Buttons::YesNo, Answer::Yes);
-  LoadUsers();
-  EXPECT_EQ(M().UserCount, 0);
+  LoadUsers(office(), session());
+  EXPECT_EQ(office().UserCount, 0);
   EXPECT_EQ(ReadAll(PathOf("Users.Dat")), "");
-  SavePasswords();
+  SavePasswords(office(), session());
   const auto lines = test::DecodeLines(ReadAll(PathOf("Pass.Dat")));
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(lines[0], "0");
-  EXPECT_TRUE(PasswordMatches("p0", M().Passwords[0]));
+  EXPECT_TRUE(PasswordMatches("p0", office().Passwords[0]));
 }
 
 TEST_F(ListFilesTest, DecliningEndsTheProgramWithoutWritingAnything) {
   dialogs.Expect(ReadFailure(PathOf("Start.Dat"), "File not found!"), Buttons::YesNo, Answer::No);
   dialogs.Expect(CreateNew("Set start time to today and create new file?"), Buttons::YesNo, Answer::No);
-  EXPECT_THROW(LoadStartDate(), ProgramEnded);
+  EXPECT_THROW(LoadStartDate(office(), session()), ProgramEnded);
   EXPECT_TRUE(FilesInFolder().empty());
 }
 
@@ -159,15 +160,15 @@ TEST_F(ListFilesTest, EmptyStartFileIsAPrematureEndAndASecondLineIsIgnored) {
   WriteAll(PathOf("Start.Dat"), "");
   dialogs.Expect(ReadFailure(PathOf("Start.Dat"), "Premature end of file!"), Buttons::YesNo, Answer::Yes).during =
       [&] { WriteAll(PathOf("Start.Dat"), Rec("9000", 12, false) + "garbage without a bar\r\n"); };
-  LoadStartDate();
-  EXPECT_EQ(M().StartDate, 9000);
+  LoadStartDate(office(), session());
+  EXPECT_EQ(office().StartDate, 9000);
 }
 
 TEST_F(ListFilesTest, DamagedFilesTakeTheFatalPath) {
   struct Case {
     const char* name;
     const char* file;
-    void (*load)();
+    void (*load)(Office&, Session&);
     std::string contents;
     std::string description;
     const char* source;
@@ -183,13 +184,13 @@ TEST_F(ListFilesTest, DamagedFilesTakeTheFatalPath) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    M().UserCount = 2;
+    office().UserCount = 2;
     WriteAll(PathOf(c.file), c.contents);
     dialogs.Expect(FatalText(c.description, c.source), Buttons::YesNo, Answer::No).icon = Icon::Critical;
     dialogs.Expect(RenameText(PathOf(c.file)), Buttons::Ok, Answer::Ok).icon = Icon::None;
-    EXPECT_THROW(c.load(), ProgramEnded);
+    EXPECT_THROW(c.load(office(), session()), ProgramEnded);
     dialogs.VerifyDone();
-    EXPECT_EQ(M().UserCount, 2);
+    EXPECT_EQ(office().UserCount, 2);
   }
   EXPECT_EQ(FilesInFolder().size(), 4u);  // no copies were asked for
 }
@@ -199,7 +200,7 @@ TEST_F(ListFilesTest, DamagedCheckEndsTheProgramInTheCodec) {
   line[line.size() - 4] = line[line.size() - 4] == '5' ? '6' : '5';
   WriteAll(PathOf("Pass.Dat"), line);
   dialogs.Expect(test::kCrcWrong, Buttons::Ok, Answer::Ok);
-  EXPECT_THROW(LoadPasswords(), ProgramEnded);
+  EXPECT_THROW(LoadPasswords(office(), session()), ProgramEnded);
 }
 
 // Every load routine: a check that does not match shows the message with no
@@ -207,16 +208,16 @@ TEST_F(ListFilesTest, DamagedCheckEndsTheProgramInTheCodec) {
 TEST_F(ListFilesTest, DamagedCheckEndsEveryLoad) {
   const struct {
     const char* file;
-    void (*load)();
+    void (*load)(Office&, Session&);
   } cases[] = {{"Pass.Dat", LoadPasswords},   {"Users.Dat", LoadUsers},         {"Where.Dat", LoadLocations},
                {"Start.Dat", LoadStartDate}, {"TimeTable.Dat", LoadTimeTable}};
   for (const auto& c : cases) {
-    M().UserCount = 1;
+    office().UserCount = 1;
     std::string line = Rec("1");
     line[line.size() - 4] = line[line.size() - 4] == '5' ? '6' : '5';
     WriteAll(PathOf(c.file), line);
     dialogs.Expect(test::kCrcWrong, Buttons::Ok, Answer::Ok).icon = Icon::None;
-    EXPECT_THROW(c.load(), ProgramEnded) << c.file;
+    EXPECT_THROW(c.load(office(), session()), ProgramEnded) << c.file;
     dialogs.VerifyDone();
   }
 }
@@ -225,14 +226,14 @@ TEST_F(ListFilesTest, MissingDataFolderIsFatal) {
   OverrideDataFolder(Folder() + "gone/");
   const std::string path = Folder() + "gone/Pass.Dat";
   test::ExpectFatalFileError(dialogs, "Folder not found: " + Folder() + "gone", "open folder", path);
-  EXPECT_THROW(LoadPasswords(), ProgramEnded);
+  EXPECT_THROW(LoadPasswords(office(), session()), ProgramEnded);
   // Saving there is fatal too, and says where.
   test::ExpectFatalFileError(dialogs, "No such file or directory", "create", Folder() + "gone/Users.Dat");
-  EXPECT_THROW(SaveUsers(), ProgramEnded);
+  EXPECT_THROW(SaveUsers(office(), session()), ProgramEnded);
 }
 
 TEST_F(ListFilesTest, SavedFilesLoadBackAsTheyWere) {
-  Model& m = M();
+  Office& m = office();
   m.UserCount = 3;
   m.UserNames[0] = "!Admin";
   m.UserNames[1] = " lead space";
@@ -243,63 +244,63 @@ TEST_F(ListFilesTest, SavedFilesLoadBackAsTheyWere) {
   m.Locations[1] = "Office";
   m.Locations[2] = "Home \xA3";
   m.StartDate = -12345;
-  SavePasswords();
-  SaveUsers();
-  SaveLocations();
-  SaveStartDate();
-  const auto saved = std::make_unique<Model>(m);
-  ResetModel();
-  LoadPasswords();
-  LoadUsers();
-  LoadLocations();
-  LoadStartDate();
-  EXPECT_EQ(M().UserCount, 3);
+  SavePasswords(office(), session());
+  SaveUsers(office(), session());
+  SaveLocations(office(), session());
+  SaveStartDate(office(), session());
+  const auto saved = std::make_unique<Office>(m);
+  ResetOffice();
+  LoadPasswords(office(), session());
+  LoadUsers(office(), session());
+  LoadLocations(office(), session());
+  LoadStartDate(office(), session());
+  EXPECT_EQ(office().UserCount, 3);
   for (int i = 0; i <= 3; ++i) {
-    EXPECT_EQ(M().UserNames[i], saved->UserNames[i]);
-    EXPECT_EQ(M().Passwords[i], saved->Passwords[i]);
-    EXPECT_TRUE(IsPasswordHash(M().Passwords[i]));
+    EXPECT_EQ(office().UserNames[i], saved->UserNames[i]);
+    EXPECT_EQ(office().Passwords[i], saved->Passwords[i]);
+    EXPECT_TRUE(IsPasswordHash(office().Passwords[i]));
   }
-  EXPECT_EQ(M().LocationCount, 2);
-  EXPECT_EQ(M().Locations[2], "Home \xA3");
-  EXPECT_EQ(M().StartDate, -12345);
+  EXPECT_EQ(office().LocationCount, 2);
+  EXPECT_EQ(office().Locations[2], "Home \xA3");
+  EXPECT_EQ(office().StartDate, -12345);
 }
 
 TEST_F(ListFilesTest, RefusedWriteIsRetriedAtTheStepThatFailed) {
-  M().StartDate = 1;
+  office().StartDate = 1;
   files.Fail(Op::WriteTemp, "Start.Dat", FileFault::InUse);
   files.Fail(Op::Replace, "Start.Dat", FileFault::InUse);
   dialogs.Expect(PermissionDenied(PathOf("Start.Dat")), Buttons::YesNo, Answer::Yes);
   dialogs.Expect(PermissionDenied(PathOf("Start.Dat")), Buttons::YesNo, Answer::Yes);
-  SaveStartDate();
+  SaveStartDate(office(), session());
   EXPECT_EQ(files.calls(Op::WriteTemp), 2);
   EXPECT_EQ(files.calls(Op::Replace), 2);
   EXPECT_EQ(test::DecodeLines(ReadAll(PathOf("Start.Dat"))), std::vector<std::string>{"1"});
 }
 
 TEST_F(ListFilesTest, FailedSaveLeavesTheOldFileWhole) {
-  M().LocationCount = 1;
-  M().Locations[1] = "Old";
-  SaveLocations();
+  office().LocationCount = 1;
+  office().Locations[1] = "Old";
+  SaveLocations(office(), session());
   const std::string old = ReadAll(PathOf("Where.Dat"));
-  M().Locations[1] = "New";
+  office().Locations[1] = "New";
 
   // Refused at the rename, and the user gives up.
   files.Fail(Op::Replace, "Where.Dat", FileFault::InUse);
   dialogs.Expect(PermissionDenied(PathOf("Where.Dat")), Buttons::YesNo, Answer::No);
-  EXPECT_THROW(SaveLocations(), ProgramEnded);
+  EXPECT_THROW(SaveLocations(office(), session()), ProgramEnded);
   EXPECT_EQ(ReadAll(PathOf("Where.Dat")), old);
 
   // The device fills up part way through the write.
   files.Fail(Op::WriteTemp, "Where.Dat", FileFault::Other).failAfterBytes = 10;
   test::ExpectFatalFileError(dialogs, "No space left on device", "write", PathOf("Where.Dat"));
-  EXPECT_THROW(SaveLocations(), ProgramEnded);
+  EXPECT_THROW(SaveLocations(office(), session()), ProgramEnded);
   EXPECT_EQ(ReadAll(PathOf("Where.Dat")), old);
 
   // Any other failure of the rename.
   files.Fail(Op::Replace, "Where.Dat", FileFault::Other).description = "Input/output error";
   dialogs.Expect(FatalText("Input/output error", "rename"), Buttons::YesNo, Answer::No);
   dialogs.Expect(RenameText(PathOf("Where.Dat")), Buttons::Ok, Answer::Ok);
-  EXPECT_THROW(SaveLocations(), ProgramEnded);
+  EXPECT_THROW(SaveLocations(office(), session()), ProgramEnded);
   EXPECT_EQ(ReadAll(PathOf("Where.Dat")), old);
   EXPECT_EQ(FilesInFolder(), std::vector<std::string>{"Where.Dat"});  // no temporary left behind
 }

@@ -1,0 +1,39 @@
+#include "store/save_all.h"
+
+#include "platform/seams.h"
+#include "platform/settings.h"
+#include "store/file_contents.h"
+#include "store/file_paths.h"
+#include "store/file_policy.h"
+#include "store/timetable_file.h"
+#include "store/whole_set.h"
+
+namespace tavrin {
+
+void SaveAll(Office& office, Session& session) {
+  // Every file is made in memory and written aside before any of them is put
+  // in place, so a failure or a kill part way leaves each file whole (old or
+  // new), and the renames that follow are quick. The note written between
+  // the two makes the five one set: once it is there, the staged files are
+  // the data, whoever finishes the renames.
+  SealPasswordsNow(office);
+  // A file this run has not read yet is taken as it is now, before anything
+  // is staged: the save is written against that.
+  for (size_t i = 0; i < kSaveAllOrder.size(); ++i)
+    if (session.SetBase[i].empty())
+      RememberSetMember(session, kSaveAllOrder[i], SetMemberIdentity(DataPath(DataFileName(kSaveAllOrder[i]))));
+  const Office& m = office;
+  SaveBatch batch(office, session);
+  batch.Add(TimeTablePath(), ComposeTimeTableShowingProgress(office));
+  batch.Add(UsersPath(), ComposeUsers(m.UserCount, m.UserNames));
+  batch.Add(WherePath(), ComposeLocations(m.LocationCount, m.Locations));
+  batch.Add(PassPath(), ComposePasswords(m.UserCount, m.Passwords));
+  batch.Add(StartPath(), ComposeStartDate(m.StartDate));
+  batch.WriteAll();
+  batch.CommitAsSet(DataPath(kSaveSetNoteName));
+  batch.ReplaceAll();
+  batch.FinishSet();
+  TheProgress().Close();
+}
+
+}  // namespace tavrin

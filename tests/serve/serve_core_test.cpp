@@ -1,0 +1,481 @@
+// tavrin-serve's core without a socket: pages and JSON of an office whose
+// names need escaping, the sessions, the back-off, the feed tokens, and the
+// answers of WebApp to requests on a data folder saved by the program.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <string>
+
+#include "access/password_hash.h"
+#include "base/calendar.h"
+#include "platform/settings.h"
+#include "serve/serve_app.h"
+#include "serve/serve_feeds.h"
+#include "serve/serve_guard.h"
+#include "serve/serve_pages.h"
+#include "store/save_all.h"
+#include "store/office.h"
+#include "store/session.h"
+#include "store/timetable_file.h"
+#include "support/test_env.h"
+#include "viewer/board.h"
+#include "viewer/grid_look.h"
+#include "viewer/publish.h"
+
+namespace tavrin::serve {
+namespace {
+
+bool Has(const std::string& text, const std::string& piece) { return text.find(piece) != std::string::npos; }
+
+// Users whose names need escaping in HTML: a tag, quotes, an ampersand, an
+// accent (Windows-1252 in the model); locations likewise.
+void EscapingOffice(Office& m, int64_t today) {
+  m.UserNames[0] = kAdminName;
+  m.UserNames[1] = "<b>Bold</b>";
+  m.UserNames[2] = "O'Brien \"Ob\"";
+  m.UserNames[3] = "Fish & Chips";
+  m.UserNames[4] = "Zo\xe9";
+  m.UserCount = 4;
+  m.Locations[1] = "Office";
+  m.Locations[2] = "Caf\xe9 <Main>";
+  m.Locations[3] = "Site & Yard";
+  m.LocationCount = 3;
+  m.StartDate = static_cast<int32_t>(today - 30);
+  for (int u = 1; u <= 4; ++u)
+    for (int d = 0; d < kDays; ++d) m.TimeTable[u][d] = {static_cast<int16_t>(1 + (u + d) % 3), 0};
+  m.Passwords[0] = "admin-pass";
+  for (int u = 1; u <= 4; ++u) m.Passwords[u] = "pass-" + std::to_string(u);
+}
+
+// No name of the office appears unescaped, and each appears escaped.
+void ExpectEscaped(const std::string& page) {
+  EXPECT_FALSE(Has(page, "<b>Bold")) << page;
+  EXPECT_FALSE(Has(page, "<Main>"));
+  EXPECT_FALSE(Has(page, "O'Brien"));
+  EXPECT_FALSE(Has(page, "\"Ob\""));
+  EXPECT_FALSE(Has(page, "Fish & Chips"));
+  EXPECT_TRUE(Has(page, "&lt;b&gt;Bold&lt;/b&gt;"));
+  EXPECT_TRUE(Has(page, "O&#39;Brien &quot;Ob&quot;"));
+  EXPECT_TRUE(Has(page, "Fish &amp; Chips"));
+  EXPECT_TRUE(Has(page, "Zo\xc3\xa9"));  // UTF-8
+  EXPECT_FALSE(Has(page, "Zo\xe9<"));
+  EXPECT_FALSE(Has(page, "style=")) << "inline styles are refused by the pages' own policy";
+  EXPECT_FALSE(Has(page, "<script>")) << "inline scripts are refused by the pages' own policy";
+}
+
+TEST(ServePagesTest, BoardAndWeekEscapeEveryName) {
+  auto m = std::make_unique<Office>();
+  const int64_t today = DaysFromCivil(2026, 12, 17);  // a Thursday
+  EscapingOffice(*m, today);
+  const PageFrame frame{"Zo\xe9", 7, "as of 09:00:00"};
+
+  const std::string board = BoardPage(*m, today, today, frame);
+  ExpectEscaped(board);
+  EXPECT_TRUE(Has(board, "Caf\xc3\xa9 &lt;Main&gt;"));
+  EXPECT_TRUE(Has(board, "Site &amp; Yard"));
+  EXPECT_TRUE(Has(board, "class=\"heading today\">Thursday 17/12/2026"));
+  EXPECT_TRUE(Has(board, "Not recorded"));
+  EXPECT_TRUE(Has(board, "data-gen=\"7\""));
+  EXPECT_TRUE(Has(board, "href=\"/?date=2026-12-16\""));  // Previous
+  EXPECT_TRUE(Has(board, "href=\"/?date=2026-12-18\""));  // Next
+  // A location cell carries its palette colour as a class of the style sheet.
+  const LocationColours colours(m->Locations, m->LocationCount);
+  EXPECT_TRUE(Has(board, "<th class=\"p" + std::to_string(colours.PaletteIndexOf(1)) + "\">Office</th>"));
+  // Another day is not marked today.
+  EXPECT_FALSE(Has(BoardPage(*m, today + 1, today, frame), "heading today"));
+
+  const std::string week = WeekPage(*m, today, today, {}, frame);
+  ExpectEscaped(week);
+  for (const char* day : {"Mon 14/12", "Tue 15/12", "Wed 16/12", "Thu 17/12", "Fri 18/12"})
+    EXPECT_TRUE(Has(week, day)) << day;
+  EXPECT_FALSE(Has(week, "Sat 19/12"));
+  EXPECT_TRUE(Has(week, "<th class=\"today\">Thu 17/12</th>"));
+  EXPECT_TRUE(std::regex_search(week, std::regex("<td class=\"pt[0-9] today\"><span class=\"both\">")))
+      << "today's cells take the tinted colours";
+
+  // The filter keeps the names that hold it (letter case ignored), and is
+  // itself escaped where the page shows it.
+  const std::string filtered = WeekPage(*m, today, today, "CHIPS", frame);
+  EXPECT_TRUE(Has(filtered, "Fish &amp; Chips"));
+  EXPECT_FALSE(Has(filtered, "Zo\xc3\xa9</th>"));
+  const std::string hostile = WeekPage(*m, today, today, "\"><script>x</script>", frame);
+  EXPECT_FALSE(Has(hostile, "<script>x"));
+  EXPECT_TRUE(Has(hostile, "&quot;&gt;&lt;script&gt;"));
+}
+
+TEST(ServePagesTest, OtherPagesAndTheStyleSheet) {
+  const std::string login = LoginPage("Wrong <name>");
+  EXPECT_TRUE(Has(login, "action=\"/login\""));
+  EXPECT_TRUE(Has(login, "name=\"name\""));
+  EXPECT_TRUE(Has(login, "name=\"password\""));
+  EXPECT_TRUE(Has(login, "Wrong &lt;name&gt;"));
+  EXPECT_FALSE(Has(login, "/live.js")) << "no live refresh before the log-in";
+  const std::string cal = CalendarPage("http://h/feeds/t/A%26B.ics", "http://h/feeds/u/team.ics", {"A&B", 1, ""});
+  EXPECT_TRUE(Has(cal, "value=\"http://h/feeds/t/A%26B.ics\""));
+  EXPECT_TRUE(Has(cal, "A&amp;B"));
+  const std::string css = StyleSheet();
+  for (size_t i = 0; i < kLocationPalette.size(); ++i) EXPECT_TRUE(Has(css, ".p" + std::to_string(i) + "{")) << i;
+  EXPECT_TRUE(Has(css, "@media"));
+}
+
+TEST(ServePagesTest, DatesAndAddresses) {
+  struct Case {
+    const char* text;
+    bool ok;
+  };
+  for (const Case& c : {Case{"2026-12-17", true}, Case{"2024-02-29", true}, Case{"2025-02-29", false},
+                        Case{"2026-13-01", false}, Case{"2026-1-01", false}, Case{"17/12/2026", false},
+                        Case{"2026-12-1x", false}, Case{"", false}}) {
+    const auto d = ParseIsoDate(c.text);
+    EXPECT_EQ(d.has_value(), c.ok) << c.text;
+    if (d) {
+      EXPECT_EQ(IsoDate(*d), c.text);
+    }
+  }
+  EXPECT_EQ(UrlEncode("Ann (2)"), "Ann%20%282%29");
+  EXPECT_EQ(UrlEncode("Zo\xc3\xa9/.."), "Zo%C3%A9%2F..");
+  EXPECT_EQ(HtmlEscape("a\x01"), "a\xEF\xBF\xBD");
+  EXPECT_EQ(CookieValue("a=1; tavrin_session=xyz; b=2", "tavrin_session"), "xyz");
+  EXPECT_EQ(CookieValue("xtavrin_session=1", "tavrin_session"), "");
+  EXPECT_EQ(LoggedPath("/feeds/0123abcd/Ann.ics"), "/feeds/-/Ann.ics");
+  EXPECT_EQ(LoggedPath("/a b\n"), "/a%20b%0A");
+}
+
+TEST(ServeGuardTest, SessionsEndWhenIdleAtCloseAndCapStreams) {
+  SessionTable t;
+  const std::string a = t.Open("Ann", "seal", 0);
+  const std::string b = t.Open("Bob", "seal", 0);
+  EXPECT_EQ(a.size(), 64u);
+  EXPECT_NE(a, b);
+  ASSERT_TRUE(t.Use(a, 7 * 3600));
+  EXPECT_EQ(t.Use(a, 7 * 3600)->userKey, "Ann");
+  // b was not used for more than 8 hours; a was used an hour ago.
+  EXPECT_FALSE(t.Use(b, 8 * 3600 + 1));
+  EXPECT_TRUE(t.Use(a, 8 * 3600 + 1));
+  for (int i = 0; i < kMaxStreamsPerSession; ++i) EXPECT_TRUE(t.AddStream(a));
+  EXPECT_FALSE(t.AddStream(a));
+  t.RemoveStream(a);
+  EXPECT_TRUE(t.AddStream(a));
+  t.Close(a);
+  EXPECT_FALSE(t.Use(a, 8 * 3600 + 2));
+  EXPECT_FALSE(t.AddStream(a));
+  EXPECT_FALSE(t.Use("", 0));
+}
+
+TEST(ServeGuardTest, BackOffSlowsDownAtMostAMinuteAndStaysBounded) {
+  BackOff b(3);
+  for (int i = 0; i < BackOff::kFreeFailures; ++i) {
+    EXPECT_EQ(b.WaitFor("ann", 10), 0);
+    b.Failed("ann", 10);
+  }
+  // Then 1, 2, 4, ... seconds after the last failure, never more than 60.
+  EXPECT_DOUBLE_EQ(b.WaitFor("ann", 10), 1);
+  EXPECT_EQ(b.WaitFor("ann", 11), 0);
+  for (int i = 0; i < 20; ++i) b.Failed("ann", 100);
+  EXPECT_DOUBLE_EQ(b.WaitFor("ann", 100), 60);
+  EXPECT_EQ(b.WaitFor("ann", 160), 0) << "never locked out";
+  EXPECT_EQ(b.WaitFor("bob", 100), 0);
+  b.Succeeded("ann");
+  EXPECT_EQ(b.WaitFor("ann", 100), 0);
+  // The table keeps at most its capacity.
+  for (int i = 0; i < 50; ++i) b.Failed("name" + std::to_string(i), 200 + i);
+  EXPECT_LE(b.size(), 3u);
+}
+
+TEST(ServeGuardTest, GateLetsAFixedNumberIn) {
+  Gate g(2);
+  EXPECT_TRUE(g.Enter(0));
+  EXPECT_TRUE(g.Enter(0));
+  EXPECT_FALSE(g.Enter(0.01));
+  g.Leave();
+  EXPECT_TRUE(g.Enter(0));
+}
+
+class ServeStateTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/tavrin-serve-state-XXXXXX";
+    ASSERT_NE(::mkdtemp(tmpl), nullptr);
+    dir_ = std::string(tmpl) + "/";
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+  std::string dir_;
+};
+
+TEST_F(ServeStateTest, FeedTokensRenewOnRevokeOnReturnAndWithANewSecret) {
+  FeedKeys keys(dir_);
+  std::string error;
+  ASSERT_TRUE(keys.Refresh(error)) << error;
+  struct stat st{};
+  ASSERT_EQ(::stat((dir_ + "secret").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  ASSERT_TRUE(keys.Sync({"Ann", "Ann (2)", "Zo\xe9"}, error)) << error;
+  ASSERT_EQ(::stat((dir_ + "feeds").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+  const std::string ann = keys.PersonToken("Ann"), ann2 = keys.PersonToken("Ann (2)"), team = keys.TeamToken();
+  EXPECT_TRUE(std::regex_match(ann, std::regex("[0-9a-f]{64}")));
+  EXPECT_NE(ann, ann2);
+  EXPECT_NE(ann, team);
+  EXPECT_TRUE(keys.PersonMatches("Ann", ann));
+  EXPECT_FALSE(keys.PersonMatches("Ann (2)", ann));
+  EXPECT_FALSE(keys.PersonMatches("Ann", ann.substr(0, 63) + (ann.back() == '0' ? "1" : "0")));
+  EXPECT_FALSE(keys.PersonMatches("Nobody", std::string(64, '-')));
+  EXPECT_TRUE(keys.TeamMatches(team));
+  EXPECT_FALSE(keys.TeamMatches(ann));
+
+  // Another process (tavrin-serve --revoke) renews one person's value.
+  FeedKeys other(dir_);
+  ASSERT_TRUE(other.Refresh(error));
+  ASSERT_TRUE(other.Revoke("Ann", error)) << error;
+  ASSERT_TRUE(keys.Refresh(error));
+  EXPECT_NE(keys.PersonToken("Ann"), ann);
+  EXPECT_FALSE(keys.PersonMatches("Ann", ann));
+  EXPECT_EQ(keys.PersonToken("Ann (2)"), ann2);
+  EXPECT_EQ(keys.TeamToken(), team);
+
+  // Deleted, then added again: a new token.
+  const std::string zoe = keys.PersonToken("Zo\xe9");
+  ASSERT_TRUE(keys.Sync({"Ann", "Ann (2)"}, error));
+  EXPECT_EQ(keys.PersonToken("Zo\xe9"), "");
+  EXPECT_FALSE(keys.PersonMatches("Zo\xe9", zoe));
+  ASSERT_TRUE(keys.Sync({"Ann", "Ann (2)", "Zo\xe9"}, error));
+  EXPECT_NE(keys.PersonToken("Zo\xe9"), zoe);
+
+  // Deleting the secret renews every address.
+  const std::string ann2Before = keys.PersonToken("Ann (2)");
+  std::filesystem::remove(dir_ + "secret");
+  ASSERT_TRUE(keys.Refresh(error)) << error;
+  EXPECT_NE(keys.PersonToken("Ann (2)"), ann2Before);
+  EXPECT_NE(keys.TeamToken(), team);
+  EXPECT_FALSE(keys.TeamMatches(team));
+}
+
+TEST_F(ServeStateTest, ASecretThatIsNoSecretIsRefused) {
+  std::ofstream(dir_ + "secret") << "not hex\n";
+  FeedKeys keys(dir_);
+  std::string error;
+  EXPECT_FALSE(keys.Refresh(error));
+  EXPECT_TRUE(Has(error, "secret")) << error;
+}
+
+// WebApp on a data folder the program saved.
+class ServeAppTest : public test::TavrinTest {
+ protected:
+  void SetUp() override {
+    TavrinTest::SetUp();
+    char tmpl[] = "/tmp/tavrin-serve-app-XXXXXX";
+    ASSERT_NE(::mkdtemp(tmpl), nullptr);
+    state_ = std::string(tmpl) + "/";
+    today_ = clock.now.day;
+    EscapingOffice(office(), today_);
+    SaveAll(office(), session());
+    OverrideInitialAdminPassword("Rubek");
+    feeds_ = std::make_unique<FeedKeys>(state_);
+    std::string error;
+    ASSERT_TRUE(feeds_->Refresh(error)) << error;
+    WebApp::Settings s;
+    s.dataFolder = Folder();
+    s.passwordWaitSeconds = 0.5;
+    app_ = std::make_unique<WebApp>(s, *feeds_, [this] { return now_; });
+    ASSERT_TRUE(app_->Refresh()) << app_->DataError();
+    SyncFeeds();
+  }
+  void TearDown() override {
+    app_.reset();
+    feeds_.reset();
+    std::filesystem::remove_all(state_);
+    OverrideInitialAdminPassword("");
+    TavrinTest::TearDown();
+  }
+  void SyncFeeds() {
+    const auto data = app_->Data();
+    std::string error;
+    ASSERT_TRUE(feeds_->Sync({data->keys.begin() + 1, data->keys.end()}, error)) << error;
+  }
+  WebResponse Get(const std::string& path, std::map<std::string, std::string> params = {},
+                  const std::string& cookies = {}) {
+    return app_->Handle({"GET", path, std::move(params), cookies, "10.0.0.1", "tavrin.example"});
+  }
+  WebResponse LogIn(const std::string& name, const std::string& password, const std::string& client = "10.0.0.1",
+                    const std::string& cookies = {}) {
+    return app_->Handle({"POST", "/login", {{"name", name}, {"password", password}}, cookies, client, "h"});
+  }
+  static std::string Header(const WebResponse& r, const std::string& name, int nth = 0) {
+    for (const auto& [k, v] : r.headers)
+      if (k == name && nth-- == 0) return v;
+    return {};
+  }
+  // The session cookie of a good log-in, as a Cookie header.
+  std::string SessionCookie(const std::string& name, const std::string& password) {
+    const WebResponse r = LogIn(name, password);
+    EXPECT_EQ(r.status, 303) << r.body;
+    const std::string set = Header(r, "Set-Cookie");
+    return set.substr(0, set.find(';'));
+  }
+
+  std::string state_;
+  int64_t today_ = 0;
+  double now_ = 1000;
+  std::unique_ptr<FeedKeys> feeds_;
+  std::unique_ptr<WebApp> app_;
+};
+
+TEST_F(ServeAppTest, PagesNeedASessionAndTheJsonIsTavrinCliToday) {
+  for (const char* path : {"/", "/week", "/calendar", "/api/today", "/events"})
+    EXPECT_EQ(Get(path).status, 401) << path;
+  EXPECT_EQ(Get("/api/today").contentType, "application/json; charset=utf-8");
+
+  const std::string cookie = SessionCookie("Zo\xc3\xa9", "pass-4");
+  const WebResponse board = Get("/", {}, cookie);
+  EXPECT_EQ(board.status, 200);
+  ExpectEscaped(board.body);
+  EXPECT_EQ(Header(board, "Cache-Control"), "no-store");
+  ExpectEscaped(Get("/week", {}, cookie).body);
+
+  const int64_t day = today_ + 1;
+  const WebResponse json = Get("/api/today", {{"date", IsoDate(day)}}, cookie);
+  EXPECT_EQ(json.status, 200);
+  EXPECT_EQ(json.body, BoardJson(office(), MakeDayBoard(office(), day)));
+  EXPECT_TRUE(Has(json.body, "\"<b>Bold</b>\""));
+  EXPECT_TRUE(Has(json.body, "\"O'Brien \\\"Ob\\\"\""));
+  EXPECT_EQ(Get("/api/today", {{"date", "17/12/2026"}}, cookie).status, 400);
+  EXPECT_EQ(Get("/api/today", {{"date", IsoDate(today_ - 400)}}, cookie).status, 404);
+
+  const WebResponse events = Get("/events", {}, cookie);
+  EXPECT_TRUE(events.stream);
+  EXPECT_EQ(events.contentType, "text/event-stream");
+  app_->EndStream(events.streamSession);
+
+  // Logging out ends the session.
+  const WebResponse out = app_->Handle({"POST", "/logout", {}, cookie, "10.0.0.1", "h"});
+  EXPECT_EQ(out.status, 303);
+  EXPECT_TRUE(Has(Header(out, "Set-Cookie"), "Max-Age=0"));
+  EXPECT_EQ(Get("/", {}, cookie).status, 401);
+}
+
+TEST_F(ServeAppTest, RefusalsHaveTheirStatus) {
+  EXPECT_EQ(Get("/nothing").status, 404);
+  EXPECT_EQ(Get("/feeds/x").status, 404);
+  for (const char* method : {"PUT", "DELETE", "HEAD", "OPTIONS", "PATCH"}) {
+    const WebResponse r = app_->Handle({method, "/", {}, {}, "10.0.0.1", "h"});
+    EXPECT_EQ(r.status, 405) << method;
+    EXPECT_EQ(Header(r, "Allow"), "GET, POST");
+  }
+  EXPECT_EQ(Get("/logout").status, 405);
+  EXPECT_EQ(app_->Handle({"POST", "/week", {}, {}, "10.0.0.1", "h"}).status, 405);
+  EXPECT_EQ(Get("/style.css").status, 200);
+}
+
+TEST_F(ServeAppTest, LogInAnswersTheSameForAWrongNameAndAWrongPassword) {
+  const WebResponse wrongPassword = LogIn("Zo\xc3\xa9", "pass-3");
+  const WebResponse wrongName = LogIn("Nobody", "pass-3");
+  EXPECT_EQ(wrongPassword.status, 401);
+  EXPECT_EQ(wrongName.status, wrongPassword.status);
+  EXPECT_EQ(wrongName.body, wrongPassword.body);
+  EXPECT_EQ(wrongName.headers, wrongPassword.headers);
+
+  const WebResponse good = LogIn("<b>Bold</b>", "pass-1");
+  EXPECT_EQ(good.status, 303);
+  const std::string cookie = Header(good, "Set-Cookie");
+  EXPECT_TRUE(std::regex_search(cookie, std::regex("^tavrin_session=[0-9a-f]{64}; Path=/; HttpOnly; SameSite=Strict$")))
+      << cookie;
+  // A new id at every log-in.
+  EXPECT_NE(Header(LogIn("<b>Bold</b>", "pass-1"), "Set-Cookie"), cookie);
+}
+
+TEST_F(ServeAppTest, EmptyAndInitialPasswordsAreRefused) {
+  // Even where they are the stored password.
+  office().Passwords[1] = "";
+  office().Passwords[2] = "Rubek";
+  SaveAll(office(), session());
+  now_ += 1;
+  ASSERT_TRUE(app_->Refresh());
+  EXPECT_EQ(LogIn("<b>Bold</b>", "").status, 401);
+  EXPECT_TRUE(Has(LogIn("<b>Bold</b>", "").body, "empty password"));
+  EXPECT_EQ(LogIn("O'Brien \"Ob\"", "Rubek").status, 401);
+  EXPECT_TRUE(Has(LogIn("O'Brien \"Ob\"", "Rubek").body, "first password"));
+}
+
+TEST_F(ServeAppTest, FailuresBackOffPerClientAndPerNameButNeverLockOut) {
+  for (int i = 0; i < BackOff::kFreeFailures; ++i) EXPECT_EQ(LogIn("Fish & Chips", "wrong").status, 401);
+  const WebResponse slowed = LogIn("Fish & Chips", "pass-3");
+  EXPECT_EQ(slowed.status, 429);
+  EXPECT_EQ(Header(slowed, "Retry-After"), "1");
+  // Another address is held back for the name too ...
+  EXPECT_EQ(LogIn("Fish & Chips", "pass-3", "10.0.0.2").status, 429);
+  // ... but not for another name.
+  EXPECT_EQ(LogIn("Zo\xc3\xa9", "pass-4", "10.0.0.2").status, 303);
+  // The wait is over after a second; a good password then logs in.
+  now_ += 1.5;
+  EXPECT_EQ(LogIn("Fish & Chips", "pass-3").status, 303);
+
+  // A flood of guesses keeps the name slowed down, but a browser that has
+  // logged in as that name before passes the name's back-off.
+  const WebResponse good = LogIn("Zo\xc3\xa9", "pass-4", "10.0.0.3");
+  const std::string known = Header(good, "Set-Cookie", 1);
+  ASSERT_TRUE(Has(known, "tavrin_known=")) << known;
+  for (int i = 0; i < 20; ++i) LogIn("Zo\xc3\xa9", "guess", "10.9.0." + std::to_string(i));
+  EXPECT_EQ(LogIn("Zo\xc3\xa9", "pass-4", "10.0.0.3").status, 429);
+  EXPECT_EQ(LogIn("Zo\xc3\xa9", "pass-4", "10.0.0.3", known.substr(0, known.find(';'))).status, 303);
+}
+
+TEST_F(ServeAppTest, SessionsEndWhenThePasswordChangesOrTheUserGoes) {
+  const std::string zoe = SessionCookie("Zo\xc3\xa9", "pass-4");
+  const std::string bold = SessionCookie("<b>Bold</b>", "pass-1");
+  const std::string fish = SessionCookie("Fish & Chips", "pass-3");
+  // Zoé's password changes; Fish & Chips is deleted; the desk saves.
+  auto saved = std::make_unique<Office>();
+  office().Passwords[4] = HashPassword("new");
+  office().UserNames[3] = office().UserNames[4];
+  office().Passwords[3] = office().Passwords[4];
+  office().UserCount = 3;
+  SaveAll(office(), session());
+  now_ += 1;
+  ASSERT_TRUE(app_->Refresh());
+  EXPECT_EQ(Get("/", {}, zoe).status, 401);
+  EXPECT_EQ(Get("/", {}, fish).status, 401);
+  EXPECT_EQ(Get("/", {}, bold).status, 200);
+  EXPECT_EQ(LogIn("Zo\xc3\xa9", "new").status, 303);
+}
+
+TEST_F(ServeAppTest, FeedsAnswerTheRightTokenOnly) {
+  const std::string cookie = SessionCookie("Zo\xc3\xa9", "pass-4");
+  const WebResponse page = Get("/calendar", {}, cookie);
+  std::smatch own, team;
+  ASSERT_TRUE(std::regex_search(page.body, own, std::regex("http://tavrin\\.example(/feeds/([0-9a-f]{64})/Zo%C3%A9\\.ics)")))
+      << page.body;
+  ASSERT_TRUE(std::regex_search(page.body, team, std::regex("http://tavrin\\.example(/feeds/([0-9a-f]{64})/team\\.ics)")));
+  const std::string token = own[2], teamToken = team[2];
+
+  const WebResponse mine = Get("/feeds/" + token + "/Zo\xc3\xa9.ics");
+  EXPECT_EQ(mine.status, 200);
+  EXPECT_EQ(mine.contentType, "text/calendar; charset=utf-8");
+  EXPECT_TRUE(Has(mine.body, "BEGIN:VCALENDAR"));
+  EXPECT_TRUE(Has(mine.body, "Tavrin: Zo\xc3\xa9"));
+  const WebResponse all = Get("/feeds/" + teamToken + "/team.ics");
+  EXPECT_EQ(all.status, 200);
+  EXPECT_TRUE(Has(all.body, "Fish & Chips: ")) << "the team calendar names each person";
+
+  // Wrong tokens, another person's name, the team token for a person: 404.
+  std::string wrong = token;
+  wrong[10] = wrong[10] == 'a' ? 'b' : 'a';
+  for (const std::string& path :
+       {"/feeds/" + wrong + "/Zo\xc3\xa9.ics", "/feeds/" + token + "/Fish & Chips.ics",
+        "/feeds/" + teamToken + "/Zo\xc3\xa9.ics", "/feeds/" + token + "/team.ics", "/feeds/" + token + "/Zo\xc3\xa9",
+        "/feeds/" + token.substr(0, 32) + "/Zo\xc3\xa9.ics"})
+    EXPECT_EQ(Get(path).status, 404) << path;
+
+  // Revoked: the old address answers 404, the calendar page shows the new one.
+  std::string error;
+  ASSERT_TRUE(feeds_->Revoke("Zo\xe9", error)) << error;
+  EXPECT_EQ(Get("/feeds/" + token + "/Zo\xc3\xa9.ics").status, 404);
+  EXPECT_FALSE(Has(Get("/calendar", {}, cookie).body, token));
+  EXPECT_EQ(Get("/feeds/" + teamToken + "/team.ics").status, 200);
+}
+
+}  // namespace
+}  // namespace tavrin::serve

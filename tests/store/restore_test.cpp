@@ -1,0 +1,85 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "store/file_errors.h"
+#include "store/restore.h"
+#include "store/save_all.h"
+#include "store/whole_set.h"
+#include "support/data_files.h"
+#include "support/office_builder.h"
+#include "support/test_env.h"
+
+namespace tavrin {
+namespace {
+
+constexpr const char* kStamp = "16-12-2024 12-00-00";
+
+// The copies of one office are written beside its data files; then the data
+// files are damaged or replaced, and the restore is run on a fresh office and
+// session as tavrin-cli runs it.
+class RestoreTest : public test::TavrinTest {
+ protected:
+  void SetUp() override {
+    TavrinTest::SetUp();
+    test::OfficeBuilder()
+        .Admin()
+        .Users({"Ann", "Bob"})
+        .Passwords({"admin"})
+        .Locations({"Office", "Home"})
+        .Start(9102)
+        .Row(1, {{1, 2}, {2, 0}}, 5)
+        .Row(2, {{2, 1}}, 999)
+        .Into(office());
+    SaveAll(office(), session());
+    ASSERT_TRUE(WriteRecoveryCopies(office(), session(), Folder(), kStamp).status.ok());
+  }
+
+  RestoreResult Restore(Office& into, Session& run) {
+    return RestoreFromCopies(Folder(), kStamp, into, run, [this](const std::string& line) { errors.push_back(line); });
+  }
+
+  std::vector<std::string> errors;
+};
+
+TEST_F(RestoreTest, PutsTheCopiesInPlaceAsOneSetUnderTheLock) {
+  WriteAll(PathOf("Users.Dat"), "damaged");
+  auto restored = std::make_unique<Office>();
+  Session run;
+  const RestoreResult r = Restore(*restored, run);
+  ASSERT_EQ(r.outcome, RestoreOutcome::Restored);
+  EXPECT_TRUE(errors.empty());
+  EXPECT_TRUE(run.HaveLock);
+  EXPECT_EQ(r.written, (std::vector<std::string>{PathOf("TimeTable.Dat"), PathOf("Users.Dat"), PathOf("Where.Dat"),
+                                                 PathOf("Pass.Dat"), PathOf("Start.Dat")}));
+  test::ExpectSameData(office(), *restored);
+  auto read = std::make_unique<Office>();
+  ASSERT_TRUE(ReadWholeSet(Folder(), *read).ok);
+  test::ExpectSameData(office(), *read);
+}
+
+TEST_F(RestoreTest, RefusesAStampWithoutAllFiveCopies) {
+  std::remove(PathOf(std::string("Where") + kStamp + ".Bak").c_str());
+  const std::string usersBefore = ReadAll(PathOf("Users.Dat"));
+  auto restored = std::make_unique<Office>();
+  Session run;
+  EXPECT_EQ(Restore(*restored, run).outcome, RestoreOutcome::Failed);
+  EXPECT_EQ(errors, (std::vector<std::string>{PathOf(std::string("Where") + kStamp + ".Bak") + ":0: copy not found",
+                                              "the stamp lacks 1 of its five copies; nothing was changed"}));
+  EXPECT_EQ(ReadAll(PathOf("Users.Dat")), usersBefore);
+}
+
+TEST_F(RestoreTest, ChangesNothingWhileAnotherDeskHoldsTheLock) {
+  files.Fail(test::FaultyFileSystem::Op::Lock, "Lock.Dat", FileFault::InUse);
+  auto restored = std::make_unique<Office>();
+  Session run;
+  EXPECT_EQ(Restore(*restored, run).outcome, RestoreOutcome::Locked);
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0], "Tavrin is running on " + Folder() + " (it holds Lock.Dat); close it first. Nothing was changed.");
+  EXPECT_FALSE(run.HaveLock);
+}
+
+}  // namespace
+}  // namespace tavrin

@@ -1,0 +1,52 @@
+// The pages of tavrin-serve, made without a socket: the day's board, the
+// working week, the calendar addresses, the login form, and their style sheet
+// and live-refresh script. Every text from the data files is escaped here.
+// Pages load nothing but /style.css and /live.js of the server itself (the
+// Content-Security-Policy allows nothing else, not even inline styles), and
+// work without JavaScript but for live refresh.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "store/office.h"
+
+namespace tavrin::serve {
+
+// Text (UTF-8) made safe inside HTML text and attribute values.
+std::string HtmlEscape(std::string_view utf8);
+// A model text (Windows-1252) as escaped HTML.
+std::string HtmlOf(std::string_view cp1252);
+
+// "2026-12-17" and back; nullopt for anything but a date of the calendar.
+std::string IsoDate(int64_t days);
+std::optional<int64_t> ParseIsoDate(std::string_view text);
+
+// Percent-encoding of one path segment or query value (UTF-8 in).
+std::string UrlEncode(std::string_view utf8);
+
+// What every page shows besides its content.
+struct PageFrame {
+  std::string userKey;      // the person key of the logged-in user (model text); empty: not logged in
+  uint64_t generation = 0;  // the data's generation, for live refresh
+  std::string asOf;         // "as of 09:41:07"
+};
+
+std::string StyleSheet();
+std::string LiveScript();
+
+// GET /: the board of `date`, as the Who's Where window shows it.
+std::string BoardPage(const Office& m, int64_t date, int64_t today, const PageFrame& frame);
+// GET /week: Monday to Friday of the week that holds `date`, every user a row,
+// only those whose name holds `filter` (letter case ignored) when it is not empty.
+std::string WeekPage(const Office& m, int64_t date, int64_t today, std::string_view filter, const PageFrame& frame);
+// GET /calendar: the user's own feed and the team's, as full addresses.
+std::string CalendarPage(std::string_view ownUrl, std::string_view teamUrl, const PageFrame& frame);
+// GET /login, and the answer to a refused login (message empty: none).
+std::string LoginPage(std::string_view message);
+// A short page for a refusal or a fault: "Not found", "Too many attempts", ...
+std::string MessagePage(std::string_view title, std::string_view text);
+
+}  // namespace tavrin::serve
