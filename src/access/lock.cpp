@@ -4,8 +4,6 @@
 
 #include "base/calendar.h"
 #include "platform/file_system.h"
-
-#include "platform/file_system.h"
 #include "platform/seams.h"
 #include "platform/settings.h"
 #include "store/file_paths.h"
@@ -17,10 +15,12 @@
 
 namespace tavrin {
 
-void TryTakeLock(Office& office, Session& session) {
+void TryTakeLock(Office& office, Session& session, double waitSeconds) {
   if (session.HaveLock) return;
   const std::string path = LockPath();
-  const FileStatus s = Files().TakeLock(path);
+  // Desks of this version hold the lock only for the moment of a save: one
+  // that is saving lets go within that wait.
+  const FileStatus s = waitSeconds > 0 ? TakeLockWaiting(path, waitSeconds) : Files().TakeLock(path);
   if (s.ok()) {
     session.HaveLock = true;
     // A save cut short is finished before anything is read or written.

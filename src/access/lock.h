@@ -16,8 +16,14 @@ namespace tavrin {
 
 // Takes the lock for the session unless it is held already; the outcome is HaveLock. Another
 // process holding the lock leaves HaveLock false and says
-// nothing; any other failure is a fatal file error on Lock.Dat.
-void TryTakeLock(Office& office, Session& session);
+// nothing; any other failure is a fatal file error on Lock.Dat. With
+// waitSeconds, a lock held by another process is waited for that long first
+// (a desk saving lets go within milliseconds).
+void TryTakeLock(Office& office, Session& session, double waitSeconds = 0);
+
+// How long start-up waits for a lock held by another desk before it shows
+// the lock window.
+inline constexpr double kStartUpLockWait = 2.0;
 
 // Interval of the lock window's automatic retries in milliseconds: 60000. The
 // program never changes it; the test build of the program shortens it when
