@@ -27,7 +27,7 @@ void Require(bool condition) {
 constexpr DataFile kFiles[] = {DataFile::TimeTable, DataFile::Users, DataFile::Where, DataFile::Pass,
                                DataFile::Start};
 
-void RequireSameValues(DataFile file, const Model& a, const Model& b) {
+void RequireSameValues(DataFile file, const Office& a, const Office& b) {
   switch (file) {
     case DataFile::TimeTable: Require(a.TimeTable == b.TimeTable); break;
     case DataFile::Users:
@@ -58,10 +58,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::PrepareSeams();
   const uint8_t pick = data[0];
   const std::string_view text(reinterpret_cast<const char*>(data) + 1, size - 1);
-  static auto first = std::make_unique<Model>();
-  static auto second = std::make_unique<Model>();
-  *first = Model();
-  *second = Model();
+  static auto first = std::make_unique<Office>();
+  static auto second = std::make_unique<Office>();
+  *first = Office();
+  *second = Office();
   const int kind = pick % 11;
   if (kind == 10) {
     // The note of a save set: only a whole note names a set, and it is the

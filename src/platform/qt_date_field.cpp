@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <algorithm>
+#include <iterator>
 
 #include "platform/seams.h"
 
@@ -12,6 +13,12 @@ namespace tavrin {
 namespace {
 
 QDate Keep(QDate date, QDate first, QDate last) { return std::clamp(date, first, last); }
+
+bool MovesOrErases(int key) {
+  const int keys[] = {Qt::Key_Backspace, Qt::Key_Delete, Qt::Key_Left, Qt::Key_Right, Qt::Key_Up,
+                      Qt::Key_Down,      Qt::Key_Home,   Qt::Key_End,  Qt::Key_PageUp, Qt::Key_PageDown};
+  return std::find(std::begin(keys), std::end(keys), key) != std::end(keys);
+}
 
 std::string Dmy(QDate date) { return date.toString(QStringLiteral("dd/MM/yyyy")).toStdString(); }
 
@@ -21,9 +28,13 @@ DateField::DateField(QWidget* parent, const QString& objectName, const QString& 
   setObjectName(objectName);
   setCalendarPopup(true);
   setDisplayFormat(format);
-  // Qt's own range stays as wide as it goes, so typing is never bent.
+  format_ = format;
+  // The box takes Qt's usual dates, but Qt's own range is as wide as it goes,
+  // so that typing is never bent and a date before the first one can be
+  // typed, and refused, too.
   first_ = QDateEdit::minimumDate();
   last_ = QDateEdit::maximumDate();
+  QDateEdit::setDateRange(QDate(100, 1, 1), last_);
   kept_ = date();
   connect(this, &QDateEdit::dateChanged, this, [this](QDate d) { OnDateChanged(d); });
   connect(this, &QDateEdit::editingFinished, this, [this] { Commit(); });
@@ -52,11 +63,22 @@ void DateField::setDateRange(QDate first, QDate last) {
   if (popup_ && popup_->isVisible()) RangeTheCalendar();
 }
 
+void DateField::setDate(QDate date) {
+  QDateEdit::setDate(date.isValid() ? std::clamp(date, first_, last_) : date);
+  if (!typing_ && this->date() >= first_ && this->date() <= last_) kept_ = this->date();
+}
+
 void DateField::OnDateChanged(QDate d) {
   if (popup_ && popup_->isVisible()) RangeTheCalendar();
+  if (typing_) typed_ = true;
   if (typing_ || d < first_ || d > last_ || d == kept_) return;
   kept_ = d;
   emit dateTaken(d);
+  // Enter takes a typed date through here.
+  if (typed_) {
+    typed_ = false;
+    emit dateTyped(d);
+  }
 }
 
 bool DateField::Commit() {
@@ -64,19 +86,31 @@ bool DateField::Commit() {
   // A window closing with a date half typed: nothing to tell, nothing taken.
   if (!window()->isVisible()) {
     if (date() < first_ || date() > last_) setDate(kept_);
+    typed_ = false;
+    ShowOwnForm();
     return true;
   }
   judging_ = true;
+  TakeKeys();
   const QDate d = date();
+  const bool typed = typed_;
+  typed_ = false;
+  keysKept_ = false;
+  keys_.clear();
   refused_ = d < first_ || d > last_;
   if (refused_) {
     // Back to the previous date before the message, so that leaving the box
     // again while it is shown finds nothing to judge.
     setDate(kept_);
+    ShowOwnForm();
     MsgBox(RangeMessage(first_, last_), Buttons::Ok, Icon::Exclamation);
-  } else if (d != kept_) {
-    kept_ = d;
-    emit dateTaken(d);
+  } else {
+    ShowOwnForm();
+    if (d != kept_) {
+      kept_ = d;
+      emit dateTaken(d);
+      if (typed) emit dateTyped(d);
+    }
   }
   judging_ = false;
   return !refused_;
@@ -92,6 +126,23 @@ void DateField::keyPressEvent(QKeyEvent* e) {
   // (after a day or a month typed whole) is the one just passed: "04/01/2027"
   // typed in full fills the day, the month and the year.
   const QString typed = e->text();
+  const bool plain = !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+  if (plain && ((typed.size() == 1 && typed[0].isPrint()) || e->key() == Qt::Key_Backspace ||
+                e->key() == Qt::Key_Delete))
+    TypeInShortForm();
+  // Keys typed from the start of the day part are kept as typed: Qt fits a
+  // day to the month shown at that moment (29/02/2028 typed over a date in
+  // 2025 comes out as the 28th), the keys do not.
+  if (plain && typed.size() == 1 && typed[0].isPrint() && !typed[0].isSpace()) {
+    QLineEdit* line = lineEdit();
+    const int at = line->hasSelectedText() ? line->selectionStart() : line->cursorPosition();
+    if (!keysKept_ && keys_.isEmpty() && at == 0 && displayFormat().startsWith(QStringLiteral("dd"))) keysKept_ = true;
+    if (keysKept_) keys_ += typed;
+  } else if (MovesOrErases(e->key())) {
+    keysKept_ = false;  // edited otherwise: Qt's date stands
+    keys_ = QStringLiteral("-");
+  }
+  if (enter) TakeKeys();
   if (typed.size() == 1 && !typed[0].isLetterOrNumber() && typed[0].isPrint() && !typed[0].isSpace()) {
     QLineEdit* line = lineEdit();
     const int at = line->hasSelectedText() ? line->selectionStart() : line->cursorPosition();
@@ -109,6 +160,34 @@ void DateField::keyPressEvent(QKeyEvent* e) {
   if (enter && refused_) e->accept();
 }
 
+void DateField::TypeInShortForm() {
+  if (!format_.contains(QStringLiteral("ddd")) || displayFormat() != format_) return;
+  // The part being typed stays the part typed into; the weekday's name
+  // becomes the day.
+  Section part = currentSection();
+  if (part != MonthSection && part != YearSection) part = DaySection;
+  setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+  setSelectedSection(part);
+}
+
+void DateField::TakeKeys() {
+  if (!keysKept_) return;
+  for (const char* form : {"dd/MM/yyyy", "d/M/yyyy", "ddMMyyyy"}) {
+    const QDate d = QDate::fromString(keys_, QString::fromLatin1(form));
+    if (!d.isValid()) continue;
+    if (d != date()) {
+      ++typing_;
+      QDateEdit::setDate(d);
+      --typing_;
+    }
+    return;
+  }
+}
+
+void DateField::ShowOwnForm() {
+  if (displayFormat() != format_) setDisplayFormat(format_);
+}
+
 void DateField::stepBy(int steps) {
   QDateEdit::stepBy(steps);
   const QDate kept = Keep(date(), first_, last_);
@@ -122,7 +201,13 @@ void DateField::RangeTheCalendar() {
 
 bool DateField::eventFilter(QObject* watched, QEvent* e) {
   // The box hands the calendar its own (wide) range as the calendar opens.
-  if (watched == popup_ && e->type() == QEvent::Show) RangeTheCalendar();
+  // A date picked there is not a typed one.
+  if (watched == popup_ && e->type() == QEvent::Show) {
+    RangeTheCalendar();
+    typed_ = false;
+    keysKept_ = false;
+    keys_ = QStringLiteral("-");
+  }
   return QDateEdit::eventFilter(watched, e);
 }
 

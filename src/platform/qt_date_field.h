@@ -6,7 +6,10 @@
 // pressed: a date within the range is taken, one outside it is refused with a
 // message naming the range, and the box goes back to its previous date. Its
 // drop-down calendar greys out the days outside the range, and the arrow keys
-// stop at its ends.
+// stop at its ends. A box whose format shows the weekday's name (which Qt
+// would not let anyone type) shows the short form "dd/MM/yyyy" from the first
+// key typed until the date is judged, then its own format again. A date typed
+// in full is taken as its keys give it, not as Qt fitted each part on the way.
 #pragma once
 
 #include <QDate>
@@ -32,8 +35,9 @@ class DateField : public QDateEdit {
   QDate minimumDate() const { return first_; }
   QDate maximumDate() const { return last_; }
 
-  // Sets the date shown, moved within the range.
-  void setDate(QDate date) { QDateEdit::setDate(date.isValid() ? std::clamp(date, first_, last_) : date); }
+  // Sets the date shown, moved within the range; it is the date the box keeps
+  // (even with its signals blocked).
+  void setDate(QDate date);
 
   // The last date the box took.
   QDate Kept() const { return kept_; }
@@ -53,6 +57,9 @@ class DateField : public QDateEdit {
   // A date was taken: typed and judged, picked in the calendar, stepped, or
   // set by the window.
   void dateTaken(QDate date);
+  // A typed date was taken, as the box was left or Enter was pressed (after
+  // dateTaken).
+  void dateTyped(QDate date);
 
  protected:
   void keyPressEvent(QKeyEvent* e) override;
@@ -62,6 +69,11 @@ class DateField : public QDateEdit {
  private:
   void OnDateChanged(QDate date);
   void RangeTheCalendar();
+  // The short form while a date is typed into a box showing the weekday.
+  void TypeInShortForm();
+  void ShowOwnForm();
+  // The date as typed key by key, when the keys make one.
+  void TakeKeys();
 
   QDate first_;
   QDate last_;
@@ -69,6 +81,10 @@ class DateField : public QDateEdit {
   int typing_ = 0;      // inside a key press (the date is being typed)
   bool judging_ = false;
   bool refused_ = false;  // the last judgement refused the date
+  bool typed_ = false;    // the date shown was typed since the last judgement
+  QString format_;        // the box's own format
+  QString keys_;          // the keys typed since the last judgement
+  bool keysKept_ = false; // they were typed from the start of the day part
   QWidget* popup_ = nullptr;
 };
 

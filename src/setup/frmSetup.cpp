@@ -89,7 +89,14 @@ frmSetup::frmSetup(Office& office, Session& session)
   lblStart = MakeLabel(this, "lblStart", QStringLiteral("Start Date :"), 120, 4320, 1215, 255);
   dtpStart = new DateField(this, QStringLiteral("dtpStart"), QStringLiteral("dddd dd/MM/yyyy"));
   Place(dtpStart, 1440, 4320, 2895, 375);
-  connect(dtpStart, &QDateEdit::dateChanged, this, [this](QDate d) { picked_ = kDayZero.daysTo(d); });
+  connect(dtpStart, &DateField::dateTaken, this, [this](QDate d) { picked_ = kDayZero.daysTo(d); });
+  // A typed date, once taken, meets the same Monday question as a date picked
+  // in the calendar.
+  connect(dtpStart, &DateField::dateTyped, this, [this] {
+    QTimer::singleShot(0, this, [this] {
+      if (isVisible()) dtpStart_CloseUp();
+    });
+  });
   // The drop-down calendar is a popup window of its own: its hiding is the
   // picker's CloseUp.
   popup_ = dtpStart->calendarWidget()->window();
@@ -196,6 +203,8 @@ void frmSetup::dtpStart_CloseUp() {
 }
 
 void frmSetup::cmdOk_Click() {
+  // A date still being typed is judged first.
+  if (!dtpStart->Commit()) return;
   if (CommitSetup(office_, session_, work_, PickedDate()) != CommitOutcome::Committed) return;
   UnloadForm(FormId::frmSetup);
   ShowForm(FormId::frmMain);

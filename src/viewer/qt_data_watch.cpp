@@ -48,6 +48,15 @@ void DataWatch::Start(Office& office, const Session& session) {
   if (session.ViewOnly) Soon();
 }
 
+void DataWatch::Stop() {
+  check_->stop();
+  soon_->stop();
+  retry_->stop();
+  started_ = false;
+  office_ = nullptr;
+  session_ = nullptr;
+}
+
 void DataWatch::Soon() {
   if (!soon_->isActive()) soon_->start();
 }

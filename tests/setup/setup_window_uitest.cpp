@@ -2,6 +2,7 @@
 // the start-date picker, and a whole visit from the main menu to a fresh login.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCalendarWidget>
 #include <QComboBox>
 #include <QDateEdit>
@@ -201,6 +202,50 @@ TEST_F(SetupWindowTest, StartDateBeyondThePickerIsKeptByOk) {
   f->SetPickedDate(kMonday);
   f->dtpStart->setDate(QDate(2024, 12, 23));
   EXPECT_EQ(f->PickedDate(), kMonday + 7);
+}
+
+// The start date shows its weekday, yet a date typed into it is taken whole
+// when the box is left or Enter is pressed, and then meets the same Monday
+// question as a date picked in the calendar; a date the box cannot take is
+// refused with its range named, and the pick stays.
+TEST_F(SetupWindowTest, TypedStartDateIsTakenWholeOrRefused) {
+  frmSetup* f = OpenSetup();
+  ASSERT_NE(f, nullptr);
+  f->activateWindow();
+  ASSERT_TRUE(QTest::qWaitFor([f] { return QApplication::activeWindow() == f; }, 5000));
+  DateField* box = f->dtpStart;
+  const std::string monday = "It is recommended StartDate is a Monday. Change to nearest Monday?";
+  const std::string range = "Please enter a date from 14/09/1752 to 31/12/9999.";
+  struct Case {
+    const char* typed;
+    Qt::Key leave;
+    std::string asked;  // what is asked once the date is judged
+    Answer answer;
+    QDate shown;
+  };
+  const Case cases[] = {
+      {"23/12/2024", Qt::Key_Tab, "", Answer::Ok, QDate(2024, 12, 23)},  // a Monday: nothing asked
+      {"08012025", Qt::Key_Return, monday, Answer::Yes, QDate(2025, 1, 6)},  // a Wednesday, to its Monday
+      {"01/01/1700", Qt::Key_Tab, range, Answer::Ok, QDate(2025, 1, 6)},     // refused, the pick stays
+      {"29/02/1600", Qt::Key_Enter, range, Answer::Ok, QDate(2025, 1, 6)},
+      {"29/02/2028", Qt::Key_Tab, monday, Answer::No, QDate(2028, 2, 29)},  // a leap day, kept
+      {"31/01/2025", Qt::Key_Tab, monday, Answer::Yes, QDate(2025, 1, 27)},  // a Friday, to its Monday
+      {"14/01/2025", Qt::Key_Enter, monday, Answer::No, QDate(2025, 1, 14)},  // a Tuesday, kept
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    box->setFocus(Qt::TabFocusReason);  // as Tab into the box: its first part is selected
+    ASSERT_TRUE(box->hasFocus());
+    if (!c.asked.empty()) dialogs.Expect(c.asked, c.asked == range ? Buttons::Ok : Buttons::YesNo, c.answer);
+    QTest::keyClicks(box, QString::fromLatin1(c.typed));
+    QTest::keyClick(QApplication::focusWidget(), c.leave);
+    Settle();
+    dialogs.VerifyDone();
+    EXPECT_EQ(box->date(), c.shown);
+    EXPECT_EQ(f->PickedDate(), DaysFromCivil(c.shown.year(), c.shown.month(), c.shown.day()));
+    EXPECT_EQ(box->displayFormat(), "dddd dd/MM/yyyy") << "the weekday is shown again";
+    EXPECT_TRUE(f->isVisible()) << "Enter in the box presses no button";
+  }
 }
 
 

@@ -8,6 +8,7 @@
 #include "platform/qt_desk_settings.h"
 #include "platform/qt_forms.h"
 #include "shell/qt_windows.h"
+#include "viewer/qt_data_watch.h"
 
 namespace tavrin::test {
 
@@ -23,6 +24,7 @@ void TavrinUiTest::TearDown() {
   UnloadForm(FormId::frmLock);
   Settle();
   InstallForms(nullptr);
+  DataWatch::Instance().Stop();  // the test's office and session go now
   TavrinTest::TearDown();
 }
 
