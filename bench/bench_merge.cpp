@@ -144,7 +144,7 @@ void BM_LockHandOver(benchmark::State& state) {
   double total = 0;
   for (auto _ : state) {
     const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    struct flock fl{};
+    struct flock fl {};
     fl.l_type = F_WRLCK;
     fl.l_whence = SEEK_SET;
     ::fcntl(fd, F_OFD_SETLK, &fl);
@@ -196,10 +196,19 @@ int32_t SetUpSetOffice() {
 // Set j of desk k, run to its end.
 bool RunSet(const std::string& folder, int32_t start, int k, int j) {
   const std::string in = folder + ".in" + std::to_string(k);
-  std::vector<std::string> args = {TAVRIN_BENCH_CLI_PATH, "--data-folder", folder, "set", "--password-stdin",
-                                   "--user", "User " + std::to_string(k), "--from",
-                                   ShortDate(WorkingDayDate(start, j)), "--am",
-                                   j % 2 ? "Office" : "Home", "--wait", "600"};
+  std::vector<std::string> args = {TAVRIN_BENCH_CLI_PATH,
+                                   "--data-folder",
+                                   folder,
+                                   "set",
+                                   "--password-stdin",
+                                   "--user",
+                                   "User " + std::to_string(k),
+                                   "--from",
+                                   ShortDate(WorkingDayDate(start, j)),
+                                   "--am",
+                                   j % 2 ? "Office" : "Home",
+                                   "--wait",
+                                   "600"};
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);

@@ -122,16 +122,23 @@ std::optional<SetOptions> ParseSetOptions(const std::vector<std::string>& args) 
       continue;
     }
     std::optional<std::string>* slot = nullptr;
-    if (name == "--user") slot = &user;
-    else if (name == "--from") slot = &from;
-    else if (name == "--to") slot = &to;
-    else if (name == "--weekdays") slot = &weekdays;
-    else if (name == "--am") slot = &o.am;
-    else if (name == "--pm") slot = &o.pm;
-    else if (name == "--wait") slot = &wait;
+    if (name == "--user")
+      slot = &user;
+    else if (name == "--from")
+      slot = &from;
+    else if (name == "--to")
+      slot = &to;
+    else if (name == "--weekdays")
+      slot = &weekdays;
+    else if (name == "--am")
+      slot = &o.am;
+    else if (name == "--pm")
+      slot = &o.pm;
+    else if (name == "--wait")
+      slot = &wait;
     if (!slot) {
       Err(name.size() > 1 && name[0] == '-' ? "unknown option " + Shown(name) + " for set (see tavrin-cli set --help)"
-                                             : "set takes no argument " + Shown(name));
+                                            : "set takes no argument " + Shown(name));
       return std::nullopt;
     }
     if (slot->has_value()) {
@@ -340,8 +347,8 @@ int RunSet(const std::vector<std::string>& args) {
   for (auto [d, date] : {std::pair{first, o.from}, std::pair{last, o.to}}) {
     if (d < 0) {
       Err(ShortDate(date) + " is not a working day of the timetable (it runs from " +
-          ShortDate(WorkingDayDate(base.StartDate, 0)) + " to " +
-          ShortDate(WorkingDayDate(base.StartDate, kDays - 1)) + ", Monday to Friday)");
+          ShortDate(WorkingDayDate(base.StartDate, 0)) + " to " + ShortDate(WorkingDayDate(base.StartDate, kDays - 1)) +
+          ", Monday to Friday)");
       return kExitFailed;
     }
   }
@@ -423,8 +430,8 @@ int RunSet(const std::vector<std::string>& args) {
       at = end + 2;
     }
   }
-  Out("set " + std::to_string(days) + (days == 1 ? " day" : " days") + " of " + o.user + " from " +
-      ShortDate(o.from) + " to " + ShortDate(o.to) + "\n");
+  Out("set " + std::to_string(days) + (days == 1 ? " day" : " days") + " of " + o.user + " from " + ShortDate(o.from) +
+      " to " + ShortDate(o.to) + "\n");
   return saved.report.lost.empty() && logout.ok() ? kExitOk : kExitFailed;
 }
 

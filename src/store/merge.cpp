@@ -54,9 +54,7 @@ int FindLocation(const Office& to, const std::string& name, int sameIndex) {
   return -1;
 }
 
-std::string Plural(int n, const char* one, const char* many) {
-  return std::to_string(n) + " " + (n == 1 ? one : many);
-}
+std::string Plural(int n, const char* one, const char* many) { return std::to_string(n) + " " + (n == 1 ? one : many); }
 
 }  // namespace
 
@@ -72,8 +70,8 @@ std::string MergeReport::Message() const {
     for (const LostChange& c : lost) {
       const bool password = c.date < 0;
       const std::string& what = c.reason == LostReason::LocationGone ? c.location : c.user;
-      auto [it, fresh] = groups.try_emplace({static_cast<int>(c.reason), what, password},
-                                            std::pair{0, std::pair{c.date, c.date}});
+      auto [it, fresh] =
+          groups.try_emplace({static_cast<int>(c.reason), what, password}, std::pair{0, std::pair{c.date, c.date}});
       ++it->second.first;
       if (!fresh && !password) {
         it->second.second.first = std::min(it->second.second.first, c.date);
@@ -140,8 +138,7 @@ MergeReport MergeOffice(const Office& base, const Office& mine, const Office& di
     }
     // A sealing of the old clear password never replaces a password that was
     // changed elsewhere meanwhile: the seal is of a password no longer in use.
-    if (out.Passwords[to] != base.Passwords[u] && sealOnly && sealOnly(base.Passwords[u], mine.Passwords[u]))
-      continue;
+    if (out.Passwords[to] != base.Passwords[u] && sealOnly && sealOnly(base.Passwords[u], mine.Passwords[u])) continue;
     if (out.Passwords[to] != mine.Passwords[u]) {
       out.Passwords[to] = mine.Passwords[u];
       report.changedFiles |= DataFileBit(DataFile::Pass);

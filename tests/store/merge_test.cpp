@@ -81,7 +81,7 @@ struct MergeCase {
   const char* name;
   std::function<void(Office&)> mine;  // this desk's edits
   std::function<void(Office&)> disk;  // what another desk or Setup saved meanwhile
-  std::vector<Expect> cells;         // values of the result
+  std::vector<Expect> cells;          // values of the result
   std::vector<LostReason> lost;
   int overwritten = 0;
   unsigned files = 0;
@@ -92,54 +92,104 @@ constexpr unsigned kPassBit = DataFileBit(DataFile::Pass);
 
 TEST(MergeTest, LaysOwnChangesOverTheFolder) {
   const std::vector<MergeCase> cases = {
-      {"a change beside a change on disk", [](Office& m) { m.TimeTable[1][5][kAM] = 1; },
-       [](Office& m) { m.TimeTable[2][5][kAM] = 2; }, {{1, 5, kAM, 1}, {2, 5, kAM, 2}, {1, 20, kPM, 1}}, {}, 0,
+      {"a change beside a change on disk",
+       [](Office& m) { m.TimeTable[1][5][kAM] = 1; },
+       [](Office& m) { m.TimeTable[2][5][kAM] = 2; },
+       {{1, 5, kAM, 1}, {2, 5, kAM, 2}, {1, 20, kPM, 1}},
+       {},
+       0,
        kTimeTableBit},
-      {"the same half-day on both sides: mine wins, counted", [](Office& m) { m.TimeTable[1][20][kAM] = 3; },
-       [](Office& m) { m.TimeTable[1][20][kAM] = 2; }, {{1, 20, kAM, 3}, {1, 20, kPM, 1}}, {}, 1, kTimeTableBit},
-      {"the same value on both sides: nothing to write", [](Office& m) { m.TimeTable[1][5] = {3, 0}; },
-       [](Office& m) { m.TimeTable[1][5] = {3, 0}; }, {{1, 5, kAM, 3}}, {}, 0, 0},
-      {"a cleared half-day is a change too", [](Office& m) { m.TimeTable[2][20][kPM] = 0; }, [](Office&) {},
-       {{2, 20, kAM, 2}, {2, 20, kPM, 0}}, {}, 0, kTimeTableBit},
+      {"the same half-day on both sides: mine wins, counted",
+       [](Office& m) { m.TimeTable[1][20][kAM] = 3; },
+       [](Office& m) { m.TimeTable[1][20][kAM] = 2; },
+       {{1, 20, kAM, 3}, {1, 20, kPM, 1}},
+       {},
+       1,
+       kTimeTableBit},
+      {"the same value on both sides: nothing to write",
+       [](Office& m) {
+         m.TimeTable[1][5] = {3, 0};
+       },
+       [](Office& m) {
+         m.TimeTable[1][5] = {3, 0};
+       },
+       {{1, 5, kAM, 3}},
+       {},
+       0,
+       0},
+      {"a cleared half-day is a change too",
+       [](Office& m) { m.TimeTable[2][20][kPM] = 0; },
+       [](Office&) {},
+       {{2, 20, kAM, 2}, {2, 20, kPM, 0}},
+       {},
+       0,
+       kTimeTableBit},
       {"a user deleted: his change is lost, the next user's lands on its moved row",
        [](Office& m) {
          m.TimeTable[2][7][kAM] = 1;
          m.TimeTable[3][8][kAM] = 3;
        },
-       [](Office& m) { DeleteUser(m, 2); }, {{2, 8, kAM, 3}, {2, 7, kAM, 0}, {2, 20, kAM, 0}},
-       {LostReason::UserGone}, 0, kTimeTableBit},
-      {"a user renamed counts as deleted", [](Office& m) { m.TimeTable[2][7] = {1, 2}; },
-       [](Office& m) { m.UserNames[2] = "Robert"; }, {{2, 7, kAM, 0}, {2, 7, kPM, 0}},
-       {LostReason::UserGone, LostReason::UserGone}, 0, 0},
+       [](Office& m) { DeleteUser(m, 2); },
+       {{2, 8, kAM, 3}, {2, 7, kAM, 0}, {2, 20, kAM, 0}},
+       {LostReason::UserGone},
+       0,
+       kTimeTableBit},
+      {"a user renamed counts as deleted",
+       [](Office& m) {
+         m.TimeTable[2][7] = {1, 2};
+       },
+       [](Office& m) { m.UserNames[2] = "Robert"; },
+       {{2, 7, kAM, 0}, {2, 7, kPM, 0}},
+       {LostReason::UserGone, LostReason::UserGone},
+       0,
+       0},
       {"two users sharing a name: each change to its own row",
        [](Office& m) {
          m.TimeTable[1][9][kAM] = 1;
          m.TimeTable[3][9][kAM] = 2;
        },
-       [](Office& m) { m.TimeTable[2][9][kAM] = 3; }, {{1, 9, kAM, 1}, {3, 9, kAM, 2}, {2, 9, kAM, 3}}, {}, 0,
+       [](Office& m) { m.TimeTable[2][9][kAM] = 3; },
+       {{1, 9, kAM, 1}, {3, 9, kAM, 2}, {2, 9, kAM, 3}},
+       {},
+       0,
        kTimeTableBit},
       {"a location deleted: changes to it are lost, others follow their name",
        [](Office& m) {
          m.TimeTable[1][5][kAM] = 2;  // Home
          m.TimeTable[1][6][kAM] = 3;  // Site
        },
-       [](Office& m) { DeleteLocation(m, 2); }, {{1, 5, kAM, 0}, {1, 6, kAM, 2}}, {LostReason::LocationGone}, 0,
+       [](Office& m) { DeleteLocation(m, 2); },
+       {{1, 5, kAM, 0}, {1, 6, kAM, 2}},
+       {LostReason::LocationGone},
+       0,
        kTimeTableBit},
       {"the start date moved: changes follow their date, one off the calendar is lost",
        [](Office& m) {
          m.TimeTable[1][2][kAM] = 3;   // before the new start
          m.TimeTable[1][12][kAM] = 2;  // day 7 from the new start
        },
-       [](Office& m) { StartOneWeekLater(m); }, {{1, 7, kAM, 2}, {1, 15, kAM, 1}, {1, 12, kAM, 0}},
-       {LostReason::DateGone}, 0, kTimeTableBit},
-      {"nothing changed at this desk writes nothing", [](Office&) {},
+       [](Office& m) { StartOneWeekLater(m); },
+       {{1, 7, kAM, 2}, {1, 15, kAM, 1}, {1, 12, kAM, 0}},
+       {LostReason::DateGone},
+       0,
+       kTimeTableBit},
+      {"nothing changed at this desk writes nothing",
+       [](Office&) {},
        [](Office& m) {
          m.TimeTable[2][3][kAM] = 1;
          m.Passwords[1] = "changed elsewhere";
        },
-       {{2, 3, kAM, 1}}, {}, 0, 0},
-      {"own password beside another's changed on disk", [](Office& m) { m.Passwords[2] = "new b"; },
-       [](Office& m) { m.Passwords[1] = "new a"; }, {}, {}, 0, kPassBit},
+       {{2, 3, kAM, 1}},
+       {},
+       0,
+       0},
+      {"own password beside another's changed on disk",
+       [](Office& m) { m.Passwords[2] = "new b"; },
+       [](Office& m) { m.Passwords[1] = "new a"; },
+       {},
+       {},
+       0,
+       kPassBit},
   };
   for (const MergeCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -174,7 +224,9 @@ TEST(MergeTest, PasswordsMergeOneByOneAndASealNeverWinsOverANewPassword) {
   mine->Passwords[2] = "new b";     // Bob changed his
   auto disk = std::make_unique<Office>(*base);
   disk->Passwords[1] = "new a";  // Ann changed hers at another desk
-  const SealCheck seal = [](const std::string& before, const std::string& after) { return after == "sealed:" + before; };
+  const SealCheck seal = [](const std::string& before, const std::string& after) {
+    return after == "sealed:" + before;
+  };
   const MergeReport r = MergeOffice(*base, *mine, *disk, *disk, seal);
   EXPECT_EQ(disk->Passwords[1], "new a");
   EXPECT_EQ(disk->Passwords[2], "new b");
@@ -191,10 +243,10 @@ TEST(MergeTest, OneMessageSaysWhichAndHowMany) {
   auto base = std::make_unique<Office>();
   TestOffice(*base);
   auto mine = std::make_unique<Office>(*base);
-  mine->TimeTable[2][0] = {1, 1};    // Bob, Monday 2 December 2024
-  mine->TimeTable[2][1][kAM] = 1;    // and Tuesday
-  mine->TimeTable[1][3][kAM] = 2;    // Ann at Home
-  mine->TimeTable[1][20][kAM] = 3;   // changed elsewhere too
+  mine->TimeTable[2][0] = {1, 1};   // Bob, Monday 2 December 2024
+  mine->TimeTable[2][1][kAM] = 1;   // and Tuesday
+  mine->TimeTable[1][3][kAM] = 2;   // Ann at Home
+  mine->TimeTable[1][20][kAM] = 3;  // changed elsewhere too
   mine->Passwords[2] = "new";
   auto disk = std::make_unique<Office>(*base);
   disk->UserNames[2] = "Robert";
@@ -336,8 +388,8 @@ TEST_F(MergeSaveTest, TheTimeTableReadInParallelIsTheTimeTableReadInOrder) {
     for (int i = 0; i < 60; ++i) at = whole.find('\n', at) + 1;
     return at;
   }();
-  for (const std::string& bad : {whole.substr(0, row60) + "no bar here\r\n" + whole.substr(row60),
-                                 whole.substr(0, row60)}) {
+  for (const std::string& bad :
+       {whole.substr(0, row60) + "no bar here\r\n" + whole.substr(row60), whole.substr(0, row60)}) {
     const FileProblem a = ParseTimeTable(bad, *plain);
     const FileProblem b = ParseTimeTableInParallel(bad, *parallel);
     EXPECT_FALSE(a.ok());

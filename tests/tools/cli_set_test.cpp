@@ -96,8 +96,7 @@ class CliSetTest : public test::TavrinTest {
 };
 
 TEST_F(CliSetTest, SetsTheDaysAndWritesTheTimeTableAloneWithALoginAndLogout) {
-  const std::string users = Id(UsersPath()), pass = Id(PassPath()), where = Id(WherePath()),
-                    start = Id(StartPath());
+  const std::string users = Id(UsersPath()), pass = Id(PassPath()), where = Id(WherePath()), start = Id(StartPath());
   // Monday 6 to Friday 17 January, Mondays and Fridays only: 6, 10, 13, 17.
   const CliRun run = Set({"--user", "User 2", "--from", "06/01/2025", "--to", "17/01/2025", "--weekdays", "mon,FRI",
                           "--am", "Caf\xc3\xa9", "--pm", "Home"},
@@ -140,23 +139,42 @@ TEST_F(CliSetTest, RefusalsAndTheirExitStatus) {
   const std::vector<Case> cases = {
       {"no --user", {"--from", "06/01/2025", "--am", "Home"}, "pw2", 64, "needs --user and --from"},
       {"nothing to set", {"--user", "User 2", "--from", "06/01/2025"}, "pw2", 64, "needs --am, --pm or --clear"},
-      {"--clear with --am", {"--user", "User 2", "--from", "06/01/2025", "--clear", "--am", "Home"}, "pw2", 64,
+      {"--clear with --am",
+       {"--user", "User 2", "--from", "06/01/2025", "--clear", "--am", "Home"},
+       "pw2",
+       64,
        "does not go with"},
-      {"--to before --from", {"--user", "User 2", "--from", "07/01/2025", "--to", "06/01/2025", "--am", "Home"},
-       "pw2", 64, "is before"},
-      {"a bad weekday", {"--user", "User 2", "--from", "06/01/2025", "--weekdays", "mon,funday", "--am", "Home"},
-       "pw2", 64, "not a day of the week"},
-      {"a bad wait", {"--user", "User 2", "--from", "06/01/2025", "--am", "Home", "--wait", "-1"}, "pw2", 64,
-       "--wait"},
-      {"wrong password", {"--user", "User 2", "--from", "06/01/2025", "--am", "Home"}, "pw3", 1,
+      {"--to before --from",
+       {"--user", "User 2", "--from", "07/01/2025", "--to", "06/01/2025", "--am", "Home"},
+       "pw2",
+       64,
+       "is before"},
+      {"a bad weekday",
+       {"--user", "User 2", "--from", "06/01/2025", "--weekdays", "mon,funday", "--am", "Home"},
+       "pw2",
+       64,
+       "not a day of the week"},
+      {"a bad wait", {"--user", "User 2", "--from", "06/01/2025", "--am", "Home", "--wait", "-1"}, "pw2", 64, "--wait"},
+      {"wrong password",
+       {"--user", "User 2", "--from", "06/01/2025", "--am", "Home"},
+       "pw3",
+       1,
        "unknown user or wrong password; nothing was changed"},
-      {"unknown user", {"--user", "Nobody", "--from", "06/01/2025", "--am", "Home"}, "pw2", 1,
+      {"unknown user",
+       {"--user", "Nobody", "--from", "06/01/2025", "--am", "Home"},
+       "pw2",
+       1,
        "unknown user or wrong password; nothing was changed"},
-      {"unknown location", {"--user", "User 2", "--from", "06/01/2025", "--am", "Moon"}, "pw2", 1,
+      {"unknown location",
+       {"--user", "User 2", "--from", "06/01/2025", "--am", "Moon"},
+       "pw2",
+       1,
        "no location named \"Moon\""},
-      {"a Saturday", {"--user", "User 2", "--from", "11/01/2025", "--am", "Home"}, "pw2", 1,
-       "is not a working day"},
-      {"before the timetable", {"--user", "User 2", "--from", "03/01/2025", "--am", "Home"}, "pw2", 1,
+      {"a Saturday", {"--user", "User 2", "--from", "11/01/2025", "--am", "Home"}, "pw2", 1, "is not a working day"},
+      {"before the timetable",
+       {"--user", "User 2", "--from", "03/01/2025", "--am", "Home"},
+       "pw2",
+       1,
        "is not a working day"},
   };
   const std::string before = Id(TimeTablePath());
@@ -171,9 +189,9 @@ TEST_F(CliSetTest, RefusalsAndTheirExitStatus) {
 
   // Without --password-stdin a standard input that is not a terminal is refused.
   const std::string input = "pw2\n";
-  const CliRun piped = test::RunCli({"--data-folder", Folder(), "set", "--user", "User 2", "--from", "06/01/2025",
-                                     "--am", "Home"},
-                                    scratch_ + "piped", &input);
+  const CliRun piped =
+      test::RunCli({"--data-folder", Folder(), "set", "--user", "User 2", "--from", "06/01/2025", "--am", "Home"},
+                   scratch_ + "piped", &input);
   EXPECT_EQ(piped.status, 64);
   EXPECT_NE(piped.err.find("--password-stdin"), std::string::npos);
 
@@ -244,9 +262,10 @@ TEST_F(CliSetTest, ManyDesks) {
 // waits and saves when it exits; with a short --wait it gives up, names the
 // holder and writes nothing.
 TEST_F(CliSetTest, ALongHolder) {
-  AppendToSessionLog(office(), session(), LoginAttemptText({static_cast<int32_t>(DaysFromCivil(2026, 12, 17)), 9 * 3600 + 12 * 60}, 77,
-                                      "Old Desk") +
-                     LoginResultText(true));
+  AppendToSessionLog(
+      office(), session(),
+      LoginAttemptText({static_cast<int32_t>(DaysFromCivil(2026, 12, 17)), 9 * 3600 + 12 * 60}, 77, "Old Desk") +
+          LoginResultText(true));
   int ready[2];
   ASSERT_EQ(::pipe(ready), 0);
   const std::string lockPath = LockPath();
@@ -254,7 +273,7 @@ TEST_F(CliSetTest, ALongHolder) {
   ASSERT_GE(holder, 0);
   if (holder == 0) {
     const int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT, 0666);
-    struct flock fl{};
+    struct flock fl {};
     fl.l_type = F_WRLCK;
     fl.l_whence = SEEK_SET;
     const bool held = fd >= 0 && ::fcntl(fd, F_OFD_SETLK, &fl) == 0;
