@@ -11,7 +11,9 @@
 #include "base/calendar.h"
 #include "editor/frmEdit2.h"
 #include "platform/qt_forms.h"
+#include "store/desk_save.h"
 #include "store/office.h"
+#include "store/save_all.h"
 #include "store/session.h"
 #include "support/qt_ui_env.h"
 
@@ -36,6 +38,8 @@ class EditorClosuresTest : public test::TavrinUiTest {
     session().CurrentUser = 1;
     session().TargetUser = 1;
     ASSERT_TRUE(SetClosure(m.Calendar, DaysFromCivil(2024, 12, 25), "Christmas Day"));
+    SaveAll(office(), session());
+    NoteDeskRead(office());  // as a login does
   }
   frmEdit2* Open() {
     ShowForm(FormId::frmEdit2);
