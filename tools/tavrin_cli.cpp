@@ -14,6 +14,7 @@
 #include "access/password_hash.h"
 #include "cli_output.h"
 #include "cli_publish.h"
+#include "exit_codes.h"
 #include "platform/file_system.h"
 #include "platform/seams.h"
 #include "platform/settings.h"
@@ -31,11 +32,6 @@
 
 namespace tavrin {
 namespace {
-
-constexpr int kExitOk = 0;
-constexpr int kExitFailed = 1;
-constexpr int kExitLocked = 2;
-constexpr int kExitUsage = 64;
 
 constexpr std::string_view kToolHelp =
     "Usage: tavrin-cli [--data-folder DIR] COMMAND [OPTIONS]\n"
