@@ -3,6 +3,7 @@
 #include <QListWidget>
 #include <QPushButton>
 
+#include "platform/navigator.h"
 #include "platform/qt_controls.h"
 #include "platform/qt_text.h"
 #include "platform/seams.h"
@@ -45,8 +46,7 @@ void frmEditAllPwd::cmdChange_Click() {
     return;
   }
   session_.TargetUser = static_cast<int16_t>(sorted_[static_cast<size_t>(row)].index);
-  HideForm(FormId::frmEditAllPwd);
-  ShowForm(FormId::frmEditOwnPwd);
+  WindowDone(Outcome::PasswordUserPicked);
 }
 
 void frmEditAllPwd::SelectUser(int index) {
@@ -61,8 +61,7 @@ void frmEditAllPwd::SelectUser(int index) {
 
 void frmEditAllPwd::cmdOK_Click() {
   SavePasswords(office_, session_);
-  UnloadForm(FormId::frmEditAllPwd);
-  ShowForm(FormId::frmMain);
+  WindowDone(Outcome::PasswordsDone);
 }
 
 }  // namespace tavrin

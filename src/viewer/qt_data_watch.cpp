@@ -48,6 +48,16 @@ void DataWatch::Start(Office& office, const Session& session) {
   if (session.ViewOnly) Soon();
 }
 
+void DataWatch::Stop() {
+  started_ = false;
+  for (QTimer* t : {check_, soon_, retry_}) t->stop();
+  const QStringList watched = watcher_->files() + watcher_->directories();
+  if (!watched.isEmpty()) watcher_->removePaths(watched);
+  office_ = nullptr;
+  session_ = nullptr;
+  failures_ = 0;
+}
+
 void DataWatch::Soon() {
   if (!soon_->isActive()) soon_->start();
 }

@@ -28,6 +28,9 @@ class DataWatch final : public QObject {
   void Start(Office& office, const Session& session);
   // Looks at the files now; for tests and after the program's own saves.
   void CheckNow();
+  // Stops watching and forgets the office and session until the next Start
+  // (a test's office and session end with the test).
+  void Stop();
 
   static constexpr int kCheckIntervalMs = 30000;
 

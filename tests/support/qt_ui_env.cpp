@@ -8,6 +8,7 @@
 #include "platform/qt_desk_settings.h"
 #include "platform/qt_forms.h"
 #include "shell/qt_windows.h"
+#include "viewer/qt_data_watch.h"
 
 namespace tavrin::test {
 
@@ -22,6 +23,8 @@ void TavrinUiTest::TearDown() {
   UnloadAllForms();
   UnloadForm(FormId::frmLock);
   Settle();
+  // The watch outlives the windows that started it, but not this test's office.
+  DataWatch::Instance().Stop();
   InstallForms(nullptr);
   TavrinTest::TearDown();
 }
