@@ -11,8 +11,8 @@
 
 namespace tavrin {
 
-RestoreResult RestoreFromCopies(const std::string& source, const std::string& stamp, Office& office,
-                                Session& session, const std::function<void(const std::string&)>& error) {
+RestoreResult RestoreFromCopies(const std::string& source, const std::string& stamp, Office& office, Session& session,
+                                const std::function<void(const std::string&)>& error) {
   RestoreResult result;
   const FileStatus lock = Files().TakeLock(LockPath());
   if (lock.fault == FileFault::InUse) {

@@ -29,7 +29,7 @@ struct RestoreResult {
 // stays held until the process ends). Each problem is told through `error`,
 // a line at a time, as it is found. A failure of the save itself goes the way
 // of every save (FatalFileError, which ends the program).
-RestoreResult RestoreFromCopies(const std::string& source, const std::string& stamp, Office& office,
-                                Session& session, const std::function<void(const std::string&)>& error);
+RestoreResult RestoreFromCopies(const std::string& source, const std::string& stamp, Office& office, Session& session,
+                                const std::function<void(const std::string&)>& error);
 
 }  // namespace tavrin

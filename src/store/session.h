@@ -10,11 +10,11 @@
 namespace tavrin {
 
 struct Session {
-  bool HaveLock = false;   // this desk holds the data folder's lock
-  int16_t SessionId = 0;   // 0..9998, drawn at the start of the run
-  int16_t CurrentUser = 0; // the user logged in (0 is the administrator)
-  int16_t TargetUser = 0;  // the user whose days or password are being changed
-  bool IsAdmin = false;    // the administrator is logged in
+  bool HaveLock = false;     // this desk holds the data folder's lock
+  int16_t SessionId = 0;     // 0..9998, drawn at the start of the run
+  int16_t CurrentUser = 0;   // the user logged in (0 is the administrator)
+  int16_t TargetUser = 0;    // the user whose days or password are being changed
+  bool IsAdmin = false;      // the administrator is logged in
   bool NewUserMode = false;  // Setup added a user who now chooses a first password
   // The name of the user just added in Setup (not yet in UserNames), for the
   // password window that takes the first password.

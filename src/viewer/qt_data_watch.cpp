@@ -49,13 +49,12 @@ void DataWatch::Start(Office& office, const Session& session) {
 }
 
 void DataWatch::Stop() {
+  check_->stop();
+  soon_->stop();
+  retry_->stop();
   started_ = false;
-  for (QTimer* t : {check_, soon_, retry_}) t->stop();
-  const QStringList watched = watcher_->files() + watcher_->directories();
-  if (!watched.isEmpty()) watcher_->removePaths(watched);
   office_ = nullptr;
   session_ = nullptr;
-  failures_ = 0;
 }
 
 void DataWatch::Soon() {

@@ -26,11 +26,10 @@ class DataWatch final : public QObject {
   // Starts watching (again) from the files as they are now, for the office
   // shown and its session.
   void Start(Office& office, const Session& session);
+  // Stops watching and forgets the office and session (before they go).
+  void Stop();
   // Looks at the files now; for tests and after the program's own saves.
   void CheckNow();
-  // Stops watching and forgets the office and session until the next Start
-  // (a test's office and session end with the test).
-  void Stop();
 
   static constexpr int kCheckIntervalMs = 30000;
 

@@ -15,6 +15,7 @@
 #include "store/file_contents.h"
 #include "store/office.h"
 #include "store/session.h"
+#include "support/office_builder.h"
 
 namespace tavrin::test {
 
@@ -27,22 +28,15 @@ inline constexpr int kToday = 10;
 // as an older version left them. Ann is in the Office all of today, Bob at
 // Home in the morning.
 inline std::unique_ptr<Office> MakeOffice() {
-  auto m = std::make_unique<Office>();
-  m->UserCount = 2;
-  m->UserNames[0] = kAdminName;
-  m->UserNames[1] = "Ann";
-  m->UserNames[2] = "Bob";
-  m->Passwords[0] = "Rubek";
-  m->Passwords[1] = HashPassword("ann-pw");
-  m->Passwords[2] = "bob-pw";
-  m->LocationCount = 3;
-  m->Locations[1] = "Office";
-  m->Locations[2] = "Home";
-  m->Locations[3] = "Lab";
-  m->StartDate = OfficeStart();
-  m->TimeTable[1][kToday] = {1, 0};
-  m->TimeTable[2][kToday] = {2, 3};
-  return m;
+  return OfficeBuilder()
+      .Admin()
+      .Users({"Ann", "Bob"})
+      .Passwords({"Rubek", HashPassword("ann-pw"), "bob-pw"})
+      .Locations({"Office", "Home", "Lab"})
+      .Start(OfficeStart())
+      .Row(1, {{1, 0}}, kToday)
+      .Row(2, {{2, 3}}, kToday)
+      .Build();
 }
 
 // Writes the five data files of m into folder (ending in "/") as they are,

@@ -8,6 +8,7 @@
 #include "store/file_errors.h"
 #include "store/office.h"
 #include "store/session.h"
+#include "support/office_builder.h"
 #include "support/test_env.h"
 
 namespace tavrin {
@@ -46,17 +47,16 @@ class FileErrorsTest : public test::TavrinTest {
 FileStatus IoError(const char* source) { return FileStatus{FileFault::Other, "Input/output error", source}; }
 
 TEST_F(FileErrorsTest, YesWritesTheFiveCopiesOfTheModel) {
-  Office& m = office();
   session().LoadedFiles = 0x1F;  // all five were loaded
-  m.UserCount = 2;
-  m.UserNames[1] = "Ann";
-  m.UserNames[2] = " Bob ";
-  m.Passwords = {"root", "a", "b"};
-  m.LocationCount = 1;
-  m.Locations[1] = "Office";
-  m.StartDate = 9116;
-  m.TimeTable[1][0] = {7, 12};
-  m.TimeTable[99][999] = {99, 1};
+  test::OfficeBuilder()
+      .Users({"Ann", " Bob "})
+      .Passwords({"root", "a", "b"})
+      .Locations({"Office"})
+      .Start(9116)
+      .Row(1, {{7, 12}})
+      .Row(99, {{99, 1}}, 999)
+      .Into(office());
+  Office& m = office();
   // A failure on the lock file names that file; the copies are still of the data.
   // The windows close first; the copies are written between the first box and "Done!".
   auto& first = dialogs.Expect(FatalText("Input/output error", "lock"), Buttons::YesNo, Answer::Yes);

@@ -77,7 +77,8 @@ TEST_F(RestoreTest, ChangesNothingWhileAnotherDeskHoldsTheLock) {
   Session run;
   EXPECT_EQ(Restore(*restored, run).outcome, RestoreOutcome::Locked);
   ASSERT_EQ(errors.size(), 1u);
-  EXPECT_EQ(errors[0], "Tavrin is running on " + Folder() + " (it holds Lock.Dat); close it first. Nothing was changed.");
+  EXPECT_EQ(errors[0],
+            "Tavrin is running on " + Folder() + " (it holds Lock.Dat); close it first. Nothing was changed.");
   EXPECT_FALSE(run.HaveLock);
 }
 

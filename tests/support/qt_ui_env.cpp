@@ -23,9 +23,8 @@ void TavrinUiTest::TearDown() {
   UnloadAllForms();
   UnloadForm(FormId::frmLock);
   Settle();
-  // The watch outlives the windows that started it, but not this test's office.
-  DataWatch::Instance().Stop();
   InstallForms(nullptr);
+  DataWatch::Instance().Stop();  // the test's office and session go now
   TavrinTest::TearDown();
 }
 

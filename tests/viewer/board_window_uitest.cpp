@@ -18,6 +18,7 @@
 #include "store/timetable_file.h"
 #include "store/office.h"
 #include "store/session.h"
+#include "support/office_builder.h"
 #include "support/qt_ui_env.h"
 #include "viewer/frmBoard.h"
 #include "viewer/grid_look.h"
@@ -29,17 +30,14 @@ class BoardWindowTest : public test::TavrinUiTest {
  protected:
   void SetUp() override {
     TavrinUiTest::SetUp();
-    Office& m = office();
     session().HaveLock = true;
-    m.UserCount = 2;
-    m.UserNames[1] = "Ann";
-    m.UserNames[2] = "Bob";
-    m.LocationCount = 2;
-    m.Locations[1] = "Office";
-    m.Locations[2] = "Lab";
-    m.StartDate = 9102;                 // Monday 2 December 2024; the clock stands on the 16th, day 10
-    m.TimeTable[1][10] = {1, 2};        // Ann: Office, then Lab
-    m.TimeTable[2][11] = {2, 0};        // Bob: Lab all of Tuesday
+    test::OfficeBuilder()
+        .Users({"Ann", "Bob"})
+        .Locations({"Office", "Lab"})
+        .Start(9102)                 // Monday 2 December 2024; the clock stands on the 16th, day 10
+        .Row(1, {{1, 2}}, 10)        // Ann: Office, then Lab
+        .Row(2, {{2, 0}}, 11)        // Bob: Lab all of Tuesday
+        .Into(office());
     SaveAll(office(), session());
   }
   static frmBoard* Board() { return FindFormAs<frmBoard>(FormId::frmBoard); }
