@@ -14,6 +14,7 @@
 #include "access/password_hash.h"
 #include "cli_output.h"
 #include "cli_publish.h"
+#include "cli_set.h"
 #include "exit_codes.h"
 #include "platform/file_system.h"
 #include "platform/seams.h"
@@ -48,6 +49,9 @@ constexpr std::string_view kToolHelp =
     "                              write the timetable as CSV, a row per user and day\n"
     "  ics --to DIR [--user NAME]... [--weeks-back N] [--weeks-ahead M]\n"
     "                              write iCalendar files, one per user and team.ics\n"
+    "  set --user NAME --from D [--to D] [--weekdays LIST] [--am LOC] [--pm LOC]\n"
+    "      [--clear] [--password-stdin] [--wait SECONDS]\n"
+    "                              set where a user is on working days (see set --help)\n"
     "  help [COMMAND]              show this help, or the help of a command\n"
     "\n"
     "Options:\n"
@@ -56,7 +60,8 @@ constexpr std::string_view kToolHelp =
     "  -h, --help         show this help; \"tavrin-cli COMMAND --help\" for a command\n"
     "\n"
     "Exit status: 0 done and sound, 1 problems found or the command failed,\n"
-    "2 Tavrin is running on the data folder, 64 wrong usage.\n";
+    "2 Tavrin is running on the data folder (for set: the lock stayed held),\n"
+    "64 wrong usage.\n";
 
 constexpr std::string_view kCheckHelp =
     "Usage: tavrin-cli [--data-folder DIR] check\n"
@@ -179,11 +184,12 @@ std::string_view HelpOf(std::string_view command) {
   if (command == "dump") return kDumpHelp;
   if (command == "restore") return kRestoreHelp;
   if (IsPublishCommand(command)) return PublishHelp(command);
+  if (command == "set") return SetHelp();
   return kToolHelp;
 }
 
 bool IsCommand(std::string_view s) {
-  return s == "check" || s == "dump" || s == "restore" || s == "help" || IsPublishCommand(s);
+  return s == "check" || s == "dump" || s == "restore" || s == "help" || s == "set" || IsPublishCommand(s);
 }
 
 // Reads the command line; on a mistake, says what is wrong and returns nullopt.
@@ -216,7 +222,7 @@ std::optional<Arguments> ParseArguments(int argc, char** argv) {
     if (took == 0 && a.command == "restore") took = valueOf("--from", a.from);
     if (took < 0) return std::nullopt;
     if (took > 0) continue;
-    if (IsPublishCommand(a.command)) {
+    if (IsPublishCommand(a.command) || (a.command == "set" && arg != "-h" && arg != "--help")) {
       a.publishArgs.push_back(arg);
       continue;
     }
@@ -334,7 +340,7 @@ int Run(int argc, char** argv) {
 
   if (a.command == "help") {
     if (a.positional.size() > 1 || (a.positional.size() == 1 && !IsCommand(a.positional[0]))) {
-      Err("help takes the name of one command (check, dump, restore, today, export or ics)");
+      Err("help takes the name of one command (check, dump, restore, today, export, ics or set)");
       return kExitUsage;
     }
     Out(HelpOf(a.positional.empty() ? "" : a.positional[0]));
@@ -354,6 +360,7 @@ int Run(int argc, char** argv) {
   }
   if (a.dataFolder) OverrideDataFolder(*a.dataFolder);
   if (IsPublishCommand(a.command)) return RunPublish(a.command, a.publishArgs);
+  if (a.command == "set") return RunSet(a.publishArgs);
 
   if (a.command == "check") return RunCheck();
   if (a.command == "dump") return RunDump(a);

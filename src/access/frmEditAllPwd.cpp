@@ -7,6 +7,7 @@
 #include "platform/qt_controls.h"
 #include "platform/qt_text.h"
 #include "platform/seams.h"
+#include "store/desk_save.h"
 #include "store/list_storage.h"
 #include "store/office.h"
 #include "store/session.h"
@@ -60,7 +61,9 @@ void frmEditAllPwd::SelectUser(int index) {
 }
 
 void frmEditAllPwd::cmdOK_Click() {
-  SavePasswords(office_, session_);
+  // The passwords set here, over what other desks saved; a cancelled wait
+  // for the lock keeps the window open.
+  if (!SaveOwnChanges(office_, session_, kOwnPasswords)) return;
   WindowDone(Outcome::PasswordsDone);
 }
 

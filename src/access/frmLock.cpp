@@ -104,7 +104,8 @@ frmLock::frmLock(Office& office, Session& session)
 }
 
 void frmLock::FormLoad() {
-  TryTakeLock(office_, session_);
+  // The window is shown only for a lock that stays held past a moment.
+  TryTakeLock(office_, session_, kStartUpLockWait);
   // The hand-over runs from the event loop once loading is over, never from here.
   if (session_.HaveLock) {
     Timer1->start();

@@ -1,5 +1,8 @@
 #include "access/lock.h"
 
+#include <cstdio>
+
+#include "base/calendar.h"
 #include "platform/file_system.h"
 #include "platform/seams.h"
 #include "platform/settings.h"
@@ -12,10 +15,12 @@
 
 namespace tavrin {
 
-void TryTakeLock(Office& office, Session& session) {
+void TryTakeLock(Office& office, Session& session, double waitSeconds) {
   if (session.HaveLock) return;
   const std::string path = LockPath();
-  const FileStatus s = Files().TakeLock(path);
+  // Desks of this version hold the lock only for the moment of a save: one
+  // that is saving lets go within that wait.
+  const FileStatus s = waitSeconds > 0 ? TakeLockWaiting(path, waitSeconds) : Files().TakeLock(path);
   if (s.ok()) {
     session.HaveLock = true;
     // A save cut short is finished before anything is read or written.
@@ -51,5 +56,66 @@ void SetLockRetryIntervalMs(int ms) { gRetryMs = ms >= 1 && ms <= kMinute ? ms :
 
 bool LockAutoRetryAtStart() { return gAutoRetryAtStart; }
 void SetLockAutoRetryAtStart(bool on) { gAutoRetryAtStart = on; }
+
+// ---- who holds the lock ----------------------------------------------------------
+
+namespace {
+constexpr size_t kMaxNoteBytes = 4096;
+}  // namespace
+
+std::string LockHolderNoteText(std::string_view user, const DateTime& since) {
+  char time[16];
+  std::snprintf(time, sizeof time, " %02d:%02d:%02d", since.seconds / 3600 % 24, since.seconds / 60 % 60,
+                since.seconds % 60);
+  return Cp1252Printable(user) + "\r\n" + ShortDate(since.day) + time + "\r\n";
+}
+
+std::optional<LogHolder> ParseLockHolderNote(std::string_view text) {
+  const size_t end = text.find("\r\n");
+  if (end == std::string_view::npos || end == 0) return std::nullopt;
+  const std::string_view stamp = text.substr(end + 2);
+  // "dd/mm/yyyy hh:nn:ss" CR LF and nothing after
+  if (stamp.size() != 21 || stamp.substr(19) != "\r\n") return std::nullopt;
+  int day = 0, month = 0, year = 0, h = 0, n = 0, sec = 0;
+  char tail = 0;
+  const std::string stampText(stamp.substr(0, 19));
+  if (std::sscanf(stampText.c_str(), "%2d/%2d/%4d %2d:%2d:%2d%c", &day, &month, &year, &h, &n, &sec, &tail) != 6)
+    return std::nullopt;
+  if (month < 1 || month > 12 || day < 1 || day > DaysInMonth(year, month) || h > 23 || n > 59 || sec > 59 ||
+      h < 0 || n < 0 || sec < 0)
+    return std::nullopt;
+  LogHolder holder;
+  holder.user = std::string(text.substr(0, end));
+  holder.since.day = static_cast<int32_t>(DaysFromCivil(year, month, day));
+  holder.since.seconds = h * 3600 + n * 60 + sec;
+  return holder;
+}
+
+void WriteLockHolderNote(std::string_view user, const DateTime& since) {
+  WriteFileAtomic(DataPath(kLockHolderNoteName), LockHolderNoteText(user, since));
+}
+
+void RemoveLockHolderNote() { Files().Discard(DataPath(kLockHolderNoteName)); }
+
+std::optional<LogHolder> CurrentLockHolder() {
+  if (LockHeldOn(LockPath())) {
+    std::string note;
+    if (Files().ReadFile(DataPath(kLockHolderNoteName), note, kMaxNoteBytes).ok())
+      if (auto holder = ParseLockHolderNote(note)) return holder;
+  }
+  bool partial = false;
+  std::string tail;
+  if (!Files().ReadTail(LoginLogPath(), tail, kHolderLogTail, partial).ok()) return std::nullopt;
+  return FindLogHolder(tail, partial);
+}
+
+std::string CurrentLockHolderLine() { return HolderLineText(CurrentLockHolder()); }
+
+std::string WaitingText(const std::string& holder) { return "Waiting for " + holder + " to finish\x85"; }
+
+std::string CurrentLockHolderName() {
+  const auto holder = CurrentLockHolder();
+  return holder ? holder->user : std::string("another desk");
+}
 
 }  // namespace tavrin

@@ -3,6 +3,12 @@
 // process ends, through every logout.
 #pragma once
 
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "access/holder_line.h"
+#include "platform/seams.h"
 #include "store/office.h"
 #include "store/session.h"
 
@@ -10,8 +16,14 @@ namespace tavrin {
 
 // Takes the lock for the session unless it is held already; the outcome is HaveLock. Another
 // process holding the lock leaves HaveLock false and says
-// nothing; any other failure is a fatal file error on Lock.Dat.
-void TryTakeLock(Office& office, Session& session);
+// nothing; any other failure is a fatal file error on Lock.Dat. With
+// waitSeconds, a lock held by another process is waited for that long first
+// (a desk saving lets go within milliseconds).
+void TryTakeLock(Office& office, Session& session, double waitSeconds = 0);
+
+// How long start-up waits for a lock held by another desk before it shows
+// the lock window.
+inline constexpr double kStartUpLockWait = 2.0;
 
 // Interval of the lock window's automatic retries in milliseconds: 60000. The
 // program never changes it; the test build of the program shortens it when
@@ -27,5 +39,35 @@ int LockRetryIntervalFrom(const char* text);
 // waiting second instance without clicking. Off in the program.
 bool LockAutoRetryAtStart();
 void SetLockAutoRetryAtStart(bool on);
+
+// ---- who holds the lock ----------------------------------------------------------
+// A desk that holds Lock.Dat for longer than a save (Setup, a start-up that
+// has to ask) names itself in a small file beside it, Lock.Who: the user's
+// name and the moment the hold began, one line each. Lock.Dat itself stays
+// empty. The file is removed when the desk lets go; one left behind by a
+// killed desk is believed only while someone really holds the lock.
+
+inline constexpr const char* kLockHolderNoteName = "Lock.Who";
+
+// The text of the note: the name (as stored), CR LF, "dd/mm/yyyy hh:nn:ss", CR LF.
+std::string LockHolderNoteText(std::string_view user, const DateTime& since);
+// nullopt for anything but a whole note.
+std::optional<LogHolder> ParseLockHolderNote(std::string_view text);
+
+// Written by the holder (failures are let pass: the note only informs), and
+// removed when it lets go.
+void WriteLockHolderNote(std::string_view user, const DateTime& since);
+void RemoveLockHolderNote();
+
+// Who holds the lock, for a desk that waits: the note while the lock is
+// really held and the note is whole, else the holder line of Login.Dat.
+std::optional<LogHolder> CurrentLockHolder();
+// "In use by Ann since 09:12 on Tue 17/12/2026" for CurrentLockHolder().
+std::string CurrentLockHolderLine();
+// The name alone, or "another desk", for "Waiting for <holder> to finish…".
+std::string CurrentLockHolderName();
+// "Waiting for Ann to finish…" (the name as stored, Windows-1252; the
+// ellipsis is the code page's own character).
+std::string WaitingText(const std::string& holder);
 
 }  // namespace tavrin

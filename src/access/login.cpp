@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <span>
 
+#include "store/desk_save.h"
 #include "access/password_hash.h"
 #include "access/session_log.h"
 #include "store/list_storage.h"
@@ -76,6 +77,8 @@ void LoadDataAfterLogin(Office& office, Session& session) {
   LoadTimeTable(office, session);
   LoadStartDate(office, session);
   LoadLocations(office, session);
+  // What this desk read: its saves lay only its own changes over the folder.
+  NoteDeskRead(office);
 }
 
 }  // namespace tavrin

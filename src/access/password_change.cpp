@@ -2,6 +2,7 @@
 
 #include "access/password_hash.h"
 #include "platform/seams.h"
+#include "store/desk_save.h"
 #include "store/list_storage.h"
 
 namespace tavrin {
@@ -59,7 +60,9 @@ PasswordOutcome ChangePassword(Office& m, Session& session, std::string_view old
       break;
   }
   m.Passwords.at(static_cast<size_t>(session.CurrentUser)) = HashPassword(newPassword);
-  SavePasswords(m, session);
+  // Pass.Dat with this password changed, over what other desks saved. A
+  // cancelled wait leaves it to be saved with this desk's next save.
+  SaveOwnChanges(m, session, kOwnPasswords);
   return PasswordOutcome::BackToMainMenu;
 }
 

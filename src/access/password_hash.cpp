@@ -1,5 +1,7 @@
 #include "access/password_hash.h"
 
+#include "store/desk_save.h"
+
 #include <sodium.h>
 
 #include <algorithm>
@@ -158,7 +160,16 @@ void SealPasswords(Office& m) {
   for (size_t k = 0; k < clear.size(); ++k) m.Passwords[clear[k]] = std::move(hashes[k]);
 }
 
-void InstallPasswordHashing() { InstallPasswordSealer(&SealPasswords); }
+bool IsSealOf(const std::string& before, const std::string& after) {
+  if (IsPasswordHash(before) || !IsPasswordHash(after)) return false;
+  std::string stored = after;  // a copy: PasswordMatches may rewrite it
+  return PasswordMatches(before, stored);
+}
+
+void InstallPasswordHashing() {
+  InstallPasswordSealer(&SealPasswords);
+  InstallSealCheck(&IsSealOf);
+}
 
 void UseFastPasswordHashing(bool fast) { gFast = fast; }
 

@@ -22,7 +22,10 @@ std::string HashPassword(std::string_view password);
 bool PasswordMatches(std::string_view typed, std::string& stored);
 // Replaces every clear password 0..UserCount of the office by its hash.
 void SealPasswords(Office& m);
-// Installs SealPasswords as the store's password sealer. Called at start-up.
+// `after` is only `before`, a clear password, sealed as its hash.
+bool IsSealOf(const std::string& before, const std::string& after);
+// Installs SealPasswords as the store's password sealer, and IsSealOf as the
+// merge's check. Called at start-up.
 void InstallPasswordHashing();
 
 // For tests: the lowest hash cost, so that tests run fast. The program itself

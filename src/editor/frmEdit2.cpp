@@ -11,13 +11,14 @@
 #include <QScrollBar>
 #include <QStringList>
 #include <algorithm>
+#include <memory>
 
 #include "platform/navigator.h"
 #include "platform/qt_controls.h"
 #include "platform/qt_shortcut_click.h"
 #include "platform/qt_text.h"
 #include "platform/seams.h"
-#include "store/timetable_file.h"
+#include "store/desk_save.h"
 #include "store/office.h"
 #include "store/session.h"
 
@@ -132,6 +133,7 @@ void frmEdit2::resizeEvent(QResizeEvent* e) {
 void frmEdit2::FormLoad() {
   const Office& m = office_;
   days_.Load(m, session_.TargetUser);
+  openedRow_ = std::make_unique<TimeTableRow>(days_.DayEntries());
   const LocationPositions& map = days_.Positions();
 
   QString owner = days_.TargetUser() >= 0 ? FromModel(m.UserNames[static_cast<size_t>(days_.TargetUser())]) : QString();
@@ -256,8 +258,23 @@ void frmEdit2::cmdToday_Click() {
 
 void frmEdit2::cmdOk_Click() {
   days_.StoreShownDay(cmbWhereAM->currentIndex(), cmbWherePM->currentIndex());
-  days_.WriteBack(office_);
-  SaveTimeTable(office_, session_);
+  // Only the half-days changed here go to disk, over what other desks saved
+  // meanwhile. A wait for the lock that is cancelled keeps the edits here.
+  const auto before = std::make_unique<TimeTableData>(office_.TimeTable);
+  // Only the half-days changed in this window: the desk's data may have been
+  // read afresh while it was open.
+  const int target = days_.TargetUser();
+  if (target >= 0 && openedRow_) {
+    const TimeTableRow& edited = days_.DayEntries();
+    TimeTableRow& row = office_.TimeTable[static_cast<size_t>(target)];
+    for (int d = 0; d < kDays; ++d)
+      for (int h = kAM; h <= kPM; ++h)
+        if (edited[d][h] != (*openedRow_)[d][h]) row[d][h] = edited[d][h];
+  }
+  if (!SaveOwnChanges(office_, session_, kOwnTimeTable)) {
+    office_.TimeTable = *before;
+    return;
+  }
   WindowDone(Outcome::EditorClosed);
 }
 

@@ -7,6 +7,7 @@
 
 #include <QPointer>
 #include <QStringList>
+#include <memory>
 #include <vector>
 
 #include "editor/day_lines.h"
@@ -88,6 +89,8 @@ class frmEdit2 : public Form {
   void ApplyCopyWeek();
 
   TimetableEdit days_;
+  // The row as the editor opened it: Ok saves only the half-days changed since.
+  std::unique_ptr<TimeTableRow> openedRow_;
   QStringList locationNames_;
   QPointer<frmFill> fill_;
   QPointer<frmCopyWeek> copyWeek_;

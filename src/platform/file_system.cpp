@@ -7,8 +7,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <set>
+#include <thread>
 #include <vector>
 
 namespace tavrin {
@@ -359,9 +361,11 @@ class PosixFileSystem final : public FileSystem {
     int fd = -1;
     const FileStatus s = OpenAndLock(path, fd);
     if (!s.ok()) return s;
-    if (::ftruncate(fd, 0) != 0) {
-      // an empty lock file is tidier, but holding the lock is what counts
-    }
+    // An empty lock file is tidier, but holding the lock is what counts; an
+    // empty one is left untouched, so that a lock taken for a moment writes
+    // nothing.
+    struct stat st{};
+    if (::fstat(fd, &st) == 0 && st.st_size != 0) (void)!::ftruncate(fd, 0);
     Hold(fd, path);
     return FileStatus::Ok();
   }
@@ -388,6 +392,26 @@ class PosixFileSystem final : public FileSystem {
   }
 
   bool FolderExists(const std::string& path) override { return IsFolder(path); }
+
+  bool Holding() const { return lockFd_ >= 0; }
+
+  void ReleaseLock() override {
+    if (lockFd_ < 0) return;
+    ::close(lockFd_);  // closing the one description that holds it releases the lock
+    lockFd_ = -1;
+    lockPath_.clear();
+  }
+
+  FileStatus OpenedIdentity(const std::string& path, std::string& id) override {
+    id = "-";
+    int fd = -1;
+    struct stat st{};
+    if (FileStatus s = OpenRegular(path, O_RDONLY, fd, st); !s.ok()) return s;
+    ::close(fd);
+    id = std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino) + ":" + std::to_string(st.st_size) + ":" +
+         std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec);
+    return FileStatus::Ok();
+  }
 
  private:
   // Opens path as a regular file (never through a link, never waiting) and
@@ -435,6 +459,43 @@ PosixFileSystem gPosix;
 FileSystem* gFiles = &gPosix;
 
 }  // namespace
+
+void FileSystem::ReleaseLock() { gPosix.ReleaseLock(); }
+
+FileStatus FileSystem::OpenedIdentity(const std::string& path, std::string& id) {
+  return gPosix.OpenedIdentity(path, id);
+}
+
+FileStatus TakeLockWaiting(const std::string& path, double seconds, const std::function<bool()>& keepWaiting) {
+  // A lock held for a save is let go within milliseconds; tries this far
+  // apart take it soon after, and cost a waiting desk next to nothing.
+  constexpr auto kBetweenTries = std::chrono::milliseconds(2);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  for (;;) {
+    FileStatus s = Files().TakeLock(path);
+    if (s.fault != FileFault::InUse) return s;
+    if (std::chrono::steady_clock::now() >= deadline) return s;
+    if (keepWaiting && !keepWaiting()) return s;
+    std::this_thread::sleep_for(kBetweenTries);
+  }
+}
+
+bool HoldsALock() { return gPosix.Holding(); }
+
+bool LockHeldOn(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st{};
+  bool held = false;
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+    struct flock fl{};
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    held = ::fcntl(fd, F_OFD_GETLK, &fl) == 0 && fl.l_type != F_UNLCK;
+  }
+  ::close(fd);
+  return held;
+}
 
 FileSystem& Files() { return *gFiles; }
 void InstallFileSystem(FileSystem* fs) { gFiles = fs ? fs : &gPosix; }

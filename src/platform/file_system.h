@@ -74,7 +74,31 @@ class FileSystem {
   virtual FileStatus CheckLock(const std::string& path) = 0;
 
   virtual bool FolderExists(const std::string& path) = 0;
+
+  // Lets go of the lock TakeLock took (nothing when none is held), so that
+  // another desk can take it at once.
+  virtual void ReleaseLock();
+
+  // What path names now, asked afresh: the file is opened (never through a
+  // link, never waiting) and its open handle's status read, so that no cached
+  // status of a network share answers. Device, inode, size and modification
+  // time; a file replaced (a save renames a new file into place) or written
+  // gives another text. NotFound when nothing is there.
+  virtual FileStatus OpenedIdentity(const std::string& path, std::string& id);
 };
+
+// Takes the lock of path as TakeLock does, waiting while another process
+// holds it: tried again every few milliseconds, so it is taken within a few
+// milliseconds of its release. Gives up (InUse) after `seconds`, or as soon as
+// keepWaiting, asked between tries, answers false. Any other failure at once.
+FileStatus TakeLockWaiting(const std::string& path, double seconds, const std::function<bool()>& keepWaiting = {});
+
+// True when some process (this one included) holds a lock on the file at
+// path; false when nobody does or nothing is there.
+bool LockHeldOn(const std::string& path);
+
+// True while this process holds a lock taken by TakeLock.
+bool HoldsALock();
 
 FileSystem& Files();
 // nullptr puts back the real file system.

@@ -6,6 +6,7 @@
 #include "setup/start_move.h"
 #include "setup/user_export.h"
 #include "base/calendar.h"
+#include "store/desk_save.h"
 #include "store/file_policy.h"
 #include "store/save_all.h"
 #include "base/text.h"
@@ -162,6 +163,8 @@ CommitOutcome CommitSetup(Office& m, Session& session, SetupWork& w, int32_t pic
   // All five files, so that the user count of Pass.Dat, the names of Users.Dat
   // and the location numbers of TimeTable.Dat never disagree on disk.
   SaveAll(m, session);
+  // The desk's saves from now on lay its changes over this set.
+  NoteDeskRead(m);
   return CommitOutcome::Committed;
 }
 

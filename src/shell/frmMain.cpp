@@ -8,8 +8,8 @@
 #include "platform/qt_controls.h"
 #include "platform/seams.h"
 #include "shell/session_end.h"
+#include "store/desk_save.h"
 #include "store/list_storage.h"
-#include "store/save_all.h"
 #include "store/timetable_file.h"
 #include "store/office.h"
 #include "store/session.h"
@@ -90,11 +90,17 @@ void frmMain::cmdSetup_Click() { WindowDone(Outcome::MenuSetup); }
 
 void frmMain::cmdPwd_Click() { WindowDone(Outcome::MenuPasswords); }
 
-void frmMain::cmdSavUse_Click() { SaveAndLook(SaveUsers); }
-void frmMain::cmdSavTim_Click() { SaveAndLook(SaveTimeTable); }
-void frmMain::cmdSavLoc_Click() { SaveAndLook(SaveLocations); }
-void frmMain::cmdSaveStart_Click() { SaveAndLook(SaveStartDate); }
-void frmMain::cmdSavAll_Click() { SaveAndLook(SaveAll); }
+// Each saves this desk's own changes of its file, by merge: never a whole
+// file from this desk's copy, which may be older than the folder. Users,
+// locations and the start date change only in Setup, which saves them at
+// its Ok, so their buttons find nothing of this desk's to save.
+void frmMain::cmdSavUse_Click() { SaveAndLook([](Office&, Session&) {}); }
+void frmMain::cmdSavTim_Click() {
+  SaveAndLook([](Office& o, Session& s) { SaveOwnChanges(o, s, kOwnTimeTable); });
+}
+void frmMain::cmdSavLoc_Click() { SaveAndLook([](Office&, Session&) {}); }
+void frmMain::cmdSaveStart_Click() { SaveAndLook([](Office&, Session&) {}); }
+void frmMain::cmdSavAll_Click() { SaveAndLook([](Office& o, Session& s) { SaveOwnChanges(o, s); }); }
 
 void frmMain::SaveAndLook(void (*save)(Office&, Session&)) {
   save(office_, session_);
@@ -113,7 +119,7 @@ void frmMain::cmdLogout_Click() { WindowDone(Outcome::Logout); }
 void frmMain::cmdExit_Click() {
   hide();
   if (session_.ViewOnly) EndProgram(0);  // nothing saved, nothing logged
-  SaveAndExit(office_, session_);
+  if (!SaveAndExit(office_, session_)) show();
 }
 
 }  // namespace tavrin

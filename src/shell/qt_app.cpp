@@ -5,6 +5,7 @@
 #include <string>
 
 #include "access/password_hash.h"
+#include "access/qt_lock_wait.h"
 #include "platform/qt_forms.h"
 #include "platform/qt_platform.h"
 #include "shell/qt_windows.h"
@@ -33,6 +34,7 @@ void MakeDefaultDataFolder() {
 void Main(Office& office, Session& session) {
   InstallQtPlatform();
   InstallPasswordHashing();
+  InstallQtLockWaitView();
   RegisterAllForms(office, session);
   MakeDefaultDataFolder();
   StartRun(session);

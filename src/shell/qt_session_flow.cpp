@@ -80,8 +80,7 @@ class SessionFlow final : public Navigator {
         ShowForm(step.form);
         return true;
       case K::SaveAndLogOut:
-        SaveAndLogOut(office_, session_);
-        return true;
+        return SaveAndLogOut(office_, session_);
       case K::LookAtFiles:
         if (IsLoaded(FormId::frmBoard)) DataWatch::Instance().CheckNow();
         return true;

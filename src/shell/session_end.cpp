@@ -2,20 +2,23 @@
 
 #include "access/session_log.h"
 #include "platform/seams.h"
-#include "store/save_all.h"
+#include "store/desk_save.h"
 
 namespace tavrin {
 
-void SaveAndLogOut(Office& office, Session& session) {
-  SaveAll(office, session);
+bool SaveAndLogOut(Office& office, Session& session) {
+  // Never data older than what is on disk: only what this desk changed.
+  if (!SaveOwnChanges(office, session)) return false;
   WriteLogoutEntry(office, session);
+  return true;
 }
 
-void SaveAndExit(Office& office, Session& session) {
-  SaveAll(office, session);
+bool SaveAndExit(Office& office, Session& session) {
+  if (!SaveOwnChanges(office, session)) return false;
   WriteExitEntry(office, session);
   // Ending the process closes every file; the kernel drops the lock on Lock.Dat.
   EndProgram(0);
+  return true;
 }
 
 }  // namespace tavrin

@@ -6,12 +6,14 @@
 
 namespace tavrin {
 
-// Logout: saves every data file of the office, then writes the logout entry of the session
-// log. The lock stays held; the caller returns to the login window.
-void SaveAndLogOut(Office& office, Session& session);
+// Logout: saves this desk's own changes not yet saved (usually none) by
+// merge, then writes the logout entry of the session log. False, with
+// nothing written, when the wait for the lock was cancelled: the caller
+// stays where it is.
+bool SaveAndLogOut(Office& office, Session& session);
 
-// Exit: saves every data file, writes the exit entry of the session log and
-// ends the program, which releases the lock.
-[[noreturn]] void SaveAndExit(Office& office, Session& session);
+// Exit: the same, then writes the exit entry of the session log and ends the
+// program. Returns (false) only when the wait for the lock was cancelled.
+bool SaveAndExit(Office& office, Session& session);
 
 }  // namespace tavrin

@@ -63,7 +63,8 @@ std::vector<FlowStep> StepsAfter(Outcome outcome, const Session& session) {
                 Step(K::BackToLock)};
       // No window of this session stays open for the next login: the main
       // menu is loaded afresh for its user, and nothing this user opened survives.
-      return {Unload(FormId::frmBoard), Step(K::SaveAndLogOut), Step(K::UnloadAll), Show(FormId::frmLogin)};
+      // A cancelled wait for the lock stops here: the menu stays as it is.
+      return {Step(K::SaveAndLogOut), Unload(FormId::frmBoard), Step(K::UnloadAll), Show(FormId::frmLogin)};
     case Outcome::ChooserPicked:
       return {Show(FormId::frmEdit2), Unload(FormId::frmEdit)};
     case Outcome::ChooserCancelled:

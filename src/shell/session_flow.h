@@ -27,7 +27,8 @@ struct FlowStep {
     StopUnlessLoaded,  // the remaining steps run only while the window is loaded
     SelectAdmin,       // the password editor selects the administrator (stops when it is not loaded)
     ShowBesideMenu,    // load the window beside the menu when the menu is shown, then show it
-    SaveAndLogOut,     // save the office and log the user out
+    SaveAndLogOut,     // save this desk's own changes and log the user out (stops when the wait
+                       // for the lock was cancelled)
     LookAtFiles,       // an open Who's Where board looks at the files now
   };
   Kind kind;

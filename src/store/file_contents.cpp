@@ -1,7 +1,10 @@
 #include "store/file_contents.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
+#include <thread>
+#include <vector>
 
 #include "store/codec.h"
 #include "base/text.h"
@@ -204,11 +207,13 @@ FileProblem ParseStartDate(std::string_view contents, int32_t& startDate) {
   return DateOf(value, r.number(), startDate);
 }
 
-FileProblem ParseTimeTable(std::string_view contents, TimeTableData& timeTable,
-                           const RowDayHook& hook) {
+namespace {
+// Rows first .. first + count - 1 from contents that begins with row `first`.
+FileProblem ParseTimeTableRows(std::string_view contents, TimeTableData& timeTable, int first, int count,
+                               const RowDayHook& hook) {
   LineReader r(contents);
   std::string stored;
-  for (int u = 0; u < kSlots; ++u) {
+  for (int u = first; u < first + count; ++u) {
     FileProblem p = ReadRecord(r, stored);
     if (!p.ok()) return p;
     const int line = r.number();
@@ -235,6 +240,43 @@ FileProblem ParseTimeTable(std::string_view contents, TimeTableData& timeTable,
       if (hook) hook(u, d);
     }
   }
+  return {};
+}
+}  // namespace
+
+FileProblem ParseTimeTable(std::string_view contents, TimeTableData& timeTable, const RowDayHook& hook) {
+  return ParseTimeTableRows(contents, timeTable, 0, kSlots, hook);
+}
+
+FileProblem ParseTimeTableInParallel(std::string_view contents, TimeTableData& timeTable) {
+  constexpr int kParts = 4;
+  constexpr int kRowsPerPart = (kSlots + kParts - 1) / kParts;
+  // Where each part's first row begins: lines end at LF, as LineReader reads them.
+  std::array<size_t, kParts> starts{};
+  size_t at = 0;
+  int line = 0;
+  for (int part = 0; part < kParts; ++part) {
+    while (line < part * kRowsPerPart) {
+      const void* lf = at < contents.size() ? std::memchr(contents.data() + at, '\n', contents.size() - at) : nullptr;
+      if (!lf) return ParseTimeTable(contents, timeTable);  // short: the plain reading names the problem
+      at = static_cast<size_t>(static_cast<const char*>(lf) - contents.data()) + 1;
+      ++line;
+    }
+    starts[static_cast<size_t>(part)] = at;
+  }
+  std::array<bool, kParts> ok{};
+  auto parse = [&](int part) {
+    const int first = part * kRowsPerPart;
+    const int count = std::min(kRowsPerPart, kSlots - first);
+    ok[static_cast<size_t>(part)] =
+        ParseTimeTableRows(contents.substr(starts[static_cast<size_t>(part)]), timeTable, first, count, {}).ok();
+  };
+  std::vector<std::thread> helpers;
+  for (int part = 1; part < kParts; ++part) helpers.emplace_back(parse, part);
+  parse(0);
+  for (std::thread& t : helpers) t.join();
+  for (bool good : ok)
+    if (!good) return ParseTimeTable(contents, timeTable);  // the plain reading names the problem and its line
   return {};
 }
 

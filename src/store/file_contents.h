@@ -84,6 +84,11 @@ FileProblem ParseStartDate(std::string_view contents, int32_t& startDate);
 FileProblem ParseTimeTable(std::string_view contents, TimeTableData& timeTable,
                            const RowDayHook& hook = {});
 
+// The same, its rows decoded by a few threads at once, for a timetable read
+// while a save holds the lock. A file with any problem is read again by
+// ParseTimeTable, whose problem (and line) it answers.
+FileProblem ParseTimeTableInParallel(std::string_view contents, TimeTableData& timeTable);
+
 // Any of the five into an office (Users reads into.UserCount).
 FileProblem ParseDataFile(DataFile file, std::string_view contents, Office& into,
                           const RowDayHook& hook = {});

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <atomic>
 #include <memory>
 
 #include "platform/settings.h"
@@ -285,9 +286,39 @@ SetSources LocateSet(const std::string& folderIn) {
   return sources;
 }
 
+namespace {
+std::atomic<bool> gReadersMayLock{true};
+}  // namespace
+
+void AllowReadersToTakeTheLock(bool allow) { gReadersMayLock = allow; }
+
 bool ReadSteadySet(const std::string& folder, const std::function<void(const SetSources&)>& read) {
-  // Saves are seconds apart at the very least, so a few tries are plenty.
+  // A few tries are plenty while saves are seconds apart.
   constexpr int kTries = 8;
+  for (int attempt = 0; attempt < kTries; ++attempt) {
+    const SetSources before = LocateSet(folder);
+    read(before);
+    if (LocateSet(folder).state == before.state) return true;
+  }
+  // Desks saving one after another without a pause: the set holds still
+  // while the lock is held, so the reader takes it for the moment of one
+  // reading (never when this process holds a lock already, and only briefly:
+  // a holder for a whole session saves seldom, and the tries go on).
+  constexpr double kLockWaitSeconds = 5;
+  // Only an empty Lock.Dat that is there already: a reader never creates or
+  // empties a file (a read-only share refuses the lock, and the tries go on).
+  const std::string lockPath = WithSlash(folder) + "Lock.Dat";
+  std::string lockId;
+  const bool emptyLockFile = Files().OpenedIdentity(lockPath, lockId).ok() && lockId.find(":0:") != std::string::npos &&
+                             lockId.find(":0:") == lockId.find(':', lockId.find(':') + 1);
+  if (gReadersMayLock && !HoldsALock() && emptyLockFile) {
+    if (TakeLockWaiting(lockPath, kLockWaitSeconds).ok()) {
+      const SetSources sources = LocateSet(folder);
+      read(sources);
+      Files().ReleaseLock();
+      return true;
+    }
+  }
   for (int attempt = 0; attempt < kTries; ++attempt) {
     const SetSources before = LocateSet(folder);
     read(before);

@@ -5,7 +5,12 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
+
+#include "platform/file_system.h"
+#include "store/file_paths.h"
 
 #include "store/office.h"
 #include "store/session.h"
@@ -92,6 +97,60 @@ TEST_F(LockTest, RetryIntervalIsAMinuteUnlessATestShortensIt) {
     EXPECT_EQ(LockRetryIntervalMs(), expected) << value;
   }
   SetLockRetryIntervalMs(60000);
+}
+
+// ---- the lock for a moment -----------------------------------------------------------
+
+TEST_F(LockTest, AWaitingDeskTakesTheLockSoonAfterItsReleaseAndLetsGoAgain) {
+  OtherHolder other(PathOf("Lock.Dat"));
+  ASSERT_TRUE(other.held());
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(TakeLockWaiting(LockPath(), 0.05).fault, FileFault::InUse);
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(50));
+
+  // How soon after the release is measured by BM_LockHandOver.
+  std::thread letGo([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    other.Release();
+  });
+  EXPECT_TRUE(TakeLockWaiting(LockPath(), 60).ok());
+  letGo.join();
+  EXPECT_TRUE(HoldsALock());
+  Files().ReleaseLock();
+  EXPECT_FALSE(HoldsALock());
+  EXPECT_FALSE(LockHeldOn(PathOf("Lock.Dat")));
+  // A desk that waited without end gives up as soon as it is asked to.
+  OtherHolder again(PathOf("Lock.Dat"));
+  int asked = 0;
+  EXPECT_EQ(TakeLockWaiting(LockPath(), 600, [&] { return ++asked < 3; }).fault, FileFault::InUse);
+  EXPECT_EQ(asked, 3);
+}
+
+TEST_F(LockTest, TheHolderNoteIsBelievedOnlyWhileTheLockIsHeld) {
+  const DateTime since{static_cast<int32_t>(DaysFromCivil(2026, 12, 17)), 9 * 3600 + 12 * 60 + 5};
+  EXPECT_EQ(LockHolderNoteText("Ann", since), "Ann\r\n17/12/2026 09:12:05\r\n");
+  const auto parsed = ParseLockHolderNote(LockHolderNoteText("Ann", since));
+  ASSERT_TRUE(parsed);
+  EXPECT_EQ(parsed->user, "Ann");
+  EXPECT_EQ(parsed->since.day, since.day);
+  EXPECT_EQ(parsed->since.seconds, since.seconds);
+  for (const char* bad : {"", "Ann", "Ann\r\n", "\r\n17/12/2026 09:12:05\r\n", "Ann\r\n32/12/2026 09:12:05\r\n",
+                          "Ann\r\n17/12/2026 09:12:05\r\nmore"})
+    EXPECT_FALSE(ParseLockHolderNote(bad)) << bad;
+
+  // Login.Dat names Bob as the newest login; the note names Ann.
+  WriteAll(PathOf("Login.Dat"), "17/12/2026 08:00:00  SessionID : 5  Login attempt as Bob  Successful\r\n");
+  WriteLockHolderNote("Ann", since);
+  EXPECT_EQ(CurrentLockHolderName(), "Bob") << "nobody holds the lock: the note is stale";
+  {
+    OtherHolder other(PathOf("Lock.Dat"));
+    EXPECT_EQ(CurrentLockHolderName(), "Ann");
+    EXPECT_EQ(CurrentLockHolderLine(), "In use by Ann since 09:12 on Thu 17/12/2026");
+    RemoveLockHolderNote();
+    EXPECT_EQ(CurrentLockHolderName(), "Bob");
+  }
+  WriteAll(PathOf("Login.Dat"), "");
+  EXPECT_EQ(CurrentLockHolderName(), "another desk");
 }
 
 }  // namespace

@@ -7,7 +7,9 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <chrono>
 #include <cmath>
+#include <thread>
 
 #include "access/frmLock.h"
 #include "platform/qt_forms.h"
@@ -49,6 +51,23 @@ TEST_F(LockWindowTest, FreeLockHandsOverToTheLoginFromTheEventLoop) {
   ASSERT_TRUE(QTest::qWaitFor([] { return IsLoaded(FormId::frmLogin); }));
   EXPECT_FALSE(IsLoaded(FormId::frmLock));
   EXPECT_TRUE(FindForm(FormId::frmLogin)->isVisible());
+}
+
+// A desk saving holds the lock for a moment: start-up waits for it and never
+// shows the lock window for it.
+TEST_F(LockWindowTest, ALockLetGoWithinTwoSecondsIsTakenAtStartUp) {
+  OtherHolder other(PathOf("Lock.Dat"));
+  ASSERT_TRUE(other.held());
+  std::thread letGo([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    other.Release();
+  });
+  ShowForm(FormId::frmLock);
+  letGo.join();
+  ASSERT_NE(Lock(), nullptr);
+  EXPECT_TRUE(session().HaveLock);
+  EXPECT_TRUE(Lock()->Timer1->isActive());
+  ASSERT_TRUE(QTest::qWaitFor([] { return IsLoaded(FormId::frmLogin); }));
 }
 
 TEST_F(LockWindowTest, WaitsWhileAnotherInstanceHoldsTheLock) {

@@ -21,6 +21,7 @@
 #include "editor/frmFill.h"
 #include "platform/qt_forms.h"
 #include "base/calendar.h"
+#include "store/desk_save.h"
 #include "store/timetable_file.h"
 #include "store/office.h"
 #include "store/session.h"
@@ -52,6 +53,7 @@ class ManyDaysTest : public TavrinUiTest {
     session().CurrentUser = 1;
     session().TargetUser = 1;
     SaveTimeTable(office(), session());
+    NoteDeskRead(office());  // as a login does
   }
 
   frmEdit2* Open() {

@@ -2,10 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/file_system.h"
+#include "store/desk_save.h"
 #include "store/office.h"
+#include "store/save_all.h"
 #include "store/session.h"
 #include "support/prompt_texts.h"
 #include "support/test_env.h"
@@ -24,22 +29,40 @@ class SessionEndTest : public test::TavrinTest {
     m.UserCount = 1;
     m.UserNames[0] = kAdminName;
     m.UserNames[1] = "Ann";
+    m.LocationCount = 1;
+    m.Locations[1] = "Office";
     session().CurrentUser = 1;
+    SaveAll(m, session());
+    NoteDeskRead(m);  // as a login does
   }
-  // The log is busy once; while its retry prompt is up, every data file must
-  // already be on disk.
-  void ExpectDataSavedBeforeTheEntry() {
-    files.Fail(Op::Append, "Login.Dat", FileFault::InUse);
-    dialogs.Expect(test::PermissionDenied(PathOf("Login.Dat")), Buttons::YesNo, Answer::Yes)
-        .during = [this] {
-      EXPECT_EQ(FilesInFolder(),
-                (std::vector<std::string>{"Pass.Dat", "Start.Dat", "TimeTable.Dat", "Users.Dat", "Where.Dat"}));
-    };
+
+  std::array<std::string, 5> Ids() {
+    std::array<std::string, 5> ids;
+    for (size_t i = 0; i < ids.size(); ++i) Files().OpenedIdentity(PathOf(DataFileName(kSaveAllOrder[i])), ids[i]);
+    return ids;
+  }
+
+  // Another desk saves a change of its own meanwhile.
+  void AnotherDeskSaves() {
+    DeskCopy other;
+    ASSERT_TRUE(ReadDeskCopy(Folder(), other).ok);
+    auto theirs = std::make_unique<Office>(*other.base);
+    theirs->TimeTable[0][9][kAM] = 1;
+    ASSERT_EQ(SaveDeskChanges(other, *theirs).kind, DeskSaveOutcome::Kind::Saved);
   }
 };
 
-TEST_F(SessionEndTest, ExitSavesEverythingThenWritesItsEntryThenEnds) {
-  ExpectDataSavedBeforeTheEntry();
+TEST_F(SessionEndTest, ExitSavesOnlyThisDesksOwnChangesThenWritesItsEntryThenEnds) {
+  AnotherDeskSaves();
+  office().TimeTable[1][4][kPM] = 1;  // this desk's change not yet saved
+  // The log is busy once; while its retry prompt is up, the change is on disk.
+  files.Fail(Op::Append, "Login.Dat", FileFault::InUse);
+  dialogs.Expect(test::PermissionDenied(PathOf("Login.Dat")), Buttons::YesNo, Answer::Yes).during = [this] {
+    DeskCopy disk;
+    ASSERT_TRUE(ReadDeskCopy(Folder(), disk).ok);
+    EXPECT_EQ(disk.base->TimeTable[1][4][kPM], 1);
+    EXPECT_EQ(disk.base->TimeTable[0][9][kAM], 1) << "never data older than what is on disk";
+  };
   try {
     SaveAndExit(office(), session());
     ADD_FAILURE() << "the program went on";
@@ -49,9 +72,11 @@ TEST_F(SessionEndTest, ExitSavesEverythingThenWritesItsEntryThenEnds) {
   EXPECT_EQ(ReadAll(PathOf("Login.Dat")), "16/12/2024 12:00:00  SessionID : 12  User exit : Ann\r\n");
 }
 
-TEST_F(SessionEndTest, LogoutSavesEverythingThenWritesAnOpenEndedEntry) {
-  ExpectDataSavedBeforeTheEntry();
-  SaveAndLogOut(office(), session());
+TEST_F(SessionEndTest, LogoutWithNothingChangedWritesOnlyAnOpenEndedEntry) {
+  AnotherDeskSaves();
+  const auto before = Ids();
+  EXPECT_TRUE(SaveAndLogOut(office(), session()));
+  EXPECT_EQ(Ids(), before);
   EXPECT_EQ(ReadAll(PathOf("Login.Dat")), "16/12/2024 12:00:00SessionID : 12  User logout : Ann");
   EXPECT_EQ(session().CurrentUser, 1);  // kept until the next login
 }

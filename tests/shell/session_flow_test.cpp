@@ -92,7 +92,7 @@ const Case kCases[] = {
     {Outcome::MenuPasswords, Admin, "+Passwords HideMenuIfLoaded:Passwords"},
     {Outcome::MenuBoard, User, "ShowBesideMenu:Board"},
     {Outcome::MenuSaved, User, "LookAtFiles"},
-    {Outcome::Logout, User, "xBoard SaveAndLogOut UnloadAll +Login"},
+    {Outcome::Logout, User, "SaveAndLogOut xBoard UnloadAll +Login"},
     {Outcome::Logout, UserViewOnly, "xBoard xViewer xMain ViewOnlyOff BackToLock"},
     {Outcome::ChooserPicked, Admin, "+Editor xChooser"},
     {Outcome::ChooserCancelled, Admin, "+Main xChooser"},

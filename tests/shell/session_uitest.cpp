@@ -139,8 +139,8 @@ TEST_F(SessionTest, LoginLogoutRejectionLoginExitLeaveTheseLogLines) {
   const int renames = files.calls(Op::Replace);
   EXPECT_THROW(menu->cmdExit_Click(), ProgramEnded);
   EXPECT_FALSE(menu->isVisible());
-  // The note of the set, its base and all five data files, before the entry.
-  EXPECT_EQ(files.calls(Op::Replace) - renames, 7);
+  // This desk changed nothing it had not saved: nothing of the data is written.
+  EXPECT_EQ(files.calls(Op::Replace) - renames, 0);
 
   EXPECT_EQ(Log(),
             "16/12/2024 09:00:01  SessionID : 4711  Login attempt as Ann  Successful\r\n"
@@ -180,7 +180,10 @@ TEST_F(SessionTest, CaptionsFollowTheUserAfterLogoutAndLogin) {
   EXPECT_EQ(Main()->cmdEdit->text(), "Edit A Timetable");
 }
 
-TEST_F(SessionTest, SaveButtonsRewriteTheirFilesAndSavePassesDoesNothing) {
+// The save buttons save only this desk's own changes not yet saved, by
+// merge: with none, nothing; a pending timetable change goes to
+// TimeTable.Dat alone with Save Times or Save All.
+TEST_F(SessionTest, SaveButtonsSaveOnlyThisDesksOwnChangesAndSavePassesDoesNothing) {
   SetUsers();
   ShowForm(FormId::frmLogin);
   LogIn("Ann", "annpw");
@@ -189,16 +192,18 @@ TEST_F(SessionTest, SaveButtonsRewriteTheirFilesAndSavePassesDoesNothing) {
   const std::vector<std::string> all = {"Pass.Dat", "Start.Dat", "TimeTable.Dat", "Users.Dat", "Where.Dat"};
   struct Case {
     QPushButton* button;
+    bool pending;  // a timetable change of this desk's waits to be saved
     std::vector<std::string> rewritten;
   } cases[] = {
-      {menu->cmdSavUse, {"Users.Dat"}},
-      {menu->cmdSavTim, {"TimeTable.Dat"}},
-      {menu->cmdSavLoc, {"Where.Dat"}},
-      {menu->cmdSaveStart, {"Start.Dat"}},
-      {menu->cmdSavAll, all},
-      {menu->cmdSavePass, {}},
+      {menu->cmdSavUse, false, {}},      {menu->cmdSavTim, false, {}},
+      {menu->cmdSavLoc, false, {}},      {menu->cmdSaveStart, false, {}},
+      {menu->cmdSavAll, false, {}},      {menu->cmdSavePass, false, {}},
+      {menu->cmdSavUse, true, {}},       {menu->cmdSavTim, true, {"TimeTable.Dat"}},
+      {menu->cmdSavAll, true, {"TimeTable.Dat"}},
   };
+  int16_t next = 0;
   for (const Case& c : cases) {
+    if (c.pending) office().TimeTable[1][3][kAM] = ++next;
     std::map<std::string, std::string> before;
     for (const auto& name : all) before[name] = ReadAll(PathOf(name));
     const int writes = files.calls(Op::WriteTemp), appends = files.calls(Op::Append);
@@ -207,9 +212,7 @@ TEST_F(SessionTest, SaveButtonsRewriteTheirFilesAndSavePassesDoesNothing) {
     for (const auto& name : all)
       if (ReadAll(PathOf(name)) != before[name]) changed.push_back(name);
     EXPECT_EQ(changed, c.rewritten) << c.button->text().toStdString();
-    // Saving all five writes the note of the set and its base too.
-    EXPECT_EQ(files.calls(Op::WriteTemp) - writes,
-              static_cast<int>(c.rewritten.size() + (c.rewritten == all ? 2 : 0)));
+    EXPECT_EQ(files.calls(Op::WriteTemp) - writes, static_cast<int>(c.rewritten.size()));
     EXPECT_EQ(files.calls(Op::Append), appends);
     EXPECT_TRUE(menu->isVisible());
   }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "access/password_hash.h"
+#include "store/desk_save.h"
 #include "store/list_storage.h"
 #include "support/office_builder.h"
 
@@ -15,6 +16,7 @@ inline void SeedPasswordOffice(Office& office, Session& session) {
       .Passwords({HashPassword("Rubek"), HashPassword("ann-pw"), HashPassword("bob-pw")})
       .Into(office);
   SavePasswords(office, session);
+  NoteDeskRead(office);  // as a login does: this desk's saves start from here
 }
 
 }  // namespace tavrin::test

@@ -27,8 +27,11 @@ struct CliRun {
 // Starts the tool without waiting for it; -1 (and the cause in run.err of
 // FinishCli) when it cannot start. scratch: a folder of the test's own
 // (ending in "/") for the captured output.
-inline pid_t StartCli(std::vector<std::string> args, const std::string& scratch, int* spawnError = nullptr) {
-  const std::string outPath = scratch + ".stdout", errPath = scratch + ".stderr";
+// stdinText, when given, is what the tool reads on its standard input.
+inline pid_t StartCli(std::vector<std::string> args, const std::string& scratch, int* spawnError = nullptr,
+                      const std::string* stdinText = nullptr) {
+  const std::string outPath = scratch + ".stdout", errPath = scratch + ".stderr", inPath = scratch + ".stdin";
+  if (stdinText) std::ofstream(inPath, std::ios::binary) << *stdinText;
   std::vector<std::string> env;
   for (char** e = environ; *e; ++e)
     if (std::strncmp(*e, "TAVRIN_DATA_FOLDER=", 19) != 0 && std::strncmp(*e, "TAVRIN_TEST_FAST_HASH=", 22) != 0)
@@ -44,6 +47,7 @@ inline pid_t StartCli(std::vector<std::string> args, const std::string& scratch,
 
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
+  if (stdinText) posix_spawn_file_actions_addopen(&actions, 0, inPath.c_str(), O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   pid_t pid = 0;
@@ -73,9 +77,10 @@ inline CliRun FinishCli(pid_t pid, const std::string& scratch, int spawnError = 
 }
 
 // Starts the tool and waits for it.
-inline CliRun RunCli(std::vector<std::string> args, const std::string& scratch) {
+inline CliRun RunCli(std::vector<std::string> args, const std::string& scratch,
+                     const std::string* stdinText = nullptr) {
   int error = 0;
-  const pid_t pid = StartCli(std::move(args), scratch, &error);
+  const pid_t pid = StartCli(std::move(args), scratch, &error, stdinText);
   return FinishCli(pid, scratch, error);
 }
 

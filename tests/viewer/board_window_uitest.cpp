@@ -16,6 +16,7 @@
 #include "base/calendar.h"
 #include "store/save_all.h"
 #include "store/timetable_file.h"
+#include "store/desk_save.h"
 #include "store/office.h"
 #include "store/session.h"
 #include "support/office_builder.h"
@@ -39,6 +40,7 @@ class BoardWindowTest : public test::TavrinUiTest {
         .Row(2, {{2, 0}}, 11)        // Bob: Lab all of Tuesday
         .Into(office());
     SaveAll(office(), session());
+    NoteDeskRead(office());  // as a login does
   }
   static frmBoard* Board() { return FindFormAs<frmBoard>(FormId::frmBoard); }
   static std::string Rows() {

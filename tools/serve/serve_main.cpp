@@ -475,6 +475,8 @@ int Run(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   tavrin::InstallPasswordHashing();
+  // It only looks: it never takes the lock, also not to read a steady set.
+  tavrin::AllowReadersToTakeTheLock(false);
   try {
     return tavrin::serve::Run(argc, argv);
   } catch (const std::exception& e) {

@@ -1,0 +1,115 @@
+#include "store/desk_save.h"
+
+#include <chrono>
+#include <memory>
+
+#include "base/text.h"
+#include "platform/seams.h"
+#include "platform/settings.h"
+#include "store/file_errors.h"
+#include "store/file_paths.h"
+
+namespace tavrin {
+namespace {
+
+LockWaitView* gView = nullptr;
+bool (*gIsSealOf)(const std::string&, const std::string&) = nullptr;
+
+// A wait shorter than this shows nothing: a save takes far less.
+constexpr double kQuietSeconds = 1.0;
+
+}  // namespace
+
+void InstallLockWaitView(LockWaitView* view) { gView = view; }
+
+FileStatus TakeLockForAMoment(double seconds) {
+  const auto start = std::chrono::steady_clock::now();
+  bool shown = false;
+  const FileStatus s = TakeLockWaiting(LockPath(), seconds, [&] {
+    const std::chrono::duration<double> waited = std::chrono::steady_clock::now() - start;
+    if (waited.count() < kQuietSeconds || !gView) return true;
+    if (!shown) {
+      shown = true;
+      gView->Show();
+    }
+    return !gView->Cancelled();
+  });
+  if (shown) gView->Close();
+  return s;
+}
+
+void InstallSealCheck(bool (*isSealOf)(const std::string&, const std::string&)) { gIsSealOf = isSealOf; }
+
+DeskSaveOutcome SaveDeskChanges(DeskCopy& desk, Office& working, unsigned which) {
+  DeskSaveOutcome out;
+  // Only the chosen kinds of this desk's changes go into the save.
+  auto mine = std::make_unique<Office>(working);
+  if (!(which & kOwnTimeTable)) mine->TimeTable = desk.base->TimeTable;
+  if (!(which & kOwnPasswords)) mine->Passwords = desk.base->Passwords;
+  if (!HasPendingChanges(*desk.base, *mine)) return out;
+  const bool heldAlready = HoldsALock();
+  if (!heldAlready) {
+    const FileStatus lock = TakeLockForAMoment();
+    if (lock.fault == FileFault::InUse) {
+      out.kind = DeskSaveOutcome::Kind::Cancelled;
+      return out;
+    }
+    if (!lock.ok()) {
+      out.kind = DeskSaveOutcome::Kind::Failed;
+      out.status = lock;
+      out.failedPath = LockPath();
+      return out;
+    }
+  }
+  SealCheck sealOnly;
+  if (gIsSealOf) sealOnly = gIsSealOf;
+  MergeSaveResult r = MergeSaveLocked(DataFolder(), desk, *mine, sealOnly);
+  if (!heldAlready) Files().ReleaseLock();
+  if (!r.ok) {
+    out.kind = DeskSaveOutcome::Kind::Failed;
+    out.status = r.status;
+    out.failedPath = r.failedPath;
+    return out;
+  }
+  // The parts left out stay as this desk has them, still to be saved.
+  auto keep = std::make_unique<Office>(working);
+  CopyOfficeData(*desk.base, working);
+  if (!(which & kOwnTimeTable)) working.TimeTable = keep->TimeTable;
+  if (!(which & kOwnPasswords)) working.Passwords = keep->Passwords;
+  out.kind = DeskSaveOutcome::Kind::Saved;
+  out.report = std::move(r.report);
+  return out;
+}
+
+bool SaveOwnChanges(Office& office, const Session& session, unsigned which) {
+  const DeskSaveOutcome r = SaveDeskChanges(ThisDesk(), office, which);
+  switch (r.kind) {
+    case DeskSaveOutcome::Kind::Cancelled: return false;
+    case DeskSaveOutcome::Kind::Failed: FatalFileError(office, session, r.failedPath, r.status);
+    case DeskSaveOutcome::Kind::NothingToSave: return true;
+    case DeskSaveOutcome::Kind::Saved: break;
+  }
+  if (const std::string message = r.report.Message(); !message.empty())
+    MsgBox(Cp1252ToUtf8(message), Buttons::Ok, Icon::Exclamation);
+  return true;
+}
+
+DeskCopy& ThisDesk() {
+  static DeskCopy desk;
+  return desk;
+}
+
+void NoteDeskRead(const Office& m) {
+  DeskCopy& desk = ThisDesk();
+  CopyOfficeData(m, *desk.base);
+  std::string pass;
+  int16_t count = 0;
+  auto passwords = std::make_unique<std::array<std::string, kSlots>>();
+  if (Files().ReadFile(PassPath(), pass, MaxDataFileBytes(DataFile::Pass)).ok() &&
+      ParsePasswords(pass, count, *passwords).ok() && count == m.UserCount)
+    desk.base->Passwords = *passwords;
+  for (size_t i = 0; i < kSaveAllOrder.size(); ++i)
+    Files().OpenedIdentity(DataPath(DataFileName(kSaveAllOrder[i])), desk.ids[i]);
+}
+
+}  // namespace tavrin

@@ -1,0 +1,86 @@
+// The save of one desk's own changes: the lock taken for a moment (waiting
+// for it while another desk holds it, visibly past a second, with a way to
+// give up), the merge save of store/merge_save.h, the lock let go. A desk
+// with nothing of its own to save takes no lock and writes nothing.
+//
+// Works on the values it is given: the desk's copy (what it read) and its
+// working office (what it has now). Qt-free; the waiting is shown through
+// the LockWaitView installed by the windows, and a password's sealing is
+// told by the check the access layer installs.
+#pragma once
+
+#include <string>
+
+#include "platform/file_system.h"
+#include "store/merge.h"
+#include "store/merge_save.h"
+#include "store/office.h"
+#include "store/session.h"
+
+namespace tavrin {
+
+// What a desk shows while it waits for the lock: "Waiting for <holder> to
+// finish…" with Cancel, from one second on. Show is called once the wait has
+// lasted a second; Cancelled is asked between tries (letting window events
+// run); Close when the wait ends either way.
+class LockWaitView {
+ public:
+  virtual ~LockWaitView() = default;
+  virtual void Show() = 0;
+  virtual bool Cancelled() = 0;
+  virtual void Close() = 0;
+};
+// nullptr: waits without showing anything and is never cancelled.
+void InstallLockWaitView(LockWaitView* view);
+
+// How long a save waits for the lock at most before it gives up as if
+// cancelled: long enough for any save, short enough never to hang a desk.
+inline constexpr double kLongestSaveWait = 24 * 3600;
+
+// Takes the lock of the data folder, waiting while another desk holds it:
+// quietly for the first second, then through the LockWaitView. InUse when
+// the wait was cancelled (or ran past `seconds`).
+FileStatus TakeLockForAMoment(double seconds = kLongestSaveWait);
+
+struct DeskSaveOutcome {
+  enum class Kind { NothingToSave, Saved, Cancelled, Failed };
+  Kind kind = Kind::NothingToSave;
+  MergeReport report;      // Saved: what was left out, what was overwritten
+  FileStatus status;       // Failed: what went wrong
+  std::string failedPath;  // Failed: the file
+};
+
+// Which of the desk's own changes a save takes: the timetable's, the
+// passwords', or both. Users, locations and the start date change only in
+// Setup, which saves them itself.
+inline constexpr unsigned kOwnTimeTable = 1u << static_cast<unsigned>(DataFile::TimeTable);
+inline constexpr unsigned kOwnPasswords = 1u << static_cast<unsigned>(DataFile::Pass);
+inline constexpr unsigned kAllOwnChanges = kOwnTimeTable | kOwnPasswords;
+
+// Saves what `working` holds of this desk's own over desk.base (changed
+// half-days and/or passwords, as `which` says), by merge, under the lock
+// (taken for the moment of the save unless this process holds it already).
+// On Saved, desk holds the data now on disk and working takes it, except for
+// the part of its own changes that `which` left out; on Cancelled or Failed
+// nothing changes (the edits stay in working).
+DeskSaveOutcome SaveDeskChanges(DeskCopy& desk, Office& working, unsigned which = kAllOwnChanges);
+
+// The program's save of its own changes (the office's, over ThisDesk()): the
+// report's message, when there is one, in a message box; a failure goes to
+// FatalFileError. False when the wait for the lock was cancelled: nothing
+// was saved and the changes stay in the office.
+bool SaveOwnChanges(Office& office, const Session& session, unsigned which = kAllOwnChanges);
+
+// The program's own desk: what it read from the data folder.
+DeskCopy& ThisDesk();
+// After this desk has loaded the data holding the lock: its base is the
+// office in `m`, with the passwords as Pass.Dat holds them (so that a login's
+// sealing of a clear password is a change of this desk's, saved later), and
+// each file's identity now.
+void NoteDeskRead(const Office& office);
+
+// The password check of the merge (`after` is only `before`, a clear
+// password, sealed as its hash), installed with the password hashing.
+void InstallSealCheck(bool (*isSealOf)(const std::string& before, const std::string& after));
+
+}  // namespace tavrin

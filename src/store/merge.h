@@ -1,0 +1,78 @@
+// The merge of a save: what this desk changed since it read the data, laid
+// over what the data folder holds now. Every desk reads the data, works on its
+// own copy, and at a save re-reads the folder under the lock; only the
+// half-days and passwords it changed itself are carried over, so a save never
+// writes back what another desk changed meanwhile.
+//
+// Changes are matched by person key (base/person_key.h: the name, and the
+// order among users of that name), location name and calendar date, never by
+// index: Setup may have deleted, renamed or reordered users and locations, or
+// moved the start date, since this desk read the data. Pure functions over
+// values; no file is touched here.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "store/file_contents.h"
+#include "store/office.h"
+
+namespace tavrin {
+
+// Why a change of this desk found no place in the data on disk.
+enum class LostReason {
+  UserGone,      // the user was deleted, or renamed (a different person for the key)
+  LocationGone,  // the location was deleted (no location of that name any more)
+  DateGone,      // the date is no longer one of the 1000 working days
+};
+
+struct LostChange {
+  LostReason reason = LostReason::UserGone;
+  std::string user;      // the user's name as this desk knew it
+  std::string location;  // the location's name (LocationGone)
+  int64_t date = 0;      // the calendar date (timetable changes); -1 for a password
+};
+
+struct MergeReport {
+  std::vector<LostChange> lost;
+  // Half-days changed on disk since this desk read them, which now hold this
+  // desk's value.
+  int overwritten = 0;
+  // Half-days and passwords carried over.
+  int applied = 0;
+  // Which files' contents change: one bit per DataFile (as DataFileBit).
+  unsigned changedFiles = 0;
+
+  bool Changes(DataFile file) const;
+  // The one message for the user: which changes were not saved and why, and
+  // how many half-days changed elsewhere now hold this desk's values. Empty
+  // when there is nothing to tell. Names are in the files' code page.
+  std::string Message() const;
+};
+
+inline constexpr unsigned DataFileBit(DataFile file) { return 1u << static_cast<unsigned>(file); }
+
+// For a password of this desk that differs from what it read: true when the
+// new value is only the old clear password sealed as a hash (which must never
+// win over a password changed elsewhere). Empty: no such sealing is known.
+using SealCheck = std::function<bool(const std::string& before, const std::string& after)>;
+
+// Lays the changes of `mine` over `disk` and puts the result in `out` (which
+// may be `disk` itself).
+//   base  what this desk read (the users, locations and start date it shows);
+//   mine  base with this desk's edits of the timetable and of passwords;
+//   disk  the data folder as it is now.
+// A half-day counts as changed when its value in mine differs from base; a
+// password when its text differs. The users, locations and start date of the
+// result are disk's. Changes without a place are left out and listed; a
+// half-day changed on both sides takes mine's value and is counted.
+MergeReport MergeOffice(const Office& base, const Office& mine, const Office& disk, Office& out,
+                        const SealCheck& sealOnly = {});
+
+// True when mine holds anything to save over base: a changed half-day of a
+// user row, or a changed password.
+bool HasPendingChanges(const Office& base, const Office& mine);
+
+}  // namespace tavrin

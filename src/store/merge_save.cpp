@@ -1,0 +1,152 @@
+#include "store/merge_save.h"
+
+#include "store/file_paths.h"
+
+namespace tavrin {
+namespace {
+
+std::string WithSlash(std::string folder) {
+  if (folder.empty() || folder.back() != '/') folder.push_back('/');
+  return folder;
+}
+
+size_t OrderOf(DataFile file) {
+  for (size_t i = 0; i < kSaveAllOrder.size(); ++i)
+    if (kSaveAllOrder[i] == file) return i;
+  return 0;
+}
+
+std::string WhatOf(const FileProblem& p) {
+  const std::string opening = "Line " + std::to_string(p.line) + ": ";
+  if (p.description.compare(0, opening.size(), opening) == 0) return p.description.substr(opening.size());
+  return p.description;
+}
+
+// Reads one file into `into`; on failure names the problem in `error`.
+bool ReadOne(const std::string& path, DataFile file, Office& into, std::string& error, FileStatus& status,
+             const RowDayHook& hook = {}) {
+  std::string contents;
+  status = Files().ReadFile(path, contents, MaxDataFileBytes(file));
+  if (!status.ok()) {
+    error = std::string(DataFileName(file)) + ": " + status.description;
+    return false;
+  }
+  const FileProblem p = file == DataFile::TimeTable && !hook ? ParseTimeTableInParallel(contents, into.TimeTable)
+                                                             : ParseDataFile(file, contents, into, hook);
+  if (!p.ok()) {
+    error = std::string(DataFileName(file)) + ":" + std::to_string(p.line) + ": " + WhatOf(p);
+    status = FileStatus{FileFault::Other, error, "read"};
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void CopyOfficeData(const Office& from, Office& to) {
+  if (&from != &to) to = from;
+}
+
+WholeSetResult ReadDeskCopy(const std::string& folderIn, DeskCopy& copy) {
+  const std::string folder = WithSlash(folderIn);
+  auto scratch = std::make_unique<Office>();
+  std::array<std::string, 5> ids;
+  WholeSetResult r;
+  WholeSetResult lastFailure{false, "TimeTable.Dat: the data files kept changing while they were read"};
+  const bool steady = ReadSteadySet(folder, [&](const SetSources& sources) {
+    // Every attempt starts empty (field by field: a whole Office is too large
+    // for a temporary on the stack).
+    scratch->UserNames = {};
+    scratch->Passwords = {};
+    scratch->Locations = {};
+    r = {true, {}};
+    for (DataFile file : {DataFile::Pass, DataFile::Users, DataFile::Where, DataFile::Start, DataFile::TimeTable}) {
+      // The identity before the contents: a change in between is seen at the
+      // next save as a change, never missed. A staged file keeps its identity
+      // when it is renamed into place.
+      std::string& id = ids[OrderOf(file)];
+      Files().OpenedIdentity(sources.PathOf(file), id);
+      FileStatus status;
+      if (!ReadOne(sources.PathOf(file), file, *scratch, r.error, status)) {
+        r.ok = false;
+        lastFailure = r;
+        return;
+      }
+    }
+  });
+  if (!steady) return lastFailure;
+  if (r.ok) {
+    copy.base = std::move(scratch);
+    copy.ids = ids;
+  }
+  return r;
+}
+
+MergeSaveResult MergeSaveLocked(const std::string& folderIn, DeskCopy& copy, const Office& mine,
+                                const SealCheck& sealOnly, const RowDayHook& hook) {
+  const std::string folder = WithSlash(folderIn);
+  MergeSaveResult result;
+  // A save cut short by a kill is finished first, as every holder does.
+  if (FileStatus s = SettleDataFolder(folder, result.failedPath); !s.ok()) {
+    result.status = s;
+    return result;
+  }
+
+  // What changed since the desk read it, asked of freshly opened files.
+  std::array<std::string, 5> now;
+  unsigned changed = 0;
+  for (size_t i = 0; i < kSaveAllOrder.size(); ++i) {
+    // A file that cannot be opened now counts as changed (its reading then
+    // says why), unless it was just as missing when the desk read the set.
+    const FileStatus s = Files().OpenedIdentity(folder + DataFileName(kSaveAllOrder[i]), now[i]);
+    if ((!s.ok() && s.fault != FileFault::NotFound) || now[i] != copy.ids[i]) changed |= DataFileBit(kSaveAllOrder[i]);
+  }
+
+  auto disk = std::make_unique<Office>(*copy.base);
+  std::string error;
+  // Pass.Dat and Users.Dat go together (Users.Dat takes its count from
+  // Pass.Dat); every other file alone. Files that did not change are not read.
+  const unsigned passUsers = DataFileBit(DataFile::Pass) | DataFileBit(DataFile::Users);
+  if (changed & passUsers) changed |= passUsers;
+  for (DataFile file : {DataFile::Pass, DataFile::Users, DataFile::Where, DataFile::Start, DataFile::TimeTable}) {
+    if (!(changed & DataFileBit(file))) continue;
+    if (!ReadOne(folder + DataFileName(file), file, *disk, error, result.status, hook)) {
+      result.failedPath = folder + DataFileName(file);
+      return result;
+    }
+    result.reread |= DataFileBit(file);
+  }
+
+  // The merge goes into the re-read office itself.
+  result.report = MergeOffice(*copy.base, mine, *disk, *disk, sealOnly);
+
+  // Only the files whose contents change, each whole or not at all; the
+  // lock is checked to be still this desk's first.
+  std::array<std::string, 5> ids = now;
+  if (result.report.changedFiles != 0) {
+    if (FileStatus s = Files().CheckLock(folder + "Lock.Dat"); !s.ok()) {
+      result.status = s;
+      result.failedPath = folder + "Lock.Dat";
+      return result;
+    }
+    if (result.report.Changes(DataFile::Pass)) SealPasswordsNow(*disk);
+    for (size_t i = 0; i < kSaveAllOrder.size(); ++i) {
+      const DataFile file = kSaveAllOrder[i];
+      if (!result.report.Changes(file)) continue;
+      const std::string path = folder + DataFileName(file);
+      const FileStatus s = WriteFileAtomic(path, ComposeDataFile(file, *disk, hook));
+      if (!s.ok()) {
+        result.status = s;
+        result.failedPath = path;
+        return result;
+      }
+      Files().OpenedIdentity(path, ids[i]);
+    }
+  }
+  copy.base = std::move(disk);
+  copy.ids = ids;
+  result.ok = true;
+  return result;
+}
+
+}  // namespace tavrin

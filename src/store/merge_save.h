@@ -1,0 +1,61 @@
+// Saving by merge: a desk reads the data folder without the lock, keeps what
+// it read (its base) with the identity of every file at that moment, works on
+// its own copy, and at a save takes the lock for a moment, reads again what
+// changed on disk since, lays its own changes over it (store/merge.h), writes
+// only the files whose contents change, and lets go of the lock.
+//
+// The caller takes and releases the lock (platform/file_system.h,
+// TakeLockWaiting and ReleaseLock); everything here works on explicit values
+// and the folder it is given, and asks the user nothing.
+#pragma once
+
+#include <array>
+#include <memory>
+#include <string>
+
+#include "platform/file_system.h"
+#include "store/file_contents.h"
+#include "store/merge.h"
+#include "store/office.h"
+#include "store/whole_set.h"
+
+namespace tavrin {
+
+// What a desk read: the data, and each file's identity when it was read
+// (FileSystem::OpenedIdentity, in kSaveAllOrder).
+struct DeskCopy {
+  std::unique_ptr<Office> base = std::make_unique<Office>();
+  std::array<std::string, 5> ids;
+};
+
+// Reads the five files of folder as one set (honouring a save note, reading
+// again while a desk saves) into copy.base (users, passwords, locations,
+// start date, timetable; nothing else of the model is used), with the
+// identity of each file. copy is changed only when the whole set reads.
+WholeSetResult ReadDeskCopy(const std::string& folder, DeskCopy& copy);
+
+struct MergeSaveResult {
+  bool ok = false;
+  MergeReport report;
+  // The files read again because they changed since the desk read them.
+  unsigned reread = 0;
+  // On failure: the file and what went wrong.
+  std::string failedPath;
+  FileStatus status;
+};
+
+// Called with the lock held. Finishes a save cut short, reads again the files
+// whose identity differs from copy.ids (Pass.Dat and Users.Dat together,
+// since Users.Dat takes its count from Pass.Dat; the others alone), merges mine
+// over them, and writes only the files whose contents change, each written
+// aside and renamed into place. Clear passwords are sealed by the store's
+// sealer before Pass.Dat is written. On success copy holds what is on disk
+// now (the merged office and fresh identities): the desk goes on from there.
+// On failure nothing of copy changes.
+MergeSaveResult MergeSaveLocked(const std::string& folder, DeskCopy& copy, const Office& mine,
+                                const SealCheck& sealOnly = {}, const RowDayHook& hook = {});
+
+// Copies one office over another (kept for the callers that name it).
+void CopyOfficeData(const Office& from, Office& to);
+
+}  // namespace tavrin

@@ -1,0 +1,124 @@
+// A desk's own changes saved under the lock for a moment: nothing pending
+// takes no lock, a wait past a second is shown and can be cancelled, and a
+// save keeps what another desk saved meanwhile.
+
+#include "store/desk_save.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "access/lock.h"
+#include "platform/file_system.h"
+#include "store/file_paths.h"
+#include "store/save_all.h"
+#include "store/timetable_file.h"
+#include "support/lock_holder.h"
+#include "support/test_env.h"
+
+namespace tavrin {
+namespace {
+
+class ScriptedWait final : public LockWaitView {
+ public:
+  void Show() override { shown = WaitingText(CurrentLockHolderName()); }
+  bool Cancelled() override {
+    ++asked;
+    return cancel;
+  }
+  void Close() override { ++closed; }
+  std::string shown;
+  bool cancel = false;
+  int asked = 0, closed = 0;
+};
+
+class DeskSaveTest : public test::TavrinTest {
+ protected:
+  void SetUp() override {
+    TavrinTest::SetUp();
+    Office& m = office();
+    m.UserCount = 2;
+    m.UserNames[0] = kAdminName;
+    m.UserNames[1] = "Ann";
+    m.UserNames[2] = "Bob";
+    m.LocationCount = 2;
+    m.Locations[1] = "Office";
+    m.Locations[2] = "Home";
+    m.StartDate = 9116;
+    SaveAll(office(), session());
+    ASSERT_TRUE(ReadDeskCopy(Folder(), desk_).ok);
+    working_ = std::make_unique<Office>(*desk_.base);
+    InstallLockWaitView(&wait_);
+  }
+  void TearDown() override {
+    InstallLockWaitView(nullptr);
+    TavrinTest::TearDown();
+  }
+  std::string Id(const std::string& path) {
+    std::string id;
+    Files().OpenedIdentity(path, id);
+    return id;
+  }
+
+  DeskCopy desk_;
+  std::unique_ptr<Office> working_;
+  ScriptedWait wait_;
+};
+
+TEST_F(DeskSaveTest, NothingPendingTakesNoLockAndWritesNothing) {
+  const std::string before = Id(TimeTablePath());
+  test::OtherHolder other(LockPath());  // would make any lock-taking save wait
+  EXPECT_EQ(SaveDeskChanges(desk_, *working_).kind, DeskSaveOutcome::Kind::NothingToSave);
+  EXPECT_EQ(Id(TimeTablePath()), before);
+  EXPECT_EQ(wait_.asked, 0);
+}
+
+TEST_F(DeskSaveTest, ASaveKeepsAnotherDesksChangesAndLetsGoOfTheLock) {
+  DeskCopy other;
+  ASSERT_TRUE(ReadDeskCopy(Folder(), other).ok);
+  auto theirs = std::make_unique<Office>(*other.base);
+  theirs->TimeTable[2][3] = {2, 2};
+  ASSERT_EQ(SaveDeskChanges(other, *theirs).kind, DeskSaveOutcome::Kind::Saved);
+
+  working_->TimeTable[1][3] = {1, 0};
+  const DeskSaveOutcome r = SaveDeskChanges(desk_, *working_);
+  ASSERT_EQ(r.kind, DeskSaveOutcome::Kind::Saved) << r.status.description;
+  EXPECT_EQ(working_->TimeTable[2][3][kAM], 2) << "the desk now shows what is on disk";
+  EXPECT_EQ(working_->TimeTable[1][3][kAM], 1);
+  EXPECT_FALSE(HoldsALock());
+  EXPECT_FALSE(LockHeldOn(LockPath()));
+}
+
+TEST_F(DeskSaveTest, AWaitPastASecondIsShownAndCancelKeepsTheEdits) {
+  WriteAll(PathOf("Login.Dat"), "17/12/2026 08:00:00  SessionID : 5  Login attempt as Bob  Successful\r\n");
+  test::OtherHolder other(LockPath());
+  const std::string before = Id(TimeTablePath());
+  working_->TimeTable[1][3] = {1, 0};
+  wait_.cancel = true;
+  const DeskSaveOutcome r = SaveDeskChanges(desk_, *working_);
+  EXPECT_EQ(r.kind, DeskSaveOutcome::Kind::Cancelled);
+  EXPECT_EQ(wait_.shown, "Waiting for Bob to finish\x85");
+  EXPECT_EQ(wait_.closed, 1);
+  EXPECT_EQ(Id(TimeTablePath()), before);
+  EXPECT_EQ(working_->TimeTable[1][3][kAM], 1) << "the edits stay";
+
+  // Not cancelled, the save goes through once the holder lets go.
+  wait_ = ScriptedWait();
+  std::thread letGo([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1300));
+    other.Release();
+  });
+  const DeskSaveOutcome later = SaveDeskChanges(desk_, *working_);
+  letGo.join();
+  EXPECT_EQ(later.kind, DeskSaveOutcome::Kind::Saved);
+  EXPECT_EQ(wait_.closed, 1);
+  DeskCopy check;
+  ASSERT_TRUE(ReadDeskCopy(Folder(), check).ok);
+  EXPECT_EQ(check.base->TimeTable[1][3][kAM], 1);
+}
+
+}  // namespace
+}  // namespace tavrin

@@ -1,0 +1,336 @@
+// tavrin-cli set, run as child processes: its usage and refusals, what it
+// writes, many desks setting their days at once beside readers, and a holder
+// of the lock for a whole session.
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "access/session_log.h"
+#include "base/calendar.h"
+#include "platform/file_system.h"
+#include "platform/settings.h"
+#include "store/file_paths.h"
+#include "store/merge_save.h"
+#include "store/save_all.h"
+#include "store/timetable_file.h"
+#include "support/test_env.h"
+#include "tools/cli_child.h"
+
+namespace tavrin {
+namespace {
+
+using test::CliRun;
+
+constexpr int kDesks = 20;
+constexpr int kSetsPerDesk = 10;
+
+// Start Monday 6 January 2025.
+int64_t Day(int d) { return WorkingDayDate(static_cast<int32_t>(DaysFromCivil(2025, 1, 6)), d); }
+
+class CliSetTest : public test::TavrinTest {
+ protected:
+  void SetUp() override {
+    TavrinTest::SetUp();
+    char tmpl[] = "/tmp/tavrin-set-XXXXXX";
+    ASSERT_NE(::mkdtemp(tmpl), nullptr);
+    scratch_ = std::string(tmpl) + "/";
+    Office& m = office();
+    m.UserCount = kDesks + 1;
+    m.UserNames[0] = kAdminName;
+    m.Passwords[0] = "boss";
+    for (int u = 1; u <= kDesks; ++u) {
+      m.UserNames[u] = "User " + std::to_string(u);
+      m.Passwords[u] = "pw" + std::to_string(u);
+    }
+    m.UserNames[kDesks + 1] = "User 1";  // a second user of that name
+    m.Passwords[kDesks + 1] = "twin";
+    m.LocationCount = 3;
+    m.Locations[1] = "Office";
+    m.Locations[2] = "Home";
+    m.Locations[3] = "Caf\xe9";
+    m.StartDate = static_cast<int32_t>(DaysFromCivil(2025, 1, 6));
+    SaveAll(office(), session());
+  }
+  void TearDown() override {
+    std::error_code ec;
+    std::filesystem::remove_all(scratch_, ec);
+    TavrinTest::TearDown();
+  }
+
+  CliRun Set(std::vector<std::string> args, const std::string& password, const std::string& child = "set") {
+    args.insert(args.begin(), {"--data-folder", Folder(), "set", "--password-stdin"});
+    const std::string input = password + "\n";
+    return test::RunCli(std::move(args), scratch_ + child, &input);
+  }
+
+  std::unique_ptr<Office> Disk() {
+    DeskCopy copy;
+    const WholeSetResult r = ReadDeskCopy(Folder(), copy);
+    EXPECT_TRUE(r.ok) << r.error;
+    return std::move(copy.base);
+  }
+
+  std::string Log() {
+    std::string text;
+    RealFileSystem().ReadFile(LoginLogPath(), text);
+    return text;
+  }
+
+  std::string Id(const std::string& path) {
+    std::string id;
+    Files().OpenedIdentity(path, id);
+    return id;
+  }
+
+  std::string scratch_;
+};
+
+TEST_F(CliSetTest, SetsTheDaysAndWritesTheTimeTableAloneWithALoginAndLogout) {
+  const std::string users = Id(UsersPath()), pass = Id(PassPath()), where = Id(WherePath()), start = Id(StartPath());
+  // Monday 6 to Friday 17 January, Mondays and Fridays only: 6, 10, 13, 17.
+  const CliRun run = Set({"--user", "User 2", "--from", "06/01/2025", "--to", "17/01/2025", "--weekdays", "mon,FRI",
+                          "--am", "Caf\xc3\xa9", "--pm", "Home"},
+                         "pw2");
+  ASSERT_EQ(run.status, 0) << run.err;
+  auto m = Disk();
+  for (int d = 0; d < 10; ++d) {
+    const bool chosen = d == 0 || d == 4 || d == 5 || d == 9;
+    EXPECT_EQ(m->TimeTable[2][d][kAM], chosen ? 3 : 0) << d;
+    EXPECT_EQ(m->TimeTable[2][d][kPM], chosen ? 2 : 0) << d;
+  }
+  EXPECT_EQ(Id(UsersPath()), users);
+  EXPECT_EQ(Id(PassPath()), pass);
+  EXPECT_EQ(Id(WherePath()), where);
+  EXPECT_EQ(Id(StartPath()), start);
+  const std::string log = Log();
+  EXPECT_NE(log.find("  Login attempt as User 2  Successful\r\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("  User logout : User 2"), std::string::npos) << log;
+
+  // The administrator's password serves for anyone, and the log says so;
+  // --clear empties both halves; the second "User 1" is "User 1 (2)".
+  const CliRun admin = Set({"--user", "User 1 (2)", "--from", "10/01/2025", "--clear"}, "boss", "admin");
+  ASSERT_EQ(admin.status, 0) << admin.err;
+  const CliRun own = Set({"--user", "User 2", "--from", "10/01/2025", "--clear"}, "pw2", "own");
+  ASSERT_EQ(own.status, 0) << own.err;
+  m = Disk();
+  EXPECT_EQ(m->TimeTable[2][4][kAM], 0);
+  EXPECT_EQ(m->TimeTable[2][0][kAM], 3) << "other days stay";
+  EXPECT_NE(Log().find("Login attempt as !Admin  Successful"), std::string::npos);
+}
+
+TEST_F(CliSetTest, RefusalsAndTheirExitStatus) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    const char* password;
+    int status;
+    const char* says;
+  };
+  const std::vector<Case> cases = {
+      {"no --user", {"--from", "06/01/2025", "--am", "Home"}, "pw2", 64, "needs --user and --from"},
+      {"nothing to set", {"--user", "User 2", "--from", "06/01/2025"}, "pw2", 64, "needs --am, --pm or --clear"},
+      {"--clear with --am",
+       {"--user", "User 2", "--from", "06/01/2025", "--clear", "--am", "Home"},
+       "pw2",
+       64,
+       "does not go with"},
+      {"--to before --from",
+       {"--user", "User 2", "--from", "07/01/2025", "--to", "06/01/2025", "--am", "Home"},
+       "pw2",
+       64,
+       "is before"},
+      {"a bad weekday",
+       {"--user", "User 2", "--from", "06/01/2025", "--weekdays", "mon,funday", "--am", "Home"},
+       "pw2",
+       64,
+       "not a day of the week"},
+      {"a bad wait", {"--user", "User 2", "--from", "06/01/2025", "--am", "Home", "--wait", "-1"}, "pw2", 64, "--wait"},
+      {"wrong password",
+       {"--user", "User 2", "--from", "06/01/2025", "--am", "Home"},
+       "pw3",
+       1,
+       "unknown user or wrong password; nothing was changed"},
+      {"unknown user",
+       {"--user", "Nobody", "--from", "06/01/2025", "--am", "Home"},
+       "pw2",
+       1,
+       "unknown user or wrong password; nothing was changed"},
+      {"unknown location",
+       {"--user", "User 2", "--from", "06/01/2025", "--am", "Moon"},
+       "pw2",
+       1,
+       "no location named \"Moon\""},
+      {"a Saturday", {"--user", "User 2", "--from", "11/01/2025", "--am", "Home"}, "pw2", 1, "is not a working day"},
+      {"before the timetable",
+       {"--user", "User 2", "--from", "03/01/2025", "--am", "Home"},
+       "pw2",
+       1,
+       "is not a working day"},
+  };
+  const std::string before = Id(TimeTablePath());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const CliRun run = Set(c.args, c.password);
+    EXPECT_EQ(run.status, c.status) << run.err;
+    EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
+  }
+  EXPECT_EQ(Id(TimeTablePath()), before);
+  EXPECT_EQ(Log(), "") << "a refused set writes nothing";
+
+  // Without --password-stdin a standard input that is not a terminal is refused.
+  const std::string input = "pw2\n";
+  const CliRun piped =
+      test::RunCli({"--data-folder", Folder(), "set", "--user", "User 2", "--from", "06/01/2025", "--am", "Home"},
+                   scratch_ + "piped", &input);
+  EXPECT_EQ(piped.status, 64);
+  EXPECT_NE(piped.err.find("--password-stdin"), std::string::npos);
+
+  const CliRun help = test::RunCli({"set", "--help"}, scratch_ + "help");
+  EXPECT_EQ(help.status, 0);
+  EXPECT_NE(help.out.find("Example:"), std::string::npos);
+}
+
+// Twenty desks each set their own days ten times, all at once, while others
+// read the folder: every half-day ends with its last value, the folder checks
+// sound, and no reading failed.
+TEST_F(CliSetTest, ManyDesks) {
+  // Set j of desk k: days j..j+2 in the morning at location (k + j) % 3 + 1,
+  // given by name as a script would.
+  auto value = [](int k, int j) { return (k + j) % 3 + 1; };
+  const std::string names[] = {"", "Office", "Home", "Caf\xc3\xa9"};
+  std::atomic<int> writersLeft{kDesks};
+  std::atomic<int> failedWrites{0}, failedReads{0}, reads{0};
+  std::vector<std::string> failures(kDesks);
+  std::vector<std::thread> threads;
+  for (int k = 1; k <= kDesks; ++k) {
+    threads.emplace_back([&, k] {
+      for (int j = 0; j < kSetsPerDesk; ++j) {
+        const CliRun run = Set({"--user", "User " + std::to_string(k), "--from", ShortDate(Day(j)), "--to",
+                                ShortDate(Day(j + 2)), "--am", names[value(k, j)], "--wait", "300"},
+                               "pw" + std::to_string(k), "desk" + std::to_string(k));
+        if (run.status != 0) {
+          ++failedWrites;
+          failures[k - 1] = run.err;
+        }
+      }
+      --writersLeft;
+    });
+  }
+  for (int r = 0; r < 3; ++r) {
+    threads.emplace_back([&, r] {
+      while (writersLeft > 0) {
+        const CliRun run = test::RunCli({"--data-folder", Folder(), "today", "--date", "06/01/2025", "--json"},
+                                        scratch_ + "reader" + std::to_string(r));
+        ++reads;
+        if (run.status != 0) {
+          ++failedReads;
+          ADD_FAILURE() << run.err;
+        }
+      }
+    });
+  }
+  for (std::thread& t : threads) t.join();
+  EXPECT_EQ(failedWrites, 0);
+  for (const std::string& f : failures) EXPECT_EQ(f, "");
+  EXPECT_EQ(failedReads, 0);
+  EXPECT_GT(reads, 0);
+
+  auto m = Disk();
+  for (int k = 1; k <= kDesks; ++k)
+    for (int d = 0; d < kSetsPerDesk + 2; ++d)
+      EXPECT_EQ(m->TimeTable[k][d][kAM], value(k, std::min(d, kSetsPerDesk - 1))) << k << " " << d;
+  const CliRun check = test::RunCli({"--data-folder", Folder(), "check"}, scratch_ + "check");
+  EXPECT_EQ(check.status, 0) << check.out << check.err;
+  // Every set logged its login and logout.
+  const std::string log = Log();
+  size_t logins = 0;
+  for (size_t at = log.find("Successful"); at != std::string::npos; at = log.find("Successful", at + 1)) ++logins;
+  EXPECT_EQ(logins, static_cast<size_t>(kDesks * kSetsPerDesk));
+}
+
+// An older copy of the program holds Lock.Dat for its whole session: a set
+// waits and saves when it exits; with a short --wait it gives up, names the
+// holder and writes nothing.
+TEST_F(CliSetTest, ALongHolder) {
+  AppendToSessionLog(
+      office(), session(),
+      LoginAttemptText({static_cast<int32_t>(DaysFromCivil(2026, 12, 17)), 9 * 3600 + 12 * 60}, 77, "Old Desk") +
+          LoginResultText(true));
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  const std::string lockPath = LockPath();
+  const pid_t holder = ::fork();
+  ASSERT_GE(holder, 0);
+  if (holder == 0) {
+    const int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT, 0666);
+    struct flock fl {};
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    const bool held = fd >= 0 && ::fcntl(fd, F_OFD_SETLK, &fl) == 0;
+    const char c = held ? 'y' : 'n';
+    (void)!::write(ready[1], &c, 1);
+    ::pause();  // until killed, as a session ends
+    ::_exit(0);
+  }
+  ::close(ready[1]);
+  char c = 0;
+  ASSERT_EQ(::read(ready[0], &c, 1), 1);
+  ::close(ready[0]);
+  ASSERT_EQ(c, 'y');
+
+  const std::string before = Id(TimeTablePath());
+  const CliRun gaveUp = Set({"--user", "User 3", "--from", "06/01/2025", "--am", "Home", "--wait", "0.3"}, "pw3");
+  EXPECT_EQ(gaveUp.status, 2) << gaveUp.err;
+  EXPECT_NE(gaveUp.err.find("In use by Old Desk since 09:12"), std::string::npos) << gaveUp.err;
+  EXPECT_EQ(Id(TimeTablePath()), before);
+
+  const std::string input = "pw3\n";
+  const pid_t waiting = test::StartCli({"--data-folder", Folder(), "set", "--password-stdin", "--user", "User 3",
+                                        "--from", "06/01/2025", "--am", "Home", "--wait", "60"},
+                                       scratch_ + "waiting", nullptr, &input);
+  ASSERT_GT(waiting, 0);
+  ::usleep(500 * 1000);
+  EXPECT_EQ(Id(TimeTablePath()), before) << "nothing saved over the holder";
+  ::kill(holder, SIGTERM);
+  ::waitpid(holder, nullptr, 0);
+  const CliRun saved = test::FinishCli(waiting, scratch_ + "waiting");
+  EXPECT_EQ(saved.status, 0) << saved.err;
+  EXPECT_EQ(Disk()->TimeTable[3][0][kAM], 2);
+}
+
+// A set killed at any moment leaves one whole set, and the next desk saves.
+TEST_F(CliSetTest, AKillAtAnyMomentLeavesOneWholeSet) {
+  const std::string input = "pw4\n";
+  for (int i = 0; i < 12; ++i) {
+    SCOPED_TRACE(i);
+    const pid_t pid = test::StartCli({"--data-folder", Folder(), "set", "--password-stdin", "--user", "User 4",
+                                      "--from", ShortDate(Day(i)), "--am", "Office"},
+                                     scratch_ + "killed", nullptr, &input);
+    ASSERT_GT(pid, 0);
+    ::usleep(static_cast<useconds_t>(i * 25 * 1000));
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+    const CliRun check = test::RunCli({"--data-folder", Folder(), "check"}, scratch_ + "check");
+    EXPECT_EQ(check.status, 0) << check.out << check.err;
+    const CliRun next = Set({"--user", "User 5", "--from", ShortDate(Day(i)), "--pm", "Home"}, "pw5", "next");
+    EXPECT_EQ(next.status, 0) << next.err;
+  }
+  auto m = Disk();
+  for (int i = 0; i < 12; ++i) EXPECT_EQ(m->TimeTable[5][i][kPM], 2);
+  // No temporary of a killed save is left once another desk has saved.
+  for (const auto& e : std::filesystem::directory_iterator(Folder()))
+    EXPECT_EQ(e.path().filename().string().find(".tmp-"), std::string::npos) << e.path();
+}
+
+}  // namespace
+}  // namespace tavrin
