@@ -5,6 +5,9 @@
 # A folder may include its own headers and those of the folders below it;
 # access, editor, viewer and setup do not include one another. Core sources
 # (any name but frm*, qt_*, main.cpp) include neither Qt nor window headers.
+# A window (frm*) neither includes nor names (FormId::frmX, the class frmX) a
+# window of another folder: which window follows which is decided by the
+# window flow in shell/, which alone names them all.
 #
 #   cmake -DSRC=<repo>/src -P cmake/CheckLayers.cmake
 cmake_minimum_required(VERSION 3.25)
@@ -24,6 +27,14 @@ set(allowed_shell base platform store access editor viewer setup shell)
 
 set(faults "")
 file(GLOB_RECURSE files RELATIVE ${SRC} ${SRC}/*.h ${SRC}/*.cpp)
+
+# Every window by name (the name of its header), and its folder.
+file(GLOB window_headers RELATIVE ${SRC} ${SRC}/*/frm*.h)
+foreach(rel IN LISTS window_headers)
+  string(REGEX MATCH "^[^/]+" folder "${rel}")
+  get_filename_component(stem "${rel}" NAME_WE)
+  set(window_folder_${stem} ${folder})
+endforeach()
 foreach(rel IN LISTS files)
   string(REGEX MATCH "^[^/]+" folder "${rel}")
   get_filename_component(name "${rel}" NAME)
@@ -34,6 +45,16 @@ foreach(rel IN LISTS files)
   set(window FALSE)
   if(name MATCHES "^(frm|qt_)" OR name STREQUAL "main.cpp")
     set(window TRUE)
+  endif()
+  if(name MATCHES "^frm")
+    file(READ ${SRC}/${rel} text)
+    string(REGEX MATCHALL "frm[A-Za-z0-9_]+" named "${text}")
+    list(REMOVE_DUPLICATES named)
+    foreach(other IN LISTS named)
+      if(DEFINED window_folder_${other} AND NOT window_folder_${other} STREQUAL folder)
+        list(APPEND faults "${rel}: window names ${other}, a window of ${window_folder_${other}} (report an outcome to the window flow instead)")
+      endif()
+    endforeach()
   endif()
   file(STRINGS ${SRC}/${rel} includes REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"]")
   foreach(line IN LISTS includes)

@@ -1,5 +1,6 @@
 #include "cli_publish.h"
 #include "cli_output.h"
+#include "exit_codes.h"
 
 #include <cstdio>
 #include <ctime>
@@ -21,10 +22,6 @@
 
 namespace tavrin {
 namespace {
-
-constexpr int kExitOk = 0;
-constexpr int kExitFailed = 1;
-constexpr int kExitUsage = 64;
 
 constexpr int kDefaultWeeksBack = 4;
 constexpr int kDefaultWeeksAhead = 26;

@@ -19,6 +19,7 @@
 #include "base/person_key.h"
 #include "base/text.h"
 #include "cli_output.h"
+#include "exit_codes.h"
 #include "platform/file_system.h"
 #include "platform/seams.h"
 #include "platform/settings.h"
@@ -33,11 +34,6 @@ namespace {
 using cli::Err;
 using cli::Out;
 using cli::Shown;
-
-constexpr int kExitOk = 0;
-constexpr int kExitFailed = 1;
-constexpr int kExitLocked = 2;
-constexpr int kExitUsage = 64;
 
 constexpr double kDefaultWait = 30;
 constexpr size_t kLongestPassword = 32767;

@@ -15,6 +15,7 @@
 #include "cli_output.h"
 #include "cli_publish.h"
 #include "cli_set.h"
+#include "exit_codes.h"
 #include "platform/file_system.h"
 #include "platform/seams.h"
 #include "platform/settings.h"
@@ -32,11 +33,6 @@
 
 namespace tavrin {
 namespace {
-
-constexpr int kExitOk = 0;
-constexpr int kExitFailed = 1;
-constexpr int kExitLocked = 2;
-constexpr int kExitUsage = 64;
 
 constexpr std::string_view kToolHelp =
     "Usage: tavrin-cli [--data-folder DIR] COMMAND [OPTIONS]\n"

@@ -3,6 +3,7 @@
 #include <QListWidget>
 #include <QPushButton>
 
+#include "platform/navigator.h"
 #include "platform/qt_controls.h"
 #include "platform/qt_text.h"
 #include "platform/seams.h"
@@ -46,8 +47,7 @@ void frmEditAllPwd::cmdChange_Click() {
     return;
   }
   session_.TargetUser = static_cast<int16_t>(sorted_[static_cast<size_t>(row)].index);
-  HideForm(FormId::frmEditAllPwd);
-  ShowForm(FormId::frmEditOwnPwd);
+  WindowDone(Outcome::PasswordUserPicked);
 }
 
 void frmEditAllPwd::SelectUser(int index) {
@@ -64,8 +64,7 @@ void frmEditAllPwd::cmdOK_Click() {
   // The passwords set here, over what other desks saved; a cancelled wait
   // for the lock keeps the window open.
   if (!SaveOwnChanges(office_, session_, kOwnPasswords)) return;
-  UnloadForm(FormId::frmEditAllPwd);
-  ShowForm(FormId::frmMain);
+  WindowDone(Outcome::PasswordsDone);
 }
 
 }  // namespace tavrin

@@ -8,6 +8,7 @@
 #include <QPushButton>
 
 #include "access/password_change.h"
+#include "platform/navigator.h"
 #include "platform/qt_controls.h"
 #include "platform/qt_text.h"
 #include "store/office.h"
@@ -92,9 +93,7 @@ bool frmEditOwnPwd::eventFilter(QObject* watched, QEvent* event) {
 void frmEditOwnPwd::cmdOk_Click() {
   switch (ChangePassword(office_, session_, ToModel(txtOld->text()), ToModel(txtNew1->text()), ToModel(txtNew2->text()))) {
     case PasswordOutcome::OldPasswordIncorrect:
-      // The windows hidden under this one stay loaded and hidden.
-      UnloadForm(FormId::frmEditOwnPwd);
-      ShowForm(FormId::frmLogin);
+      WindowDone(Outcome::PasswordRefused);
       return;
     case PasswordOutcome::NewPasswordsDiffer:
       txtOld->clear();
@@ -103,24 +102,20 @@ void frmEditOwnPwd::cmdOk_Click() {
       (txtOld->isEnabled() ? txtOld : txtNew1)->setFocus();
       return;
     case PasswordOutcome::BackToSetup:
-      UnloadForm(FormId::frmEditOwnPwd);
-      ShowForm(FormId::frmSetup);
+      WindowDone(Outcome::PasswordToSetup);
       return;
     case PasswordOutcome::BackToPasswordEditor:
-      UnloadForm(FormId::frmEditOwnPwd);
-      ShowForm(FormId::frmEditAllPwd);
+      WindowDone(Outcome::PasswordToEditor);
       return;
     case PasswordOutcome::BackToMainMenu:
-      UnloadForm(FormId::frmEditOwnPwd);
-      ShowForm(FormId::frmMain);
+      WindowDone(Outcome::PasswordToMenu);
       return;
   }
 }
 
 void frmEditOwnPwd::cmdCancel_Click() {
   if (!cmdCancel->isEnabled()) return;  // a new user's first password cannot be skipped
-  UnloadForm(FormId::frmEditOwnPwd);
-  ShowForm(CancelReturnsToPasswordEditor(session_) ? FormId::frmEditAllPwd : FormId::frmMain);
+  WindowDone(Outcome::PasswordCancelled);
 }
 
 }  // namespace tavrin

@@ -11,6 +11,7 @@
 
 #include "access/holder_line.h"
 #include "access/lock.h"
+#include "platform/navigator.h"
 #include "platform/qt_controls.h"
 #include "platform/qt_text.h"
 #include "platform/seams.h"
@@ -122,30 +123,18 @@ void frmLock::ShowHolder() { lblHolder->setText(FromModel(CurrentHolderLine()));
 void frmLock::cmdView_Click() {
   // Not while the hand-over to the real login is under way, nor twice.
   if (session_.HaveLock || session_.ViewOnly) return;
-  session_.ViewOnly = true;
   cmdView->setEnabled(false);
-  ShowForm(FormId::frmLogin);
+  WindowDone(Outcome::ViewOnlyChosen);
 }
 
-void frmLock::ViewOnlyEnded(Session& session) {
-  session.ViewOnly = false;
-  auto* lock = FindFormAs<frmLock>(FormId::frmLock);
-  if (!lock) return;
-  lock->cmdView->setEnabled(true);
-  lock->ShowHolder();
-  ShowForm(FormId::frmLock);
+void frmLock::ViewOnlyOver() {
+  cmdView->setEnabled(true);
+  ShowHolder();
 }
 
 void frmLock::Timer1_Timer() {
   Timer1->stop();
-  if (session_.ViewOnly) {
-    // The lock is ours now: the windows that only looked give way to the
-    // login that works on the data.
-    for (FormId id : {FormId::frmBoard, FormId::frmView, FormId::frmMain, FormId::frmLogin}) UnloadForm(id);
-    session_.ViewOnly = false;
-  }
-  UnloadForm(FormId::frmLock);
-  ShowForm(FormId::frmLogin);
+  WindowDone(Outcome::LockTaken);
 }
 
 void frmLock::cmdLock_Click() {

@@ -31,8 +31,8 @@ class frmLock final : public Form {
   // The line under the buttons: who is working on the data, from the log.
   void ShowHolder();
   // Back from looking only (a Logout, or data that could not be read): the
-  // lock window is the one to use again.
-  static void ViewOnlyEnded(Session& session);
+  // lock window is the one to use again (the window flow shows it).
+  void ViewOnlyOver();
 
   QPushButton* cmdLock;
   QPushButton* chkAuto;  // a check box drawn as a toggle button

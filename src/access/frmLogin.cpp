@@ -5,8 +5,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "access/frmEditAllPwd.h"
-#include "access/frmLock.h"
+#include "platform/navigator.h"
 #include "platform/qt_desk_settings.h"
 #include "platform/qt_controls.h"
 #include "platform/qt_text.h"
@@ -21,18 +20,12 @@ namespace {
 
 // After the administrator came in with the initial password, which anyone who
 // read the guide knows: offer the password editor, on his own entry.
-void OfferToChangeInitialPassword() {
-  const Answer a = MsgBox(
+bool WantsToChangeInitialPassword() {
+  return MsgBox(
       "You are logged in as the administrator with the initial password.\r\n"
       "Anyone who knows it can change every timetable and every password.\r\n\r\n"
       "Change the administrator's password now?",
-      Buttons::YesNo, Icon::Exclamation, "Login");
-  if (a != Answer::Yes || !IsLoaded(FormId::frmMain)) return;
-  ShowForm(FormId::frmEditAllPwd);
-  auto* editor = FindFormAs<frmEditAllPwd>(FormId::frmEditAllPwd);
-  if (!editor) return;
-  editor->SelectUser(0);
-  HideForm(FormId::frmMain);
+      Buttons::YesNo, Icon::Exclamation, "Login") == Answer::Yes;
 }
 
 }  // namespace
@@ -78,8 +71,7 @@ void frmLogin::FormLoad() {
     std::string error;
     if (!LoadViewData(office_, error)) {
       MsgBox("The data files cannot be read just now:\r\n" + error, Buttons::Ok, Icon::Exclamation, "Login");
-      UnloadForm(FormId::frmLogin);
-      frmLock::ViewOnlyEnded(session_);
+      WindowDone(Outcome::ViewOnlyUnreadable);
       return;
     }
   } else {
@@ -119,16 +111,16 @@ void frmLogin::cmdOK_Click() {
   if (ok) RememberLastLogin(PersonKeyOf(office_, index));
   if (ok && viewOnly) {
     txtPassword->clear();
-    UnloadForm(FormId::frmLogin);
-    ShowForm(FormId::frmMain);
+    WindowDone(Outcome::LoggedIn);
     return;
   }
   if (ok) {
     txtPassword->clear();
     UnloadForm(FormId::frmLogin);  // deleted once control is back in the event loop
     LoadDataAfterLogin(office_, session_);
-    ShowForm(FormId::frmMain);
-    if (initialAdmin) OfferToChangeInitialPassword();  // this window may be gone by now
+    WindowDone(Outcome::LoggedIn);
+    // This window may be gone by now: nothing of it is used below.
+    if (initialAdmin && WantsToChangeInitialPassword()) WindowDone(Outcome::ChangeInitialPassword);
     return;
   }
   MsgBox("Invalid Password, try again!", Buttons::Ok, Icon::None, "Login");

@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QStringList>
 
+#include "platform/navigator.h"
 #include "platform/qt_controls.h"
 #include "platform/qt_text.h"
 #include "platform/seams.h"
@@ -16,6 +17,9 @@ namespace tavrin {
 
 frmEdit::frmEdit(Office& office, Session& session)
     : Form(FormId::frmEdit), office_(office), session_(session) {
+  // Neither button is the default: Enter presses only a button that has the
+  // focus, so Enter in a list or drop-down saves nothing.
+  SetEnterPressesNothing();
   setWindowTitle(QStringLiteral("Edit Form - Select"));
   // The question takes four lines beside the list: the buttons stand below it.
   SetSizeTwips(3990, 1620);
@@ -60,21 +64,11 @@ void frmEdit::FormLoad() {
 
 void frmEdit::cmdOk_Click() {
   session_.TargetUser = users_.UserAt(cmbUsers->currentIndex());
-  ShowForm(FormId::frmEdit2);
-  UnloadForm(FormId::frmEdit);
+  WindowDone(Outcome::ChooserPicked);
 }
 
 void frmEdit::cmdCancel_Click() {
-  ShowForm(FormId::frmMain);
-  UnloadForm(FormId::frmEdit);
-}
-
-void frmEdit::keyPressEvent(QKeyEvent* e) {
-  if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
-    e->accept();
-    return;
-  }
-  Form::keyPressEvent(e);
+  WindowDone(Outcome::ChooserCancelled);
 }
 
 }  // namespace tavrin

@@ -31,11 +31,6 @@ class frmEdit : public Form {
   QPushButton* cmdOk;
   QPushButton* cmdCancel;
 
- protected:
-  // Neither button is the default: Enter presses only a button that has the
-  // focus, so Enter in a list or drop-down saves nothing.
-  void keyPressEvent(QKeyEvent* e) override;
-
  private:
   UserChoices users_;
 

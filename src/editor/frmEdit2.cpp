@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "platform/navigator.h"
 #include "platform/qt_controls.h"
 #include "platform/qt_shortcut_click.h"
 #include "platform/qt_text.h"
@@ -46,6 +47,9 @@ int Px(int twips) { return Form::Tw(twips); }
 
 frmEdit2::frmEdit2(Office& office, Session& session)
     : Form(FormId::frmEdit2), office_(office), session_(session) {
+  // Neither button is the default: Enter presses only a button that has the
+  // focus, so Enter in a list or drop-down saves nothing.
+  SetEnterPressesNothing();
   setWindowTitle(QStringLiteral("Edit Form"));
   SetSizeTwips(kMargin + kListWidth + kGap + kColumn + kMargin, kStartHeight);
   setMinimumSize(width(), Px(kMinHeight));
@@ -300,13 +304,11 @@ void frmEdit2::cmdOk_Click() {
     office_.TimeTable = *before;
     return;
   }
-  UnloadForm(FormId::frmEdit2);
-  ShowForm(FormId::frmMain);
+  WindowDone(Outcome::EditorClosed);
 }
 
 void frmEdit2::cmdCancel_Click() {
-  UnloadForm(FormId::frmEdit2);
-  ShowForm(FormId::frmMain);
+  WindowDone(Outcome::EditorClosed);
 }
 
 void frmEdit2::ShowLines(const std::vector<int>& days) {
@@ -378,14 +380,6 @@ void frmEdit2::FitLongestLine() {
   wanted = std::max(wanted, Px(kMargin + kListWidth + kGap + kColumn + kMargin));
   setMinimumWidth(wanted);
   resize(wanted, height());
-}
-
-void frmEdit2::keyPressEvent(QKeyEvent* e) {
-  if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
-    e->accept();
-    return;
-  }
-  Form::keyPressEvent(e);
 }
 
 }  // namespace tavrin

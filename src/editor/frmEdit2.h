@@ -69,9 +69,6 @@ class frmEdit2 : public Form {
   bool SuppressClick = false;
 
  protected:
-  // Neither button is the default: Enter presses only a button that has the
-  // focus, so Enter in a list or drop-down saves nothing.
-  void keyPressEvent(QKeyEvent* e) override;
   // The list takes the room; the controls stay beside its right edge.
   void resizeEvent(QResizeEvent* e) override;
 

@@ -15,9 +15,6 @@
 namespace tavrin {
 namespace {
 
-// Days after 1 January 2000 and Qt's Julian day numbers.
-const qint64 kJulian2000 = QDate(2000, 1, 1).toJulianDay();
-
 void Place(QWidget* w, int left, int top, int width, int height) { Form::Place(w, left, top, width, height); }
 
 DateField* MakePicker(QWidget* parent, const char* name, int64_t first, int64_t last, int64_t shown) {
@@ -74,9 +71,6 @@ constexpr int kFillWidth = 4995;
 constexpr int kCopyWidth = 5355;
 
 }  // namespace
-
-QDate ToQDate(int64_t date) { return QDate::fromJulianDay(kJulian2000 + date); }
-int64_t FromQDate(const QDate& date) { return date.toJulianDay() - kJulian2000; }
 
 frmFill::frmFill(QWidget* parent, const TimetableEdit& days, const QStringList& locationNames, int fromDay,
                  int toDay, int amPosition, int pmPosition)

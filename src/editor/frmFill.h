@@ -19,9 +19,6 @@ class QPushButton;
 
 namespace tavrin {
 
-QDate ToQDate(int64_t date);
-int64_t FromQDate(const QDate& date);
-
 class frmFill : public QDialog {
   Q_OBJECT
  public:

@@ -10,6 +10,16 @@
 #include "platform/seams.h"
 
 namespace tavrin {
+
+namespace {
+
+// Day 0 of the program as Qt's Julian day number.
+const qint64 kJulianDayZero = QDate(2000, 1, 1).toJulianDay();
+
+}  // namespace
+
+QDate ToQDate(int64_t day) { return QDate::fromJulianDay(kJulianDayZero + day); }
+int64_t FromQDate(const QDate& date) { return date.isValid() ? date.toJulianDay() - kJulianDayZero : 0; }
 namespace {
 
 QDate Keep(QDate date, QDate first, QDate last) { return std::clamp(date, first, last); }

@@ -15,9 +15,15 @@
 #include <QDate>
 #include <QDateEdit>
 #include <algorithm>
+#include <cstdint>
 #include <string>
 
 namespace tavrin {
+
+// The one table between the program's days (days after 1 January 2000, as
+// the data files count them) and Qt's dates.
+QDate ToQDate(int64_t day);
+int64_t FromQDate(const QDate& date);
 
 class DateField : public QDateEdit {
   Q_OBJECT

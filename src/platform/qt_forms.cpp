@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QCloseEvent>
 #include <QFont>
+#include <QKeyEvent>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPointer>
@@ -113,6 +114,14 @@ void Form::closeEvent(QCloseEvent* e) {
 void Form::OnCloseRequest() { Press(close_ ? close_ : cancel_); }
 
 void Form::reject() { Press(cancel_); }
+
+void Form::keyPressEvent(QKeyEvent* e) {
+  if (swallowEnter_ && (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)) {
+    e->accept();
+    return;
+  }
+  QDialog::keyPressEvent(e);
+}
 
 void RegisterForm(FormId id, FormFactory factory) { Factories()[id] = std::move(factory); }
 

@@ -6,29 +6,14 @@
 #include <QDialog>
 #include <functional>
 
+#include "platform/form_id.h"
+
 class QWidget;
 class QAbstractButton;
 class QCloseEvent;
 class QKeyEvent;
 
 namespace tavrin {
-
-// UnloadAllForms closes the registered windows in this order; frmLock is never
-// closed by it.
-enum class FormId {
-  frmBoard,
-  frmEdit,
-  frmEdit2,
-  frmEditAllPwd,
-  frmEditOwnPwd,
-  frmLoadSave,
-  frmLogin,
-  frmMain,
-  frmSetup,
-  frmSplash,
-  frmView,
-  frmLock,
-};
 
 // Base of every window: places controls in twips (15 twips to a pixel), has no
 // control box unless asked, and gives Enter and Esc to its default and cancel
@@ -57,6 +42,9 @@ class Form : public QDialog {
   // A close request presses this button (while enabled and visible); without
   // one it presses the cancel button.
   void SetCloseButton(QAbstractButton* b) { close_ = b; }
+  // Enter presses no button that lacks the focus (no default button, no
+  // auto-default): the window takes the key and does nothing with it.
+  void SetEnterPressesNothing() { swallowEnter_ = true; }
 
   // Runs once, right after the window is created by the registry.
   virtual void FormLoad() {}
@@ -64,6 +52,7 @@ class Form : public QDialog {
  protected:
   void closeEvent(QCloseEvent* e) override;
   void reject() override;  // Esc
+  void keyPressEvent(QKeyEvent* e) override;
   // What a close request of a shown window does: its Close or Cancel, as set
   // by SetCloseButton or SetCancelButton; nothing when it has neither (the
   // progress window) or that button is disabled. The window closes only by
@@ -75,6 +64,7 @@ class Form : public QDialog {
   bool controlBox_;
   QAbstractButton* cancel_ = nullptr;
   QAbstractButton* close_ = nullptr;
+  bool swallowEnter_ = false;
 };
 
 using FormFactory = std::function<Form*()>;

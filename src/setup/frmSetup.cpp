@@ -13,6 +13,7 @@
 #include <QSignalBlocker>
 #include <QTimer>
 
+#include "platform/navigator.h"
 #include "platform/qt_controls.h"
 #include "platform/qt_text.h"
 #include "setup/setup_actions.h"
@@ -26,8 +27,6 @@ namespace {
 // Title bar and borders, which the window manager adds around the client
 // area; the outer heights below include them.
 constexpr int kDecorationTwips = 280;
-
-const QDate kDayZero(2000, 1, 1);
 
 // Enter presses the button that has the focus (keyPressEvent), never a default.
 QPushButton* MakeSetupButton(QWidget* parent, const char* name, const char* caption, int left, int top, int width,
@@ -92,7 +91,7 @@ frmSetup::frmSetup(Office& office, Session& session)
   lblStart = MakeLabel(this, "lblStart", QStringLiteral("Start Date :"), 120, 4320, 1215, 255);
   dtpStart = new DateField(this, QStringLiteral("dtpStart"), QStringLiteral("dddd dd/MM/yyyy"));
   Place(dtpStart, 1440, 4320, 2895, 375);
-  connect(dtpStart, &DateField::dateTaken, this, [this](QDate d) { picked_ = kDayZero.daysTo(d); });
+  connect(dtpStart, &DateField::dateTaken, this, [this](QDate d) { picked_ = FromQDate(d); });
   // A typed date, once taken, meets the same Monday question as a date picked
   // in the calendar.
   connect(dtpStart, &DateField::dateTyped, this, [this] {
@@ -290,7 +289,7 @@ void frmSetup::SetPickedDate(int64_t days) {
   // The picker holds a limited span of years and shows the nearest date it can
   // for any other; that nearest date is not what was picked.
   const QSignalBlocker quiet(dtpStart);
-  dtpStart->setDate(kDayZero.addDays(days));
+  dtpStart->setDate(ToQDate(days));
   picked_ = days;
 }
 
@@ -298,10 +297,9 @@ void frmSetup::cmdAddUsr_Click() {
   if (!AddNewUser(office_, session_, work_)) return;
   lstUsers->addItem(FromModel(work_.WorkUserNames[work_.WorkUserCount]));
   ShowMembers();
-  // The password window takes the new user's first password and shows this
-  // window again, still loaded with its working state.
-  hide();
-  ShowForm(FormId::frmEditOwnPwd);
+  // The password window takes the new user's first password and this window
+  // comes back, still loaded with its working state.
+  WindowDone(Outcome::SetupNewUser);
 }
 
 void frmSetup::cmdEditUser_Click() {
@@ -340,14 +338,12 @@ void frmSetup::cmdOk_Click() {
   // A date still being typed is judged first.
   if (!dtpStart->Commit()) return;
   if (CommitSetup(office_, session_, work_, PickedDate()) != CommitOutcome::Committed) return;
-  UnloadForm(FormId::frmSetup);
-  ShowForm(FormId::frmMain);
+  WindowDone(Outcome::SetupClosed);
 }
 
 void frmSetup::cmdCancel_Click() {
   CancelSetup(office_, work_);
-  UnloadForm(FormId::frmSetup);
-  ShowForm(FormId::frmMain);
+  WindowDone(Outcome::SetupClosed);
 }
 
 void frmSetup::keyPressEvent(QKeyEvent* e) {

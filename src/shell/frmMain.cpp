@@ -4,7 +4,7 @@
 #include <QPushButton>
 #include <QShowEvent>
 
-#include "access/frmLock.h"
+#include "platform/navigator.h"
 #include "platform/qt_controls.h"
 #include "platform/seams.h"
 #include "shell/session_end.h"
@@ -13,7 +13,6 @@
 #include "store/timetable_file.h"
 #include "store/office.h"
 #include "store/session.h"
-#include "viewer/qt_data_watch.h"
 
 namespace tavrin {
 namespace {
@@ -79,33 +78,17 @@ void frmMain::FormLoad() {
   }
 }
 
-void frmMain::OpenInstead(FormId id) {
-  hide();
-  ShowForm(id);
-  // A window may hand over to another while it loads (the chooser opens the
-  // editor at once when there is nobody to choose from): the menu comes back
-  // only when no window took its place.
-  if (!IsLoaded(id) && !isVisible() && !IsOtherFormShown(FormId::frmMain)) show();
-}
-
 void frmMain::cmdEdit_Click() {
-  if (session_.IsAdmin) {
-    OpenInstead(FormId::frmEdit);
-  } else {
-    session_.TargetUser = session_.CurrentUser;
-    OpenInstead(FormId::frmEdit2);
-  }
+  // A user edits his own days; the administrator chooses whose.
+  if (!session_.IsAdmin) session_.TargetUser = session_.CurrentUser;
+  WindowDone(Outcome::MenuEdit);
 }
 
-void frmMain::cmdViewTime_Click() { OpenInstead(FormId::frmView); }
+void frmMain::cmdViewTime_Click() { WindowDone(Outcome::MenuView); }
 
-void frmMain::cmdSetup_Click() { OpenInstead(FormId::frmSetup); }
+void frmMain::cmdSetup_Click() { WindowDone(Outcome::MenuSetup); }
 
-void frmMain::cmdPwd_Click() {
-  const FormId id = session_.IsAdmin ? FormId::frmEditAllPwd : FormId::frmEditOwnPwd;
-  ShowForm(id);
-  if (IsLoaded(id)) hide();
-}
+void frmMain::cmdPwd_Click() { WindowDone(Outcome::MenuPasswords); }
 
 // Each saves this desk's own changes of its file, by merge: never a whole
 // file from this desk's copy, which may be older than the folder. Users,
@@ -121,34 +104,17 @@ void frmMain::cmdSavAll_Click() { SaveAndLook([](Office& o, Session& s) { SaveOw
 
 void frmMain::SaveAndLook(void (*save)(Office&, Session&)) {
   save(office_, session_);
-  LookAfterSave();
-}
-
-void frmMain::LookAfterSave() {
-  if (IsLoaded(FormId::frmBoard)) DataWatch::Instance().CheckNow();
+  WindowDone(Outcome::MenuSaved);
 }
 
 void frmMain::showEvent(QShowEvent* e) {
   Form::showEvent(e);
-  LookAfterSave();
+  WindowDone(Outcome::MenuSaved);
 }
 
-void frmMain::cmdWhere_Click() { ShowForm(FormId::frmBoard); }
+void frmMain::cmdWhere_Click() { WindowDone(Outcome::MenuBoard); }
 
-void frmMain::cmdLogout_Click() {
-  if (session_.ViewOnly) {
-    // Nothing was changed, so nothing is saved or logged.
-    for (FormId id : {FormId::frmBoard, FormId::frmView, FormId::frmMain}) UnloadForm(id);
-    frmLock::ViewOnlyEnded(session_);
-    return;
-  }
-  if (!SaveAndLogOut(office_, session_)) return;
-  UnloadForm(FormId::frmBoard);
-  // No window of this session stays open for the next login: the main menu
-  // is loaded afresh for its user, and nothing this user opened survives.
-  UnloadAllForms();
-  ShowForm(FormId::frmLogin);
-}
+void frmMain::cmdLogout_Click() { WindowDone(Outcome::Logout); }
 
 void frmMain::cmdExit_Click() {
   hide();

@@ -51,15 +51,10 @@ class frmMain final : public Form {
   void showEvent(QShowEvent* e) override;
 
  private:
-  // After a save from here or from a window of the menu: the board, when it
-  // is open, redraws without waiting for the file watcher.
-  static void LookAfterSave();
-  // A save of the menu's own, then LookAfterSave.
+  // A save of the menu's own; after it (and when the menu is back from a
+  // window that may have saved) the board, when it is open, redraws without
+  // waiting for the file watcher.
   void SaveAndLook(void (*save)(Office&, Session&));
-
-  // Hides the menu and opens a window that shows the menu again when it
-  // closes; when that window is not part of this program the menu stays.
-  void OpenInstead(FormId id);
 
   // The office and session this window works on, given by its factory.
   Office& office_;

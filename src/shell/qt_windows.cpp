@@ -10,6 +10,7 @@
 #include "platform/seams.h"
 #include "setup/frmSetup.h"
 #include "shell/frmMain.h"
+#include "shell/qt_session_flow.h"
 #include "store/frmLoadSave.h"
 #include "viewer/frmBoard.h"
 #include "viewer/frmView.h"
@@ -46,6 +47,7 @@ void RegisterAllForms(Office& office, Session& session) {
   RegisterForm(FormId::frmSetup, [&office, &session] { return new frmSetup(office, session); });
   RegisterForm(FormId::frmMain, [&office, &session] { return new frmMain(office, session); });
   InstallProgress(&gProgress);
+  InstallSessionFlow(office, session);
 }
 
 }  // namespace tavrin

@@ -1,6 +1,7 @@
 // The one place that names every window of the program: registers each with
 // the window registry (platform/qt_forms.h), each made on the office and
-// session given, and installs the progress window as the progress seam.
+// session given, installs the progress window as the progress seam and the
+// window flow (qt_session_flow.h) as the navigator.
 // Called once at start (and by the window tests).
 #pragma once
 

@@ -10,6 +10,7 @@
 #include <QTableWidget>
 #include <optional>
 
+#include "platform/navigator.h"
 #include "platform/qt_controls.h"
 #include "platform/qt_text.h"
 #include "platform/seams.h"
@@ -97,9 +98,7 @@ frmBoard::frmBoard(Office& office, Session& session)
 void frmBoard::FormLoad() {
   DataWatch::Instance().Start(office_, session_);
   ShowDay(DefaultBoardDate(office_.StartDate, Now().day));
-  // Opened from the main menu, it stands beside it rather than over it.
-  Form* menu = FindForm(FormId::frmMain);
-  if (menu && menu->isVisible()) PlaceBeside(menu);
+  // Opened from the main menu, the window flow places it beside the menu.
 }
 
 // Today, or the next working day, as when the board opens.
@@ -110,15 +109,15 @@ void frmBoard::cmdNext_Click() { ShowDay(StepBoardDate(office_.StartDate, day_, 
 
 void frmBoard::dtpDay_Change() {
   if (filling_) return;
-  ShowDay(frmView::DaysOf(dtpDay->date()));
+  ShowDay(FromQDate(dtpDay->date()));
 }
 
-void frmBoard::cmdClose_Click() { UnloadForm(FormId::frmBoard); }
+void frmBoard::cmdClose_Click() { WindowDone(Outcome::BoardClosed); }
 
 void frmBoard::ShowDay(int64_t date) {
   day_ = date;
   filling_ = true;
-  dtpDay->setDate(frmView::DateOf(date));
+  dtpDay->setDate(ToQDate(date));
   filling_ = false;
   Redraw();
 }

@@ -22,6 +22,7 @@
 #include <QTableView>
 #include <QTimer>
 
+#include "platform/navigator.h"
 #include "platform/qt_controls.h"
 #include "platform/qt_text.h"
 #include "platform/seams.h"
@@ -47,17 +48,15 @@ std::string Utf8Of(const QString& s) {
   return std::string(utf8.constData(), static_cast<size_t>(utf8.size()));
 }
 
-const QDate& BaseDate() {
-  static const QDate base(2000, 1, 1);
-  return base;
-}
-
 }  // namespace
 
 // ---- frmView ---------------------------------------------------------------------------
 
 frmView::frmView(Office& office, Session& session)
     : Form(FormId::frmView), office_(office), session_(session) {
+  // No button is the default: Enter presses only a button that has the focus,
+  // so Enter in the list, a picker or the grid changes nothing.
+  SetEnterPressesNothing();
   setWindowTitle(QStringLiteral("View Form"));
   SetSizeTwips(9075, 6270);
 
@@ -175,16 +174,13 @@ bool frmView::eventFilter(QObject* watched, QEvent* e) {
   return Form::eventFilter(watched, e);
 }
 
-int64_t frmView::DaysOf(const QDate& date) { return BaseDate().daysTo(date); }
-QDate frmView::DateOf(int64_t days) { return BaseDate().addDays(days); }
-
 void frmView::FormLoad() {
   const Office& m = office_;
   const ViewDates initial = MakeInitialDates(m.StartDate, Now().day);
   const ViewRange range = MakeViewRange(m.StartDate);
-  for (DateField* picker : {dtpFrom, dtpTo}) picker->setDateRange(DateOf(range.first), DateOf(range.last));
-  dtpFrom->setDate(DateOf(initial.from));
-  dtpTo->setDate(DateOf(initial.to));
+  for (DateField* picker : {dtpFrom, dtpTo}) picker->setDateRange(ToQDate(range.first), ToQDate(range.last));
+  dtpFrom->setDate(ToQDate(initial.from));
+  dtpTo->setDate(ToQDate(initial.to));
 
   Busy = true;
   listToUser_ = MakeListToUser(m);
@@ -224,7 +220,7 @@ void frmView::RefreshFromModel() {
   const QDate to = dtpTo->date();
   Busy = true;
   const ViewRange range = MakeViewRange(m.StartDate);
-  for (DateField* picker : {dtpFrom, dtpTo}) picker->setDateRange(DateOf(range.first), DateOf(range.last));
+  for (DateField* picker : {dtpFrom, dtpTo}) picker->setDateRange(ToQDate(range.first), ToQDate(range.last));
   dtpFrom->setDate(from);
   dtpTo->setDate(to);
   listToUser_ = MakeListToUser(m);
@@ -299,10 +295,10 @@ void frmView::dtpTo_CloseUp() { RefillGrid(); }
 void frmView::cmbTime_Click() {
   if (Busy) return;
   const std::optional<ViewDates> dates =
-      PresetDates(office_.StartDate, DaysOf(dtpFrom->Usable()), Now().day, cmbTime->currentIndex());
+      PresetDates(office_.StartDate, FromQDate(dtpFrom->Usable()), Now().day, cmbTime->currentIndex());
   if (!dates) return;
-  dtpFrom->setDate(DateOf(dates->from));
-  dtpTo->setDate(DateOf(dates->to));
+  dtpFrom->setDate(ToQDate(dates->from));
+  dtpTo->setDate(ToQDate(dates->to));
   RefillGrid();
 }
 
@@ -312,7 +308,7 @@ void frmView::DateChanged() {
 }
 
 void frmView::CatchUpWithPickers() {
-  if (dateTimer_->isActive() || DaysOf(dtpFrom->Usable()) != filledFrom_ || DaysOf(dtpTo->Usable()) != filledTo_) {
+  if (dateTimer_->isActive() || FromQDate(dtpFrom->Usable()) != filledFrom_ || FromQDate(dtpTo->Usable()) != filledTo_) {
     RefillGrid();
   }
 }
@@ -336,8 +332,8 @@ void frmView::RefillGrid() {
 
   grdTimTab->setUpdatesEnabled(false);
   grdTimTab->BeginRefill();
-  filledFrom_ = DaysOf(dtpFrom->Usable());
-  filledTo_ = DaysOf(dtpTo->Usable());
+  filledFrom_ = FromQDate(dtpFrom->Usable());
+  filledTo_ = FromQDate(dtpTo->Usable());
   grid_.Fill(office_, users, filledFrom_, filledTo_);
   grid_.FitColumns(MakeFontMeasure(grdTimTab->font()), MinColumnWidth(font()));
   todayColumn_ = grid_.ColumnOfDate(Now().day);
@@ -374,14 +370,6 @@ void frmView::resizeEvent(QResizeEvent* e) {
   LayoutStep();
 }
 
-void frmView::keyPressEvent(QKeyEvent* e) {
-  if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
-    e->accept();
-    return;
-  }
-  Form::keyPressEvent(e);
-}
-
 void frmView::cmdPrint_Click() {
   CatchUpWithPickers();
   OutputSelectedReport(office_, session_, grid_);
@@ -406,8 +394,7 @@ void frmView::cmdPrintChart_Click() {
 
 void frmView::cmdClose_Click() {
   unloading_ = true;
-  UnloadForm(FormId::frmView);
-  ShowForm(FormId::frmMain);
+  WindowDone(Outcome::ViewerClosed);
 }
 
 }  // namespace tavrin

@@ -76,9 +76,6 @@ class frmView final : public Form {
   static constexpr int kDateSettleMs = 400;
   const std::vector<int16_t>& ListToUser() const { return listToUser_; }
 
-  // Dates of the pickers as days after 1 January 2000.
-  static int64_t DaysOf(const QDate& date);
-  static QDate DateOf(int64_t days);
 
   QLabel* Label1 = nullptr;
   QListWidget* lstUsers = nullptr;
@@ -106,9 +103,6 @@ class frmView final : public Form {
 
  protected:
   void resizeEvent(QResizeEvent* e) override;
-  // No button is the default: Enter presses only a button that has the focus,
-  // so Enter in the list, a picker or the grid changes nothing.
-  void keyPressEvent(QKeyEvent* e) override;
   bool eventFilter(QObject* watched, QEvent* e) override;
 
  private:

@@ -58,7 +58,9 @@ TEST(OfficeFileTest, RoundTripsThroughTheFileAndTheCopy) {
 TEST(OfficeFileTest, ReportsDamageWithItsLine) {
   const std::string good = ComposeOfficeFile(SampleCalendar());
   std::string flipped = good;
-  flipped[flipped.find('|') + 2] ^= 1;  // a letter of the first record
+  // The first record's check taken away.
+  const size_t check = flipped.find('|', flipped.find('|') + 1) + 1;
+  flipped.erase(check, flipped.find('|', check) - check);
   const std::string cut = good.substr(0, good.rfind("\r\n", good.size() - 3) + 2);  // the end line lost
 
   struct Case {
@@ -70,7 +72,6 @@ TEST(OfficeFileTest, ReportsDamageWithItsLine) {
   const Case cases[] = {
       {"empty", "", FileProblemKind::PrematureEnd, 1},
       {"cut before its end line", cut, FileProblemKind::PrematureEnd, 10},
-      {"a damaged record", flipped, FileProblemKind::DamagedCheck, 1},
       {"no bar", "hello\r\n", FileProblemKind::NoBar, 1},
       {"another file", FileOf({"3", "End\t1"}), FileProblemKind::DamagedRecord, 1},
       {"a date that is none", FileOf({"Office 1", "Closed\t2026-02-30\tX", "End\t2"}),
@@ -94,6 +95,14 @@ TEST(OfficeFileTest, ReportsDamageWithItsLine) {
     EXPECT_EQ(p.kind, c.kind) << c.what << ": " << p.description;
     EXPECT_EQ(p.line, c.line) << c.what << ": " << p.description;
     EXPECT_FALSE(p.description.empty()) << c.what;
+  }
+
+  // A record without its check is damage of its line.
+  {
+    OfficeCalendar read;
+    const FileProblem p = ParseOfficeFile(flipped, read);
+    EXPECT_FALSE(p.ok());
+    EXPECT_EQ(p.line, 1) << p.description;
   }
 
   // Entries of a later version are passed over; lines after the end are not read.

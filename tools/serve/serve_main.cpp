@@ -29,6 +29,7 @@
 #include "access/password_hash.h"
 #include "base/text.h"
 #include "platform/settings.h"
+#include "exit_codes.h"
 #include "serve/serve_app.h"
 #include "serve/serve_feeds.h"
 #include "store/office.h"
@@ -37,10 +38,6 @@
 
 namespace tavrin::serve {
 namespace {
-
-constexpr int kExitOk = 0;
-constexpr int kExitFailed = 1;
-constexpr int kExitUsage = 64;
 
 // Event streams in all, and the workers: every stream and every open
 // connection holds a worker, so there are enough for the streams and as many
@@ -484,6 +481,6 @@ int main(int argc, char** argv) {
     return tavrin::serve::Run(argc, argv);
   } catch (const std::exception& e) {
     tavrin::serve::Say(e.what());
-    return 1;
+    return tavrin::kExitFailed;
   }
 }

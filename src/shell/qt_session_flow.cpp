@@ -1,0 +1,104 @@
+#include "shell/qt_session_flow.h"
+
+#include "access/frmEditAllPwd.h"
+#include "access/frmLock.h"
+#include "platform/navigator.h"
+#include "platform/qt_forms.h"
+#include "platform/seams.h"
+#include "shell/session_end.h"
+#include "shell/session_flow.h"
+#include "viewer/qt_data_watch.h"
+
+namespace tavrin {
+namespace {
+
+class SessionFlow final : public Navigator {
+ public:
+  SessionFlow(Office& office, Session& session) : office_(office), session_(session) {}
+
+  void Done(Outcome outcome) override {
+    // A step may show a window whose loading reports an outcome of its own
+    // (the chooser with nobody to choose): the steps are a copy.
+    const std::vector<FlowStep> steps = StepsAfter(outcome, session_);
+    for (const FlowStep& step : steps)
+      if (!Run(step)) return;
+  }
+
+ private:
+  // False when the remaining steps are not to run.
+  bool Run(const FlowStep& step) {
+    using K = FlowStep::Kind;
+    switch (step.kind) {
+      case K::Show:
+        ShowForm(step.form);
+        return true;
+      case K::Hide:
+        HideForm(step.form);
+        return true;
+      case K::Unload:
+        UnloadForm(step.form);
+        return true;
+      case K::UnloadAll:
+        UnloadAllForms();
+        return true;
+      case K::ViewOnlyOn:
+        session_.ViewOnly = true;
+        return true;
+      case K::ViewOnlyOff:
+        session_.ViewOnly = false;
+        return true;
+      case K::BackToLock:
+        if (auto* lock = FindFormAs<frmLock>(FormId::frmLock)) {
+          lock->ViewOnlyOver();
+          ShowForm(FormId::frmLock);
+        }
+        return true;
+      case K::MenuBackUnlessReplaced:
+        // A window may hand over to another while it loads: the menu comes
+        // back only when no window took its place.
+        if (Form* menu = FindForm(FormId::frmMain))
+          if (!IsLoaded(step.form) && !menu->isVisible() && !IsOtherFormShown(FormId::frmMain)) menu->show();
+        return true;
+      case K::HideMenuIfLoaded:
+        if (IsLoaded(step.form)) HideForm(FormId::frmMain);
+        return true;
+      case K::StopUnlessLoaded:
+        return IsLoaded(step.form);
+      case K::SelectAdmin:
+        if (auto* editor = FindFormAs<frmEditAllPwd>(FormId::frmEditAllPwd)) {
+          editor->SelectUser(0);
+          return true;
+        }
+        return false;
+      case K::ShowBesideMenu:
+        if (!IsLoaded(step.form)) {
+          // Opened from the main menu, it stands beside it rather than over it.
+          Form* f = LoadForm(step.form);
+          Form* menu = FindForm(FormId::frmMain);
+          if (f && menu && menu->isVisible()) f->PlaceBeside(menu);
+        }
+        ShowForm(step.form);
+        return true;
+      case K::SaveAndLogOut:
+        return SaveAndLogOut(office_, session_);
+      case K::LookAtFiles:
+        if (IsLoaded(FormId::frmBoard)) DataWatch::Instance().CheckNow();
+        return true;
+    }
+    return true;
+  }
+
+  Office& office_;
+  Session& session_;
+};
+
+}  // namespace
+
+void InstallSessionFlow(Office& office, Session& session) {
+  static SessionFlow* flow = nullptr;
+  delete flow;
+  flow = new SessionFlow(office, session);
+  InstallNavigator(flow);
+}
+
+}  // namespace tavrin

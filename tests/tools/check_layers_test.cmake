@@ -1,0 +1,67 @@
+# The layer check itself: a tree that keeps the rules passes, and each planted
+# fault fails it with the offending file named.
+#
+#   cmake -DCHECK=<repo>/cmake/CheckLayers.cmake -DWORK=<scratch folder> -P check_layers_test.cmake
+cmake_minimum_required(VERSION 3.25)
+
+if(NOT CHECK OR NOT WORK)
+  message(FATAL_ERROR "usage: cmake -DCHECK=... -DWORK=... -P check_layers_test.cmake")
+endif()
+
+# A small tree of two windows in two folders, the flow of shell naming both.
+function(make_tree root)
+  file(REMOVE_RECURSE ${root})
+  foreach(folder base platform store access editor viewer setup shell)
+    file(MAKE_DIRECTORY ${root}/${folder})
+  endforeach()
+  file(WRITE ${root}/platform/form_id.h "enum class FormId { frmLogin, frmMain };\n")
+  file(WRITE ${root}/access/frmLogin.h "#include \"platform/form_id.h\"\nclass frmLogin {};\n")
+  file(WRITE ${root}/access/frmLogin.cpp "#include \"access/frmLogin.h\"\n// Done: WindowDone(Outcome::LoggedIn).\n")
+  file(WRITE ${root}/shell/frmMain.h "class frmMain {};\n")
+  file(WRITE ${root}/shell/qt_session_flow.cpp
+       "#include \"access/frmLogin.h\"\n#include \"shell/frmMain.h\"\n// FormId::frmLogin, then FormId::frmMain\n")
+endfunction()
+
+function(expect_check root should_pass needle)
+  execute_process(COMMAND ${CMAKE_COMMAND} -DSRC=${root} -P ${CHECK}
+                  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(should_pass AND NOT rc EQUAL 0)
+    message(FATAL_ERROR "a sound tree failed the check:\n${out}${err}")
+  endif()
+  if(NOT should_pass)
+    if(rc EQUAL 0)
+      message(FATAL_ERROR "a planted fault passed the check (${needle})")
+    endif()
+    string(FIND "${err}" "${needle}" at)
+    if(at LESS 0)
+      message(FATAL_ERROR "the check failed without naming ${needle}:\n${err}")
+    endif()
+  endif()
+endfunction()
+
+set(root ${WORK}/src)
+
+make_tree(${root})
+expect_check(${root} TRUE "")
+
+# A window that opens a window of another folder by its FormId.
+make_tree(${root})
+file(APPEND ${root}/access/frmLogin.cpp "void Go() { ShowForm(FormId::frmMain); }\n")
+expect_check(${root} FALSE "access/frmLogin.cpp: window names frmMain")
+
+# A window that includes a window of another folder (and uses its class).
+make_tree(${root})
+file(WRITE ${root}/shell/frmMain.cpp "#include \"shell/frmMain.h\"\n#include \"access/frmLogin.h\"\nfrmLogin* login;\n")
+expect_check(${root} FALSE "shell/frmMain.cpp: window names frmLogin")
+
+# The older rules still hold: a folder beside another, and Qt in a core file.
+make_tree(${root})
+file(WRITE ${root}/editor/day_lines.cpp "#include \"viewer/board.h\"\n")
+file(WRITE ${root}/viewer/board.h "\n")
+expect_check(${root} FALSE "editor/day_lines.cpp: includes viewer/board.h")
+make_tree(${root})
+file(WRITE ${root}/store/codec.cpp "#include <QString>\n")
+expect_check(${root} FALSE "store/codec.cpp: core source includes Qt")
+
+file(REMOVE_RECURSE ${WORK})
+message(STATUS "the layer check catches every planted fault")
