@@ -1,7 +1,7 @@
 // Reading whole files from a hostile folder: the five data files, their
-// recovery copies and the note of a save set. The first byte of an input
-// picks what it is read as (and, for Users, the user count); the rest is the
-// file.
+// recovery copies, the note of a save set, Office.Dat with its copy and the
+// office's note of a save set. The first byte of an input picks what it is
+// read as (and, for Users, the user count); the rest is the file.
 //
 // Whatever the input: no crash, no hang, no unbounded allocation; a problem
 // names a line within the file; a data file or a note that reads writes back
@@ -14,6 +14,7 @@
 
 #include "fuzz_seams.h"
 #include "store/file_contents.h"
+#include "store/office_file.h"
 #include "store/whole_set.h"
 
 using namespace tavrin;
@@ -62,6 +63,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static auto second = std::make_unique<Office>();
   *first = Office();
   *second = Office();
+  if (pick >= 240) {
+    // Office.Dat and its copy: what reads writes back to the same values, and
+    // the office's note, which only a whole note names.
+    OfficeCalendar a, b;
+    if (pick < 246) {
+      if (!ParseOfficeFile(text, a).ok()) return 0;
+      Require(ParseOfficeFile(ComposeOfficeFile(a), b).ok() && a == b);
+    } else if (pick < 252) {
+      if (!ParseOfficeCopy(text, a).ok()) return 0;
+      Require(ParseOfficeCopy(ComposeOfficeCopy(a), b).ok() && a == b);
+    } else if (const auto note = ParseOfficeSetNote(text)) {
+      Require(ComposeOfficeSetNote(*note) == text);
+    }
+    return 0;
+  }
   const int kind = pick % 11;
   if (kind == 10) {
     // The note of a save set: only a whole note names a set, and it is the

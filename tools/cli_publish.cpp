@@ -28,14 +28,18 @@ constexpr int kDefaultWeeksAhead = 26;
 constexpr int kMaxWeeks = 1000;
 
 constexpr std::string_view kTodayHelp =
-    "Usage: tavrin-cli [--data-folder DIR] today [--date DD/MM/YYYY] [--json]\n"
+    "Usage: tavrin-cli [--data-folder DIR] today [--date DD/MM/YYYY] [--team NAME] [--json]\n"
     "\n"
-    "Prints the day's board: every location with the people there in the\n"
-    "morning (AM) and in the afternoon (PM), then \"Not recorded\". The day is\n"
-    "today, or the next working day when today is none.\n"
+    "Prints the day's board: a closure of the office (\"Closed: Christmas Day\"),\n"
+    "how many are in the office, working elsewhere, away and not recorded, then\n"
+    "every location with the people there in the morning (AM) and in the\n"
+    "afternoon (PM), then \"Not recorded\". The day is today, or the next\n"
+    "working day when today is none.\n"
     "\n"
     "  $ tavrin-cli today --date 17/12/2026\n"
     "  Thursday 17/12/2026, working day 123\n"
+    "    AM: In the office: 12 of 20 desks; Working elsewhere: 5; Away: 3; Not recorded: 4\n"
+    "    PM: ...\n"
     "\n"
     "  Office\n"
     "    AM: Ann, Bob\n"
@@ -44,10 +48,14 @@ constexpr std::string_view kTodayHelp =
     "\n"
     "Options:\n"
     "  --date DD/MM/YYYY  the day to show; it must be one of the 1000 working days\n"
+    "  --team NAME        only the people of that team (Setup's Office page)\n"
     "  --json             one line of JSON instead:\n"
     "                     {\"date\": \"17/12/2026\", \"working_day\": 123,\n"
     "                      \"locations\": [{\"name\": \"Office\", \"am\": [...], \"pm\": [...]}, ...],\n"
-    "                      \"not_recorded\": {\"am\": [...], \"pm\": [...]}}\n"
+    "                      \"not_recorded\": {\"am\": [...], \"pm\": [...]},\n"
+    "                      \"closed\": \"Christmas Day\" or null,\n"
+    "                      \"headcount\": {\"am\": {\"in_office\": 12, \"desks\": 20,\n"
+    "                        \"working_elsewhere\": 5, \"away\": 3, \"not_recorded\": 4}, \"pm\": {...}}}\n"
     "\n"
     "Reads the data files without the lock and writes nothing. Text is UTF-8.\n"
     "Exit status: 0 shown, 1 the day is not a working day or the data files\n"
@@ -55,7 +63,7 @@ constexpr std::string_view kTodayHelp =
 
 constexpr std::string_view kExportHelp =
     "Usage: tavrin-cli [--data-folder DIR] export [--from DD/MM/YYYY] [--to DD/MM/YYYY]\n"
-    "                  [--user NAME]... [--out FILE]\n"
+    "                  [--user NAME]... [--team NAME] [--out FILE]\n"
     "\n"
     "Writes the timetable as CSV for spreadsheets, one row per user and working\n"
     "day:\n"
@@ -64,14 +72,16 @@ constexpr std::string_view kExportHelp =
     "  Ann,16/12/2024,Mon,Office,Home\n"
     "\n"
     "A PM left \"as AM\" shows the morning's place; a half with nothing recorded\n"
-    "is empty. Fields are quoted as RFC 4180 says, lines end in CR LF, text is\n"
-    "UTF-8 (without a byte-order mark). Users are in name order.\n"
+    "is empty. Days the office is closed are left out. Fields are quoted as\n"
+    "RFC 4180 says, lines end in CR LF, text is UTF-8 (without a byte-order\n"
+    "mark). Users are in name order.\n"
     "\n"
     "Options:\n"
     "  --from DD/MM/YYYY  the first date (default: the first working day)\n"
     "  --to DD/MM/YYYY    the last date (default: the last working day)\n"
     "  --user NAME        only this user; may be given again for more. Users who\n"
     "                     share a name are told apart as \"Ann\", \"Ann (2)\", ...\n"
+    "  --team NAME        only the users of that team\n"
     "  --out FILE         write FILE (written aside, then renamed into place)\n"
     "                     instead of standard output\n"
     "\n"
@@ -80,7 +90,7 @@ constexpr std::string_view kExportHelp =
     "cannot be written, 64 wrong usage or an unknown user.\n";
 
 constexpr std::string_view kIcsHelp =
-    "Usage: tavrin-cli [--data-folder DIR] ics --to DIR [--user NAME]...\n"
+    "Usage: tavrin-cli [--data-folder DIR] ics --to DIR [--user NAME]... [--team NAME]\n"
     "                  [--weeks-back N] [--weeks-ahead M]\n"
     "\n"
     "Writes iCalendar files (RFC 5545) into DIR, which must exist: one per user,\n"
@@ -88,6 +98,7 @@ constexpr std::string_view kIcsHelp =
     "\"Ann (2).ics\"), and team.ics with everyone.\n"
     "Each working day with anything recorded is one all-day event, \"Office\" or\n"
     "\"AM Office / PM Home\"; in team.ics the name comes first (\"Ann: Office\").\n"
+    "Days the office is closed have no events.\n"
     "An event keeps its UID from run to run, so a calendar that subscribes to a\n"
     "file updates its events instead of adding them again. Each file is written\n"
     "aside and renamed into place; what a killed run left aside is removed. The\n"
@@ -97,6 +108,7 @@ constexpr std::string_view kIcsHelp =
     "  --to DIR         the folder to write into (not the data folder)\n"
     "  --user NAME      only this user's file (no team.ics); may be given again;\n"
     "                   a shared name is told apart as \"Ann (2)\", ...\n"
+    "  --team NAME      only the users of that team; team.ics holds just them\n"
     "  --weeks-back N   weeks before today to include (default 4)\n"
     "  --weeks-ahead M  weeks after today to include (default 26)\n"
     "\n"
@@ -112,7 +124,7 @@ using cli::Shown;
 struct Options {
   bool help = false;
   bool json = false;
-  std::optional<std::string> date, from, to, out, weeksBack, weeksAhead;
+  std::optional<std::string> date, from, to, out, weeksBack, weeksAhead, team;
   std::vector<std::string> users;
 };
 
@@ -146,6 +158,7 @@ std::optional<Options> ParseOptions(std::string_view command, const std::vector<
     else if (ics && name == "--weeks-back") single = &o.weeksBack;
     else if (ics && name == "--weeks-ahead") single = &o.weeksAhead;
     else if ((exporting || ics) && name == "--user") user = true;
+    else if (name == "--team") single = &o.team;
     if (!single && !user) {
       Err(arg.starts_with("-") ? "unknown option " + Shown(arg) + " for " + std::string(command) + " (see tavrin-cli " +
                                      std::string(command) + " --help)"
@@ -207,6 +220,22 @@ std::optional<std::vector<int16_t>> ChosenUsers(const Office& m, const std::vect
   return users;
 }
 
+// The users of the team named by --team, or every user without it; nullopt
+// (and a message) for a team that is not there.
+std::optional<std::vector<bool>> TeamOption(const Office& m, const std::optional<std::string>& team) {
+  if (!team) return std::vector<bool>(kSlots, true);
+  auto in = TeamFilter(m, Utf8ToCp1252(*team));
+  if (!in) Err("there is no team named \"" + *team + "\"");
+  return in;
+}
+
+std::vector<int16_t> OnlyIn(const std::vector<int16_t>& users, const std::vector<bool>& in) {
+  std::vector<int16_t> kept;
+  for (int16_t u : users)
+    if (in[static_cast<size_t>(u)]) kept.push_back(u);
+  return kept;
+}
+
 // Reads the data folder as one set; nullptr after a message when it cannot.
 std::unique_ptr<Office> ReadData() {
   if (!Files().FolderExists(DataFolder())) {
@@ -235,7 +264,10 @@ int RunToday(const Options& o) {
   if (o.date && !(date = DateOption("--date", o.date))) return kExitUsage;
   const auto m = ReadData();
   if (!m) return kExitFailed;
-  const DayBoard board = MakeDayBoard(*m, date ? *date : DefaultBoardDate(m->StartDate, Now().day));
+  const auto team = TeamOption(*m, o.team);
+  if (!team) return kExitUsage;
+  const DayBoard board = MakeDayBoard(*m, date ? *date : DefaultBoardDate(m->StartDate, Now().day),
+                                      o.team ? &*team : nullptr);
   if (board.workingDay < 0) {
     Err(ShortDate(board.date) + " is not one of the 1000 working days (" + ShortDate(WorkingDayDate(m->StartDate, 0)) +
         " to " + ShortDate(WorkingDayDate(m->StartDate, kDays - 1)) + ")");
@@ -271,11 +303,13 @@ int RunExport(const Options& o) {
   }
   const auto m = ReadData();
   if (!m) return kExitFailed;
-  const auto users = ChosenUsers(*m, o.users);
-  if (!users) return kExitUsage;
+  const auto chosen = ChosenUsers(*m, o.users);
+  const auto team = TeamOption(*m, o.team);
+  if (!chosen || !team) return kExitUsage;
+  const std::vector<int16_t> users = OnlyIn(*chosen, *team);
   // Row by row: the whole CSV of long names would not fit in memory.
   auto produce = [&](const PieceSink& sink) {
-    return WriteLongFormCsv(*m, *users, from ? *from : INT64_MIN, to ? *to : INT64_MAX, sink);
+    return WriteLongFormCsv(*m, users, from ? *from : INT64_MIN, to ? *to : INT64_MAX, sink);
   };
   if (!o.out) {
     produce([](std::string_view piece) {
@@ -312,8 +346,10 @@ int RunIcs(const Options& o) {
   }
   const auto m = ReadData();
   if (!m) return kExitFailed;
-  const auto users = ChosenUsers(*m, o.users);
-  if (!users) return kExitUsage;
+  const auto chosen = ChosenUsers(*m, o.users);
+  const auto team = TeamOption(*m, o.team);
+  if (!chosen || !team) return kExitUsage;
+  const auto users = std::make_optional(OnlyIn(*chosen, *team));
 
   const int64_t today = Now().day;
   const int64_t from = today - 7 * int64_t{*back}, to = today + 7 * int64_t{*ahead};
@@ -345,7 +381,7 @@ int RunIcs(const Options& o) {
   };
   for (int16_t u : *users)
     write(fileNames[static_cast<size_t>(u)], {u}, false, "Tavrin: " + ShownText(m->UserNames[static_cast<size_t>(u)]));
-  if (o.users.empty()) write(std::string(kTeamCalendar), *users, true, "Tavrin: team");
+  if (o.users.empty()) write(std::string(kTeamCalendar), *users, true, "Tavrin: " + (o.team ? *o.team : std::string("team")));
   return Finish() == kExitOk ? status : kExitFailed;
 }
 

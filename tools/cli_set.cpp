@@ -46,7 +46,7 @@ constexpr std::string_view kSetHelp =
     "Sets where NAME is in the morning (--am) and/or the afternoon (--pm) on\n"
     "every working day from --from to --to (default: the same day), or only on\n"
     "the given weekdays. --clear empties both halves. A half not given is left\n"
-    "as it is.\n"
+    "as it is. Days the office is closed (Setup's closures) are passed by.\n"
     "\n"
     "The password is NAME's own or the administrator's. It is read from the\n"
     "terminal without echo, or as one line from standard input with\n"
@@ -353,14 +353,17 @@ int RunSet(const std::vector<std::string>& args) {
   const bool anyWeekday = o.weekdays == std::array<bool, 8>{};
   int days = 0;
   for (int d = first; d <= last; ++d) {
-    if (!anyWeekday && !o.weekdays[static_cast<size_t>(Weekday(WorkingDayDate(base.StartDate, d)))]) continue;
+    const int64_t date = WorkingDayDate(base.StartDate, d);
+    if (!anyWeekday && !o.weekdays[static_cast<size_t>(Weekday(date))]) continue;
+    if (ClosureOn(base.Calendar, date)) continue;  // the office is closed: the day takes nothing
     auto& day = mine->TimeTable[static_cast<size_t>(user)][static_cast<size_t>(d)];
     if (*am >= 0) day[kAM] = static_cast<int16_t>(*am);
     if (*pm >= 0) day[kPM] = static_cast<int16_t>(*pm);
     ++days;
   }
   if (days == 0) {
-    Err("no working day from " + ShortDate(o.from) + " to " + ShortDate(o.to) + " falls on the weekdays given");
+    Err("no working day from " + ShortDate(o.from) + " to " + ShortDate(o.to) +
+        " falls on the weekdays given on which the office is open");
     return kExitFailed;
   }
 

@@ -76,7 +76,8 @@ constexpr std::string_view kCheckHelp =
     "a timetable value that names no location, ...). LINE 0 stands for the file\n"
     "as a whole. A note .Tavrin-set that the next desk to take the lock will\n"
     "drop, or anything but a file at that name, is listed too. Nothing is\n"
-    "written.\n"
+    "written. Office.Dat (closures, teams, kinds of place) is read too when\n"
+    "it is there; an entry of it naming no user or location is a warning.\n"
     "\n"
     "Exit status: 0 when every line decodes and every check holds, 1 otherwise.\n";
 
@@ -88,7 +89,8 @@ constexpr std::string_view kDumpHelp =
     "each followed by the current date and time as \"dd-mm-yyyy hh-nn-ss\" and\n"
     "\".Bak\". Passwords appear in the Pass copy only as encoded lines of their\n"
     "hashes. The copies go into the data folder, or into the folder given with\n"
-    "--to, which must exist. The path of each copy is printed.\n"
+    "--to, which must exist. The path of each copy is printed. When Office.Dat\n"
+    "sets anything, its plain copy \"Office\" + stamp + \".Bak\" is written too.\n"
     "\n"
     "The data files must read as Tavrin loads them (see check); otherwise\n"
     "nothing is written. Disagreements that Tavrin reads past (lines beyond\n"
@@ -120,6 +122,8 @@ constexpr std::string_view kRestoreHelp =
     "or disagree with each other (counts that do not match the lines, values\n"
     "out of range, a timetable line without 2000 values) are refused and no\n"
     "data file is touched; each problem is printed as FILE:LINE: what is wrong.\n"
+    "An Office copy of the stamp, when there is one, becomes Office.Dat; without\n"
+    "one, the office has nothing set (closures, teams and kinds of place).\n"
     "\n"
     "Options:\n"
     "  --from DIR  read the copies from DIR instead of the data folder\n";

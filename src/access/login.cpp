@@ -7,6 +7,7 @@
 #include "access/password_hash.h"
 #include "access/session_log.h"
 #include "store/list_storage.h"
+#include "store/office_file.h"
 #include "store/timetable_file.h"
 #include "base/name_order.h"
 #include "base/person_key.h"
@@ -77,6 +78,7 @@ void LoadDataAfterLogin(Office& office, Session& session) {
   LoadTimeTable(office, session);
   LoadStartDate(office, session);
   LoadLocations(office, session);
+  LoadOfficeCalendar(office, session);
   // What this desk read: its saves lay only its own changes over the folder.
   NoteDeskRead(office);
 }

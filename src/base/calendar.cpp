@@ -110,4 +110,27 @@ std::string FileStamp(const DateTime& t) {
   return buf;
 }
 
+std::optional<int64_t> ParseTypedDate(std::string_view text) {
+  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+  int parts[3] = {0, 0, 0};
+  size_t digits[3] = {0, 0, 0};
+  int part = 0;
+  for (char c : text) {
+    if (c == '/') {
+      if (++part > 2) return std::nullopt;
+    } else if (c >= '0' && c <= '9' && digits[part] < 4) {
+      ++digits[part];
+      parts[part] = parts[part] * 10 + (c - '0');
+    } else {
+      return std::nullopt;
+    }
+  }
+  if (part != 2 || digits[0] < 1 || digits[0] > 2 || digits[1] < 1 || digits[1] > 2 || digits[2] != 4)
+    return std::nullopt;
+  if (parts[2] < 1900 || parts[1] < 1 || parts[1] > 12 || parts[0] < 1 || parts[0] > DaysInMonth(parts[2], parts[1]))
+    return std::nullopt;
+  return DaysFromCivil(parts[2], parts[1], parts[0]);
+}
+
 }  // namespace tavrin

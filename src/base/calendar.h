@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -68,6 +69,9 @@ int WorkingDayIndexOf(int32_t startDate, int64_t date);
 
 // "dd/mm/yyyy"
 std::string ShortDate(int64_t days);
+// A date typed day first, "d/m/yyyy" to "dd/mm/yyyy" (spaces around it
+// ignored), or nullopt when it is no date of the calendar.
+std::optional<int64_t> ParseTypedDate(std::string_view text);
 // The session log's date and time: "dd/mm/yyyy hh:nn:ss", the date alone at
 // exactly midnight.
 std::string GeneralDateTime(const DateTime& t);

@@ -79,16 +79,34 @@ void TimetableEdit::Load(const Office& m, int targetUser) {
   prefixLength_.reserve(kDays);
   dates_.clear();
   dates_.reserve(kDays);
+  closed_.assign(kDays, std::string());
+  const bool anyClosure = !m.Calendar.closures.empty();
   WorkingDayWalk walk(m.StartDate);
   for (int d = 0; d < kDays; ++d) {
     dates_.push_back(walk.Next());
     std::string line = MakeDayPrefix(dates_.back());
     prefixLength_.push_back(line.size());
-    AppendLocationParts(line, dayEntries_[d][kAM], dayEntries_[d][kPM], locations_);
+    if (anyClosure) closed_[static_cast<size_t>(d)] = ClosedText(m.Calendar, dates_.back());
+    AppendDayParts(line, d);
     lines_.push_back(std::move(line));
   }
   lastDay_ = 0;
   selected_ = {0};
+}
+
+bool TimetableEdit::IsClosed(int d) const {
+  return d >= 0 && static_cast<size_t>(d) < closed_.size() && !closed_[static_cast<size_t>(d)].empty();
+}
+
+void TimetableEdit::AppendDayParts(std::string& line, int d) const {
+  if (IsClosed(d)) {
+    // The values recorded stay in the row, and show again once it opens.
+    line += " : ";
+    line += closed_[static_cast<size_t>(d)];
+    return;
+  }
+  AppendLocationParts(line, dayEntries_[static_cast<size_t>(d)][kAM], dayEntries_[static_cast<size_t>(d)][kPM],
+                      locations_);
 }
 
 int64_t TimetableEdit::DateOf(int d) const {
@@ -166,9 +184,16 @@ TimetableEdit::Selection TimetableEdit::ShowDays(std::vector<int> days) {
     s.amPosition = s.pmPosition = -1;
     return s;
   }
-  s.amPosition = AmPositionOf(selected_.front());
-  s.pmPosition = PmPositionOf(selected_.front());
+  // Closed days take no choice: the drop-downs speak for the open ones.
+  bool first = true;
+  s.amPosition = s.pmPosition = -1;
   for (int d : selected_) {
+    if (IsClosed(d)) continue;
+    if (first) {
+      s.amPosition = AmPositionOf(d);
+      s.pmPosition = PmPositionOf(d);
+      first = false;
+    }
     if (AmPositionOf(d) != s.amPosition) s.amPosition = -1;
     if (PmPositionOf(d) != s.pmPosition) s.pmPosition = -1;
   }
@@ -176,14 +201,14 @@ TimetableEdit::Selection TimetableEdit::ShowDays(std::vector<int> days) {
 }
 
 void TimetableEdit::StoreShownDay(int amPosition, int pmPosition) {
-  if (lastDay_ < 0 || lastDay_ >= kDays) return;
+  if (lastDay_ < 0 || lastDay_ >= kDays || IsClosed(lastDay_)) return;
   auto& shown = dayEntries_[static_cast<size_t>(lastDay_)];
   shown[kAM] = positions_.LocationAt(amPosition);
   shown[kPM] = positions_.LocationAt(pmPosition);
 }
 
 int TimetableEdit::SettleShownDay(int amPosition, int pmPosition) {
-  if (lastDay_ < 0 || lastDay_ >= kDays) return -1;
+  if (lastDay_ < 0 || lastDay_ >= kDays || IsClosed(lastDay_)) return -1;
   return SetDay(lastDay_, positions_.LocationAt(amPosition), positions_.LocationAt(pmPosition)) ? lastDay_ : -1;
 }
 
@@ -201,6 +226,7 @@ std::vector<int> TimetableEdit::SetSelectedHalf(int half, int position) {
   if (position < 0 || position > positions_.count || (half != kAM && half != kPM)) return changed;
   const int16_t value = positions_.LocationAt(position);
   for (int d : selected_) {
+    if (IsClosed(d)) continue;
     const auto& day = dayEntries_[static_cast<size_t>(d)];
     const int16_t am = half == kAM ? value : day[kAM];
     const int16_t pm = half == kPM ? value : day[kPM];
@@ -217,7 +243,7 @@ TimetableEdit::BulkChange TimetableEdit::Fill(int from, int to, const std::array
   const int16_t am = positions_.LocationAt(amPosition);
   const int16_t pm = positions_.LocationAt(pmPosition);
   for (int d = from; d <= to; ++d) {
-    if (!weekdays[static_cast<size_t>(Weekday(dates_[static_cast<size_t>(d)]))]) continue;
+    if (!weekdays[static_cast<size_t>(Weekday(dates_[static_cast<size_t>(d)]))] || IsClosed(d)) continue;
     r.days.push_back(d);
     if (SetDay(d, am, pm)) r.changed.push_back(d);
   }
@@ -235,14 +261,18 @@ TimetableEdit::BulkChange TimetableEdit::CopyWeek(int d, int64_t until) {
   if (d < 0 || static_cast<size_t>(d) >= dates_.size()) return r;
   const int64_t monday = WeekMonday(d);
   std::array<int, 5> source{};
-  for (int i = 0; i < 5; ++i) source[static_cast<size_t>(i)] = DayDated(monday + i);
+  for (int i = 0; i < 5; ++i) {
+    // A closed day of the source week has nothing to give.
+    const int day = DayDated(monday + i);
+    source[static_cast<size_t>(i)] = IsClosed(day) ? -1 : day;
+  }
   until = std::min(until, dates_.back());
   for (int64_t week = monday + 7; week <= until; week += 7) {
     for (int i = 0; i < 5; ++i) {
       const int from = source[static_cast<size_t>(i)];
       if (from < 0 || week + i > until) continue;
       const int target = DayDated(week + i);
-      if (target < 0) continue;
+      if (target < 0 || IsClosed(target)) continue;
       r.days.push_back(target);
       const auto values = dayEntries_[static_cast<size_t>(from)];
       if (SetDay(target, values[kAM], values[kPM])) r.changed.push_back(target);
@@ -260,8 +290,7 @@ void TimetableEdit::RebuildLine(int d) {
   if (d < 0 || static_cast<size_t>(d) >= lines_.size()) return;
   std::string& line = lines_[static_cast<size_t>(d)];
   line.resize(prefixLength_[static_cast<size_t>(d)]);
-  AppendLocationParts(line, dayEntries_[static_cast<size_t>(d)][kAM], dayEntries_[static_cast<size_t>(d)][kPM],
-                      locations_);
+  AppendDayParts(line, d);
 }
 
 }  // namespace tavrin

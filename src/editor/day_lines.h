@@ -75,6 +75,11 @@ class TimetableEdit {
   int AmPositionOf(int d) const;
   int PmPositionOf(int d) const;
 
+  // Whether the office is closed on day d (Office.Dat): its line says
+  // "Closed: <name>" instead of its values, which stay as they are; it takes
+  // no choice, and fills and week copies pass it by.
+  bool IsClosed(int d) const;
+
   // The calendar date of day d (its line's date); 0 outside 0..999.
   int64_t DateOf(int d) const;
   // The first day dated `date` or later (kDays when none is), and the last
@@ -124,7 +129,7 @@ class TimetableEdit {
     std::vector<int> days;     // the days the operation covered, ascending
     std::vector<int> changed;  // those whose values changed (lines rebuilt)
   };
-  // Sets the days from..to (both included, kept within 0..999) whose weekday
+  // Sets the open days from..to (both included, kept within 0..999) whose weekday
   // (Sunday = 1 .. Saturday = 7, as Weekday) is ticked in `weekdays` to the
   // locations at the two drop-down positions. PM position 0 ("as AM") stores 0.
   BulkChange Fill(int from, int to, const std::array<bool, 8>& weekdays, int amPosition, int pmPosition);
@@ -133,8 +138,8 @@ class TimetableEdit {
   int64_t WeekMonday(int d) const;
   // Copies the Monday..Friday of the week holding day d onto the same
   // weekdays of each following week, up to and including `until`, within the
-  // 1000 days. A weekday the source week lacks (before the first day) is left
-  // alone in every target week.
+  // 1000 days. A weekday the source week lacks (before the first day, or
+  // closed) is left alone in every target week, and so is a closed target day.
   BulkChange CopyWeek(int d, int64_t until);
 
   // Writes all 1000 days into the target user's row of the timetable.
@@ -142,6 +147,7 @@ class TimetableEdit {
 
  private:
   void RebuildLine(int d);
+  void AppendDayParts(std::string& line, int d) const;
   // Sets day d; true (and the line rebuilt) when that changed it.
   bool SetDay(int d, int16_t am, int16_t pm);
   // The day dated exactly `date`, or -1.
@@ -153,6 +159,7 @@ class TimetableEdit {
   std::vector<std::string> lines_;
   std::vector<size_t> prefixLength_;
   std::vector<int64_t> dates_;
+  std::vector<std::string> closed_;  // "Closed: <name>" of each closed day
   std::vector<int> selected_;
   int lastDay_ = 0;
   int target_ = -1;

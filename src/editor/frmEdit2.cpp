@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QStringList>
 #include <algorithm>
 #include <memory>
@@ -17,6 +18,7 @@
 #include "platform/qt_controls.h"
 #include "platform/qt_shortcut_click.h"
 #include "platform/qt_text.h"
+#include "base/calendar.h"
 #include "platform/seams.h"
 #include "store/desk_save.h"
 #include "store/office.h"
@@ -79,14 +81,17 @@ frmEdit2::frmEdit2(Office& office, Session& session)
   cmdFill = MakeButton(this, "cmdFill", QStringLiteral("&Fill\u2026"), 0, 0, 0, 0);
   cmdCopyWeek = MakeButton(this, "cmdCopyWeek", QStringLiteral("Copy &Week\u2026"), 0, 0, 0, 0);
   cmdToday = MakeButton(this, "cmdToday", QStringLiteral("&Today"), 0, 0, 0, 0);
+  cmdGoTo = MakeButton(this, "cmdGoTo", QStringLiteral("&Go to\u2026"), 0, 0, 0, 0);
   // Not default buttons, not even while they have the focus: Enter keeps
   // doing what it did before they were here.
   // Their access keys act at once, so that keys typed right after them
   // find the days they selected.
-  for (QPushButton* b : {cmdFill, cmdCopyWeek, cmdToday}) {
+  for (QPushButton* b : {cmdFill, cmdCopyWeek, cmdToday, cmdGoTo}) {
     b->setAutoDefault(false);
     PressAtOnceOnAccessKey(b);
   }
+  auto* goTo = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_G), this);
+  connect(goTo, &QShortcut::activated, this, [this] { cmdGoTo_Click(); });
 
   cmdOk = MakeButton(this, "cmdOk", QStringLiteral("Ok"), 0, 0, 0, 0);
   cmdCancel = MakeButton(this, "cmdCancel", QStringLiteral("Cancel"), 0, 0, 0, 0);
@@ -98,6 +103,7 @@ frmEdit2::frmEdit2(Office& office, Session& session)
   connect(cmdFill, &QPushButton::clicked, this, [this] { cmdFill_Click(); });
   connect(cmdCopyWeek, &QPushButton::clicked, this, [this] { cmdCopyWeek_Click(); });
   connect(cmdToday, &QPushButton::clicked, this, [this] { cmdToday_Click(); });
+  connect(cmdGoTo, &QPushButton::clicked, this, [this] { cmdGoTo_Click(); });
   connect(cmdOk, &QPushButton::clicked, this, [this] { cmdOk_Click(); });
   connect(cmdCancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
 
@@ -121,6 +127,7 @@ void frmEdit2::Arrange() {
   at(cmdFill, 0, kTop + 960, 1635, 495);
   at(cmdCopyWeek, 1740, kTop + 960, 1635, 495);
   at(cmdToday, 0, kTop + 1560, 1635, 495);
+  at(cmdGoTo, 1740, kTop + 1560, 1635, 495);
   at(cmdOk, 0, kTop + 2160, kColumn, 495);
   at(cmdCancel, 0, kTop + 2760, kColumn, 495);
 }
@@ -159,8 +166,10 @@ void frmEdit2::FormLoad() {
   List1->addItems(lines);
   SuppressClick = false;
 
-  cmbWhereAM->setCurrentIndex(days_.AmPositionOf(0));
-  cmbWherePM->setCurrentIndex(days_.PmPositionOf(0));
+  cmbWhereAM->setCurrentIndex(days_.IsClosed(0) ? -1 : days_.AmPositionOf(0));
+  cmbWherePM->setCurrentIndex(days_.IsClosed(0) ? -1 : days_.PmPositionOf(0));
+  cmbWhereAM->setEnabled(!days_.IsClosed(0));
+  cmbWherePM->setEnabled(!days_.IsClosed(0));
   // Same day as LastDay: the selection handler changes nothing.
   List1->setCurrentRow(0);
   List1->setFocus();
@@ -248,8 +257,28 @@ void frmEdit2::ApplyCopyWeek() {
   List1->setFocus();
 }
 
-void frmEdit2::cmdToday_Click() {
-  const int n = days_.TodayLine(Now().day);
+void frmEdit2::cmdToday_Click() { GoToLine(days_.TodayLine(Now().day)); }
+
+void frmEdit2::cmdGoTo_Click() {
+  const int at = FirstChosenDay();
+  const std::string typed =
+      InputBox("Go to the date (dd/mm/yyyy) :", kAppTitle, ShortDate(days_.DateOf(at < 0 ? 0 : at)));
+  if (typed.empty()) return;
+  const auto date = ParseTypedDate(typed);
+  if (!date) {
+    MsgBox("\"" + typed + "\" is not a date of the form dd/mm/yyyy.");
+    return;
+  }
+  const int64_t first = days_.DateOf(0), last = days_.DateOf(kDays - 1);
+  if (*date < first || *date > last) {
+    MsgBox(ShortDate(*date) + " is outside the 1000 working days (" + ShortDate(first) + " to " + ShortDate(last) +
+           ").");
+    return;
+  }
+  GoToLine(days_.DayOnOrAfter(*date));
+}
+
+void frmEdit2::GoToLine(int n) {
   ShowChoices(days_.SelectDays({n}, cmbWhereAM->currentIndex(), cmbWherePM->currentIndex()));
   SelectRows({n});
   if (QListWidgetItem* item = List1->item(n)) List1->scrollToItem(item, QAbstractItemView::PositionAtCenter);
@@ -293,6 +322,12 @@ void frmEdit2::ShowChoices(const TimetableEdit::Selection& s) {
   if (s.ignored) return;
   cmbWhereAM->setCurrentIndex(s.amPosition);
   cmbWherePM->setCurrentIndex(s.pmPosition);
+  // Closed days take no choice: with nothing but them selected, the
+  // drop-downs rest.
+  bool open = false;
+  for (int d : days_.Selected()) open = open || !days_.IsClosed(d);
+  cmbWhereAM->setEnabled(open);
+  cmbWherePM->setEnabled(open);
 }
 
 void frmEdit2::SelectRows(const std::vector<int>& days) {

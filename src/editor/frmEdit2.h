@@ -40,6 +40,9 @@ class frmEdit2 : public Form {
   void cmdFill_Click();
   void cmdCopyWeek_Click();
   void cmdToday_Click();
+  // Go to (Ctrl+G): asks for a date and selects that day's line (the next
+  // working day's when the date is none).
+  void cmdGoTo_Click();
   void cmdOk_Click();
   void cmdCancel_Click();
 
@@ -58,6 +61,7 @@ class frmEdit2 : public Form {
   QPushButton* cmdFill;
   QPushButton* cmdCopyWeek;
   QPushButton* cmdToday;
+  QPushButton* cmdGoTo;
   QPushButton* cmdOk;
   QPushButton* cmdCancel;
 
@@ -75,6 +79,7 @@ class frmEdit2 : public Form {
   // What a selection did: the line it rebuilt, and the drop-downs unless it was ignored.
   void ShowChoices(const TimetableEdit::Selection& s);
   void SelectRows(const std::vector<int>& days);
+  void GoToLine(int n);
   // Takes the window's width once, as it opens: wide enough for the longest
   // line any choice could make (the widest day with the widest AM and PM
   // location names) and for every line already there, up to the width of the

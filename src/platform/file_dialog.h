@@ -16,6 +16,13 @@ class FileChooser {
   // typed without one. Answers the chosen path, or "" when cancelled.
   virtual std::string SaveFileName(std::string_view caption, std::string_view suggested, std::string_view filter,
                                    std::string_view suffix) = 0;
+  // A modal open dialog for an existing file; "" when cancelled (the
+  // default, for choosers that only save).
+  virtual std::string OpenFileName(std::string_view caption, std::string_view filter) {
+    (void)caption;
+    (void)filter;
+    return {};
+  }
 };
 
 FileChooser& TheFileChooser();

@@ -21,6 +21,14 @@ class QtFileChooser final : public FileChooser {
     const QByteArray utf8 = dialog.selectedFiles().front().toUtf8();
     return std::string(utf8.constData(), static_cast<size_t>(utf8.size()));
   }
+  std::string OpenFileName(std::string_view caption, std::string_view filter) override {
+    QFileDialog dialog(QApplication::activeWindow(), FromUtf8(caption), QString(), FromUtf8(filter));
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+    const QByteArray utf8 = dialog.selectedFiles().front().toUtf8();
+    return std::string(utf8.constData(), static_cast<size_t>(utf8.size()));
+  }
 };
 
 QtFileChooser gChooser;

@@ -1,6 +1,8 @@
 #include "setup/frmSetup.h"
 
 #include <QCalendarWidget>
+#include <QComboBox>
+#include <QSpinBox>
 #include <QDate>
 #include <QEvent>
 #include <QGroupBox>
@@ -15,6 +17,7 @@
 #include "platform/qt_controls.h"
 #include "platform/qt_text.h"
 #include "setup/setup_actions.h"
+#include "base/calendar.h"
 #include "store/office.h"
 #include "store/session.h"
 
@@ -105,6 +108,61 @@ frmSetup::frmSetup(Office& office, Session& session)
   cmdCancel = MakeSetupButton(this, "cmdCancel", "Cancel", 3120, 4920, 2895, 735);
   SetCancelButton(cmdCancel);
 
+  // The Office frame (the administrator's only).
+  fraOffice = new QGroupBox(QStringLiteral("Office"), this);
+  fraOffice->setObjectName(QStringLiteral("fraOffice"));
+  Place(fraOffice, 6240, 0, 4695, 5655);
+  lstClosed = MakeList(fraOffice, "lstClosed", 120, 480, 4455, 1215);
+  lblClosures = MakeLabel(fraOffice, "lblClosures", QStringLiteral("C&losures :"), 120, 240, 4455, 255);
+  lblClosures->setBuddy(lstClosed);
+  cmdAddClosure = MakeSetupButton(fraOffice, "cmdAddClosure", "&Add Closure...", 120, 1755, 1455, 375);
+  cmdDelClosure = MakeSetupButton(fraOffice, "cmdDelClosure", "Remo&ve Closure", 1620, 1755, 1455, 375);
+  cmdImport = MakeSetupButton(fraOffice, "cmdImport", "&Import .ics...", 3120, 1755, 1455, 375);
+  cmbTeam = new QComboBox(fraOffice);
+  cmbTeam->setObjectName(QStringLiteral("cmbTeam"));
+  Place(cmbTeam, 120, 2520, 2055, 315);
+  lblTeams = MakeLabel(fraOffice, "lblTeams", QStringLiteral("Tea&ms and their users :"), 120, 2280, 4455, 255);
+  lblTeams->setBuddy(cmbTeam);
+  cmdAddTeam = MakeSetupButton(fraOffice, "cmdAddTeam", "&New Team...", 2220, 2490, 1155, 375);
+  cmdDelTeam = MakeSetupButton(fraOffice, "cmdDelTeam", "Dele&te Team", 3420, 2490, 1155, 375);
+  lstMembers = MakeList(fraOffice, "lstMembers", 120, 2940, 4455, 1455);
+  cmbKind = new QComboBox(fraOffice);
+  cmbKind->setObjectName(QStringLiteral("cmbKind"));
+  for (PlaceKind k : {PlaceKind::InOffice, PlaceKind::WorkingElsewhere, PlaceKind::Away})
+    cmbKind->addItem(QString::fromUtf8(PlaceKindText(k)), static_cast<int>(k));
+  Place(cmbKind, 120, 4740, 2895, 315);
+  lblKind = MakeLabel(fraOffice, "lblKind", QStringLiteral("&Kind of the selected location :"), 120, 4500, 2895, 255);
+  lblKind->setBuddy(cmbKind);
+  spnDesks = new QSpinBox(fraOffice);
+  spnDesks->setObjectName(QStringLiteral("spnDesks"));
+  spnDesks->setRange(0, kMaxDesks);
+  Place(spnDesks, 3120, 4740, 1455, 315);
+  lblDesks = MakeLabel(fraOffice, "lblDesks", QStringLiteral("D&esks :"), 3120, 4500, 1455, 255);
+  lblDesks->setBuddy(spnDesks);
+
+  connect(cmdAddClosure, &QPushButton::clicked, this, [this] { cmdAddClosure_Click(); });
+  connect(cmdDelClosure, &QPushButton::clicked, this, [this] { cmdDelClosure_Click(); });
+  connect(cmdImport, &QPushButton::clicked, this, [this] { cmdImport_Click(); });
+  connect(cmdAddTeam, &QPushButton::clicked, this, [this] { cmdAddTeam_Click(); });
+  connect(cmdDelTeam, &QPushButton::clicked, this, [this] { cmdDelTeam_Click(); });
+  connect(cmbTeam, &QComboBox::currentIndexChanged, this, [this] { ShowMembers(); });
+  connect(lstMembers, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {
+    const int t = cmbTeam->currentIndex();
+    if (filling_ || t < 0 || static_cast<size_t>(t) >= work_.WorkTeams.size()) return;
+    const int u = lstMembers->row(item) + 1;
+    if (u >= 1 && u <= work_.WorkUserCount) work_.WorkTeams[static_cast<size_t>(t)].members[u] = item->checkState() == Qt::Checked;
+  });
+  connect(lstWhere, &QListWidget::itemSelectionChanged, this, [this] { ShowKind(); });
+  auto kindChanged = [this] {
+    const int k = SelectedPosition(lstWhere) + 1;
+    if (filling_ || k < 1 || k > work_.WorkLocationCount) return;
+    work_.WorkKinds[k] = static_cast<PlaceKind>(cmbKind->currentData().toInt());
+    work_.WorkDesks[k] = spnDesks->value();
+    spnDesks->setEnabled(work_.WorkKinds[k] == PlaceKind::InOffice);
+  };
+  connect(cmbKind, &QComboBox::currentIndexChanged, this, kindChanged);
+  connect(spnDesks, &QSpinBox::valueChanged, this, kindChanged);
+
   connect(cmdAddUsr, &QPushButton::clicked, this, [this] { cmdAddUsr_Click(); });
   connect(cmdEditUser, &QPushButton::clicked, this, [this] { cmdEditUser_Click(); });
   connect(cmdDelUser, &QPushButton::clicked, this, [this] { cmdDelUser_Click(); });
@@ -118,9 +176,12 @@ frmSetup::frmSetup(Office& office, Session& session)
 void frmSetup::FormLoad() {
   const Office& m = office_;
   int okTop = 0;
+  int width = 6015;
   if (session_.IsAdmin) {
     okTop = 4320 + 255 + 240;  // below the start date
+    width = 6240 + 4695;       // the Office frame beside
   } else {
+    fraOffice->setVisible(false);
     for (QWidget* w : {static_cast<QWidget*>(cmdEditUser), static_cast<QWidget*>(cmdDelUser),
                        static_cast<QWidget*>(cmdEditLoc), static_cast<QWidget*>(cmdDelLoc),
                        static_cast<QWidget*>(dtpStart), static_cast<QWidget*>(lblStart)})
@@ -133,11 +194,13 @@ void frmSetup::FormLoad() {
   Place(cmdOk, 0, okTop, 2895, 735);
   Place(cmdCancel, 3120, okTop, 2895, 735);
   outerHeight_ = okTop + 735 + 400;
-  SetSizeTwips(6015, outerHeight_ - kDecorationTwips);
+  SetSizeTwips(width, outerHeight_ - kDecorationTwips);
 
   work_.LoadFromModel(m);
   ShowLocations();
   ShowUsers();
+  ShowClosures();
+  ShowTeams(0);
   SetPickedDate(m.StartDate);
   CenterOnScreen();
 }
@@ -154,6 +217,70 @@ void frmSetup::ShowLocations() {
   for (int k = 1; k <= work_.WorkLocationCount; ++k) names.push_back(FromModel(work_.WorkLocations[k]));
   lstWhere->clear();
   lstWhere->addItems(names);
+  ShowKind();
+}
+
+void frmSetup::ShowClosures() {
+  QStringList lines;
+  for (const Closure& c : work_.WorkClosures)
+    lines.push_back(QString::fromUtf8(ShortDate(c.date)) + QStringLiteral("  ") + FromModel(c.name));
+  lstClosed->clear();
+  lstClosed->addItems(lines);
+}
+
+void frmSetup::ShowTeams(int select) {
+  filling_ = true;
+  cmbTeam->clear();
+  for (const SetupWork::WorkTeam& t : work_.WorkTeams) cmbTeam->addItem(FromModel(t.name));
+  if (select >= 0 && select < cmbTeam->count()) cmbTeam->setCurrentIndex(select);
+  filling_ = false;
+  ShowMembers();
+}
+
+void frmSetup::ShowMembers() {
+  filling_ = true;
+  lstMembers->clear();
+  const int t = cmbTeam->currentIndex();
+  const bool any = t >= 0 && static_cast<size_t>(t) < work_.WorkTeams.size();
+  for (int u = 1; u <= work_.WorkUserCount; ++u) {
+    auto* item = new QListWidgetItem(FromModel(work_.WorkUserNames[u]), lstMembers);
+    item->setFlags(any ? (Qt::ItemIsEnabled | Qt::ItemIsUserCheckable | Qt::ItemIsSelectable) : Qt::NoItemFlags);
+    item->setCheckState(any && work_.WorkTeams[static_cast<size_t>(t)].members[u] ? Qt::Checked : Qt::Unchecked);
+  }
+  cmdDelTeam->setEnabled(any);
+  filling_ = false;
+}
+
+void frmSetup::ShowKind() {
+  filling_ = true;
+  const int k = SelectedPosition(lstWhere) + 1;
+  const bool any = k >= 1 && k <= work_.WorkLocationCount;
+  const PlaceKind kind = any ? work_.WorkKinds[k] : PlaceKind::WorkingElsewhere;
+  cmbKind->setCurrentIndex(cmbKind->findData(static_cast<int>(kind)));
+  spnDesks->setValue(any ? work_.WorkDesks[k] : 0);
+  cmbKind->setEnabled(any);
+  spnDesks->setEnabled(any && kind == PlaceKind::InOffice);
+  filling_ = false;
+}
+
+void frmSetup::cmdAddClosure_Click() {
+  if (AddClosure(work_)) ShowClosures();
+}
+
+void frmSetup::cmdDelClosure_Click() {
+  if (RemoveSelectedClosure(work_, SelectedPosition(lstClosed))) ShowClosures();
+}
+
+void frmSetup::cmdImport_Click() {
+  if (ImportHolidays(work_)) ShowClosures();
+}
+
+void frmSetup::cmdAddTeam_Click() {
+  if (AddNewTeam(work_)) ShowTeams(static_cast<int>(work_.WorkTeams.size()) - 1);
+}
+
+void frmSetup::cmdDelTeam_Click() {
+  if (DeleteSelectedTeam(work_, cmbTeam->currentIndex())) ShowTeams(0);
 }
 
 int32_t frmSetup::PickedDate() const { return static_cast<int32_t>(picked_); }
@@ -169,17 +296,24 @@ void frmSetup::SetPickedDate(int64_t days) {
 void frmSetup::cmdAddUsr_Click() {
   if (!AddNewUser(office_, session_, work_)) return;
   lstUsers->addItem(FromModel(work_.WorkUserNames[work_.WorkUserCount]));
+  ShowMembers();
   // The password window takes the new user's first password and this window
   // comes back, still loaded with its working state.
   WindowDone(Outcome::SetupNewUser);
 }
 
 void frmSetup::cmdEditUser_Click() {
-  if (EditSelectedUser(work_, SelectedPosition(lstUsers))) ShowUsers();
+  if (EditSelectedUser(work_, SelectedPosition(lstUsers))) {
+    ShowUsers();
+    ShowMembers();
+  }
 }
 
 void frmSetup::cmdDelUser_Click() {
-  if (DeleteSelectedUser(office_, session_, work_, SelectedPosition(lstUsers))) ShowUsers();
+  if (DeleteSelectedUser(office_, session_, work_, SelectedPosition(lstUsers))) {
+    ShowUsers();
+    ShowMembers();
+  }
 }
 
 void frmSetup::cmdAddLoc_Click() {

@@ -1,6 +1,9 @@
 // The Setup window: the user list, the location list and the start date, all
 // on a working copy that Ok commits and saves and Cancel throws away. An
 // ordinary user sees only the two lists with their Add buttons, Ok and Cancel.
+// The administrator also has the Office frame beside them: the closures of
+// the office (added by hand or imported from an .ics of public holidays), the
+// teams with their users, and the kind and desks of the selected location.
 #pragma once
 
 #include <QPointer>
@@ -12,6 +15,9 @@
 #include "store/office.h"
 #include "store/session.h"
 
+class QComboBox;
+class QDateEdit;
+class QSpinBox;
 class QGroupBox;
 class QLabel;
 class QListWidget;
@@ -38,6 +44,11 @@ class frmSetup : public Form {
   void dtpStart_CloseUp();
   void cmdOk_Click();
   void cmdCancel_Click();
+  void cmdAddClosure_Click();
+  void cmdDelClosure_Click();
+  void cmdImport_Click();
+  void cmdAddTeam_Click();
+  void cmdDelTeam_Click();
 
   const SetupWork& Work() const { return work_; }
   // The picked date as days after 1 January 2000, and setting it (a date the
@@ -64,6 +75,21 @@ class frmSetup : public Form {
   DateField* dtpStart;
   QPushButton* cmdOk;
   QPushButton* cmdCancel;
+  QGroupBox* fraOffice;
+  QLabel* lblClosures;
+  QListWidget* lstClosed;
+  QPushButton* cmdAddClosure;
+  QPushButton* cmdDelClosure;
+  QPushButton* cmdImport;
+  QLabel* lblTeams;
+  QComboBox* cmbTeam;
+  QPushButton* cmdAddTeam;
+  QPushButton* cmdDelTeam;
+  QListWidget* lstMembers;  // every user, ticked when in the chosen team
+  QLabel* lblKind;
+  QComboBox* cmbKind;  // the kind of the location selected in lstWhere
+  QLabel* lblDesks;
+  QSpinBox* spnDesks;
 
  protected:
   // Enter presses the button that has the focus and nothing else.
@@ -73,6 +99,11 @@ class frmSetup : public Form {
  private:
   void ShowUsers();
   void ShowLocations();
+  void ShowClosures();
+  void ShowTeams(int select);
+  void ShowMembers();
+  void ShowKind();
+  bool filling_ = false;  // the Office frame's controls are being filled
 
   SetupWork work_;
   int outerHeight_ = 0;

@@ -3,6 +3,8 @@
 #include "platform/file_system.h"
 #include "platform/seams.h"
 #include "platform/settings.h"
+#include "platform/file_dialog.h"
+#include "setup/holiday_import.h"
 #include "setup/start_move.h"
 #include "setup/user_export.h"
 #include "base/calendar.h"
@@ -116,6 +118,78 @@ bool DeleteSelectedLocation(SetupWork& w, int position) {
     if (a != Answer::Ok) return false;
   }
   w.RemoveLocation(k);
+  return true;
+}
+
+bool AddClosure(SetupWork& w) {
+  const std::string typed = InputBox("Enter the date of the closure (dd/mm/yyyy) :", kAppTitle, "");
+  if (typed.empty()) return false;
+  const auto date = ParseTypedDate(typed);
+  if (!date) {
+    MsgBox("\"" + typed + "\" is not a date of the form dd/mm/yyyy.");
+    return false;
+  }
+  OfficeCalendar c;
+  c.closures = std::move(w.WorkClosures);
+  const Closure* had = ClosureOn(c, *date);
+  const std::string name = AskName("Enter the name of the closure on " + ShortDate(*date) + " :",
+                                   had ? had->name : std::string());
+  bool added = false;
+  if (!name.empty()) {
+    added = SetClosure(c, *date, name);
+    if (!added) MsgBox("The closure could not be added (a name of at most 255 characters; at most 4000 closures).");
+  }
+  w.WorkClosures = std::move(c.closures);
+  return added;
+}
+
+bool RemoveSelectedClosure(SetupWork& w, int position) {
+  if (position < 0 || static_cast<size_t>(position) >= w.WorkClosures.size()) {
+    MsgBox("No closure selected");
+    return false;
+  }
+  w.WorkClosures.erase(w.WorkClosures.begin() + position);
+  return true;
+}
+
+bool ImportHolidays(SetupWork& w) {
+  const std::string path = TheFileChooser().OpenFileName("Import Holidays", "iCalendar files (*.ics);;All files (*)");
+  if (path.empty()) return false;
+  std::string text;
+  const FileStatus s = Files().ReadFile(path, text, kMaxHolidayFileBytes);
+  std::string error;
+  std::optional<std::vector<Closure>> found;
+  if (s.ok()) found = ReadHolidayCalendar(text, error);
+  else error = s.description;
+  if (!found) {
+    MsgBox("The holidays could not be read from\r\n" + path + "\r\n" + error, Buttons::Ok, Icon::Exclamation);
+    return false;
+  }
+  const int added = MergeClosures(w.WorkClosures, *found);
+  MsgBox(std::to_string(added) + (added == 1 ? " closure" : " closures") + " added from " + path +
+         (static_cast<size_t>(added) < found->size() ? " (days already closed keep their names)." : "."));
+  return added > 0;
+}
+
+bool AddNewTeam(SetupWork& w) {
+  const std::string name = AskName("Enter the name of the new team :");
+  if (name.empty()) return false;
+  if (!w.AddTeam(name)) {
+    MsgBox("There is a team of that name already, the name is too long, or there are 99 teams.");
+    return false;
+  }
+  return true;
+}
+
+bool DeleteSelectedTeam(SetupWork& w, int position) {
+  if (position < 0 || static_cast<size_t>(position) >= w.WorkTeams.size()) {
+    MsgBox("No team selected");
+    return false;
+  }
+  const std::string& name = w.WorkTeams[static_cast<size_t>(position)].name;
+  if (MsgBox("Delete the team " + Cp1252ToUtf8(name) + "? Its users stay.", Buttons::OkCancel) != Answer::Ok)
+    return false;
+  w.WorkTeams.erase(w.WorkTeams.begin() + position);
   return true;
 }
 

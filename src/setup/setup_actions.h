@@ -4,6 +4,10 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include <cstdint>
 #include <string>
 
 #include "setup/setup_work.h"
@@ -29,6 +33,20 @@ bool EditSelectedLocation(SetupWork& w, int position);
 bool DeleteSelectedUser(Office& office, const Session& session, SetupWork& w, int position);
 // Delete Selected Location: the reference question, the clearing, the deletion.
 bool DeleteSelectedLocation(SetupWork& w, int position);
+
+// ---- the Office page: closures and teams -------------------------------------
+// Add Closure: asks for the date ("dd/mm/yyyy") and the name. True when added
+// (a closure of that date is renamed).
+bool AddClosure(SetupWork& w);
+// Remove Closure: position in the closure list, -1 for none.
+bool RemoveSelectedClosure(SetupWork& w, int position);
+// Import Holidays: an .ics file picked in the open dialog; its days join the
+// closures (dates already closed keep their names), and the count is told.
+bool ImportHolidays(SetupWork& w);
+// New Team: asks for the name. True when added.
+bool AddNewTeam(SetupWork& w);
+// Delete Team: position in the team list, -1 for none; asks first.
+bool DeleteSelectedTeam(SetupWork& w, int position);
 
 // The start-date picker's calendar closed on `picked`: offers the nearest
 // Monday. Returns the date the picker is to show.

@@ -1,6 +1,7 @@
 #include "setup/setup_work.h"
 
 #include <algorithm>
+#include <span>
 
 namespace tavrin {
 
@@ -20,6 +21,51 @@ void SetupWork::LoadFromModel(const Office& m) {
     passwords_[i].slot = static_cast<int16_t>(i);
   }
   *table_ = m.TimeTable;
+
+  const OfficeCalendar& c = m.Calendar;
+  WorkClosures = c.closures;
+  WorkKinds.fill(PlaceKind::WorkingElsewhere);
+  WorkDesks.fill(0);
+  for (int k = 1; k <= m.LocationCount; ++k) {
+    WorkKinds[k] = KindOf(c, m.Locations[k]);
+    for (const PlaceSetting& p : c.places)
+      if (p.location == m.Locations[k]) WorkDesks[k] = p.desks;
+  }
+  WorkTeams.clear();
+  const int users = std::clamp<int>(m.UserCount, 0, kMaxIndex);
+  const std::span<const std::string> names(m.UserNames.data(), static_cast<size_t>(users) + 1);
+  for (const Team& t : c.teams) {
+    WorkTeam w;
+    w.name = t.name;
+    const std::vector<bool> in = TeamMembersOf(t, names);
+    for (int u = 1; u <= users; ++u) w.members[u] = in[static_cast<size_t>(u)];
+    WorkTeams.push_back(std::move(w));
+  }
+}
+
+bool SetupWork::AddTeam(const std::string& name) {
+  if (!OfficeNameFits(name) || WorkTeams.size() >= kMaxTeams) return false;
+  const std::string text = OfficeFieldText(name);
+  for (const WorkTeam& t : WorkTeams)
+    if (t.name == text) return false;
+  WorkTeams.push_back({text, {}});
+  return true;
+}
+
+OfficeCalendar SetupWork::ComposeCalendar() const {
+  OfficeCalendar c;
+  c.closures = WorkClosures;
+  for (int k = 1; k <= WorkLocationCount; ++k) SetPlace(c, WorkLocations[k], WorkKinds[k], WorkDesks[k]);
+  const std::vector<std::string> keys =
+      PersonKeys(std::span<const std::string>(WorkUserNames.data(), static_cast<size_t>(WorkUserCount) + 1));
+  for (const WorkTeam& w : WorkTeams) {
+    Team t;
+    t.name = w.name;
+    for (int u = 1; u <= WorkUserCount; ++u)
+      if (w.members[u]) t.members.push_back(keys[static_cast<size_t>(u)]);
+    c.teams.push_back(std::move(t));
+  }
+  return c;
 }
 
 int SetupWork::AppendUser(const std::string& name, Office& m) {
@@ -35,6 +81,7 @@ int SetupWork::AppendUser(const std::string& name, Office& m) {
   WorkUserCount = static_cast<int16_t>(k);
   WorkUserNames[k] = name;
   passwords_[k] = PasswordSource{static_cast<int16_t>(k), std::nullopt};
+  for (WorkTeam& t : WorkTeams) t.members[k] = false;
   return k;
 }
 
@@ -48,6 +95,10 @@ void SetupWork::RemoveUser(int u) {
     WorkUserNames[u] = std::move(WorkUserNames[last]);
     passwords_[u] = std::move(passwords_[last]);
   }
+  for (WorkTeam& t : WorkTeams) {
+    t.members[u] = t.members[last];
+    t.members[last] = false;
+  }
   t[last] = TimeTableRow{};
   WorkUserNames[last].clear();
   passwords_[last] = PasswordSource{};
@@ -58,6 +109,8 @@ int SetupWork::AppendLocation(const std::string& name) {
   const int k = WorkLocationCount + 1;
   WorkLocationCount = static_cast<int16_t>(k);
   WorkLocations[k] = name;
+  WorkKinds[k] = PlaceKind::WorkingElsewhere;
+  WorkDesks[k] = 0;
   return k;
 }
 
@@ -84,7 +137,13 @@ void SetupWork::RemoveLocation(int k) {
       }
     }
   }
-  if (k != last) WorkLocations[k] = std::move(WorkLocations[last]);
+  if (k != last) {
+    WorkLocations[k] = std::move(WorkLocations[last]);
+    WorkKinds[k] = WorkKinds[last];
+    WorkDesks[k] = WorkDesks[last];
+  }
+  WorkKinds[last] = PlaceKind::WorkingElsewhere;
+  WorkDesks[last] = 0;
   WorkLocations[last].clear();
   WorkLocationCount = static_cast<int16_t>(last - 1);
 }
@@ -108,6 +167,7 @@ void SetupWork::WriteBack(Office& m) const {
     m.UserNames[i] = WorkUserNames[i];
   }
   m.TimeTable = *table_;
+  m.Calendar = ComposeCalendar();
 }
 
 void SetupWork::RestoreOverwrittenPasswords(Office& m) const {

@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "store/office.h"
 
@@ -56,6 +57,24 @@ class SetupWork {
   // Removes location k (1..WorkLocationCount): every value k becomes 0, then
   // the last location takes over index k and its values follow it.
   void RemoveLocation(int k);
+
+  // ---- the office's calendar (Office.Dat) ----------------------------------------
+  // Closures as they are; the kind and desks of each working location and the
+  // members of each team by working user, so that they follow renames and
+  // deletions (a deleted user leaves every team, a deleted location its kind).
+  std::vector<Closure> WorkClosures;
+  std::array<PlaceKind, kSlots> WorkKinds{};
+  std::array<int, kSlots> WorkDesks{};
+  struct WorkTeam {
+    std::string name;
+    std::array<bool, kSlots> members{};  // by working user index
+  };
+  std::vector<WorkTeam> WorkTeams;
+  // Adds a team; false when the name is empty, too long, taken, or the list full.
+  bool AddTeam(const std::string& name);
+  // The calendar as WriteBack stores it: people by their new person keys,
+  // places by their new names, entries of users and locations gone left out.
+  OfficeCalendar ComposeCalendar() const;
 
   // ---- commit -------------------------------------------------------------------
   // Writes the lists, the counts, the timetable and the passwords into the office:

@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "store/office_file.h"
+
 #include "platform/seams.h"
 #include "platform/settings.h"
 #include "base/calendar.h"
@@ -78,7 +80,19 @@ RecoveryCopies WriteRecoveryCopies(Office& office, const Session& session, const
       result.status = s;
       result.failedPath = path;
     }
+  }  // The office's calendar, when anything is set (its copy is optional).
+  if (!office.Calendar.Empty()) {
+    ++result.tried;
+    const std::string path = folder + "Office" + stamp + ".Bak";
+    const FileStatus s = WriteFileAtomic(path, ComposeOfficeCopy(office.Calendar));
+    if (s.ok()) {
+      result.paths.push_back(path);
+    } else if (result.status.ok()) {
+      result.status = s;
+      result.failedPath = path;
+    }
   }
+
   return result;
 }
 

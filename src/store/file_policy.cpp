@@ -11,19 +11,17 @@ namespace {
 
 constexpr std::string_view kCheckFailed = "Oh dear!\r\nCRC wrong!\r\nByebye!";
 
-// A record whose check does not match: the file was changed by hand or
-// damaged, and nothing of it is trusted.
-[[noreturn]] void EndAfterBadCheck() {
-  MsgBox(kCheckFailed, Buttons::Ok, Icon::None);
-  EndProgram();
-}
-
 std::string FolderOf(const std::string& path) {
   const size_t slash = path.find_last_of('/');
   return slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
 }
 
 }  // namespace
+
+void EndAfterBadCheck() {
+  MsgBox(kCheckFailed, Buttons::Ok, Icon::None);
+  EndProgram();
+}
 
 void RunLoad(const LoadSteps& steps) {
   for (;;) {
@@ -164,11 +162,13 @@ void SaveBatch::ReplaceAll() {
 }
 
 void SaveBatch::CommitAsSet(const std::string& notePath) {
+  // The five data files, then (when it changed) Office.Dat.
   std::array<std::string, 5> staged;
   std::array<SetBaseEntry, 5> base;
-  if (items_.size() != staged.size()) return;
-  for (size_t i = 0; i < items_.size(); ++i) {
-    staged[i] = items_[i].temp.substr(items_[i].temp.find_last_of('/') + 1);
+  if (items_.size() != staged.size() && items_.size() != staged.size() + 1) return;
+  auto nameOf = [](const std::string& temp) { return temp.substr(temp.find_last_of('/') + 1); };
+  for (size_t i = 0; i < staged.size(); ++i) {
+    staged[i] = nameOf(items_[i].temp);
     // What the data file was when this run read it (or when the save began).
     const std::string& was = session_.SetBase[i];
     base[i] = {staged[i], was.empty() ? "?" : was, SetMemberIdentity(items_[i].temp)};
@@ -191,7 +191,7 @@ void SaveBatch::CommitAsSet(const std::string& notePath) {
   // desk has held the folder meanwhile (and may have saved, or removed the
   // staged files as leftovers): nothing is committed.
   FileStatus taken = session_.HaveLock ? Files().CheckLock(LockPath()) : FileStatus::Ok();
-  for (size_t i = 0; taken.ok() && i < items_.size(); ++i) {
+  for (size_t i = 0; taken.ok() && i < staged.size(); ++i) {
     if (SetMemberIdentity(items_[i].path) != base[i].was || SetMemberIdentity(items_[i].temp) != base[i].stagedIs) {
       taken.fault = FileFault::Other;
       taken.description = kTakenOverText;
@@ -204,15 +204,23 @@ void SaveBatch::CommitAsSet(const std::string& notePath) {
     EndAfterLosingLock(office_, session_, taken);
   }
   basePath_ = basePath;  // removed with the temporaries while nothing is committed
+  // Office.Dat, when it is saved too, is named by a note of its own, written
+  // before the five-line note that older programs read and left as it was.
+  if (items_.size() > staged.size()) {
+    officeNotePath_ = FolderOf(notePath) + kOfficeSetNoteName;
+    writeAside(officeNotePath_, ComposeOfficeSetNote({staged[0], nameOf(items_.back().temp)}));
+  }
   writeAside(notePath, ComposeSaveSetNote(staged));
   notePath_ = notePath;
 }
 
 void SaveBatch::FinishSet() {
   if (notePath_.empty()) return;
+  if (!officeNotePath_.empty()) Files().Discard(officeNotePath_);
   Files().Discard(notePath_);
   Files().Discard(basePath_);
   notePath_.clear();
+  officeNotePath_.clear();
   basePath_.clear();
 }
 

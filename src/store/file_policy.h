@@ -38,6 +38,10 @@ struct LoadSteps {
 };
 void RunLoad(const LoadSteps& steps);
 
+// A record whose check does not match: the file was changed by hand or
+// damaged, and nothing of it is trusted ("CRC wrong!", then the end).
+[[noreturn]] void EndAfterBadCheck();
+
 // Files written aside and then put in place, in the order added. A file is
 // never emptied before its new contents are safely on disk: WriteAll writes
 // every temporary (retry prompt while access is refused), ReplaceAll renames
@@ -53,10 +57,12 @@ class SaveBatch {
 
   void Add(std::string path, std::string contents);
   void WriteAll();
-  // After WriteAll, for a set of files that must change together: writes the
+  // After WriteAll, for a set of files that must change together (the five
+  // data files in kSaveAllOrder, then Office.Dat when it changed): writes the
   // base (what each data file was when loaded, and each staged file is),
   // checks the lock and that no data file has changed since, then writes the
-  // note naming the temporaries (the commit point). From here on the staged
+  // note naming the temporaries (the commit point), after the office note
+  // when Office.Dat is in the set. From here on the staged
   // files are the set; a failure leaves them for the next holder of the lock.
   // When another desk has held the folder meanwhile, nothing is committed and
   // the takeover is reported.
@@ -77,6 +83,7 @@ class SaveBatch {
   Session& session_;
   std::vector<Item> items_;
   std::string notePath_;  // set once committed as a set
+  std::string officeNotePath_;  // the note that adds Office.Dat to the set
   std::string basePath_;
 };
 

@@ -1,6 +1,8 @@
 #include "store/folder_check.h"
 
+#include <algorithm>
 #include <memory>
+#include <span>
 #include <optional>
 
 #include "platform/settings.h"
@@ -10,7 +12,9 @@
 #include "store/file_contents.h"
 #include "store/file_paths.h"
 #include "base/text.h"
+#include "store/office_file.h"
 #include "store/whole_set.h"
+#include "base/person_key.h"
 
 namespace tavrin {
 namespace {
@@ -129,6 +133,25 @@ std::string CopyPath(const std::string& folder, DataFile file, const std::string
   return folder + DataFileStem(file) + stamp + ".Bak";
 }
 
+// Entries of Office.Dat that name no user or location any more: read past.
+void OfficeNamesKnown(Report& report, const std::string& path, const Office& m) {
+  const int users = std::clamp<int>(m.UserCount, 0, kMaxIndex);
+  const std::vector<std::string> keys =
+      PersonKeys(std::span<const std::string>(m.UserNames.data(), static_cast<size_t>(users) + 1));
+  const int locations = std::clamp<int>(m.LocationCount, 0, kMaxIndex);
+  for (const PlaceSetting& p : m.Calendar.places) {
+    bool known = false;
+    for (int k = 1; k <= locations; ++k) known = known || m.Locations[static_cast<size_t>(k)] == p.location;
+    if (!known) report.Add(path, 0, "the place " + Quoted(Cp1252Printable(p.location)) + " is no location", true);
+  }
+  for (const Team& t : m.Calendar.teams)
+    for (const std::string& key : t.members)
+      if (std::find(keys.begin() + 1, keys.end(), key) == keys.end())
+        report.Add(path, 0, "the team " + Quoted(Cp1252Printable(t.name)) + " names " + Quoted(Cp1252Printable(key)) +
+                                ", who is no user",
+                   true);
+}
+
 // A count or date line of a copy, written as the copy writes numbers.
 void CopyNumberLine(Report& report, const std::string& path, std::string_view contents, const char* what) {
   const std::vector<std::string_view> lines = SplitLines(contents);
@@ -216,6 +239,14 @@ std::vector<FolderProblem> ReadDataFolderOnce(Office& m, const SetSources& set) 
                            "the location count " + std::to_string(m.LocationCount));
     if (timetableRead) report.ValuesNameLocations(timetable, m.TimeTable, m.LocationCount);
   }
+  // Office.Dat: missing means nothing set.
+  m.Calendar = OfficeCalendar();
+  const std::string office = OfficePath();
+  if (FileIdentity(set.officePath) != "-" &&
+      report.Read(office, contents, MaxOfficeFileBytes(), set.officePath) &&
+      report.Parsed(office, ParseOfficeFile(contents, m.Calendar))) {
+    if (userCountKnown) OfficeNamesKnown(report, office, m);
+  }
   return problems;
 }
 
@@ -261,6 +292,10 @@ bool IsFileStamp(std::string_view s) {
   const int day = num(0, 2), month = num(3, 2), year = num(6, 4);
   return month >= 1 && month <= 12 && day >= 1 && day <= DaysInMonth(year, month) && num(11, 2) <= 23 &&
          num(14, 2) <= 59 && num(17, 2) <= 59;
+}
+
+std::string OfficeCopyPath(const std::string& folder, const std::string& stamp) {
+  return folder + "Office" + stamp + ".Bak";
 }
 
 std::vector<std::string> RecoveryCopyPaths(const std::string& folder, const std::string& stamp) {
@@ -318,6 +353,11 @@ std::vector<FolderProblem> ReadRecoveryCopies(const std::string& folder, const s
   }
   if (timetableSound && locationsSound)
     report.ValuesNameLocations(CopyPath(folder, DataFile::TimeTable, stamp), m.TimeTable, m.LocationCount);
+  // The office's copy is there only when something was set.
+  m.Calendar = OfficeCalendar();
+  const std::string office = OfficeCopyPath(folder, stamp);
+  if (FileIdentity(office) != "-" && report.Read(office, contents, MaxOfficeFileBytes()))
+    report.Parsed(office, ParseOfficeCopy(contents, m.Calendar));
   return problems;
 }
 

@@ -37,6 +37,10 @@ std::vector<FolderProblem> ReadDataFolder(Office& m);
 // time, as the recovery copies carry in their names.
 bool IsFileStamp(std::string_view stamp);
 
+// The copy of Office.Dat for a stamp: written beside the five when anything
+// is set, and read by ReadRecoveryCopies when it is there (none: nothing set).
+std::string OfficeCopyPath(const std::string& folder, const std::string& stamp);
+
 // The five recovery copies for a stamp in a folder (ending in "/"), in the
 // order the program writes them: Pass, Start, TimeTable, Users, Where.
 std::vector<std::string> RecoveryCopyPaths(const std::string& folder, const std::string& stamp);

@@ -1,6 +1,7 @@
 #include "store/merge_save.h"
 
 #include "store/file_paths.h"
+#include "store/office_file.h"
 
 namespace tavrin {
 namespace {
@@ -72,6 +73,16 @@ WholeSetResult ReadDeskCopy(const std::string& folderIn, DeskCopy& copy) {
         lastFailure = r;
         return;
       }
+    }
+    // The office's calendar, for the days it is closed (nothing set when missing).
+    std::string text;
+    scratch->Calendar = OfficeCalendar();
+    const FileStatus office = Files().ReadFile(sources.officePath, text, MaxOfficeFileBytes());
+    FileProblem p;
+    if (office.ok()) p = ParseOfficeFile(text, scratch->Calendar);
+    if ((!office.ok() && office.fault != FileFault::NotFound) || !p.ok()) {
+      r = {false, std::string(kOfficeFileName) + ": " + (office.ok() ? p.description : office.description)};
+      lastFailure = r;
     }
   });
   if (!steady) return lastFailure;

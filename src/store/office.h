@@ -1,5 +1,6 @@
 // The office: its users and passwords, its locations, the timetable of every
-// user for 1000 working days and the start date. A plain value: it is copied
+// user for 1000 working days, the start date and its own calendar (closures,
+// teams, kinds of place). A plain value: it is copied
 // and compared like any other, and every routine that reads or writes the data
 // files is given the office it works on.
 //
@@ -9,6 +10,8 @@
 #include <array>
 #include <cstdint>
 #include <string>
+
+#include "store/office_calendar.h"
 
 namespace tavrin {
 
@@ -35,6 +38,8 @@ struct Office {
 
   TimeTableData TimeTable{};  // 400 KB: keep an office on the heap
   int32_t StartDate = 0;      // date of day 0 as days after 1 January 2000
+  // Office.Dat: closures, teams, kinds of place (nothing set when missing).
+  OfficeCalendar Calendar;
 
   bool operator==(const Office&) const = default;
 };

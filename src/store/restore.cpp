@@ -1,5 +1,7 @@
 #include "store/restore.h"
 
+#include "store/office_file.h"
+
 #include <memory>
 
 #include "platform/file_system.h"
@@ -57,17 +59,24 @@ RestoreResult RestoreFromCopies(const std::string& source, const std::string& st
   }
 
   office = *copies;
+  // Office.Dat is written as the copies have it (no copy: nothing set),
+  // unless nothing is set and there is no Office.Dat to clear.
+  const bool withOffice = !office.Calendar.Empty() || FileIdentity(OfficePath()) != "-";
+  if (withOffice) ForgetOfficeCalendarOnDisk(session);
   SaveAll(office, session);
 
   // Read back what was written, as the program will.
   auto written = std::make_unique<Office>();
-  const std::vector<FolderProblem> after = ReadDataFolder(*written);
+  std::vector<FolderProblem> after = ReadDataFolder(*written);
+  // Entries of Office.Dat naming nobody are read past, as by the program.
+  std::erase_if(after, [](const FolderProblem& p) { return p.disagreement && p.path == OfficePath(); });
   for (const FolderProblem& p : after) error(DescribeProblem(p));
   if (!after.empty()) {
     error("the restored data files do not read back");
     return result;
   }
   result.written = {TimeTablePath(), UsersPath(), WherePath(), PassPath(), StartPath()};
+  if (withOffice) result.written.push_back(OfficePath());
   result.outcome = RestoreOutcome::Restored;
   return result;
 }

@@ -5,6 +5,7 @@
 #include "store/file_contents.h"
 #include "store/file_paths.h"
 #include "store/file_policy.h"
+#include "store/office_file.h"
 #include "store/timetable_file.h"
 #include "store/whole_set.h"
 
@@ -29,10 +30,15 @@ void SaveAll(Office& office, Session& session) {
   batch.Add(WherePath(), ComposeLocations(m.LocationCount, m.Locations));
   batch.Add(PassPath(), ComposePasswords(m.UserCount, m.Passwords));
   batch.Add(StartPath(), ComposeStartDate(m.StartDate));
+  // Office.Dat only when its contents changed: a folder that never set any
+  // closure, team or kind of place never gets one.
+  const bool withOffice = OfficeCalendarChanged(office, session);
+  if (withOffice) batch.Add(OfficePath(), ComposeOfficeFile(m.Calendar));
   batch.WriteAll();
   batch.CommitAsSet(DataPath(kSaveSetNoteName));
   batch.ReplaceAll();
   batch.FinishSet();
+  if (withOffice) RememberOfficeCalendar(session, m.Calendar);
   TheProgress().Close();
 }
 

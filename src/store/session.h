@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+#include "store/office_calendar.h"
+
 namespace tavrin {
 
 struct Session {
@@ -29,6 +31,11 @@ struct Session {
   // run last read or wrote it; empty while unknown. A save of the whole set
   // records it beside its note, and commits nothing once a file has changed.
   std::array<std::string, 5> SetBase{};
+  // What Office.Dat held when this run last read or wrote it, so that a save
+  // of the whole set writes it only when it changed; unknown (a restore)
+  // always writes it.
+  OfficeCalendar OfficeOnDisk;
+  bool OfficeOnDiskUnknown = false;
 };
 
 }  // namespace tavrin

@@ -7,6 +7,7 @@
 
 #include "platform/settings.h"
 #include "store/file_contents.h"
+#include "store/office_file.h"
 #include "store/whole_set.h"
 
 namespace tavrin {
@@ -44,9 +45,9 @@ std::string AsOfText() {
 
 DataStamp ReadDataStamp(const std::string& folder) {
   DataStamp s;
-  for (DataFile file : {DataFile::Pass, DataFile::Users, DataFile::Where, DataFile::Start, DataFile::TimeTable}) {
+  for (const char* name : {"Pass.Dat", "Users.Dat", "Where.Dat", "Start.Dat", "TimeTable.Dat", kOfficeFileName}) {
     struct stat st{};
-    if (::lstat((folder + DataFileName(file)).c_str(), &st) != 0) {
+    if (::lstat((folder + name).c_str(), &st) != 0) {
       s.parts.insert(s.parts.end(), {-1, 0, 0, 0, 0});
       continue;
     }

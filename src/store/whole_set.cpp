@@ -10,12 +10,14 @@
 #include "platform/settings.h"
 #include "store/file_paths.h"
 #include "store/folder_check.h"
+#include "store/office_file.h"
 
 namespace tavrin {
 namespace {
 
 constexpr std::string_view kNoteHeading = "Tavrin save set 1";
 constexpr std::string_view kNoteEnd = "end";
+constexpr std::string_view kOfficeNoteHeading = "Tavrin save set office 1";
 constexpr std::string_view kBaseHeading = "Tavrin save set base 1";
 
 // A name or password of up to 32767 characters takes at most 8 letters per
@@ -49,6 +51,15 @@ WholeSetResult ReadOnce(const SetSources& sources, Office& into) {
     if (!s.ok()) return {false, name + ": " + s.description};
     const FileProblem p = ParseDataFile(file, contents, into);
     if (!p.ok()) return {false, name + ":" + std::to_string(p.line) + ": " + WhatOf(p)};
+  }
+  const FileStatus s = Files().ReadFile(sources.officePath, contents, MaxOfficeFileBytes());
+  if (s.fault == FileFault::NotFound) {
+    into.Calendar = OfficeCalendar();
+  } else if (!s.ok()) {
+    return {false, std::string(kOfficeFileName) + ": " + s.description};
+  } else {
+    const FileProblem p = ParseOfficeFile(contents, into.Calendar);
+    if (!p.ok()) return {false, std::string(kOfficeFileName) + ":" + std::to_string(p.line) + ": " + WhatOf(p)};
   }
   return {true, {}};
 }
@@ -116,6 +127,55 @@ std::optional<std::array<std::string, 5>> ParseSaveSetNote(std::string_view text
   if (line() != kNoteEnd || !text.empty()) return std::nullopt;
   return staged;
 }
+
+std::string ComposeOfficeSetNote(const OfficeSetNote& note) {
+  std::string text(kOfficeNoteHeading);
+  text += "\nwith " + note.withTimeTable + "\n" + kOfficeFileName + " " + note.office + "\n";
+  text += kNoteEnd;
+  text += '\n';
+  return text;
+}
+
+std::optional<OfficeSetNote> ParseOfficeSetNote(std::string_view text) {
+  if (text.size() > kMaxOfficeSetNoteBytes) return std::nullopt;
+  auto line = [&text]() -> std::optional<std::string_view> {
+    const size_t end = text.find('\n');
+    if (end == std::string_view::npos) return std::nullopt;
+    const std::string_view l = text.substr(0, end);
+    text.remove_prefix(end + 1);
+    return l;
+  };
+  auto after = [](std::optional<std::string_view> l, std::string_view word) -> std::optional<std::string_view> {
+    if (!l || l->size() <= word.size() + 1 || l->substr(0, word.size()) != word || (*l)[word.size()] != ' ')
+      return std::nullopt;
+    return l->substr(word.size() + 1);
+  };
+  if (line() != kOfficeNoteHeading) return std::nullopt;
+  const auto with = after(line(), "with");
+  const auto office = after(line(), kOfficeFileName);
+  if (!with || !office || !IsTemporaryOf(*with, DataFileName(DataFile::TimeTable)) ||
+      !IsTemporaryOf(*office, kOfficeFileName))
+    return std::nullopt;
+  if (line() != kNoteEnd || !text.empty()) return std::nullopt;
+  return OfficeSetNote{std::string(*with), std::string(*office)};
+}
+
+namespace {
+
+// The staged Office.Dat that belongs to the set of `staged` (a whole note), if
+// the office note names one for that very set.
+std::optional<std::string> StagedOfficeOf(const std::string& folder, const std::array<std::string, 5>& staged,
+                                          std::string* state) {
+  std::string text;
+  const FileStatus s = Files().ReadFile(folder + kOfficeSetNoteName, text, kMaxOfficeSetNoteBytes);
+  if (state) *state += (s.ok() ? text : "-") + '\n';
+  if (!s.ok()) return std::nullopt;
+  const auto note = ParseOfficeSetNote(text);
+  if (!note || note->withTimeTable != staged[0]) return std::nullopt;
+  return note->office;
+}
+
+}  // namespace
 
 const std::string& SetSources::PathOf(DataFile file) const {
   for (size_t i = 0; i < kSaveAllOrder.size(); ++i)
@@ -283,6 +343,15 @@ SetSources LocateSet(const std::string& folderIn) {
     }
     sources.state += FileIdentity(target) + '\n';
   }
+  sources.officePath = folder + kOfficeFileName;
+  if (honoured) {
+    if (const auto office = StagedOfficeOf(folder, sources.note.staged, &sources.state)) {
+      const std::string id = FileIdentity(folder + *office);
+      sources.state += id + '\n';
+      if (id != "-") sources.officePath = folder + *office;
+    }
+  }
+  sources.state += FileIdentity(sources.officePath) + '\n';
   return sources;
 }
 
@@ -342,7 +411,9 @@ WholeSetResult ReadWholeSet(const std::string& folder, Office& into) {
 }
 
 bool IsTavrinFileName(std::string_view name) {
-  if (name == kSaveSetNoteName || name == kSaveSetBaseName || name == "Login.Dat") return true;
+  if (name == kSaveSetNoteName || name == kSaveSetBaseName || name == kOfficeSetNoteName || name == "Login.Dat" ||
+      name == kOfficeFileName)
+    return true;
   for (DataFile file : kSaveAllOrder) {
     if (name == DataFileName(file)) return true;
     // A recovery copy: "<stem>dd-mm-yyyy hh-nn-ss.Bak".
@@ -399,6 +470,20 @@ FileStatus SettleDataFolder(const std::string& folderIn, std::string& failedPath
         }
         ++moved;
       }
+      // Office.Dat, when the office note belongs to this very set.
+      if (const auto office = StagedOfficeOf(folder, v.staged, nullptr)) {
+        const std::string stagedPath = folder + *office;
+        if (FileIdentity(stagedPath) != "-") {
+          const FileStatus s = Files().Replace(stagedPath, folder + kOfficeFileName);
+          if (!s.ok()) {
+            failedPath = stagedPath;
+            return s;
+          }
+        }
+      }
+      // The office note goes before the note it belongs to: once the
+      // five-line note is gone, nothing is to be finished.
+      ClearNoteName(folder + kOfficeSetNoteName);
       Files().Discard(notePath);
       done = "finished the save cut short that " + notePath + " named (" + std::to_string(moved) +
              " of 5 files put in place)";
@@ -412,6 +497,9 @@ FileStatus SettleDataFolder(const std::string& folderIn, std::string& failedPath
       break;
     case NoteState::NotANote: done = "found that " + v.why + ": " + ClearNoteName(notePath); break;
   }
+  // An office note without a note it belongs to was never committed.
+  const std::string officeDone = ClearNoteName(folder + kOfficeSetNoteName);
+  if (!officeDone.empty()) done += (done.empty() ? "" : "; ") + officeDone;
   const std::string baseDone = ClearNoteName(basePath);
   if (!baseDone.empty()) done += (done.empty() ? "" : "; ") + baseDone;
   if (said) *said = done;

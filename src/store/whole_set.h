@@ -28,7 +28,8 @@ struct WholeSetResult {
 
 // Reads Pass.Dat, Users.Dat, Where.Dat, Start.Dat and TimeTable.Dat of folder
 // (ending in "/") as one whole set into `into` (users, passwords, locations,
-// start date and timetable; the run's state is left alone), for looking at
+// start date and timetable, and the office's calendar from Office.Dat, empty
+// when there is none; the run's state is left alone), for looking at
 // the data from a desk that does not hold it. Never writes, never takes the
 // lock, asks nothing. A save cut short is read as the set it was
 // committing; when a file changes while the set is read, it is read again.
@@ -54,6 +55,20 @@ std::string SetMemberIdentity(const std::string& path);
 // whole set.
 void RememberSetMember(Session& session, DataFile file, std::string identity);
 void RememberSetMemberAt(Session& session, const std::string& path);
+
+// Office.Dat joins a set through a note of its own, written just before the
+// five-line note that older programs read and left as it was. It names the
+// staged TimeTable.Dat of its set (so that it counts only beside that very
+// note) and the staged Office.Dat. An older program finishing such a set puts
+// the five in place and drops the staged Office.Dat, which it does not read.
+inline constexpr const char* kOfficeSetNoteName = ".Tavrin-set-office";
+inline constexpr size_t kMaxOfficeSetNoteBytes = 1024;
+struct OfficeSetNote {
+  std::string withTimeTable;  // the staged TimeTable.Dat of the set
+  std::string office;         // the staged Office.Dat
+};
+std::string ComposeOfficeSetNote(const OfficeSetNote& note);
+std::optional<OfficeSetNote> ParseOfficeSetNote(std::string_view text);
 
 // The largest sound file of each kind, in bytes: names and passwords of up
 // to 32767 characters (the longest a text box takes), timetable rows that
@@ -105,6 +120,7 @@ NoteVerdict JudgeSaveSetNote(const std::string& folder);
 // involved: a reader compares it before and after reading.
 struct SetSources {
   std::array<std::string, 5> paths;
+  std::string officePath;  // Office.Dat, or the staged one of a note's set
   std::string state;
   NoteVerdict note;
   const std::string& PathOf(DataFile file) const;

@@ -1,6 +1,7 @@
 #include "viewer/board.h"
 
 #include <algorithm>
+#include <span>
 
 #include "base/calendar.h"
 #include "base/name_order.h"
@@ -34,11 +35,29 @@ DayPlaces PlacesOf(const Office& m, int user, int day) {
   return {place(am), place(pm)};
 }
 
-DayBoard MakeDayBoard(const Office& m, int64_t date) {
+std::vector<std::string> HeadcountLines(const Headcount& h) {
+  std::string office = "In the office: " + std::to_string(h.inOffice);
+  if (h.desks > 0) office += " of " + std::to_string(h.desks) + " desks";
+  return {office, "Working elsewhere: " + std::to_string(h.workingElsewhere), "Away: " + std::to_string(h.away),
+          "Not recorded: " + std::to_string(h.notRecorded)};
+}
+
+std::optional<std::vector<bool>> TeamFilter(const Office& m, std::string_view team) {
+  const Team* t = FindTeam(m.Calendar, team);
+  if (!t) return std::nullopt;
+  std::vector<bool> in = TeamMembersOf(
+      *t, std::span<const std::string>(m.UserNames.data(), static_cast<size_t>(std::clamp<int>(m.UserCount, 0, kMaxIndex)) + 1));
+  in.resize(kSlots, false);
+  in[0] = false;
+  return in;
+}
+
+DayBoard MakeDayBoard(const Office& m, int64_t date, const std::vector<bool>* onlyUsers) {
   DayBoard b;
   b.date = date;
   b.workingDay = WorkingDayIndexOf(m.StartDate, date);
   if (b.workingDay < 0) return b;
+  if (const Closure* c = ClosureOn(m.Calendar, date)) b.closed = c->name;
 
   const std::vector<int16_t> locations = SortIndexesByName(m.Locations, 1, LocationCountOf(m));
   std::vector<int> slotOf(kSlots, -1);
@@ -46,12 +65,35 @@ DayBoard MakeDayBoard(const Office& m, int64_t date) {
     slotOf[static_cast<size_t>(locations[i])] = static_cast<int>(i);
     b.locations.push_back({locations[i], {}, {}});
   }
+  // The kind of each location, and the desks of the office.
+  std::vector<PlaceKind> kindOf(kSlots, PlaceKind::WorkingElsewhere);
+  int desks = 0;
+  for (int16_t k : locations) {
+    const std::string& name = m.Locations[static_cast<size_t>(k)];
+    kindOf[static_cast<size_t>(k)] = KindOf(m.Calendar, name);
+    desks += DesksOf(m.Calendar, name);
+  }
+  b.headcountAm.desks = b.headcountPm.desks = desks;
+  auto count = [&](Headcount& h, int k) {
+    if (k == 0) {
+      ++h.notRecorded;
+      return;
+    }
+    switch (kindOf[static_cast<size_t>(k)]) {
+      case PlaceKind::InOffice: ++h.inOffice; break;
+      case PlaceKind::Away: ++h.away; break;
+      case PlaceKind::WorkingElsewhere: ++h.workingElsewhere; break;
+    }
+  };
   for (int16_t u : MakeListToUser(m)) {
+    if (onlyUsers && (static_cast<size_t>(u) >= onlyUsers->size() || !(*onlyUsers)[static_cast<size_t>(u)])) continue;
     const DayPlaces p = PlacesOf(m, u, b.workingDay);  // 0 has no slot
     const int amSlot = slotOf[static_cast<size_t>(p.am)];
     const int pmSlot = slotOf[static_cast<size_t>(p.pm)];
     (amSlot < 0 ? b.notRecordedAm : b.locations[static_cast<size_t>(amSlot)].am).push_back(u);
     (pmSlot < 0 ? b.notRecordedPm : b.locations[static_cast<size_t>(pmSlot)].pm).push_back(u);
+    count(b.headcountAm, amSlot < 0 ? 0 : p.am);
+    count(b.headcountPm, pmSlot < 0 ? 0 : p.pm);
   }
   return b;
 }

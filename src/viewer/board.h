@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,9 +20,26 @@ struct BoardLocation {
   std::vector<int16_t> pm;
 };
 
+// How many people are where, by the kind of each place (Office.Dat):
+// "In the office: 12 of 20 desks", "Working elsewhere: 5", "Away: 3",
+// "Not recorded: 4". desks is the sum of the desks of every office location.
+struct Headcount {
+  int inOffice = 0;
+  int desks = 0;
+  int workingElsewhere = 0;
+  int away = 0;
+  int notRecorded = 0;
+  bool operator==(const Headcount&) const = default;
+};
+// The four lines above, in that order ("In the office: 12" without desks).
+std::vector<std::string> HeadcountLines(const Headcount& h);
+
 struct DayBoard {
   int64_t date = 0;       // days after 1 January 2000
   int workingDay = -1;    // 0..999, or -1 when the date is none of the 1000 working days
+  std::string closed;     // the closure's name when the office is closed that day
+  Headcount headcountAm;  // of the users on the board
+  Headcount headcountPm;
   // Every location 1..LocationCount in name order, even an empty one. Empty
   // when workingDay is -1.
   std::vector<BoardLocation> locations;
@@ -40,8 +58,13 @@ struct DayPlaces {
 DayPlaces PlacesOf(const Office& m, int user, int day);
 
 // The board of the day on `date`. The administrator is never listed; a PM
-// value of 0 means the same place as the morning.
-DayBoard MakeDayBoard(const Office& m, int64_t date);
+// value of 0 means the same place as the morning. With `onlyUsers` (one entry
+// per user index), only the users it marks are listed and counted.
+DayBoard MakeDayBoard(const Office& m, int64_t date, const std::vector<bool>* onlyUsers = nullptr);
+
+// The users of the team named `team` (by person key), one entry per user
+// index 0..99; nullopt when there is no such team.
+std::optional<std::vector<bool>> TeamFilter(const Office& m, std::string_view team);
 
 // The day a board opens on: today when it is one of the working days, else
 // the next working day; today before the first working day gives the first,

@@ -2,6 +2,8 @@
 
 #include <QDate>
 #include <QColor>
+#include <QComboBox>
+#include <QDateEdit>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
@@ -33,7 +35,7 @@ QString Names(const Office& office, const std::vector<int16_t>& users) {
 frmBoard::frmBoard(Office& office, Session& session)
     : Form(FormId::frmBoard), office_(office), session_(session) {
   setWindowTitle(QStringLiteral("Who's Where"));
-  SetSizeTwips(8535, 6045);
+  SetSizeTwips(8535, 6045 + 1020);
   setFixedSize(size());
 
   lblPick = MakeLabel(this, "lblPick", QStringLiteral("&Day:"), 120, 180, 495, 255);
@@ -47,6 +49,17 @@ frmBoard::frmBoard(Office& office, Session& session)
 
   lblDay = MakeLabel(this, "lblDay", QString(), 120, 600, 8295, 390);
   lblDay->setWordWrap(true);
+
+  cmbTeam = new QComboBox(this);
+  cmbTeam->setObjectName(QStringLiteral("cmbTeam"));
+  Place(cmbTeam, 840, 1080, 2775, 315);
+  lblTeam = MakeLabel(this, "lblTeam", QStringLiteral("T&eam:"), 120, 1140, 615, 255);
+  lblTeam->setBuddy(cmbTeam);
+  lblClosed = MakeLabel(this, "lblClosed", QString(), 3720, 1140, 4695, 255);
+  QFont bold = lblClosed->font();
+  bold.setBold(true);
+  lblClosed->setFont(bold);
+  lblCounts = MakeLabel(this, "lblCounts", QString(), 120, 1500, 8295, 510);
 
   grdBoard = new QTableWidget(0, 5, this);
   grdBoard->setObjectName(QStringLiteral("grdBoard"));
@@ -65,10 +78,10 @@ frmBoard::frmBoard(Office& office, Session& session)
   columns->setSectionResizeMode(3, QHeaderView::ResizeToContents);
   columns->setSectionResizeMode(4, QHeaderView::Stretch);
   grdBoard->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-  Place(grdBoard, 120, 1080, 8295, 4200);
+  Place(grdBoard, 120, 2100, 8295, 4200);
 
-  lblAsOf = MakeLabel(this, "lblAsOf", QString(), 120, 5490, 3000, 255);
-  cmdClose = MakeButton(this, "cmdClose", QStringLiteral("&Close"), 7080, 5400, 1335, 375);
+  lblAsOf = MakeLabel(this, "lblAsOf", QString(), 120, 6510, 3000, 255);
+  cmdClose = MakeButton(this, "cmdClose", QStringLiteral("&Close"), 7080, 6420, 1335, 375);
   SetCancelButton(cmdClose);
 
   connect(cmdPrev, &QPushButton::clicked, this, [this] { cmdPrev_Click(); });
@@ -76,6 +89,7 @@ frmBoard::frmBoard(Office& office, Session& session)
   connect(cmdToday, &QPushButton::clicked, this, [this] { cmdToday_Click(); });
   connect(dtpDay, &QDateEdit::dateChanged, this, [this] { dtpDay_Change(); });
   connect(cmdClose, &QPushButton::clicked, this, [this] { cmdClose_Click(); });
+  connect(cmbTeam, &QComboBox::activated, this, [this] { Redraw(); });
   connect(&DataWatch::Instance(), &DataWatch::refreshed, this, [this] { Redraw(); });
 
   CenterOnScreen();
@@ -110,7 +124,27 @@ void frmBoard::ShowDay(int64_t date) {
 
 void frmBoard::Redraw() {
   const Office& m = office_;
-  board_ = MakeDayBoard(m, day_);
+  // The teams as the data has them now; the one chosen stays while it is there.
+  const QString team = cmbTeam->currentIndex() > 0 ? cmbTeam->currentText() : QString();
+  cmbTeam->clear();
+  cmbTeam->addItem(QStringLiteral("(Everyone)"));
+  for (const Team& t : m.Calendar.teams) cmbTeam->addItem(FromModel(t.name));
+  const int at = team.isEmpty() ? 0 : cmbTeam->findText(team, Qt::MatchExactly);
+  cmbTeam->setCurrentIndex(at < 0 ? 0 : at);
+  const std::optional<std::vector<bool>> only =
+      cmbTeam->currentIndex() > 0 ? TeamFilter(m, ToModel(cmbTeam->currentText())) : std::nullopt;
+  board_ = MakeDayBoard(m, day_, only ? &*only : nullptr);
+  lblClosed->setText(board_.closed.empty() ? QString() : QStringLiteral("Closed: ") + FromModel(board_.closed));
+  QStringList counts;
+  if (board_.workingDay >= 0) {
+    for (const auto& [half, h] : {std::pair<const char*, const Headcount&>{"AM", board_.headcountAm},
+                                  std::pair<const char*, const Headcount&>{"PM", board_.headcountPm}}) {
+      QStringList parts;
+      for (const std::string& line : HeadcountLines(h)) parts << FromUtf8(line);
+      counts << QString::fromLatin1(half) + QStringLiteral(":  ") + parts.join(QStringLiteral("   "));
+    }
+  }
+  lblCounts->setText(counts.join(QLatin1Char('\n')));
   colours_ = LocationColours(m.Locations, m.LocationCount);
   // No step out of the 1000 days: Previous rests on the first, Next on the last.
   cmdPrev->setEnabled(day_ > WorkingDayDate(m.StartDate, 0));

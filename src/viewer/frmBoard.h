@@ -1,5 +1,7 @@
-// The "Who's Where" board: for one day, every location with the people there
-// in the morning and in the afternoon, then those with nothing recorded. It
+// The "Who's Where" board: for one day, a closure of the office, how many are
+// in the office (of its desks), working elsewhere, away and not recorded,
+// then every location with the people there in the morning and in the
+// afternoon, then those with nothing recorded; for everyone or one team. It
 // follows the data on disk (qt_data_watch.h) and keeps its day when it does.
 #pragma once
 
@@ -12,6 +14,8 @@
 #include "store/session.h"
 #include "viewer/grid_look.h"
 
+class QComboBox;
+class QDateEdit;
 class QLabel;
 class QPushButton;
 class QTableWidget;
@@ -47,6 +51,10 @@ class frmBoard final : public Form {
   QPushButton* cmdNext;
   QPushButton* cmdToday;
   QLabel* lblDay;
+  QLabel* lblTeam;
+  QComboBox* cmbTeam;  // "(Everyone)", then the teams
+  QLabel* lblClosed;   // "Closed: Christmas Day"
+  QLabel* lblCounts;   // the headcounts of AM and PM
   QTableWidget* grdBoard;
   QLabel* lblAsOf;
   QPushButton* cmdClose;

@@ -11,6 +11,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
@@ -33,12 +34,13 @@
 #include "viewer/qt_grid_print.h"
 #include "viewer/qt_view_measure.h"
 #include "viewer/report.h"
+#include "viewer/board.h"
 
 namespace tavrin {
 namespace {
 
 constexpr int kGridLeft = 3000;  // twips, the grid's left edge as designed
-constexpr int kLegendTop = 7620;        // twips, the legend below the buttons
+constexpr int kLegendTop = 8580;        // twips, the legend below the buttons
 constexpr int kLegendLeastHeight = 975;  // twips, the legend's height in the smallest window
 
 std::string Utf8Of(const QString& s) {
@@ -66,35 +68,47 @@ frmView::frmView(Office& office, Session& session)
   lstUsers = MakeList(this, "lstUsers", 1080, 0, 1815, 2205);
   lstUsers->setSelectionMode(QAbstractItemView::MultiSelection);
 
-  cmdSelAll = MakeButton(this, "cmdSelAll", QStringLiteral("Select All"), 0, 2280, 2895, 375);
-  cmdSelNon = MakeButton(this, "cmdSelNon", QStringLiteral("Select None"), 0, 2760, 2895, 375);
-  cmdSelInv = MakeButton(this, "cmdSelInv", QStringLiteral("Invert Selection"), 0, 3240, 2895, 375);
+  // The team choice and the name filter, right under the list they narrow.
+  lblTeam = MakeLabel(this, "lblTeam", QStringLiteral("&Team :"), 0, 2280, 975, 255);
+  cmbTeam = new QComboBox(this);
+  cmbTeam->setObjectName(QStringLiteral("cmbTeam"));
+  Place(cmbTeam, 1080, 2280, 1815, 315);
+  lblTeam->setBuddy(cmbTeam);
+  lblFind = MakeLabel(this, "lblFind", QStringLiteral("&Find :"), 0, 2760, 975, 255);
+  txtFind = new QLineEdit(this);
+  txtFind->setObjectName(QStringLiteral("txtFind"));
+  Place(txtFind, 1080, 2760, 1815, 315);
+  lblFind->setBuddy(txtFind);
 
-  Label2 = MakeLabel(this, "Label2", QStringLiteral("Date From :"), 0, 3720, 1215, 255);
-  Label3 = MakeLabel(this, "Label3", QStringLiteral("Date To :"), 1440, 3720, 1215, 255);
+  cmdSelAll = MakeButton(this, "cmdSelAll", QStringLiteral("Select All"), 0, 3240, 2895, 375);
+  cmdSelNon = MakeButton(this, "cmdSelNon", QStringLiteral("Select None"), 0, 3720, 2895, 375);
+  cmdSelInv = MakeButton(this, "cmdSelInv", QStringLiteral("Invert Selection"), 0, 4200, 2895, 375);
+
+  Label2 = MakeLabel(this, "Label2", QStringLiteral("Date From :"), 0, 4680, 1215, 255);
+  Label3 = MakeLabel(this, "Label3", QStringLiteral("Date To :"), 1440, 4680, 1215, 255);
 
   dtpFrom = new DateField(this, QStringLiteral("dtpFrom"));
   dtpTo = new DateField(this, QStringLiteral("dtpTo"));
-  Place(dtpFrom, 0, 4080, 1455, 375);
-  Place(dtpTo, 1440, 4080, 1455, 375);
+  Place(dtpFrom, 0, 5040, 1455, 375);
+  Place(dtpTo, 1440, 5040, 1455, 375);
 
-  Label4 = MakeLabel(this, "Label4", QStringLiteral("Easy Time :"), 0, 4680, 975, 255);
+  Label4 = MakeLabel(this, "Label4", QStringLiteral("Easy Time :"), 0, 5640, 975, 255);
   cmbTime = new QComboBox(this);
   cmbTime->setObjectName(QStringLiteral("cmbTime"));
   cmbTime->setEditable(false);
   for (size_t k = 0; k < kPresetNames.size(); ++k) {
     cmbTime->addItem(QString::fromLatin1(kPresetNames[k]), static_cast<int>(k));
   }
-  Place(cmbTime, 1080, 4680, 1815, 315);
+  Place(cmbTime, 1080, 5640, 1815, 315);
 
-  cmdPrint = MakeButton(this, "cmdPrint", QStringLiteral("Output Selected Report"), 0, 5160, 2895, 495);
-  cmdClose = MakeButton(this, "cmdClose", QStringLiteral("Close"), 0, 5760, 2895, 495);
+  cmdPrint = MakeButton(this, "cmdPrint", QStringLiteral("Output Selected Report"), 0, 6120, 2895, 495);
+  cmdClose = MakeButton(this, "cmdClose", QStringLiteral("Close"), 0, 6720, 2895, 495);
   SetCancelButton(cmdClose);
-  lblAsOf = MakeLabel(this, "lblAsOf", QString(), 1080, 7320, 1815, 255);  // beside "Legend :"
+  lblAsOf = MakeLabel(this, "lblAsOf", QString(), 1080, 8280, 1815, 255);  // beside "Legend :"
 
-  cmdSaveCsv = MakeButton(this, "cmdSaveCsv", QStringLiteral("Save as &CSV\u2026"), 0, 6360, 2895, 375);
-  cmdPrintChart = MakeButton(this, "cmdPrintChart", QStringLiteral("&Print\u2026"), 0, 6840, 2895, 375);
-  Label5 = MakeLabel(this, "Label5", QStringLiteral("Legend :"), 0, 7320, 975, 255);
+  cmdSaveCsv = MakeButton(this, "cmdSaveCsv", QStringLiteral("Save as &CSV\u2026"), 0, 7320, 2895, 375);
+  cmdPrintChart = MakeButton(this, "cmdPrintChart", QStringLiteral("&Print\u2026"), 0, 7800, 2895, 375);
+  Label5 = MakeLabel(this, "Label5", QStringLiteral("Legend :"), 0, 8280, 975, 255);
   lstLegend = MakeList(this, "lstLegend", 0, kLegendTop, 2895, kLegendLeastHeight);
   lstLegend->setSelectionMode(QAbstractItemView::NoSelection);
   lstLegend->setFocusPolicy(Qt::NoFocus);
@@ -109,6 +123,8 @@ frmView::frmView(Office& office, Session& session)
   connect(dateTimer_, &QTimer::timeout, this, [this] { RefillGrid(); });
 
   connect(lstUsers, &QListWidget::itemSelectionChanged, this, [this] { lstUsers_Click(); });
+  connect(cmbTeam, &QComboBox::activated, this, [this] { cmbTeam_Click(); });
+  connect(txtFind, &QLineEdit::textChanged, this, [this] { txtFind_Change(); });
   connect(cmdSelAll, &QPushButton::clicked, this, [this] { cmdSelAll_Click(); });
   connect(cmdSelNon, &QPushButton::clicked, this, [this] { cmdSelNon_Click(); });
   connect(cmdSelInv, &QPushButton::clicked, this, [this] { cmdSelInv_Click(); });
@@ -135,7 +151,7 @@ frmView::~frmView() {
   dateTimer_->stop();
   if (fromPopup_) fromPopup_->removeEventFilter(this);
   if (toPopup_) toPopup_->removeEventFilter(this);
-  for (QObject* control : std::initializer_list<QObject*>{lstUsers, cmdSelAll, cmdSelNon, cmdSelInv, dtpFrom, dtpTo,
+  for (QObject* control : std::initializer_list<QObject*>{lstUsers, cmbTeam, txtFind, cmdSelAll, cmdSelNon, cmdSelInv, dtpFrom, dtpTo,
                                                           cmbTime, cmdPrint, cmdClose, cmdSaveCsv,
                                                           cmdPrintChart, dateTimer_}) {
     QObject::disconnect(control, nullptr, this, nullptr);
@@ -170,6 +186,7 @@ void frmView::FormLoad() {
   listToUser_ = MakeListToUser(m);
   lstUsers->clear();
   for (int16_t u : listToUser_) lstUsers->addItem(FromModel(m.UserNames[static_cast<size_t>(u)]));
+  FillTeams();
   colours_ = LocationColours(m.Locations, m.LocationCount);
   FillLegend();
 
@@ -214,15 +231,54 @@ void frmView::RefreshFromModel() {
     const bool was = std::find(selected.begin(), selected.end(), name) != selected.end();
     lstUsers->item(lstUsers->count() - 1)->setSelected(was);
   }
+  FillTeams();
+  ApplyUserFilter();
   lblAsOf->setText(FromUtf8(AsOfText()));
   Busy = false;
   RefillGrid();
 }
 
+void frmView::FillTeams() {
+  const QString was = cmbTeam->currentIndex() > 0 ? cmbTeam->currentText() : QString();
+  cmbTeam->clear();
+  cmbTeam->addItem(QStringLiteral("(Everyone)"));
+  for (const Team& t : office_.Calendar.teams) cmbTeam->addItem(FromModel(t.name));
+  const int at = was.isEmpty() ? 0 : cmbTeam->findText(was, Qt::MatchExactly);
+  cmbTeam->setCurrentIndex(at < 0 ? 0 : at);
+}
+
+void frmView::ApplyUserFilter() {
+  std::optional<std::vector<bool>> team;
+  if (cmbTeam->currentIndex() > 0) team = TeamFilter(office_, ToModel(cmbTeam->currentText()));
+  const std::string find = ToModel(txtFind->text());
+  for (int p = 0; p < lstUsers->count() && p < static_cast<int>(listToUser_.size()); ++p) {
+    const int16_t u = listToUser_[static_cast<size_t>(p)];
+    const bool shown = (!team || (*team)[static_cast<size_t>(u)]) &&
+                       NameHolds(office_.UserNames[static_cast<size_t>(u)], find);
+    lstUsers->item(p)->setHidden(!shown);
+  }
+}
+
+void frmView::cmbTeam_Click() {
+  ApplyUserFilter();
+  if (cmbTeam->currentIndex() == 0) return;
+  // A team chosen is a team shown: its users and nobody else.
+  Busy = true;
+  for (int p = 0; p < lstUsers->count(); ++p) {
+    QListWidgetItem* item = lstUsers->item(p);
+    item->setSelected(!item->isHidden());
+  }
+  Busy = false;
+  RefillGrid();
+}
+
+void frmView::txtFind_Change() { ApplyUserFilter(); }
+
 void frmView::SetAllSelected(int how) {
   Busy = true;
   for (int p = 0; p < lstUsers->count(); ++p) {
     QListWidgetItem* item = lstUsers->item(p);
+    if (item->isHidden()) continue;  // only the users shown
     item->setSelected(how < 0 ? !item->isSelected() : how > 0);
   }
   Busy = false;

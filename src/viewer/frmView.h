@@ -18,6 +18,7 @@
 class QComboBox;
 class QDate;
 class QLabel;
+class QLineEdit;
 class QListWidget;
 class QPushButton;
 class QTableView;
@@ -45,6 +46,12 @@ class frmView final : public Form {
   void cmdClose_Click();
   void cmdSaveCsv_Click();
   void cmdPrintChart_Click();
+  // The team choice: the list shows that team's users (matched by person key)
+  // and selects them all; "(Everyone)" shows every user again.
+  void cmbTeam_Click();
+  // The name filter: the list shows only the names holding the typed text
+  // (letter case ignored); what is selected stays selected.
+  void txtFind_Change();
   // A date changed in a picker (typed or stepped) refills the grid after a
   // short pause, so the grid follows while the user is still typing.
   void DateChanged();
@@ -81,6 +88,10 @@ class frmView final : public Form {
   DateField* dtpTo = nullptr;
   QLabel* Label4 = nullptr;
   QComboBox* cmbTime = nullptr;
+  QLabel* lblTeam = nullptr;
+  QComboBox* cmbTeam = nullptr;
+  QLabel* lblFind = nullptr;
+  QLineEdit* txtFind = nullptr;
   QPushButton* cmdPrint = nullptr;
   QPushButton* cmdClose = nullptr;
   QPushButton* cmdSaveCsv = nullptr;
@@ -95,6 +106,9 @@ class frmView final : public Form {
   bool eventFilter(QObject* watched, QEvent* e) override;
 
  private:
+  // Hides the users that the team choice and the name filter leave out.
+  void ApplyUserFilter();
+  void FillTeams();
   void SetAllSelected(int how);  // 1 select, 0 clear, -1 invert
   void WatchCalendar(DateField* picker);
 

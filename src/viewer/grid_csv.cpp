@@ -43,6 +43,13 @@ std::string MakeGridCsv(const ViewGrid& grid) {
   for (int r = 2; r < grid.Rows(); ++r) {
     AppendCsvField(out, Cp1252ToUtf8(grid.Text(r, 0)));
     for (int c = 1; c < grid.Cols(); ++c) {
+      if (grid.IsClosedColumn(c)) {
+        out += ',';
+        AppendCsvField(out, Cp1252ToUtf8(grid.ClosedText(c)));
+        out += ',';
+        AppendCsvField(out, Cp1252ToUtf8(grid.ClosedText(c)));
+        continue;
+      }
       const ViewGrid::Halves h = grid.HalvesOf(r, c);
       out += ',';
       out += field[static_cast<size_t>(h.am)];

@@ -18,7 +18,8 @@ inline constexpr std::string_view kCsvFilter = "CSV files (*.csv);;All files (*)
 // day column "dd/mm/yyyy AM" and "dd/mm/yyyy PM"; then one row per user row:
 // the name, then for every day the AM and the PM location's plain name. A PM
 // left at 0 after a morning is the morning's place; a half with nothing
-// recorded, or a day that is no working day, is an empty field.
+// recorded, or a day that is no working day, is an empty field; on a day
+// the office is closed both fields say "Closed: <name>".
 std::string MakeGridCsv(const ViewGrid& grid);
 
 // The folder the save dialog opens in: the user's documents folder when it

@@ -157,6 +157,10 @@ CellLook LookOfCell(const ViewGrid& grid, const LocationColours& colours, int to
     look.background = kHeadingCell;
     return look;
   }
+  if (grid.IsClosedColumn(c)) {
+    look.background = kClosedCell;
+    return look;
+  }
   const ViewGrid::Halves h = grid.HalvesOf(r, c);
   if (h.am > 0) look.am = colours.Of(h.am);
   if (h.PmOrAm() > 0) look.pm = colours.Of(h.PmOrAm());

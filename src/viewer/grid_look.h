@@ -41,6 +41,8 @@ inline constexpr std::array<Rgb, 8> kLocationPalette = {{
 inline constexpr Rgb kPlainCell{255, 255, 255};
 inline constexpr Rgb kHeadingCell{236, 236, 236};
 inline constexpr Rgb kWeekLine{64, 64, 64};
+// The cells of a day the office is closed: a grey apart from every location's colour.
+inline constexpr Rgb kClosedCell{200, 200, 200};
 // The frame around today's column: drawn over the colours, never mixed into them.
 inline constexpr Rgb kTodayFrame{200, 0, 0};
 // Two colours closer than this (CIEDE2000) are not told apart at a glance.

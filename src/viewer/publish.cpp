@@ -70,6 +70,16 @@ std::string BoardText(const Office& m, const DayBoard& b) {
   std::string out;
   out += std::string(WeekdayName(b.date)) + " " + ShortDate(b.date) + ", working day " +
          std::to_string(b.workingDay) + "\n";
+  if (!b.closed.empty()) out += "Closed: " + Cp1252ToUtf8(b.closed) + "\n";
+  auto counts = [&](std::string_view label, const Headcount& h) {
+    out += "  ";
+    out += label;
+    const std::vector<std::string> lines = HeadcountLines(h);
+    for (size_t i = 0; i < lines.size(); ++i) out += (i ? "; " : ": ") + lines[i];
+    out += "\n";
+  };
+  counts("AM", b.headcountAm);
+  counts("PM", b.headcountPm);
   auto half = [&](std::string_view label, const std::vector<int16_t>& users) {
     out += "  ";
     out += label;
@@ -105,6 +115,21 @@ std::string BoardJson(const Office& m, const DayBoard& b) {
   }
   j["not_recorded"]["am"] = NamesOf(m, b.notRecordedAm);
   j["not_recorded"]["pm"] = NamesOf(m, b.notRecordedPm);
+  if (b.closed.empty())
+    j["closed"] = nullptr;
+  else
+    j["closed"] = Cp1252ToUtf8(b.closed);
+  auto counts = [](const Headcount& h) {
+    nlohmann::ordered_json c;
+    c["in_office"] = h.inOffice;
+    c["desks"] = h.desks;
+    c["working_elsewhere"] = h.workingElsewhere;
+    c["away"] = h.away;
+    c["not_recorded"] = h.notRecorded;
+    return c;
+  };
+  j["headcount"]["am"] = counts(b.headcountAm);
+  j["headcount"]["pm"] = counts(b.headcountPm);
   // The text is valid UTF-8 by construction; replace rather than throw all the same.
   return j.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
 }
@@ -129,7 +154,7 @@ bool WriteLongFormCsv(const Office& m, const std::vector<int16_t>& users, int64_
   WorkingDayWalk walk(m.StartDate);
   for (int d = 0; d < kDays; ++d) {
     const int64_t date = walk.Next();
-    if (date < from || date > to) continue;
+    if (date < from || date > to || ClosureOn(m.Calendar, date)) continue;
     std::string f = ",";
     AppendCsvField(f, ShortDate(date));
     f += ',';

@@ -42,16 +42,20 @@ using TextSink = std::function<bool(std::string_view piece)>;
 
 // ---- today ----------------------------------------------------------------
 
-// One block per location (names with their control characters made "?"), then "Not recorded", under a heading with the date.
+// One block per location (names with their control characters made "?"), then
+// "Not recorded", under a heading with the date, the closure ("Closed:
+// Christmas Day") and the headcounts of AM and PM.
 std::string BoardText(const Office& m, const DayBoard& b);
-// {"date", "working_day", "locations": [{"name", "am", "pm"}], "not_recorded": {"am", "pm"}}
-// on one line.
+// {"date", "working_day", "locations": [{"name", "am", "pm"}], "not_recorded": {"am", "pm"},
+//  "closed": name or null, "headcount": {"am": {"in_office", "desks", "working_elsewhere",
+//  "away", "not_recorded"}, "pm": {...}}} on one line.
 std::string BoardJson(const Office& m, const DayBoard& b);
 
 // ---- export ---------------------------------------------------------------
 
 // Header "Name,Date,Weekday,AM,PM", then one record per user (in the order
-// given) and working day dated from..to (inclusive), CR LF line ends. Names
+// given) and working day dated from..to (inclusive) on which the office is
+// not closed, CR LF line ends. Names
 // keep their bytes but control characters, which become "?".
 std::string LongFormCsv(const Office& m, const std::vector<int16_t>& users, int64_t from, int64_t to);
 // The same, handed to `sink` in pieces of whole rows, each about 64 KiB or a

@@ -180,6 +180,7 @@ bool WriteCalendar(const Office& m, const std::vector<int16_t>& users, bool team
     const int64_t date = walk.Next();
     if (date < from) continue;
     if (date > to) break;
+    if (ClosureOn(m.Calendar, date)) continue;  // the office is closed: no one is anywhere for it
     for (size_t i = 0; i < users.size(); ++i) {
       std::string summary = EventSummary(m, PlacesOf(m, users[i], d));
       if (summary.empty()) continue;

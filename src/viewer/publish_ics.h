@@ -22,7 +22,8 @@ inline constexpr std::string_view kTeamCalendar = "team";
 std::vector<std::string> CalendarFileNames(const Office& m);
 
 // The iCalendar text (RFC 5545) of `users` over the working days dated
-// from..to: one all-day event per day with anything recorded. For the team
+// from..to: one all-day event per day with anything recorded, days the office
+// is closed left out. For the team
 // calendar every summary starts with the user's name ("Ann: Office"). UIDs
 // depend on the person key, the date and the calendar only. `stamp` is
 // DTSTAMP. Names show control characters as "?"; every line is folded at 75

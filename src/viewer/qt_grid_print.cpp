@@ -102,7 +102,7 @@ void WallChart::PaintPage(QPainter& p, int index) const {
     for (int c : cols) {
       const QRectF cell(x, y, widths_[static_cast<size_t>(c)], rowHeight_);
       const CellLook look = LookOfCell(grid_, colours_, today_, r, c);
-      PaintGridCell(p, cell, FromModel(grid_.Text(r, c)), look, font_, fmCells, fmBold, margin_,
+      PaintGridCell(p, cell, FromModel(grid_.ShownText(r, c)), look, font_, fmCells, fmBold, margin_,
                     std::max<qreal>(2.0, margin_ / 2));
       x += widths_[static_cast<size_t>(c)];
     }

@@ -64,7 +64,7 @@ QVariant ViewGridModel::data(const QModelIndex& index, int role) const {
   const int c = index.column();
   switch (role) {
     case Qt::DisplayRole:
-      return FromModel(grid_.Text(r, c));
+      return FromModel(grid_.ShownText(r, c));
     case Qt::BackgroundRole:
       // The heading rows and the names column look like fixed cells.
       if (r < 2 || c == 0) return QBrush(ToQColor(kHeadingCell));
@@ -91,7 +91,7 @@ void GridCellDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, co
   }
   // Only the font and the pen change, and the view sets its own before it
   // draws the grid lines: no need to save the painter for every cell.
-  PaintGridCell(*p, option.rect, FromModel(source_.grid->Text(r, c)), look, font_, *metrics_, *boldMetrics_, margin_,
+  PaintGridCell(*p, option.rect, FromModel(source_.grid->ShownText(r, c)), look, font_, *metrics_, *boldMetrics_, margin_,
                 2);
   if (option.state & QStyle::State_Selected) {
     p->setPen(QPen(option.palette.color(QPalette::Highlight), 2));

@@ -146,6 +146,28 @@ uint16_t ViewGrid::TextIndex(int am, int pm) {
   return index;
 }
 
+bool NameHolds(std::string_view name, std::string_view filter) {
+  auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+  if (filter.empty()) return true;
+  if (filter.size() > name.size()) return false;
+  for (size_t at = 0; at + filter.size() <= name.size(); ++at) {
+    size_t i = 0;
+    while (i < filter.size() && fold(name[at + i]) == fold(filter[i])) ++i;
+    if (i == filter.size()) return true;
+  }
+  return false;
+}
+
+const std::string& ViewGrid::ClosedText(int c) const {
+  static const std::string kOpen;
+  return c >= 1 && static_cast<size_t>(c) <= closed_.size() ? closed_[static_cast<size_t>(c - 1)] : kOpen;
+}
+
+const std::string& ViewGrid::ShownText(int r, int c) const {
+  if (r >= 2 && r < Rows() && IsClosedColumn(c)) return ClosedText(c);
+  return Text(r, c);
+}
+
 void ViewGrid::Fill(const Office& m, const std::vector<int>& users, int64_t from, int64_t to) {
   // A snapshot of what the texts are made of, so the grid stands on its own.
   locations_ = m.Locations;
@@ -185,6 +207,9 @@ void ViewGrid::Fill(const Office& m, const std::vector<int>& users, int64_t from
     }
     workingDays_[c] = workDate == date ? workDay : -1;
   }
+  closed_.assign(n, std::string());
+  if (!m.Calendar.closures.empty())
+    for (size_t c = 0; c < n; ++c) closed_[c] = tavrin::ClosedText(m.Calendar, dates_[c]);
 
   users_.clear();
   names_.clear();
@@ -230,6 +255,9 @@ std::vector<int> ViewGrid::MeasureColumns(const TextMeasure& measureGridText, do
   for (size_t r = 0; r < users_.size(); ++r) {
     for (size_t c = 1; c <= n; ++c, ++cell) widest[c] = std::max(widest[c], textWidth[*cell]);
   }
+  if (!users_.empty())
+    for (size_t c = 0; c < n && c < closed_.size(); ++c)
+      if (!closed_[c].empty()) widest[c + 1] = std::max(widest[c + 1], measureGridText(closed_[c]));
 
   std::vector<int> widths(n + 1);
   for (size_t c = 0; c <= n; ++c) widths[c] = static_cast<int>(std::nearbyint(widest[c] + margin));

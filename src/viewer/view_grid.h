@@ -25,6 +25,10 @@ namespace tavrin {
 // administrator is never listed.
 std::vector<int16_t> MakeListToUser(const Office& m);
 
+// Whether a name holds the typed filter text (both model text), letter case
+// of A to Z ignored; an empty filter holds for every name.
+bool NameHolds(std::string_view name, std::string_view filter);
+
 // ---- dates --------------------------------------------------------------------
 // Dates are days after 1 January 2000.
 
@@ -97,6 +101,14 @@ class ViewGrid {
   // The text of cell (r, c); empty outside the grid.
   const std::string& Text(int r, int c) const;
 
+  // "Closed: <name>" for a day column on which the office is closed, else
+  // empty. Its user cells show that instead of their values (ShownText); the
+  // values stay in Text, which the report file writes as before.
+  const std::string& ClosedText(int c) const;
+  bool IsClosedColumn(int c) const { return !ClosedText(c).empty(); }
+  // What the grid, its CSV and its print show in cell (r, c).
+  const std::string& ShownText(int r, int c) const;
+
   // The date of day column c (1..Cols()-1).
   int64_t ColumnDate(int c) const { return dates_.at(static_cast<size_t>(c - 1)); }
   // The working day shown in day column c, or -1 when no working day falls on its date.
@@ -164,6 +176,7 @@ class ViewGrid {
   std::vector<std::string> dateTexts_;    // column 1.. : "dd/mm/yyyy"
   std::vector<uint8_t> weekdays_;         // column 1.. : Sunday = 1
   std::vector<int> workingDays_;          // column 1.. : working day or -1
+  std::vector<std::string> closed_;       // column 1.. : "Closed: <name>" or empty
   std::vector<uint16_t> cells_;           // user rows by day columns: index into texts_
   std::vector<std::string> texts_;        // the distinct cell texts; texts_[0] is empty
   std::vector<Halves> halves_;            // what each of texts_ is made of

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <array>
 #include <string>
 #include <vector>
@@ -225,6 +226,66 @@ TEST_F(BulkEditTest, TodayIsTheLineOfTodayOrOfTheNextWorkingDay) {
   EXPECT_EQ(e.DayOnOrBefore(kMonday + 5), 4);
   EXPECT_EQ(e.DayOnOrBefore(kMonday - 1), -1);
   EXPECT_EQ(e.DayOnOrAfter(e.DateOf(999) + 1), kDays);
+}
+
+// Days the office is closed keep their values, say so in their lines, take
+// no choice, and are passed by when filling and copying weeks.
+TEST_F(BulkEditTest, ClosedDaysKeepTheirValuesAndArePassedByByFillAndCopyWeek) {
+  office().TimeTable[1][7] = {2, 3};  // Wednesday 25/12/2024, recorded before it was closed
+  ASSERT_TRUE(SetClosure(office().Calendar, Date(2024, 12, 25), "Christmas Day"));
+  ASSERT_TRUE(SetClosure(office().Calendar, Date(2024, 12, 26), "Boxing Day"));
+  ASSERT_TRUE(SetClosure(office().Calendar, Date(2025, 1, 1), "New Year's Day"));
+  TimetableEdit e = Load(kMonday);
+  ASSERT_EQ(e.DateOf(7), Date(2024, 12, 25));
+  EXPECT_TRUE(e.IsClosed(7));
+  EXPECT_FALSE(e.IsClosed(6));
+  EXPECT_EQ(e.Lines()[7], "Wed\t 25/12/2024 : Closed: Christmas Day");
+
+  // Selected alone, a closed day shows no choice and takes none.
+  const auto shown = e.SelectDay(7, 0, 0);
+  EXPECT_EQ(shown.amPosition, -1);
+  EXPECT_EQ(shown.pmPosition, -1);
+  EXPECT_TRUE(e.SetSelectedHalf(kAM, At(e, 1)).empty());
+  e.StoreShownDay(At(e, 1), At(e, 1));
+  EXPECT_EQ(Am(e, 7), 2);
+  EXPECT_EQ(Pm(e, 7), 3);
+
+  struct Case {
+    const char* what;
+    std::function<TimetableEdit::BulkChange(TimetableEdit&)> run;
+    std::vector<int> open;  // days the operation must cover
+  };
+  const Case cases[] = {
+      {"fill", [&](TimetableEdit& t) { return t.Fill(5, 9, kMonToFri, At(t, 1), 0); }, {5, 6, 9}},
+      // From the week of 16/12 to 03/01: 25/12, 26/12 and 01/01 stay.
+      {"copy week", [&](TimetableEdit& t) { return t.CopyWeek(0, Date(2025, 1, 3)); },
+       {5, 6, 9, 10, 11, 13, 14}},
+  };
+  for (const Case& c : cases) {
+    office().TimeTable[1][0] = {1, 0};
+    office().TimeTable[1][1] = {1, 0};
+    office().TimeTable[1][2] = {1, 0};
+    office().TimeTable[1][3] = {1, 0};
+    office().TimeTable[1][4] = {1, 0};
+    TimetableEdit t = Load(kMonday);
+    const TimetableEdit::BulkChange r = c.run(t);
+    EXPECT_EQ(r.days, c.open) << c.what;
+    EXPECT_EQ(Am(t, 7), 2) << c.what;
+    EXPECT_EQ(Pm(t, 7), 3) << c.what;
+    EXPECT_EQ(Am(t, 8), 0) << c.what;
+    EXPECT_EQ(Am(t, 12), 0) << c.what;  // 01/01/2025
+    EXPECT_EQ(t.Lines()[7], "Wed\t 25/12/2024 : Closed: Christmas Day") << c.what;
+  }
+
+  // A closed day of the source week is left alone in the weeks it is copied to.
+  office().TimeTable[1][12] = {3, 0};
+  TimetableEdit t = Load(kMonday);
+  const TimetableEdit::BulkChange r = t.CopyWeek(10, Date(2025, 1, 10));
+  EXPECT_EQ(r.days, (std::vector<int>{15, 16, 18, 19}));
+
+  // Once the closure is removed, the values show again.
+  ASSERT_TRUE(RemoveClosure(office().Calendar, Date(2024, 12, 25)));
+  EXPECT_EQ(Load(kMonday).Lines()[7], "Wed\t 25/12/2024 : AM Home : PM Lab");
 }
 
 }  // namespace

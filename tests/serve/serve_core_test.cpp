@@ -106,6 +106,28 @@ TEST(ServePagesTest, BoardAndWeekEscapeEveryName) {
   EXPECT_TRUE(Has(hostile, "&quot;&gt;&lt;script&gt;"));
 }
 
+// The web board leads with the closure and the headcounts, offers the teams,
+// and narrows to one team; every name of them escaped.
+TEST(ServePagesTest, BoardShowsTheClosureTheHeadcountsAndATeam) {
+  auto m = std::make_unique<Office>();
+  const int64_t today = DaysFromCivil(2026, 12, 17);
+  EscapingOffice(*m, today);
+  SetPlace(m->Calendar, "Office", PlaceKind::InOffice, 20);
+  ASSERT_TRUE(SetClosure(m->Calendar, today, "<Founders'> day"));
+  m->Calendar.teams.push_back({"A & B", {"Fish & Chips"}});
+  const PageFrame frame{"Zo\xe9", 7, "as of 09:00:00"};
+
+  const std::string board = BoardPage(*m, today, today, frame);
+  ExpectEscaped(board);
+  EXPECT_TRUE(Has(board, "Closed: &lt;Founders&#39;&gt; day")) << board;
+  EXPECT_TRUE(Has(board, "<li>AM: In the office: 1 of 20 desks"));
+  EXPECT_TRUE(Has(board, "<option value=\"A &amp; B\">A &amp; B</option>"));
+  const std::string team = BoardPage(*m, today, today, frame, "A & B");
+  EXPECT_TRUE(Has(team, "<option value=\"A &amp; B\" selected>"));
+  EXPECT_FALSE(Has(team, "&lt;b&gt;Bold"));  // not in the team
+  EXPECT_TRUE(Has(team, "Fish &amp; Chips"));
+}
+
 TEST(ServePagesTest, OtherPagesAndTheStyleSheet) {
   const std::string login = LoginPage("Wrong <name>");
   EXPECT_TRUE(Has(login, "action=\"/login\""));

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QComboBox>
+#include <QSpinBox>
 #include <QDateEdit>
 #include <QGroupBox>
 #include <QLabel>
@@ -108,6 +109,46 @@ TEST_F(SetupWindowTest, LayoutByRole) {
     f->cmdCancel_Click();
     Settle();
   }
+}
+
+// The administrator's Office frame: a team made and ticked, a location's kind
+// and desks, a closure typed in; an ordinary user does not see it.
+TEST_F(SetupWindowTest, TheOfficeFrameKeepsTeamsKindsAndClosuresOnOk) {
+  frmSetup* f = OpenSetup();
+  ASSERT_NE(f, nullptr);
+  EXPECT_TRUE(f->fraOffice->isVisible());
+  dialogs.ExpectPrompt("Enter the name of the new team :", "Field");
+  QTest::mouseClick(f->cmdAddTeam, Qt::LeftButton);
+  ASSERT_EQ(f->cmbTeam->currentText(), "Field");
+  ASSERT_EQ(f->lstMembers->count(), 3);
+  f->lstMembers->item(1)->setCheckState(Qt::Checked);  // Bob
+
+  ClickRow(f->lstWhere, 0);  // Office
+  EXPECT_FALSE(f->spnDesks->isEnabled());
+  f->cmbKind->setCurrentIndex(f->cmbKind->findText("In the office"));
+  EXPECT_TRUE(f->spnDesks->isEnabled());
+  f->spnDesks->setValue(12);
+
+  dialogs.ExpectPrompt("Enter the date of the closure (dd/mm/yyyy) :", "25/12/2024");
+  dialogs.ExpectPrompt("Enter the name of the closure on 25/12/2024 :", "Christmas Day");
+  QTest::mouseClick(f->cmdAddClosure, Qt::LeftButton);
+  EXPECT_EQ(Texts(f->lstClosed), (QStringList{"25/12/2024  Christmas Day"}));
+
+  QTest::mouseClick(f->cmdOk, Qt::LeftButton);
+  Settle();
+  dialogs.VerifyDone();
+  const OfficeCalendar& c = office().Calendar;
+  ASSERT_EQ(c.teams.size(), 1u);
+  EXPECT_EQ(c.teams[0].members, (std::vector<std::string>{"Bob"}));
+  EXPECT_EQ(c.places, (std::vector<PlaceSetting>{{"Office", PlaceKind::InOffice, 12}}));
+  ASSERT_EQ(c.closures.size(), 1u);
+  EXPECT_EQ(c.closures[0].name, "Christmas Day");
+  EXPECT_TRUE(Exists(PathOf("Office.Dat")));
+
+  session().IsAdmin = false;
+  f = OpenSetup();
+  ASSERT_NE(f, nullptr);
+  EXPECT_FALSE(f->fraOffice->isVisible());
 }
 
 TEST_F(SetupWindowTest, EscAfterAnExportKeepsTheFileAndBringsTheUserBack) {

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "store/list_storage.h"
+#include "store/office_file.h"
 #include "store/timetable_file.h"
 
 namespace tavrin::test {
@@ -15,6 +16,7 @@ void LoadAllDataFiles(Office& office, Session& session) {
   LoadTimeTable(office, session);
   LoadStartDate(office, session);
   LoadLocations(office, session);
+  LoadOfficeCalendar(office, session);
 }
 
 void ExpectSameData(const Office& want, const Office& got) {

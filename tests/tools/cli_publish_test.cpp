@@ -25,6 +25,7 @@
 #include "store/timetable_file.h"
 #include "store/office.h"
 #include "store/session.h"
+#include "store/office_calendar.h"
 #include "support/ical_read.h"
 #include "support/lock_holder.h"
 #include "support/small_office.h"
@@ -122,6 +123,9 @@ TEST_F(CliPublishTest, WrongUsageIsRefusedBeforeAnythingIsWritten) {
       {"ics", "--to", out, "--weeks-ahead", "1001"},
       {"ics", "--to", Folder()},
       {"ics", "--to", out, "--user", "Zoe"},
+      {"today", "--team", "Nobody"},
+      {"export", "--team"},
+      {"ics", "--to", out, "--team", "Nobody"},
   };
   const auto before = Snapshot();
   for (const auto& args : cases) {
@@ -135,6 +139,33 @@ TEST_F(CliPublishTest, WrongUsageIsRefusedBeforeAnythingIsWritten) {
   EXPECT_TRUE(Has(Cli({"export", "--user", "Nobody"}).err, "no user named \"Nobody\""));
   EXPECT_TRUE(FilesIn(out).empty());
   EXPECT_EQ(Snapshot(), before);
+}
+
+// --team narrows today, export and ics to the people of one team of
+// Office.Dat; today --json then counts only them.
+TEST_F(CliPublishTest, TeamNarrowsEachCommandToItsPeople) {
+  office().Calendar.teams.push_back({"Caf\xe9 team", {"Ann", "Zo\xe9"}});
+  SetPlace(office().Calendar, "Office", PlaceKind::InOffice, 9);
+  ASSERT_TRUE(SetClosure(office().Calendar, office().StartDate + 1, "Staff day"));
+  SaveAll(office(), session());
+  const int64_t day = WorkingDayDate(office().StartDate, 3);
+  const auto team = TeamFilter(office(), "Caf\xe9 team");
+  ASSERT_TRUE(team);
+  const CliRun json = Cli({"today", "--date", ShortDate(day), "--team", "Caf\xc3\xa9 team", "--json"});
+  EXPECT_EQ(json.status, 0) << json.err;
+  EXPECT_EQ(json.out, BoardJson(office(), MakeDayBoard(office(), day, &*team)));
+  EXPECT_TRUE(Has(json.out, "\"desks\":9")) << json.out;
+
+  const CliRun csv = Cli({"export", "--team", "Caf\xc3\xa9 team"});
+  EXPECT_EQ(csv.status, 0) << csv.err;
+  EXPECT_EQ(csv.out, LongFormCsv(office(), {3, 1}, INT64_MIN, INT64_MAX));
+  EXPECT_FALSE(Has(csv.out, ShortDate(office().StartDate + 1)));  // the closed day
+
+  const std::string out = scratch_ + "team/";
+  fs::create_directory(out);
+  const CliRun ics = Cli({"ics", "--to", out, "--team", "Caf\xc3\xa9 team"});
+  EXPECT_EQ(ics.status, 0) << ics.err;
+  EXPECT_EQ(FilesIn(out), (std::set<std::string>{"Ann.ics", "Zo\xc3\xa9.ics", "team.ics"}));
 }
 
 TEST_F(CliPublishTest, AllThreeRunWhileTheLockIsHeldAndChangeNothingInTheDataFolder) {
@@ -292,10 +323,11 @@ TEST_F(CliPublishTest, NamesCannotForgeLinesOrEscapesOnTheBoard) {
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_TRUE(Has(r.out, "Ann?  AM: Bob?X?[1m")) << r.out;
   EXPECT_EQ(r.out.find_first_of("\t\x1b"), std::string::npos) << r.out;
-  // A block of three lines for each of the three locations and "Not recorded".
+  // The two lines of the headcounts, then a block of three lines for each
+  // of the three locations and "Not recorded".
   size_t halves = 0;
   for (size_t at = 0; (at = r.out.find("\n  ", at)) != std::string::npos; ++at) ++halves;
-  EXPECT_EQ(halves, 8u) << r.out;
+  EXPECT_EQ(halves, 10u) << r.out;
 
   const std::string dir = scratch_ + "ics/";
   fs::create_directory(dir);

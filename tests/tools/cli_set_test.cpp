@@ -128,6 +128,21 @@ TEST_F(CliSetTest, SetsTheDaysAndWritesTheTimeTableAloneWithALoginAndLogout) {
   EXPECT_NE(Log().find("Login attempt as !Admin  Successful"), std::string::npos);
 }
 
+// Days the office is closed are passed by; their values stay.
+TEST_F(CliSetTest, ClosedDaysArePassedBy) {
+  ASSERT_TRUE(SetClosure(office().Calendar, DaysFromCivil(2025, 1, 7), "Staff day"));
+  SaveAll(office(), session());
+  const CliRun run = Set({"--user", "User 2", "--from", "06/01/2025", "--to", "08/01/2025", "--am", "Home"}, "pw2");
+  ASSERT_EQ(run.status, 0) << run.err;
+  auto m = Disk();
+  EXPECT_EQ(m->TimeTable[2][0][kAM], 2);
+  EXPECT_EQ(m->TimeTable[2][1][kAM], 0);  // Tuesday 7 January, closed
+  EXPECT_EQ(m->TimeTable[2][2][kAM], 2);
+  EXPECT_EQ(m->Calendar.closures.size(), 1u);
+  const CliRun closed = Set({"--user", "User 2", "--from", "07/01/2025", "--am", "Home"}, "pw2", "closed");
+  EXPECT_EQ(closed.status, 1) << closed.err;
+}
+
 TEST_F(CliSetTest, RefusalsAndTheirExitStatus) {
   struct Case {
     const char* name;

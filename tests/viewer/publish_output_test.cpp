@@ -142,7 +142,8 @@ TEST_F(PublishOutputTest, ControlCharactersInNamesBecomeQuestionMarksInEveryOutp
   EXPECT_TRUE(Has(text, "Ann?[2J?")) << text;
   EXPECT_TRUE(Has(text, "Bob?Office?X??")) << text;
   EXPECT_TRUE(Has(text, "\nOff?ice\n")) << text;
-  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 17) << text;  // heading, then four lines a block
+  // The heading and the two lines of the headcounts, then four lines a block.
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 19) << text;
   EXPECT_EQ(text.find_first_of("\x1b\x07\t\r"), std::string::npos);
   EXPECT_TRUE(Has(BoardJson(m, board), "\"Bob?Office?X??\""));
 

@@ -73,14 +73,74 @@ TEST_F(PublishTest, BoardAsTextAndJsonInUtf8WithEveryLocation) {
             "{\"name\":\"Home\",\"am\":[],\"pm\":[\"Smith, \\\"Jo\\\"\"]},"
             "{\"name\":\"Lab\",\"am\":[],\"pm\":[]},"
             "{\"name\":\"Office\",\"am\":[\"Ann\"],\"pm\":[\"Ann\"]}],"
-            "\"not_recorded\":{\"am\":[\"" + kZoe + "\"],\"pm\":[\"" + kZoe + "\"]}}\n");
+            "\"not_recorded\":{\"am\":[\"" + kZoe + "\"],\"pm\":[\"" + kZoe + "\"]},"
+            // Without Office.Dat every location counts as working elsewhere.
+            "\"closed\":null,\"headcount\":{"
+            "\"am\":{\"in_office\":0,\"desks\":0,\"working_elsewhere\":2,\"away\":0,\"not_recorded\":1},"
+            "\"pm\":{\"in_office\":0,\"desks\":0,\"working_elsewhere\":2,\"away\":0,\"not_recorded\":1}}}\n");
   EXPECT_EQ(BoardText(office(), b),
             "Tuesday 17/12/2024, working day 1\n"
+            "  AM: In the office: 0; Working elsewhere: 2; Away: 0; Not recorded: 1\n"
+            "  PM: In the office: 0; Working elsewhere: 2; Away: 0; Not recorded: 1\n"
             "\n" + kCafe + "\n  AM: Smith, \"Jo\"\n  PM: -\n"
             "\nHome\n  AM: -\n  PM: Smith, \"Jo\"\n"
             "\nLab\n  AM: -\n  PM: -\n"
             "\nOffice\n  AM: Ann\n  PM: Ann\n"
             "\nNot recorded\n  AM: " + kZoe + "\n  PM: " + kZoe + "\n");
+}
+
+// The board leads with the headcount by kind of place: the office's desks,
+// working elsewhere, away and not recorded; a closure is named; a team
+// narrows the people and their counts but not the desks.
+TEST_F(PublishTest, BoardJsonCountsByKindOfPlaceWithDesksClosuresAndTeams) {
+  OfficeCalendar& c = office().Calendar;
+  SetPlace(c, "Office", PlaceKind::InOffice, 20);
+  SetPlace(c, "Lab", PlaceKind::InOffice, 4);
+  SetPlace(c, "Home", PlaceKind::Away, 7);  // desks count for office locations only
+  SetPlace(c, "Gone", PlaceKind::InOffice, 50);  // no such location: not counted
+  ASSERT_TRUE(SetClosure(c, D(2024, 12, 18), "Caf\xe9 day"));
+  c.teams.push_back({"Sales", {"Ann", "Zo\xe9"}});
+
+  const std::string tail = "\"not_recorded\":{";
+  struct Case {
+    const char* what;
+    int64_t date;
+    const char* team;
+    std::string want;  // from "closed" on
+  };
+  const Case cases[] = {
+      {"everyone", D(2024, 12, 17), nullptr,
+       "\"closed\":null,\"headcount\":{"
+       "\"am\":{\"in_office\":1,\"desks\":24,\"working_elsewhere\":1,\"away\":0,\"not_recorded\":1},"
+       "\"pm\":{\"in_office\":1,\"desks\":24,\"working_elsewhere\":0,\"away\":1,\"not_recorded\":1}}}\n"},
+      {"a team", D(2024, 12, 17), "Sales",
+       "\"closed\":null,\"headcount\":{"
+       "\"am\":{\"in_office\":1,\"desks\":24,\"working_elsewhere\":0,\"away\":0,\"not_recorded\":1},"
+       "\"pm\":{\"in_office\":1,\"desks\":24,\"working_elsewhere\":0,\"away\":0,\"not_recorded\":1}}}\n"},
+      {"a closed day", D(2024, 12, 18), nullptr,
+       "\"closed\":\"Caf\xc3\xa9 day\",\"headcount\":{"
+       "\"am\":{\"in_office\":1,\"desks\":24,\"working_elsewhere\":0,\"away\":1,\"not_recorded\":1},"
+       "\"pm\":{\"in_office\":1,\"desks\":24,\"working_elsewhere\":1,\"away\":0,\"not_recorded\":1}}}\n"},
+  };
+  for (const Case& k : cases) {
+    const auto team = k.team ? TeamFilter(office(), k.team) : std::nullopt;
+    const DayBoard b = MakeDayBoard(office(), k.date, team ? &*team : nullptr);
+    const std::string json = BoardJson(office(), b);
+    const size_t at = json.find("\"closed\":");
+    ASSERT_NE(at, std::string::npos) << k.what;
+    EXPECT_EQ(json.substr(at), k.want) << k.what;
+    EXPECT_NE(json.find(tail), std::string::npos) << k.what;  // the keys before stay
+  }
+  EXPECT_FALSE(TeamFilter(office(), "Nobody"));
+  EXPECT_EQ(HeadcountLines(MakeDayBoard(office(), D(2024, 12, 17)).headcountAm),
+            (std::vector<std::string>{"In the office: 1 of 24 desks", "Working elsewhere: 1", "Away: 0",
+                                      "Not recorded: 1"}));
+  EXPECT_EQ(BoardText(office(), MakeDayBoard(office(), D(2024, 12, 18))).rfind(
+                "Wednesday 18/12/2024, working day 2\nClosed: Caf\xc3\xa9 day\n  AM: In the office: 1 of 24 desks;", 0),
+            0u);
+  // Closed days are left out of the long CSV.
+  EXPECT_EQ(LongFormCsv(office(), {3}, D(2024, 12, 17), D(2024, 12, 19)),
+            "Name,Date,Weekday,AM,PM\r\nAnn,17/12/2024,Tue,Office,Office\r\nAnn,19/12/2024,Thu,,\r\n");
 }
 
 TEST_F(PublishTest, LongFormCsvQuotesResolvesAsAmAndLeavesUnrecordedEmpty) {

@@ -150,8 +150,9 @@ TEST_F(ViewWindowTest, ShrinkingBelowTheMinimumSnapsBack) {
   const int extraW = v->frameGeometry().width() - v->width();
   const int extraH = v->frameGeometry().height() - v->height();
   const int minWidth = static_cast<int>((3000.0 + v->Grid().ColumnWidth(1)) * 1.5 + 0.5);
-  // The lowest of the controls is the legend at its least height (7620 + 975).
-  EXPECT_EQ(v->height() + extraH, Form::Tw(9075));
+  // The lowest of the controls is the legend at its least height (8580 + 975),
+  // below the team choice and the name filter.
+  EXPECT_EQ(v->height() + extraH, Form::Tw(10035));
   EXPECT_EQ(v->width() + extraW, Form::Tw(minWidth));
 }
 

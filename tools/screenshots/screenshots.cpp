@@ -35,6 +35,9 @@
 #include "store/view_data.h"
 #include "viewer/frmView.h"
 #include "viewer/qt_grid_print.h"
+#include "viewer/view_grid.h"
+#include "setup/frmSetup.h"
+#include <QComboBox>
 
 using namespace tavrin;
 
@@ -75,6 +78,16 @@ void MakeSampleOffice(Office& m) {
       m.TimeTable[u][d][kPM] = static_cast<int16_t>(pm);
     }
   }
+  // The office's own calendar: a closure on the Wednesday of this week, two
+  // teams, the office and the lab with their desks, leave as away.
+  OfficeCalendar& c = m.Calendar;
+  SetClosure(c, MondayOf(today.day) + 2, "Founders' Day");
+  SetClosure(c, MondayOf(today.day) + 38, "Summer bank holiday");
+  SetPlace(c, "Office", PlaceKind::InOffice, 12);
+  SetPlace(c, "Lab 2", PlaceKind::InOffice, 4);
+  SetPlace(c, "Leave", PlaceKind::Away, 0);
+  c.teams.push_back({"Field team", {"Bob Hughes", "Dev Patel", "Erin Walsh"}});
+  c.teams.push_back({"Lab", {"Carol Diaz", "Erin Walsh"}});
 }
 
 void Settle() {
@@ -229,6 +242,12 @@ int main(int argc, char** argv) {
   ok &= ShootEditor(out);
   UnloadForm(FormId::frmEdit2);
   ok &= Shoot(FormId::frmView, out, "viewer");
+  if (auto* v = FindFormAs<frmView>(FormId::frmView)) {
+    // The closed day of this week with its neighbours.
+    const int c = v->Grid().ColumnOfDate(MondayOf(Now().day) + 2);
+    if (c >= 1) v->grdTimTab->scrollTo(v->grdTimTab->model()->index(2, c));
+    ok &= Save(v, out, "viewer-closed-day");
+  }
   ok &= ShootPrintedPage(out, "viewer-printed-page");
   UnloadForm(FormId::frmView);
   ok &= Shoot(FormId::frmEditOwnPwd, out, "password");
@@ -241,6 +260,13 @@ int main(int argc, char** argv) {
   session.IsAdmin = true;
   ok &= Shoot(FormId::frmMain, out, "main-menu-admin");
   ok &= Shoot(FormId::frmSetup, out, "setup-admin");
+  // The Office frame with a location and a team chosen.
+  if (auto* s = FindFormAs<frmSetup>(FormId::frmSetup)) {
+    s->lstWhere->setCurrentRow(0);
+    s->cmbTeam->setCurrentIndex(0);
+    Settle();
+    ok &= Save(s, out, "setup-office");
+  }
   UnloadForm(FormId::frmSetup);
   ok &= Shoot(FormId::frmEditAllPwd, out, "passwords-admin");
   UnloadAllForms();

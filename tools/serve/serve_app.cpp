@@ -452,19 +452,27 @@ WebResponse WebApp::Handle(const WebRequest& req) {
       return s;
     }
     // Pages and JSON are made once per data, day and user, then served again.
+    // ?team=NAME narrows the board and its counts to one team of Office.Dat.
+    const std::string teamName = Param(req, "team");
+    const std::optional<std::vector<bool>> onlyTeam =
+        teamName.empty() ? std::nullopt : TeamFilter(m, Utf8ToCp1252(teamName));
+    if (!teamName.empty() && !onlyTeam) {
+      if (api) return Json(404, "{\"error\":\"there is no such team\"}\n");
+      return Page(404, MessagePage("No such team", "There is no team of that name."));
+    }
     if (api) {
       const int64_t day = date ? *date : DefaultBoardDate(m.StartDate, today);
       if (WorkingDayIndexOf(m.StartDate, day) < 0)
         return Json(404, "{\"error\":\"" + ShortDate(day) + " is not one of the 1000 working days\"}\n");
-      return Json(200, Cached(*data, "json\n" + std::to_string(day),
-                              [&] { return BoardJson(m, MakeDayBoard(m, day)); }));
+      return Json(200, Cached(*data, "json\n" + std::to_string(day) + "\n" + teamName,
+                              [&] { return BoardJson(m, MakeDayBoard(m, day, onlyTeam ? &*onlyTeam : nullptr)); }));
     }
     PageFrame frame{session.userKey, data->generation, data->asOf};
     const std::string who = "\n" + std::to_string(today) + "\n" + session.userKey;
     if (req.path == "/") {
       const int64_t day = date ? *date : DefaultBoardDate(m.StartDate, today);
-      return Page(200, Cached(*data, "board\n" + std::to_string(day) + who,
-                              [&] { return BoardPage(m, day, today, frame); }));
+      return Page(200, Cached(*data, "board\n" + std::to_string(day) + "\n" + teamName + who,
+                              [&] { return BoardPage(m, day, today, frame, teamName); }));
     }
     if (req.path == "/week") {
       std::string filter = Param(req, "q");

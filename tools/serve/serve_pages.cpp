@@ -232,8 +232,10 @@ std::string LiveScript() {
 )js";
 }
 
-std::string BoardPage(const Office& m, int64_t date, int64_t today, const PageFrame& frame) {
-  const DayBoard b = MakeDayBoard(m, date);
+std::string BoardPage(const Office& m, int64_t date, int64_t today, const PageFrame& frame, std::string_view team) {
+  const std::optional<std::vector<bool>> only =
+      team.empty() ? std::nullopt : TeamFilter(m, Utf8ToCp1252(team));
+  const DayBoard b = MakeDayBoard(m, date, only ? &*only : nullptr);
   const LocationColours colours(m.Locations, m.LocationCount);
   std::string out = Head("Who's Where", frame, "Board");
   out += MainOpen(frame);
@@ -246,6 +248,28 @@ std::string BoardPage(const Office& m, int64_t date, int64_t today, const PageFr
   out += "</nav>";
   out += std::string("<p class=\"heading") + (date == today ? " today" : "") + "\">" +
          HtmlEscape(BoardHeading(m.StartDate, date)) + "</p>";
+  // The team choice (when the office has teams), the closure and the counts.
+  if (!m.Calendar.teams.empty()) {
+    out += "<form method=\"get\" action=\"/\" class=\"team\"><input type=\"hidden\" name=\"date\" value=\"" +
+           IsoDate(date) + "\"><select name=\"team\" aria-label=\"Team\"><option value=\"\">Everyone</option>";
+    for (const Team& t : m.Calendar.teams) {
+      const std::string name = Cp1252ToUtf8(t.name);
+      out += "<option value=\"" + HtmlEscape(name) + "\"" + (name == team ? " selected" : "") + ">" +
+             HtmlEscape(name) + "</option>";
+    }
+    out += "</select><button type=\"submit\">Show</button></form>";
+  }
+  if (!b.closed.empty()) out += "<p class=\"closed\"><strong>Closed: " + HtmlOf(b.closed) + "</strong></p>";
+  if (b.workingDay >= 0) {
+    out += "<ul class=\"counts\">";
+    for (const auto& [half, h] : {std::pair<const char*, const Headcount*>{"AM", &b.headcountAm},
+                                  std::pair<const char*, const Headcount*>{"PM", &b.headcountPm}}) {
+      std::string line;
+      for (const std::string& part : HeadcountLines(*h)) line += (line.empty() ? "" : " \u00b7 ") + part;
+      out += "<li>" + std::string(half) + ": " + HtmlEscape(line) + "</li>";
+    }
+    out += "</ul>";
+  }
   if (b.workingDay >= 0) {
     out += "<table class=\"board\"><thead><tr><th>Location</th><th class=\"n\">AM</th><th>Morning</th>"
            "<th class=\"n\">PM</th><th>Afternoon</th></tr></thead><tbody>";

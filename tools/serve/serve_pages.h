@@ -38,7 +38,9 @@ std::string StyleSheet();
 std::string LiveScript();
 
 // GET /: the board of `date`, as the Who's Where window shows it.
-std::string BoardPage(const Office& m, int64_t date, int64_t today, const PageFrame& frame);
+// With `team` (UTF-8, a team of Office.Dat), only that team's people and counts.
+std::string BoardPage(const Office& m, int64_t date, int64_t today, const PageFrame& frame,
+                      std::string_view team = {});
 // GET /week: Monday to Friday of the week that holds `date`, every user a row,
 // only those whose name holds `filter` (letter case ignored) when it is not empty.
 std::string WeekPage(const Office& m, int64_t date, int64_t today, std::string_view filter, const PageFrame& frame);

@@ -1,0 +1,103 @@
+// The editor on an office with closures: a closed day's line names the
+// closure and takes no choice, its values stay; Go to (Ctrl+G and the
+// button) selects a day by its date.
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+
+#include "base/calendar.h"
+#include "editor/frmEdit2.h"
+#include "platform/qt_forms.h"
+#include "store/desk_save.h"
+#include "store/office.h"
+#include "store/save_all.h"
+#include "store/session.h"
+#include "support/qt_ui_env.h"
+
+namespace tavrin {
+namespace {
+
+constexpr int32_t kMonday = 9116;  // 16/12/2024; day 7 is Wednesday 25/12/2024
+
+class EditorClosuresTest : public test::TavrinUiTest {
+ protected:
+  void SetUp() override {
+    TavrinUiTest::SetUp();
+    Office& m = office();
+    m.UserNames[0] = kAdminName;
+    m.UserNames[1] = "Bob";
+    m.UserCount = 1;
+    m.Locations[1] = "Office";
+    m.Locations[2] = "Home";
+    m.LocationCount = 2;
+    m.StartDate = kMonday;
+    m.TimeTable[1][7] = {1, 2};
+    session().CurrentUser = 1;
+    session().TargetUser = 1;
+    ASSERT_TRUE(SetClosure(m.Calendar, DaysFromCivil(2024, 12, 25), "Christmas Day"));
+    SaveAll(office(), session());
+    NoteDeskRead(office());  // as a login does
+  }
+  frmEdit2* Open() {
+    ShowForm(FormId::frmEdit2);
+    Settle();
+    auto* e = FindFormAs<frmEdit2>(FormId::frmEdit2);
+    if (e) {
+      e->activateWindow();
+      EXPECT_TRUE(QTest::qWaitForWindowActive(e));
+    }
+    return e;
+  }
+};
+
+TEST_F(EditorClosuresTest, AClosedDayNamesItsClosureTakesNoChoiceAndKeepsItsValues) {
+  frmEdit2* e = Open();
+  ASSERT_NE(e, nullptr);
+  EXPECT_EQ(e->List1->item(7)->text(), "Wed\t 25/12/2024 : Closed: Christmas Day");
+  EXPECT_EQ(e->List1->item(6)->text(), "Tue\t 24/12/2024");
+
+  QListWidgetItem* item = e->List1->item(7);
+  e->List1->scrollToItem(item);
+  QTest::mouseClick(e->List1->viewport(), Qt::LeftButton, {}, e->List1->visualItemRect(item).center());
+  EXPECT_FALSE(e->cmbWhereAM->isEnabled());
+  EXPECT_FALSE(e->cmbWherePM->isEnabled());
+
+  // Moving on to an open day brings the choice back; nothing was stored.
+  QTest::keyClick(e->List1, Qt::Key_Down);
+  EXPECT_TRUE(e->cmbWhereAM->isEnabled());
+  QTest::mouseClick(e->cmdOk, Qt::LeftButton);
+  Settle();
+  EXPECT_EQ(office().TimeTable[1][7], (std::array<int16_t, 2>{1, 2}));
+}
+
+TEST_F(EditorClosuresTest, GoToSelectsTheLineOfADate) {
+  frmEdit2* e = Open();
+  ASSERT_NE(e, nullptr);
+  EXPECT_EQ(e->cmdGoTo->text(), QString::fromUtf8("&Go to\u2026"));
+  // A Saturday goes to the Monday after it.
+  dialogs.ExpectPrompt("Go to the date (dd/mm/yyyy) :", "28/12/2024").defaultAnswer = "16/12/2024";
+  QTest::keyClick(e, Qt::Key_G, Qt::ControlModifier);
+  Settle();
+  EXPECT_EQ(e->LastDay(), 10);
+  EXPECT_EQ(e->List1->currentRow(), 10);
+
+  dialogs.ExpectPrompt("Go to the date (dd/mm/yyyy) :", "1/1/2030");
+  dialogs.Expect("01/01/2030 is outside the 1000 working days (16/12/2024 to 13/10/2028).", Buttons::Ok,
+                 Answer::Ok);
+  QTest::mouseClick(e->cmdGoTo, Qt::LeftButton);
+  Settle();
+  EXPECT_EQ(e->LastDay(), 10);
+
+  dialogs.ExpectPrompt("Go to the date (dd/mm/yyyy) :", "25/12/2024");
+  QTest::mouseClick(e->cmdGoTo, Qt::LeftButton);
+  Settle();
+  EXPECT_EQ(e->LastDay(), 7);
+  EXPECT_FALSE(e->cmbWhereAM->isEnabled());
+  dialogs.VerifyDone();
+}
+
+}  // namespace
+}  // namespace tavrin
