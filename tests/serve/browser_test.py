@@ -100,7 +100,10 @@ def main():
         saved = time.monotonic()
         seen = None
         while time.monotonic() - saved < 5:
-            if "Head Office <live>" in driver.find_element(By.ID, "live").text:
+            # Read in one script call: the live script may swap the element
+            # between a lookup and a read.
+            if "Head Office <live>" in driver.execute_script(
+                    "var m = document.getElementById('live'); return m ? m.innerText : '';"):
                 seen = time.monotonic() - saved
                 break
             time.sleep(0.05)
