@@ -9,6 +9,7 @@
 #include "platform/seams.h"
 #include "platform/settings.h"
 #include "store/codec.h"
+#include "store/line_reader.h"
 #include "store/file_errors.h"
 #include "store/file_policy.h"
 
@@ -20,29 +21,6 @@ constexpr size_t kMaxMembers = 99 * 99;
 // A user or location name of up to 32767 characters takes at most 8 letters
 // per character once packed.
 constexpr size_t kLongestLine = (2 * 32767 + 64) * 8 + 64;
-
-class LineReader {
- public:
-  explicit LineReader(std::string_view text) : text_(text) {}
-  bool Next(std::string_view& line) {
-    if (pos_ >= text_.size()) return false;
-    const char* begin = text_.data() + pos_;
-    const size_t left = text_.size() - pos_;
-    const void* lf = std::memchr(begin, '\n', left);
-    size_t end = lf ? static_cast<size_t>(static_cast<const char*>(lf) - begin) : left;
-    pos_ += lf ? end + 1 : end;
-    if (end > 0 && begin[end - 1] == '\r') --end;
-    line = std::string_view(begin, end);
-    ++number_;
-    return true;
-  }
-  int number() const { return number_; }
-
- private:
-  std::string_view text_;
-  size_t pos_ = 0;
-  int number_ = 0;
-};
 
 FileProblem Problem(FileProblemKind kind, int line, const std::string& what) {
   FileProblem p;
