@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "access/password_hash.h"
+#include "worst_office.h"
 #include "base/calendar.h"
 #include "platform/file_system.h"
 #include "platform/settings.h"
@@ -42,35 +43,10 @@ extern char** environ;
 namespace tavrin {
 namespace {
 
-// The worst timetable of bench_files.cpp: no two neighbouring characters alike.
+// The worst office of the save benchmarks, with the administrator named.
 void FillWorst(Office& m) {
-  for (int u = 0; u < kSlots; ++u) {
-    char last = 0;
-    int v = 10 + u % 80;
-    for (int d = 0; d < kDays; ++d) {
-      for (int h = 0; h < 2; ++h) {
-        for (;;) {
-          v = v >= 98 ? 10 : v + 1;
-          const char hi = static_cast<char>('0' + v / 10), lo = static_cast<char>('0' + v % 10);
-          if (hi != lo && hi != last) {
-            last = lo;
-            break;
-          }
-        }
-        m.TimeTable[u][d][h] = static_cast<int16_t>(v);
-      }
-    }
-  }
-  m.UserCount = kMaxIndex;
-  m.LocationCount = kMaxIndex;
+  FillWorstOffice(m);
   m.UserNames[0] = kAdminName;
-  for (int i = 1; i <= kMaxIndex; ++i) {
-    m.UserNames[i] = "User number " + std::to_string(i) + " with a rather long name for a desk";
-    m.Passwords[i] = "$argon2id$v=19$m=65536,t=3,p=1$c29tZXNhbHRzb21lc2FsdA$" + std::string(43, 'h');
-    m.Locations[i] = "Location number " + std::to_string(i) + " somewhere in town";
-  }
-  m.Passwords[0] = m.Passwords[1];
-  m.StartDate = 9116;
 }
 
 class Folder {
