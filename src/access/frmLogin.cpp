@@ -5,6 +5,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "access/lock.h"
+#include "access/login.h"
 #include "platform/navigator.h"
 #include "platform/qt_desk_settings.h"
 #include "platform/qt_controls.h"
@@ -75,8 +77,11 @@ void frmLogin::FormLoad() {
       return;
     }
   } else {
-    LoadPasswords(office_, session_);
-    LoadUsers(office_, session_);
+    // The lock of a start-up is let go once the names are read: from here on
+    // this desk holds it only for the moment of a change.
+    // (A cancelled wait leaves the names as this desk last read them.)
+    LoadForLogin(office_, session_);
+    LetGoOfLock(session_);
   }
   filling_ = true;
   sorted_ = SortedUserList(office_);
@@ -105,9 +110,21 @@ void frmLogin::cmdOK_Click() {
   const int index = sorted_[static_cast<size_t>(p)].index;
   std::string typed = ToModel(txtPassword->text());
   const bool viewOnly = session_.ViewOnly;
-  const bool ok = viewOnly ? CheckPasswordOnly(office_, session_, index, typed) : AttemptLogin(office_, session_, index, typed);
+  LoginResult result = LoginResult::Rejected;
+  if (viewOnly) {
+    result = CheckPasswordOnly(office_, session_, index, typed) ? LoginResult::Accepted : LoginResult::Rejected;
+  } else {
+    // The data is read afresh in the same moment of the lock as the entry.
+    result = AttemptLogin(office_, session_, index, typed, [this] { LoadDataAfterLogin(office_, session_); });
+  }
+  const bool ok = result == LoginResult::Accepted;
   const bool initialAdmin = ok && !viewOnly && IsInitialAdminLogin(index, typed);
   typed.assign(typed.size(), '\0');
+  if (result == LoginResult::Cancelled) {
+    // Nothing was logged: the window stays for another try.
+    FocusPassword();
+    return;
+  }
   if (ok) RememberLastLogin(PersonKeyOf(office_, index));
   if (ok && viewOnly) {
     txtPassword->clear();
@@ -117,7 +134,6 @@ void frmLogin::cmdOK_Click() {
   if (ok) {
     txtPassword->clear();
     UnloadForm(FormId::frmLogin);  // deleted once control is back in the event loop
-    LoadDataAfterLogin(office_, session_);
     WindowDone(Outcome::LoggedIn);
     // This window may be gone by now: nothing of it is used below.
     if (initialAdmin && WantsToChangeInitialPassword()) WindowDone(Outcome::ChangeInitialPassword);

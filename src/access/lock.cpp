@@ -12,6 +12,10 @@
 #include "store/session.h"
 #include "base/text.h"
 #include "store/whole_set.h"
+#include "store/desk_save.h"
+#include "store/list_storage.h"
+#include "store/office_file.h"
+#include "store/timetable_file.h"
 
 namespace tavrin {
 
@@ -37,6 +41,51 @@ void TryTakeLock(Office& office, Session& session, double waitSeconds) {
     return;
   }
   FatalFileError(office, session, path, s);
+}
+
+namespace {
+bool gNamedInNote = false;  // this desk wrote Lock.Who for the hold it has
+}  // namespace
+
+void LetGoOfLock(Session& session) {
+  if (!session.HaveLock) return;
+  if (gNamedInNote) RemoveLockHolderNote();
+  gNamedInNote = false;
+  Files().ReleaseLock();
+  session.HaveLock = false;
+}
+
+bool HoldLockForSetup(Office& office, Session& session) {
+  if (!session.HaveLock) {
+    const FileStatus s = TakeLockForAMoment();
+    if (s.fault == FileFault::InUse) return false;
+    if (!s.ok()) FatalFileError(office, session, LockPath(), s);
+    session.HaveLock = true;
+  }
+  const std::string user = session.CurrentUser >= 0 && session.CurrentUser <= kMaxIndex
+                               ? office.UserNames[static_cast<size_t>(session.CurrentUser)]
+                               : std::string();
+  WriteLockHolderNote(user, Now());
+  gNamedInNote = true;
+  std::string failed, said;
+  const FileStatus settled = SettleDataFolder(DataFolder(), failed, &said);
+  if (!settled.ok()) FatalFileError(office, session, failed, settled);
+  if (!said.empty()) MsgBox("Tavrin " + said + ".", Buttons::Ok, Icon::Information);
+  std::string error;
+  if (!RefreshDesk(office, session, error)) {
+    // A file missing or damaged: the loaders offer to retry or create it.
+    LoadPasswords(office, session);
+    LoadUsers(office, session);
+    LoadTimeTable(office, session);
+    LoadStartDate(office, session);
+    LoadLocations(office, session);
+    LoadOfficeCalendar(office, session);
+    NoteDeskRead(office);
+  }
+  // The set as it is now, which nobody changes while Setup holds the lock:
+  // the base its save of the whole set is written against.
+  for (DataFile file : kSaveAllOrder) RememberSetMemberAt(session, DataPath(DataFileName(file)));
+  return true;
 }
 
 namespace {

@@ -21,6 +21,17 @@ namespace tavrin {
 // (a desk saving lets go within milliseconds).
 void TryTakeLock(Office& office, Session& session, double waitSeconds = 0);
 
+// Lets go of the lock this session holds (the start-up's, Setup's), and of
+// the note naming this desk when it wrote one. Nothing when it holds none.
+void LetGoOfLock(Session& session);
+
+// Setup holds the lock from its opening to its closing, as a desk of an older
+// release holds it for a session: taken (waiting visibly, as a save waits),
+// the holder named in Lock.Who, a save cut short finished, and the data read
+// afresh under it, which SaveAll then commits against. False when the wait
+// was cancelled: nothing is held, nothing changed.
+bool HoldLockForSetup(Office& office, Session& session);
+
 // How long start-up waits for a lock held by another desk before it shows
 // the lock window.
 inline constexpr double kStartUpLockWait = 2.0;

@@ -4,6 +4,8 @@
 #include <span>
 
 #include "store/desk_save.h"
+#include "store/file_errors.h"
+#include "store/file_paths.h"
 #include "access/password_hash.h"
 #include "access/session_log.h"
 #include "store/list_storage.h"
@@ -28,14 +30,21 @@ std::vector<NameEntry> SortedUserList(const Office& m) {
   return list;
 }
 
-bool AttemptLogin(Office& m, Session& session, int index, std::string_view typed) {
-  if (index < 0 || index > m.UserCount || index > kMaxIndex) return false;  // not a user of the list
+LoginResult AttemptLogin(Office& m, Session& session, int index, std::string_view typed,
+                         const std::function<void()>& onSuccess) {
+  if (index < 0 || index > m.UserCount || index > kMaxIndex) return LoginResult::Rejected;  // not a user of the list
   session.CurrentUser = static_cast<int16_t>(index);
-  WriteLoginAttemptStart(m, session);
+  const DateTime attemptAt = Now();
+  // Compared before the lock is taken: the hash is slow.
   const bool ok = PasswordMatches(typed, m.Passwords[static_cast<size_t>(index)]);
-  WriteLoginResult(m, session, ok);
-  if (ok) session.IsAdmin = index == 0;
-  return ok;
+  const LockMoment lock(session);
+  if (lock.status().fault == FileFault::InUse) return LoginResult::Cancelled;
+  if (!lock.held()) FatalFileError(m, session, LockPath(), lock.status());
+  if (!WriteLoginEntry(m, session, attemptAt, ok)) return LoginResult::Cancelled;
+  if (!ok) return LoginResult::Rejected;
+  session.IsAdmin = index == 0;
+  if (onSuccess) onSuccess();
+  return LoginResult::Accepted;
 }
 
 bool CheckPasswordOnly(const Office& m, Session& session, int index, std::string_view typed) {
@@ -74,7 +83,24 @@ bool IsInitialAdminLogin(int index, std::string_view typed) {
   return index == 0 && typed == Utf8ToCp1252(InitialAdminPassword());
 }
 
+bool LoadForLogin(Office& office, Session& session) {
+  if (!session.HaveLock) {
+    std::string error;
+    if (RefreshDesk(office, session, error)) return true;
+  }
+  const LockMoment lock(session);
+  if (lock.status().fault == FileFault::InUse) return false;
+  if (!lock.held()) FatalFileError(office, session, LockPath(), lock.status());
+  LoadPasswords(office, session);
+  LoadUsers(office, session);
+  // What this desk read: a login's sealing of a clear password is its own change.
+  NoteDeskRead(office);
+  return true;
+}
+
 void LoadDataAfterLogin(Office& office, Session& session) {
+  std::string error;
+  if (RefreshDesk(office, session, error)) return;
   LoadTimeTable(office, session);
   LoadStartDate(office, session);
   LoadLocations(office, session);

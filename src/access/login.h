@@ -2,6 +2,7 @@
 // and the checked attempt that writes the session log.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,12 +27,21 @@ bool NameEntryLess(const NameEntry& a, const NameEntry& b);
 // spaces inside names).
 std::vector<NameEntry> SortedUserList(const Office& m);
 
+enum class LoginResult {
+  Accepted,
+  Rejected,
+  Cancelled,  // the wait for the lock to write the entry was cancelled: nothing logged
+};
+
 // One login attempt as user `index` of the office with the typed password
-// (office text): sets the session's CurrentUser, writes the first half of the log entry, compares the
-// password, writes "Successful" or "REJECTED". On success sets IsAdmin (for
-// the administrator) and answers true. A clear stored password that
-// matches is replaced by its hash in the office.
-bool AttemptLogin(Office& office, Session& session, int index, std::string_view typed);
+// (office text): sets the session's CurrentUser, compares the password, and
+// writes the whole entry, ending "Successful" or "REJECTED", in one append
+// under the lock (so that no other desk's entry lands inside it). On
+// success sets IsAdmin (for the administrator) and runs `onSuccess` while
+// the lock is still held. A clear stored password that matches is replaced
+// by its hash in the office.
+LoginResult AttemptLogin(Office& office, Session& session, int index, std::string_view typed,
+                         const std::function<void()>& onSuccess = {});
 
 // The login of a desk that only looks: the typed password against the stored
 // one (a hash, or a clear password of an older file), and nothing else: no
@@ -52,8 +62,17 @@ int PositionOfPerson(const std::vector<NameEntry>& sorted, const Office& m, std:
 // (`typed` in the files' code page), which everyone who read the guide knows.
 bool IsInitialAdminLogin(int index, std::string_view typed);
 
-// After a successful login: the timetable, then the start date, then the
-// locations.
+// The names and passwords for the login window: read as one set with the
+// rest of the data, without the lock; when the set cannot be read, under the
+// lock for a moment through the loaders, which offer to retry or create a
+// file. A desk that holds the lock (at start-up) reads through the loaders.
+// False when the wait for the lock was cancelled: the office stays as it was.
+bool LoadForLogin(Office& office, Session& session);
+
+// After a successful login, with the lock held for the moment of the login:
+// the data read afresh as one set; when it cannot be, the timetable, then the
+// start date, then the locations and the office's calendar through the
+// loaders.
 void LoadDataAfterLogin(Office& office, Session& session);
 
 }  // namespace tavrin

@@ -4,6 +4,7 @@
 #include "base/calendar.h"
 #include "store/file_policy.h"
 #include "store/file_paths.h"
+#include "store/desk_save.h"
 #include "store/file_errors.h"
 #include "base/text.h"
 
@@ -53,32 +54,33 @@ std::string ExitText(const DateTime& when, int sessionId, std::string_view user)
   return s;
 }
 
-void AppendToSessionLog(Office& office, const Session& session, std::string_view text) {
+bool AppendToSessionLog(Office& office, Session& session, std::string_view text) {
   const std::string path = LoginLogPath();
+  const LockMoment lock(session);
+  if (lock.status().fault == FileFault::InUse) return false;
+  if (!lock.held()) FatalFileError(office, session, LockPath(), lock.status());
   CheckLockBeforeWriting(office, session);
   for (;;) {
     const FileStatus s = Files().Append(path, text);
-    if (s.ok()) return;
+    if (s.ok()) return true;
     if (s.fault != FileFault::InUse) FatalFileError(office, session, path, s);
     if (!AskRetryPermissionDenied(path)) EndProgram(kExitOnFileFailure);
   }
 }
 
-void WriteLoginAttemptStart(Office& office, const Session& session) {
-  AppendToSessionLog(office, session,
-                     LoginAttemptText(Now(), session.SessionId, CurrentUserName(office, session)));
+bool WriteLoginEntry(Office& office, Session& session, const DateTime& attemptAt, bool successful) {
+  return AppendToSessionLog(office, session,
+                            LoginAttemptText(attemptAt, session.SessionId, CurrentUserName(office, session)) +
+                                LoginResultText(successful));
 }
 
-void WriteLoginResult(Office& office, const Session& session, bool successful) {
-  AppendToSessionLog(office, session, LoginResultText(successful));
+bool WriteLogoutEntry(Office& office, Session& session) {
+  return AppendToSessionLog(office, session,
+                            LogoutText(Now(), session.SessionId, CurrentUserName(office, session)));
 }
 
-void WriteLogoutEntry(Office& office, const Session& session) {
-  AppendToSessionLog(office, session, LogoutText(Now(), session.SessionId, CurrentUserName(office, session)));
-}
-
-void WriteExitEntry(Office& office, const Session& session) {
-  AppendToSessionLog(office, session, ExitText(Now(), session.SessionId, CurrentUserName(office, session)));
+bool WriteExitEntry(Office& office, Session& session) {
+  return AppendToSessionLog(office, session, ExitText(Now(), session.SessionId, CurrentUserName(office, session)));
 }
 
 }  // namespace tavrin

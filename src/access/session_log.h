@@ -26,16 +26,21 @@ std::string LogoutText(const DateTime& when, int sessionId, std::string_view use
 // T "  SessionID : " N "  User exit : " U, CR LF.
 std::string ExitText(const DateTime& when, int sessionId, std::string_view user);
 
-// Appends text to Login.Dat (created when missing). The log in use by another
-// process asks whether to retry (No ends the program at once); any other
-// failure is a fatal file error on Login.Dat.
-// A failure offers the recovery copies of the office.
-void AppendToSessionLog(Office& office, const Session& session, std::string_view text);
+// Appends text to Login.Dat (created when missing), holding the lock of the
+// data folder for the moment of the append (store/desk_save.h LockMoment)
+// unless this process holds it already: every desk appends, and one entry
+// never lands inside another. False when the wait for the lock was
+// cancelled: nothing was written. The log in use by another process asks
+// whether to retry (No ends the program at once); any other failure is a
+// fatal file error on Login.Dat, which offers the recovery copies of the office.
+bool AppendToSessionLog(Office& office, Session& session, std::string_view text);
 
-// The entries of the session's current user, stamped now.
-void WriteLoginAttemptStart(Office& office, const Session& session);
-void WriteLoginResult(Office& office, const Session& session, bool successful);
-void WriteLogoutEntry(Office& office, const Session& session);
-void WriteExitEntry(Office& office, const Session& session);
+// The entries of the session's current user. A login's entry is written
+// whole, after the password was compared: its first half stamped `attemptAt`
+// (when the attempt began), then the result.
+bool WriteLoginEntry(Office& office, Session& session, const DateTime& attemptAt, bool successful);
+// Stamped now.
+bool WriteLogoutEntry(Office& office, Session& session);
+bool WriteExitEntry(Office& office, Session& session);
 
 }  // namespace tavrin

@@ -2,6 +2,7 @@
 
 #include "access/frmEditAllPwd.h"
 #include "access/frmLock.h"
+#include "access/lock.h"
 #include "platform/navigator.h"
 #include "platform/qt_forms.h"
 #include "platform/seams.h"
@@ -82,7 +83,16 @@ class SessionFlow final : public Navigator {
       case K::SaveAndLogOut:
         return SaveAndLogOut(office_, session_);
       case K::LookAtFiles:
-        if (IsLoaded(FormId::frmBoard)) DataWatch::Instance().CheckNow();
+        DataWatch::Instance().Start(office_, session_);
+        DataWatch::Instance().CheckNow();
+        return true;
+      case K::StopWatching:
+        DataWatch::Instance().Stop();
+        return true;
+      case K::HoldLockForSetup:
+        return HoldLockForSetup(office_, session_);
+      case K::LetGoOfLock:
+        LetGoOfLock(session_);
         return true;
     }
     return true;
@@ -99,6 +109,14 @@ void InstallSessionFlow(Office& office, Session& session) {
   delete flow;
   flow = new SessionFlow(office, session);
   InstallNavigator(flow);
+  // The windows that name users and locations by their place in the office
+  // keep it as it is while they are open.
+  DataWatch::Instance().SetRefreshAllowed([] {
+    for (FormId id : {FormId::frmEdit, FormId::frmEdit2, FormId::frmEditAllPwd, FormId::frmEditOwnPwd,
+                      FormId::frmSetup})
+      if (IsLoaded(id)) return false;
+    return true;
+  });
 }
 
 }  // namespace tavrin

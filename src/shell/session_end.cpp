@@ -9,13 +9,12 @@ namespace tavrin {
 bool SaveAndLogOut(Office& office, Session& session) {
   // Never data older than what is on disk: only what this desk changed.
   if (!SaveOwnChanges(office, session)) return false;
-  WriteLogoutEntry(office, session);
-  return true;
+  return WriteLogoutEntry(office, session);
 }
 
 bool SaveAndExit(Office& office, Session& session) {
   if (!SaveOwnChanges(office, session)) return false;
-  WriteExitEntry(office, session);
+  if (!WriteExitEntry(office, session)) return false;
   // Ending the process closes every file; the kernel drops the lock on Lock.Dat.
   EndProgram(0);
   return true;

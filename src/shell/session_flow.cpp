@@ -46,8 +46,12 @@ std::vector<FlowStep> StepsAfter(Outcome outcome, const Session& session) {
       return OpenInsteadOfMenu(session.IsAdmin ? FormId::frmEdit : FormId::frmEdit2);
     case Outcome::MenuView:
       return OpenInsteadOfMenu(FormId::frmView);
-    case Outcome::MenuSetup:
-      return OpenInsteadOfMenu(FormId::frmSetup);
+    case Outcome::MenuSetup: {
+      // Setup holds the lock from its opening to its closing.
+      std::vector<FlowStep> steps{Step(K::HoldLockForSetup)};
+      for (const FlowStep& s : OpenInsteadOfMenu(FormId::frmSetup)) steps.push_back(s);
+      return steps;
+    }
     case Outcome::MenuPasswords: {
       const FormId id = session.IsAdmin ? FormId::frmEditAllPwd : FormId::frmEditOwnPwd;
       return {Show(id), {K::HideMenuIfLoaded, id}};
@@ -59,12 +63,13 @@ std::vector<FlowStep> StepsAfter(Outcome outcome, const Session& session) {
     case Outcome::Logout:
       // Looking only: nothing was changed, so nothing is saved or logged.
       if (session.ViewOnly)
-        return {Unload(FormId::frmBoard), Unload(FormId::frmView), Unload(FormId::frmMain), Step(K::ViewOnlyOff),
-                Step(K::BackToLock)};
+        return {Step(K::StopWatching),     Unload(FormId::frmBoard), Unload(FormId::frmView),
+                Unload(FormId::frmMain),   Step(K::ViewOnlyOff),     Step(K::BackToLock)};
       // No window of this session stays open for the next login: the main
       // menu is loaded afresh for its user, and nothing this user opened survives.
       // A cancelled wait for the lock stops here: the menu stays as it is.
-      return {Step(K::SaveAndLogOut), Unload(FormId::frmBoard), Step(K::UnloadAll), Show(FormId::frmLogin)};
+      return {Step(K::SaveAndLogOut), Step(K::StopWatching), Unload(FormId::frmBoard), Step(K::UnloadAll),
+              Show(FormId::frmLogin)};
     case Outcome::ChooserPicked:
       return {Show(FormId::frmEdit2), Unload(FormId::frmEdit)};
     case Outcome::ChooserCancelled:
@@ -80,7 +85,7 @@ std::vector<FlowStep> StepsAfter(Outcome outcome, const Session& session) {
       // takes the new user's first password.
       return {Hide(FormId::frmSetup), Show(FormId::frmEditOwnPwd)};
     case Outcome::SetupClosed:
-      return BackToMenu(FormId::frmSetup);
+      return {Step(K::LetGoOfLock), Unload(FormId::frmSetup), Show(FormId::frmMain)};
     case Outcome::PasswordUserPicked:
       return {Hide(FormId::frmEditAllPwd), Show(FormId::frmEditOwnPwd)};
     case Outcome::PasswordsDone:

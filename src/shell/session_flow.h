@@ -29,7 +29,11 @@ struct FlowStep {
     ShowBesideMenu,    // load the window beside the menu when the menu is shown, then show it
     SaveAndLogOut,     // save this desk's own changes and log the user out (stops when the wait
                        // for the lock was cancelled)
-    LookAtFiles,       // an open Who's Where board looks at the files now
+    LookAtFiles,       // the desk watches the data files, and looks at them now
+    StopWatching,      // the desk stops watching the data files (the session is over)
+    HoldLockForSetup,  // Setup takes the lock and reads the data afresh (stops when the wait
+                       // for the lock was cancelled)
+    LetGoOfLock,       // Setup has closed: the lock is let go
   };
   Kind kind;
   FormId form = FormId::frmMain;  // the window of Show, Hide, Unload, and of the checks

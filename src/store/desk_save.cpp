@@ -8,6 +8,7 @@
 #include "platform/settings.h"
 #include "store/file_errors.h"
 #include "store/file_paths.h"
+#include "store/office_file.h"
 
 namespace tavrin {
 namespace {
@@ -91,6 +92,47 @@ bool SaveOwnChanges(Office& office, const Session& session, unsigned which) {
   }
   if (const std::string message = r.report.Message(); !message.empty())
     MsgBox(Cp1252ToUtf8(message), Buttons::Ok, Icon::Exclamation);
+  return true;
+}
+
+LockMoment::LockMoment(Session& session) : session_(session) {
+  if (HoldsALock()) {
+    status_ = FileStatus::Ok();
+    return;
+  }
+  status_ = TakeLockForAMoment();
+  if (!status_.ok()) return;
+  taken_ = true;
+  session_.HaveLock = true;
+}
+
+LockMoment::~LockMoment() {
+  if (!taken_) return;
+  Files().ReleaseLock();
+  session_.HaveLock = false;
+}
+
+bool RefreshDesk(Office& office, Session& session, std::string& error) {
+  DeskCopy fresh;
+  const WholeSetResult r = ReadDeskCopy(DataFolder(), fresh);
+  if (!r.ok) {
+    error = r.error;
+    return false;
+  }
+  DeskCopy& desk = ThisDesk();
+  if (HasPendingChanges(*desk.base, office)) {
+    // A password sealed at the login, edits whose save was cancelled: they
+    // stay this desk's own, now over the fresh set.
+    SealCheck sealOnly;
+    if (gIsSealOf) sealOnly = gIsSealOf;
+    auto merged = std::make_unique<Office>();
+    MergeOffice(*desk.base, office, *fresh.base, *merged, sealOnly);
+    CopyOfficeData(*merged, office);
+  } else {
+    CopyOfficeData(*fresh.base, office);
+  }
+  RememberOfficeCalendar(session, fresh.base->Calendar);
+  desk = std::move(fresh);
   return true;
 }
 

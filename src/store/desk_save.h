@@ -71,6 +71,33 @@ DeskSaveOutcome SaveDeskChanges(DeskCopy& desk, Office& working, unsigned which 
 // was saved and the changes stay in the office.
 bool SaveOwnChanges(Office& office, const Session& session, unsigned which = kAllOwnChanges);
 
+// The lock of the data folder for the moment of a change (a save, a login
+// entry, creating a missing file): taken on construction (waiting as
+// TakeLockForAMoment does) unless this process holds it already, and let go
+// on destruction. While it is held the session's HaveLock is true.
+class LockMoment {
+ public:
+  explicit LockMoment(Session& session);
+  ~LockMoment();
+  LockMoment(const LockMoment&) = delete;
+  LockMoment& operator=(const LockMoment&) = delete;
+  // Ok while the lock is held; InUse when the wait was cancelled; anything
+  // else is a fault of Lock.Dat.
+  const FileStatus& status() const { return status_; }
+  bool held() const { return status_.ok(); }
+
+ private:
+  Session& session_;
+  FileStatus status_;
+  bool taken_ = false;  // taken here, so let go here
+};
+
+// Reads the data folder again as one set, as a desk that only looks does,
+// and lays this desk's own pending changes (store/merge.h) over it: the
+// office then shows what is on disk, and this desk's base is that set. False
+// (and error says why) when the set cannot be read; nothing changes then.
+bool RefreshDesk(Office& office, Session& session, std::string& error);
+
 // The program's own desk: what it read from the data folder.
 DeskCopy& ThisDesk();
 // After this desk has loaded the data holding the lock: its base is the

@@ -137,9 +137,7 @@ frmView::frmView(Office& office, Session& session)
   connect(cmbTime, &QComboBox::activated, this, [this] { cmbTime_Click(); });
   connect(cmdPrint, &QPushButton::clicked, this, [this] { cmdPrint_Click(); });
   connect(cmdClose, &QPushButton::clicked, this, [this] { cmdClose_Click(); });
-  connect(&DataWatch::Instance(), &DataWatch::refreshed, this, [this] {
-    if (session_.ViewOnly) RefreshFromModel();
-  });
+  connect(&DataWatch::Instance(), &DataWatch::refreshed, this, [this] { RefreshFromModel(); });
   connect(cmdSaveCsv, &QPushButton::clicked, this, [this] { cmdSaveCsv_Click(); });
   connect(cmdPrintChart, &QPushButton::clicked, this, [this] { cmdPrintChart_Click(); });
 }
@@ -201,8 +199,8 @@ void frmView::FormLoad() {
     // Only looking: the report would be a file written into the data folder.
     cmdPrint->setEnabled(false);
     lblAsOf->setText(FromUtf8(AsOfText()));
-    DataWatch::Instance().Start(office_, session_);
   }
+  DataWatch::Instance().Start(office_, session_);
   Busy = false;
   cmdSelAll_Click();
 }
@@ -233,7 +231,7 @@ void frmView::RefreshFromModel() {
   }
   FillTeams();
   ApplyUserFilter();
-  lblAsOf->setText(FromUtf8(AsOfText()));
+  if (session_.ViewOnly) lblAsOf->setText(FromUtf8(AsOfText()));
   Busy = false;
   RefillGrid();
 }

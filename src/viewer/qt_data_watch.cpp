@@ -6,6 +6,7 @@
 
 #include "platform/settings.h"
 #include "store/data_files.h"
+#include "store/desk_save.h"
 #include "store/office.h"
 #include "store/session.h"
 
@@ -37,16 +38,24 @@ DataWatch::DataWatch()
   connect(retry_, &QTimer::timeout, this, [this] { CheckNow(); });
 }
 
-void DataWatch::Start(Office& office, const Session& session) {
+void DataWatch::Start(Office& office, Session& session) {
+  if (started_ && office_ == &office && session_ == &session) {
+    WatchPaths();
+    return;
+  }
   office_ = &office;
   session_ = &session;
-  seen_ = ReadDataStamp(DataFolder());
+  // A working desk has not seen any stamp yet: its first look reads.
+  seen_ = session.ViewOnly ? ReadDataStamp(DataFolder()) : DataStamp{};
+  failures_ = 0;
   WatchPaths();
   check_->start();
   started_ = true;
-  // Looking only: what was saved since the login's read is read soon.
-  if (session.ViewOnly) Soon();
+  // What was saved since the login's read is read soon.
+  Soon();
 }
+
+void DataWatch::SetRefreshAllowed(std::function<bool()> allowed) { allowed_ = std::move(allowed); }
 
 void DataWatch::Stop() {
   check_->stop();
@@ -94,8 +103,20 @@ void DataWatch::CheckNow() {
       return;
     }
     failures_ = 0;
-  } else if (now == seen_) {
-    return;
+  } else {
+    if (now == seen_) return;
+    // Holding the lock (Setup), nobody else changes the files: the office
+    // holds what this desk saved. Otherwise a window that names users by
+    // their place keeps the office as it is until it closes.
+    if (!session_->HaveLock) {
+      if (allowed_ && !allowed_()) return;
+      std::string error;
+      if (!RefreshDesk(*office_, *session_, error)) {
+        if (++failures_ <= kRetries) retry_->start();
+        return;
+      }
+      failures_ = 0;
+    }
   }
   seen_ = now;
   emit refreshed();

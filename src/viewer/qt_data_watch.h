@@ -1,12 +1,16 @@
 // Keeps the open windows in step with the data files on disk. A file watcher
 // on the data folder tells of most saves at once; a check every 30 seconds
 // catches the ones it misses (network shares often tell nothing). When the
-// files changed, a desk that only looks reads the whole set again; the desk
-// that holds the lock already has in memory what it saved. Either way the
-// windows hear `refreshed` and redraw from the office.
+// files changed, the desk reads the whole set again: one that only looks
+// takes it as it is, one that works lays its own pending changes over it
+// (store/desk_save.h RefreshDesk). Then the windows hear `refreshed` and
+// redraw from the office. While a window that works on users by their
+// place in the office is open (an editor, Setup, a password window) a working
+// desk keeps what it has: the read waits until that window has closed.
 #pragma once
 
 #include <QObject>
+#include <functional>
 
 #include "store/office.h"
 #include "store/session.h"
@@ -25,7 +29,13 @@ class DataWatch final : public QObject {
 
   // Starts watching (again) from the files as they are now, for the office
   // shown and its session.
-  void Start(Office& office, const Session& session);
+  // A working desk reads the files once soon in any case: they may have
+  // changed since it last read them. Starting again for the same office
+  // keeps what was seen.
+  void Start(Office& office, Session& session);
+  // Whether a working desk may take new data into its office now; always,
+  // unless the shell says otherwise.
+  void SetRefreshAllowed(std::function<bool()> allowed);
   // Stops watching and forgets the office and session (before they go).
   void Stop();
   // Looks at the files now; for tests and after the program's own saves.
@@ -46,7 +56,8 @@ class DataWatch final : public QObject {
   QTimer* soon_;   // gathers the burst of changes a save makes
   QTimer* retry_;  // a set caught in the middle of a save is read again shortly
   Office* office_ = nullptr;
-  const Session* session_ = nullptr;
+  Session* session_ = nullptr;
+  std::function<bool()> allowed_;
   DataStamp seen_;
   int failures_ = 0;
   bool started_ = false;

@@ -113,7 +113,9 @@ TEST_F(LockWindowTest, WaitsWhileAnotherInstanceHoldsTheLock) {
   EXPECT_FALSE(session().HaveLock);
   other.Release();
   ASSERT_TRUE(QTest::qWaitFor([] { return IsLoaded(FormId::frmLogin); }));
-  EXPECT_TRUE(session().HaveLock);
+  // The login has read the names under the lock and let go of it again.
+  EXPECT_FALSE(session().HaveLock);
+  EXPECT_FALSE(test::LockedElsewhere(PathOf("Lock.Dat")));
   EXPECT_FALSE(IsLoaded(FormId::frmLock));
 }
 
@@ -184,7 +186,7 @@ TEST_F(LockWindowTest, LockTakenWhileTheFailureMessageIsOpenHandsOverOnce) {
   };
   QTest::mouseClick(w->cmdLock, Qt::LeftButton);
   EXPECT_TRUE(dialogs.done());
-  EXPECT_TRUE(session().HaveLock);
+  EXPECT_FALSE(session().HaveLock);  // handed over once, and let go after the login's read
   EXPECT_FALSE(IsLoaded(FormId::frmLock));
   ASSERT_TRUE(IsLoaded(FormId::frmLogin));
   EXPECT_TRUE(FindForm(FormId::frmLogin)->isVisible());

@@ -88,7 +88,7 @@ TEST_F(LoginTest, AttemptsCompareExactlyAndLogTheirResult) {
   };
   std::string expected;
   for (const Case& c : cases) {
-    EXPECT_EQ(AttemptLogin(office(), session(), c.user, c.typed), c.ok) << c.user << " " << c.typed;
+    EXPECT_EQ(AttemptLogin(office(), session(), c.user, c.typed) == LoginResult::Accepted, c.ok) << c.user << " " << c.typed;
     EXPECT_EQ(session().CurrentUser, c.user);  // set before the comparison, also when rejected
     EXPECT_EQ(session().IsAdmin, c.isAdminAfter != 0) << c.user << " " << c.typed;
     expected += "16/12/2024 12:00:00  SessionID : 4711  Login attempt as " + m.UserNames[c.user] + "  " +
@@ -102,21 +102,22 @@ TEST_F(LoginTest, AttemptsCompareExactlyAndLogTheirResult) {
   EXPECT_TRUE(IsPasswordHash(m.Passwords[2]));
 }
 
-TEST_F(LoginTest, TheEntryIsWrittenInTwoStepsAroundTheComparison) {
+TEST_F(LoginTest, TheEntryIsWrittenWholeAfterTheComparison) {
   SetUsers({"Ann"});
   office().Passwords[1] = "pw";
-  // The result word cannot be written: the first half is on disk already,
-  // and the failure is fatal for the log.
-  files.Fail(Op::Append, "Login.Dat", FileFault::Other).skip = 1;
+  // One append: another desk's entry never lands between the attempt and
+  // its result, and a failure leaves no half entry.
+  files.Fail(Op::Append, "Login.Dat", FileFault::Other);
   test::ExpectFatalFileError(dialogs, "Input/output error", "open", PathOf("Login.Dat"));
   EXPECT_THROW(AttemptLogin(office(), session(), 1, "pw"), ProgramEnded);
-  EXPECT_EQ(Log(), "16/12/2024 12:00:00  SessionID : 0  Login attempt as Ann  ");
+  EXPECT_EQ(files.calls(Op::Append), 1);
+  EXPECT_EQ(Log(), "");
 }
 
 TEST_F(LoginTest, AnIndexOutsideTheUsersIsNoLogin) {
   SetUsers({"Ann"});
-  EXPECT_FALSE(AttemptLogin(office(), session(), 2, ""));
-  EXPECT_FALSE(AttemptLogin(office(), session(), -1, ""));
+  EXPECT_EQ(AttemptLogin(office(), session(), 2, ""), LoginResult::Rejected);
+  EXPECT_EQ(AttemptLogin(office(), session(), -1, ""), LoginResult::Rejected);
   EXPECT_FALSE(Exists(PathOf("Login.Dat")));
 }
 

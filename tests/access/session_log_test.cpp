@@ -52,8 +52,7 @@ TEST_F(SessionLogTest, EntriesHaveTheirExactCharacters) {
 
 TEST_F(SessionLogTest, EntriesOfTheCurrentUserAppendToAMissingLog) {
   ASSERT_FALSE(Exists(PathOf("Login.Dat")));
-  WriteLoginAttemptStart(office(), session());
-  WriteLoginResult(office(), session(), false);
+  WriteLoginEntry(office(), session(), Now(), false);
   WriteLogoutEntry(office(), session());
   WriteExitEntry(office(), session());
   const std::string u = "Ren\xE9 \"the\" 'boss'";
@@ -81,13 +80,14 @@ TEST_F(SessionLogTest, DecliningTheRetryEndsTheProgramAtOnce) {
     EXPECT_EQ(e.exitCode, 1);
   }
   EXPECT_FALSE(Exists(PathOf("Login.Dat")));
-  EXPECT_EQ(FilesInFolder(), std::vector<std::string>{});  // nothing saved on the way out
+  // Nothing saved on the way out: only the empty lock file the append took.
+  EXPECT_EQ(FilesInFolder(), std::vector<std::string>{"Lock.Dat"});
 }
 
 TEST_F(SessionLogTest, AnyOtherFailureIsFatalAndNamesTheLog) {
   files.Fail(Op::Append, "Login.Dat", FileFault::Other);
   test::ExpectFatalFileError(dialogs, "Input/output error", "open", PathOf("Login.Dat"));
-  EXPECT_THROW(WriteLoginResult(office(), session(), true), ProgramEnded);
+  EXPECT_THROW(WriteLoginEntry(office(), session(), Now(), true), ProgramEnded);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "shell/frmMain.h"
 #include "base/calendar.h"
 #include "store/save_all.h"
+#include "store/desk_save.h"
 #include "store/timetable_file.h"
 #include "store/office.h"
 #include "store/session.h"
@@ -124,7 +125,9 @@ TEST_F(EditorRoundTripTest, TwoEditedDaysSurviveOkLogoutAndAFreshLogin) {
 
   QTest::mouseClick(FindFormAs<frmMain>(FormId::frmMain)->cmdLogout, Qt::LeftButton);
   Settle();
+  // Forgotten by this desk: the login reads the days afresh from the file.
   office().TimeTable = {};
+  ThisDesk().base->TimeTable = {};
   ASSERT_NO_FATAL_FAILURE(LogInAsBob());
   editor = OpenOwnTimetable();
   ASSERT_NE(editor, nullptr);

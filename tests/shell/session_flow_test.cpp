@@ -49,6 +49,9 @@ std::string Text(const std::vector<FlowStep>& steps) {
       case K::ShowBesideMenu: out += "ShowBesideMenu:" + Name(s.form); break;
       case K::SaveAndLogOut: out += "SaveAndLogOut"; break;
       case K::LookAtFiles: out += "LookAtFiles"; break;
+      case K::StopWatching: out += "StopWatching"; break;
+      case K::HoldLockForSetup: out += "HoldLockForSetup"; break;
+      case K::LetGoOfLock: out += "LetGoOfLock"; break;
     }
   }
   return out;
@@ -87,20 +90,20 @@ const Case kCases[] = {
     {Outcome::MenuEdit, Admin, "-Main +Chooser MenuBackUnlessReplaced:Chooser"},
     {Outcome::MenuView, User, "-Main +Viewer MenuBackUnlessReplaced:Viewer"},
     {Outcome::MenuView, UserViewOnly, "-Main +Viewer MenuBackUnlessReplaced:Viewer"},
-    {Outcome::MenuSetup, Admin, "-Main +Setup MenuBackUnlessReplaced:Setup"},
+    {Outcome::MenuSetup, Admin, "HoldLockForSetup -Main +Setup MenuBackUnlessReplaced:Setup"},
     {Outcome::MenuPasswords, User, "+Password HideMenuIfLoaded:Password"},
     {Outcome::MenuPasswords, Admin, "+Passwords HideMenuIfLoaded:Passwords"},
     {Outcome::MenuBoard, User, "ShowBesideMenu:Board"},
     {Outcome::MenuSaved, User, "LookAtFiles"},
-    {Outcome::Logout, User, "SaveAndLogOut xBoard UnloadAll +Login"},
-    {Outcome::Logout, UserViewOnly, "xBoard xViewer xMain ViewOnlyOff BackToLock"},
+    {Outcome::Logout, User, "SaveAndLogOut StopWatching xBoard UnloadAll +Login"},
+    {Outcome::Logout, UserViewOnly, "StopWatching xBoard xViewer xMain ViewOnlyOff BackToLock"},
     {Outcome::ChooserPicked, Admin, "+Editor xChooser"},
     {Outcome::ChooserCancelled, Admin, "+Main xChooser"},
     {Outcome::EditorClosed, User, "xEditor +Main"},
     {Outcome::ViewerClosed, User, "xViewer +Main"},
     {Outcome::BoardClosed, User, "xBoard"},
     {Outcome::SetupNewUser, Admin, "-Setup +Password"},
-    {Outcome::SetupClosed, Admin, "xSetup +Main"},
+    {Outcome::SetupClosed, Admin, "LetGoOfLock xSetup +Main"},
     {Outcome::PasswordUserPicked, Admin, "-Passwords +Password"},
     {Outcome::PasswordsDone, Admin, "xPasswords +Main"},
     {Outcome::PasswordRefused, User, "xPassword +Login"},

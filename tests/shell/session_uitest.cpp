@@ -17,6 +17,7 @@
 #include "store/session.h"
 #include "store/timetable_file.h"
 #include "support/prompt_texts.h"
+#include "support/lock_holder.h"
 #include "support/qt_ui_env.h"
 
 namespace tavrin {
@@ -88,7 +89,9 @@ TEST_F(SessionTest, FirstRunFromAnEmptyFolderToTheMainMenuAsTheAdministrator) {
   ShowForm(FormId::frmLock);
   ASSERT_TRUE(QTest::qWaitFor([] { return Login().ok != nullptr; }));
   EXPECT_FALSE(IsLoaded(FormId::frmLock));
-  EXPECT_TRUE(session().HaveLock);
+  // The start-up's lock made the files; the login window let go of it.
+  EXPECT_FALSE(session().HaveLock);
+  EXPECT_FALSE(test::LockedElsewhere(PathOf("Lock.Dat")));
   ASSERT_TRUE(dialogs.done());
   EXPECT_EQ(Login().users->count(), 1);
   EXPECT_EQ(Login().users->currentText(), "!Admin");

@@ -66,7 +66,7 @@ TEST_F(ViewOnlyHolder, HoldsTheLockAndSavesOnRequest) {
   LoadPasswords(office(), session());
   LoadUsers(office(), session());
   session().SessionId = 4321;
-  ASSERT_TRUE(AttemptLogin(office(), session(), 1, "ann-pw"));
+  ASSERT_EQ(AttemptLogin(office(), session(), 1, "ann-pw"), LoginResult::Accepted);
   LoadDataAfterLogin(office(), session());
   office().TimeTable[1][test::kToday] = {1, 0};
   SaveTimeTable(office(), session());
@@ -212,7 +212,7 @@ TEST_F(TwoDesksTest, TheSecondDeskSeesWhatTheHolderSavedAndChangesNothing) {
   EXPECT_EQ(holder.End(), 0);
   Lock()->Timer2_Timer();
   ASSERT_TRUE(QTest::qWaitFor([] { return IsLoaded(FormId::frmLogin) && !IsLoaded(FormId::frmLock); }));
-  EXPECT_TRUE(session().HaveLock);
+  EXPECT_FALSE(session().HaveLock);  // taken, the names read, and let go
   EXPECT_FALSE(IsLoaded(FormId::frmMain));
   EXPECT_FALSE(IsLoaded(FormId::frmView));
   EXPECT_FALSE(IsLoaded(FormId::frmBoard));

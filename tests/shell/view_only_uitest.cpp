@@ -259,7 +259,7 @@ TEST_F(ViewOnlyTest, TakingTheLockWhileLookingOpensTheRealLogin) {
   Lock()->Timer2_Timer();
   ASSERT_TRUE(QTest::qWaitFor([] { return Login() && Login()->isVisible(); }));
   Settle();
-  EXPECT_TRUE(session().HaveLock);
+  EXPECT_FALSE(session().HaveLock);  // taken, the names read, and let go
   EXPECT_FALSE(session().ViewOnly);
   for (FormId id : {FormId::frmLock, FormId::frmMain, FormId::frmView, FormId::frmBoard})
     EXPECT_FALSE(IsLoaded(id)) << static_cast<int>(id);
