@@ -9,7 +9,20 @@
 #include <string>
 #include <vector>
 
+#include <QApplication>
+#include <QListWidget>
+#include <QTimer>
+#include <memory>
+
+#include "access/lock.h"
+#include "access/qt_lock_wait.h"
+#include "platform/file_system.h"
 #include "platform/qt_forms.h"
+#include "setup/frmSetup.h"
+#include "store/desk_save.h"
+#include "store/file_paths.h"
+#include "store/merge_save.h"
+#include "viewer/qt_data_watch.h"
 #include "shell/frmMain.h"
 #include "base/calendar.h"
 #include "store/office.h"
@@ -307,6 +320,136 @@ TEST_F(SessionTest, MenuLayoutFollowsItsTable) {
   EXPECT_EQ(where->geometry(), QRect(0, Form::Tw(2400), Form::Tw(1815), Form::Tw(495)));
   EXPECT_EQ(where->text(), "Who's &Where");
   EXPECT_EQ(menu->findChildren<QPushButton*>().size(), 13);
+}
+
+// Another desk of this version saves one half-day as its editor's Ok does:
+// for the moment of the save, by merge.
+void AnotherDeskSets(const std::string& folder, int user, int day, int16_t location) {
+  DeskCopy other;
+  ASSERT_TRUE(ReadDeskCopy(folder, other).ok);
+  auto mine = std::make_unique<Office>(*other.base);
+  mine->TimeTable[static_cast<size_t>(user)][static_cast<size_t>(day)] = {location, 0};
+  ASSERT_TRUE(TakeLockWaiting(folder + "Lock.Dat", 5).ok());
+  EXPECT_TRUE(MergeSaveLocked(folder, other, *mine).ok);
+  Files().ReleaseLock();
+}
+
+// Setup holds the lock from its opening to its closing, names its holder in
+// Lock.Who, and works on the data as it is when it opens, not as the desk
+// read it at the login. A wait for the lock that is cancelled keeps the menu.
+TEST_F(SessionTest, SetupHoldsTheLockFromOpeningToClosingAndReadsTheDataAfresh) {
+  SetUsers();
+  office().LocationCount = 1;
+  office().Locations[1] = "Office";
+  SaveAll(office(), session());
+  At(9, 12, 0);
+  ShowForm(FormId::frmLogin);
+  test::ExpectInitialPasswordWarning(dialogs);
+  LogIn("!Admin", "Rubek");
+  ASSERT_NE(Main(), nullptr);
+  ASSERT_FALSE(test::LockedElsewhere(PathOf("Lock.Dat")));
+
+  // After the login an older desk adds a user, and a desk of this version
+  // saves one of Ann's days.
+  {
+    auto older = std::make_unique<Office>(office());
+    Session olderSession;
+    older->UserCount = 3;
+    older->UserNames[3] = "Cy";
+    older->Passwords[3] = "cypw";
+    SaveAll(*older, olderSession);
+  }
+  ASSERT_NO_FATAL_FAILURE(AnotherDeskSets(Folder(), 1, 4, 1));
+
+  auto setup = [] { return FindFormAs<frmSetup>(FormId::frmSetup); };
+  QTest::mouseClick(Main()->cmdSetup, Qt::LeftButton);
+  ASSERT_NE(setup(), nullptr);
+  EXPECT_TRUE(session().HaveLock);
+  EXPECT_TRUE(test::LockedElsewhere(PathOf("Lock.Dat")));
+  EXPECT_EQ(ReadAll(PathOf("Lock.Who")), "!Admin\r\n16/12/2024 09:12:00\r\n");
+  EXPECT_EQ(CurrentLockHolderLine(), "In use by !Admin since 09:12 on Mon 16/12/2024");
+  ASSERT_EQ(setup()->lstUsers->count(), 3);
+  EXPECT_EQ(setup()->lstUsers->item(2)->text(), "Cy");
+
+  // Cancel lets go, and the note goes with it.
+  QTest::mouseClick(setup()->cmdCancel, Qt::LeftButton);
+  Settle();
+  EXPECT_EQ(setup(), nullptr);
+  ASSERT_NE(Main(), nullptr);
+  EXPECT_FALSE(session().HaveLock);
+  EXPECT_FALSE(test::LockedElsewhere(PathOf("Lock.Dat")));
+  EXPECT_FALSE(Exists(PathOf("Lock.Who")));
+
+  // Ok saves the whole set over what it read: the other desks' changes stay.
+  QTest::mouseClick(Main()->cmdSetup, Qt::LeftButton);
+  ASSERT_NE(setup(), nullptr);
+  QTest::mouseClick(setup()->cmdOk, Qt::LeftButton);
+  Settle();
+  EXPECT_EQ(setup(), nullptr);
+  EXPECT_FALSE(test::LockedElsewhere(PathOf("Lock.Dat")));
+  EXPECT_FALSE(Exists(PathOf("Lock.Who")));
+  DeskCopy disk;
+  ASSERT_TRUE(ReadDeskCopy(Folder(), disk).ok);
+  EXPECT_EQ(disk.base->UserCount, 3);
+  EXPECT_EQ(disk.base->UserNames[3], "Cy");
+  EXPECT_EQ(disk.base->TimeTable[1][4][kAM], 1);
+
+  // Another desk holds the lock: the wait shows past a second, and its
+  // Cancel leaves the menu as it was.
+  InstallQtLockWaitView();
+  test::OtherHolder other(PathOf("Lock.Dat"));
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [] {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w->objectName() == QStringLiteral("frmWaitLock") && w->isVisible())
+        if (auto* cancel = w->findChild<QPushButton*>(QStringLiteral("cmdCancel"))) cancel->click();
+  });
+  poll.start(50);
+  QTest::mouseClick(Main()->cmdSetup, Qt::LeftButton);
+  poll.stop();
+  InstallLockWaitView(nullptr);
+  EXPECT_EQ(setup(), nullptr);
+  ASSERT_NE(Main(), nullptr);
+  EXPECT_FALSE(session().HaveLock);
+}
+
+// A working desk follows the folder: what another desk saves reaches the
+// office and the viewer; while the editor is open the office stays as the
+// editor found it, and it follows again once the editor has closed.
+TEST_F(SessionTest, AWorkingDeskFollowsOtherDesksSavesExceptUnderAnOpenEditor) {
+  SetUsers();
+  office().LocationCount = 2;
+  office().Locations[1] = "Office";
+  office().Locations[2] = "Lab";
+  SaveAll(office(), session());
+  ShowForm(FormId::frmLogin);
+  LogIn("Ann", "annpw");
+  ASSERT_NE(Main(), nullptr);
+  EXPECT_EQ(office().TimeTable[2][5][kAM], 0);
+
+  QTest::mouseClick(Main()->cmdViewTime, Qt::LeftButton);
+  Settle();
+  ASSERT_TRUE(IsLoaded(FormId::frmView));
+  ASSERT_NO_FATAL_FAILURE(AnotherDeskSets(Folder(), 2, 5, 2));
+  DataWatch::Instance().CheckNow();
+  EXPECT_EQ(office().TimeTable[2][5][kAM], 2);
+  UnloadForm(FormId::frmView);
+  ShowForm(FormId::frmMain);
+  Settle();
+
+  QTest::mouseClick(Main()->cmdEdit, Qt::LeftButton);
+  Settle();
+  ASSERT_TRUE(IsLoaded(FormId::frmEdit2));
+  ASSERT_NO_FATAL_FAILURE(AnotherDeskSets(Folder(), 2, 6, 1));
+  DataWatch::Instance().CheckNow();
+  EXPECT_EQ(office().TimeTable[2][6][kAM], 0);
+  QTest::keyClick(FindForm(FormId::frmEdit2), Qt::Key_Escape);
+  Settle();
+  ASSERT_NE(Main(), nullptr);
+  EXPECT_EQ(office().TimeTable[2][6][kAM], 1);
+  // Looking is all it did: the data files are as the other desk left them,
+  // and the lock is free.
+  EXPECT_FALSE(test::LockedElsewhere(PathOf("Lock.Dat")));
 }
 
 }  // namespace
