@@ -52,8 +52,8 @@ bool LockAutoRetryAtStart();
 void SetLockAutoRetryAtStart(bool on);
 
 // ---- who holds the lock ----------------------------------------------------------
-// A desk that holds Lock.Dat for longer than a save (Setup, a start-up that
-// has to ask) names itself in a small file beside it, Lock.Who: the user's
+// A desk that holds Lock.Dat for longer than a save (Setup, from opening to
+// closing) names itself in a small file beside it, Lock.Who: the user's
 // name and the moment the hold began, one line each. Lock.Dat itself stays
 // empty. The file is removed when the desk lets go; one left behind by a
 // killed desk is believed only while someone really holds the lock.
