@@ -12,12 +12,25 @@
 #include "store/session.h"
 #include "base/text.h"
 #include "store/whole_set.h"
+#include "access/login.h"
 #include "store/desk_save.h"
 #include "store/list_storage.h"
-#include "store/office_file.h"
-#include "store/timetable_file.h"
 
 namespace tavrin {
+
+namespace {
+
+// With the lock just taken: a save cut short is finished before anything is
+// read or written, and what was done about it is told (a dropped one is a
+// save that somebody will miss).
+void SettleHeldFolder(Office& office, Session& session) {
+  std::string failed, said;
+  const FileStatus settled = SettleDataFolder(DataFolder(), failed, &said);
+  if (!settled.ok()) FatalFileError(office, session, failed, settled);
+  if (!said.empty()) MsgBox("Tavrin " + said + ".", Buttons::Ok, Icon::Information);
+}
+
+}  // namespace
 
 void TryTakeLock(Office& office, Session& session, double waitSeconds) {
   if (session.HaveLock) return;
@@ -27,13 +40,7 @@ void TryTakeLock(Office& office, Session& session, double waitSeconds) {
   const FileStatus s = waitSeconds > 0 ? TakeLockWaiting(path, waitSeconds) : Files().TakeLock(path);
   if (s.ok()) {
     session.HaveLock = true;
-    // A save cut short is finished before anything is read or written.
-    std::string failed, said;
-    const FileStatus settled = SettleDataFolder(DataFolder(), failed, &said);
-    if (!settled.ok()) FatalFileError(office, session, failed, settled);
-    // What was done about a save cut short is told: a dropped one is a save
-    // that somebody will miss.
-    if (!said.empty()) MsgBox("Tavrin " + said + ".", Buttons::Ok, Icon::Information);
+    SettleHeldFolder(office, session);
     return;
   }
   if (s.fault == FileFault::InUse) {
@@ -67,20 +74,14 @@ bool HoldLockForSetup(Office& office, Session& session) {
                                : std::string();
   WriteLockHolderNote(user, Now());
   gNamedInNote = true;
-  std::string failed, said;
-  const FileStatus settled = SettleDataFolder(DataFolder(), failed, &said);
-  if (!settled.ok()) FatalFileError(office, session, failed, settled);
-  if (!said.empty()) MsgBox("Tavrin " + said + ".", Buttons::Ok, Icon::Information);
+  SettleHeldFolder(office, session);
   std::string error;
   if (!RefreshDesk(office, session, error)) {
-    // A file missing or damaged: the loaders offer to retry or create it.
+    // A file missing or damaged: the loaders offer to retry or create it,
+    // the names and passwords first, then the rest as after a login.
     LoadPasswords(office, session);
     LoadUsers(office, session);
-    LoadTimeTable(office, session);
-    LoadStartDate(office, session);
-    LoadLocations(office, session);
-    LoadOfficeCalendar(office, session);
-    NoteDeskRead(office);
+    LoadDataAfterLogin(office, session);
   }
   // The set as it is now, which nobody changes while Setup holds the lock:
   // the base its save of the whole set is written against.
