@@ -19,6 +19,14 @@ bool (*gIsSealOf)(const std::string&, const std::string&) = nullptr;
 // A wait shorter than this shows nothing: a save takes far less.
 constexpr double kQuietSeconds = 1.0;
 
+int gBusy = 0;
+struct Busy {
+  Busy() { ++gBusy; }
+  ~Busy() { --gBusy; }
+  Busy(const Busy&) = delete;
+  Busy& operator=(const Busy&) = delete;
+};
+
 }  // namespace
 
 void InstallLockWaitView(LockWaitView* view) { gView = view; }
@@ -41,7 +49,10 @@ FileStatus TakeLockForAMoment(double seconds) {
 
 void InstallSealCheck(bool (*isSealOf)(const std::string&, const std::string&)) { gIsSealOf = isSealOf; }
 
+bool DeskBusy() { return gBusy > 0; }
+
 DeskSaveOutcome SaveDeskChanges(DeskCopy& desk, Office& working, unsigned which) {
+  const Busy busy;
   DeskSaveOutcome out;
   // Only the chosen kinds of this desk's changes go into the save.
   auto mine = std::make_unique<Office>(working);
@@ -96,6 +107,7 @@ bool SaveOwnChanges(Office& office, const Session& session, unsigned which) {
 }
 
 LockMoment::LockMoment(Session& session) : session_(session) {
+  ++gBusy;
   if (HoldsALock()) {
     status_ = FileStatus::Ok();
     return;
@@ -107,6 +119,7 @@ LockMoment::LockMoment(Session& session) : session_(session) {
 }
 
 LockMoment::~LockMoment() {
+  --gBusy;
   if (!taken_) return;
   Files().ReleaseLock();
   session_.HaveLock = false;

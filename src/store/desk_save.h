@@ -92,6 +92,11 @@ class LockMoment {
   bool taken_ = false;  // taken here, so let go here
 };
 
+// True while this desk saves or holds a moment of the lock (waiting for it
+// included, when window events run): its office and base are in use, and a
+// read of the folder waits until it is over.
+bool DeskBusy();
+
 // Reads the data folder again as one set, as a desk that only looks does,
 // and lays this desk's own pending changes (store/merge.h) over it: the
 // office then shows what is on disk, and this desk's base is that set. False

@@ -110,6 +110,12 @@ void DataWatch::CheckNow() {
     // their place keeps the office as it is until it closes.
     if (!session_->HaveLock) {
       if (allowed_ && !allowed_()) return;
+      // A save under way (perhaps waiting for the lock) works on the office
+      // and what this desk read: the read comes once it is over.
+      if (DeskBusy()) {
+        retry_->start();
+        return;
+      }
       std::string error;
       if (!RefreshDesk(*office_, *session_, error)) {
         if (++failures_ <= kRetries) retry_->start();

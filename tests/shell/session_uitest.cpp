@@ -452,5 +452,43 @@ TEST_F(SessionTest, AWorkingDeskFollowsOtherDesksSavesExceptUnderAnOpenEditor) {
   EXPECT_FALSE(test::LockedElsewhere(PathOf("Lock.Dat")));
 }
 
+// A save that waits for the lock lets the window events run; the folder may
+// be read again meanwhile, but the save goes on from what it started with,
+// and another desk's change stays.
+TEST_F(SessionTest, AFolderReadDuringAWaitingSaveLosesNothingOfOtherDesks) {
+  SetUsers();
+  office().LocationCount = 2;
+  office().Locations[1] = "Office";
+  office().Locations[2] = "Lab";
+  SaveAll(office(), session());
+  ShowForm(FormId::frmLogin);
+  LogIn("Ann", "annpw");
+  ASSERT_NE(Main(), nullptr);
+  Settle();
+
+  ASSERT_NO_FATAL_FAILURE(AnotherDeskSets(Folder(), 2, 7, 2));
+  office().TimeTable[1][3][kAM] = 1;  // Ann's own change, still to be saved
+  InstallQtLockWaitView();
+  auto other = std::make_unique<test::OtherHolder>(PathOf("Lock.Dat"));
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&other] {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w->objectName() == QStringLiteral("frmWaitLock") && w->isVisible() && other) {
+        DataWatch::Instance().CheckNow();  // as the folder's watcher would
+        other.reset();
+      }
+  });
+  poll.start(50);
+  QTest::mouseClick(Main()->cmdSavTim, Qt::LeftButton);
+  poll.stop();
+  InstallLockWaitView(nullptr);
+  ASSERT_EQ(other, nullptr) << "the save did not wait";
+
+  DeskCopy disk;
+  ASSERT_TRUE(ReadDeskCopy(Folder(), disk).ok);
+  EXPECT_EQ(disk.base->TimeTable[1][3][kAM], 1);
+  EXPECT_EQ(disk.base->TimeTable[2][7][kAM], 2) << "the other desk's change";
+}
+
 }  // namespace
 }  // namespace tavrin
