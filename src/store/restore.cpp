@@ -16,7 +16,7 @@ namespace tavrin {
 RestoreResult RestoreFromCopies(const std::string& source, const std::string& stamp, Office& office, Session& session,
                                 const std::function<void(const std::string&)>& error) {
   RestoreResult result;
-  const FileStatus lock = Files().TakeLock(LockPath());
+  const FileStatus lock = TakeLockWaiting(LockPath(), kRestoreLockWait);
   if (lock.fault == FileFault::InUse) {
     error("Tavrin is running on " + DataFolder() + " (it holds Lock.Dat); close it first. Nothing was changed.");
     result.outcome = RestoreOutcome::Locked;

@@ -19,6 +19,11 @@ enum class RestoreOutcome {
   Failed,    // something else went wrong; the errors said what
 };
 
+// How long a restore waits for the lock: a desk saving lets go within
+// milliseconds; one that holds it longer (Setup, an older copy) is named as
+// running.
+inline constexpr double kRestoreLockWait = 5;
+
 struct RestoreResult {
   RestoreOutcome outcome = RestoreOutcome::Failed;
   std::vector<std::string> written;  // the data files written, in the order of the save
@@ -26,7 +31,8 @@ struct RestoreResult {
 
 // Restores the data folder from the copies of `stamp` in `source` (ending in
 // "/"). The copies are read into `office`, and `session` takes the lock (it
-// stays held until the process ends). Each problem is told through `error`,
+// stays held until the process ends), waiting up to kRestoreLockWait for a
+// desk that holds it for the moment of a save. Each problem is told through `error`,
 // a line at a time, as it is found. A failure of the save itself goes the way
 // of every save (FatalFileError, which ends the program).
 RestoreResult RestoreFromCopies(const std::string& source, const std::string& stamp, Office& office, Session& session,

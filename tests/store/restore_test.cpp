@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -9,6 +11,7 @@
 #include "store/save_all.h"
 #include "store/whole_set.h"
 #include "support/data_files.h"
+#include "support/lock_holder.h"
 #include "support/office_builder.h"
 #include "support/test_env.h"
 
@@ -72,7 +75,9 @@ TEST_F(RestoreTest, RefusesAStampWithoutAllFiveCopies) {
 }
 
 TEST_F(RestoreTest, ChangesNothingWhileAnotherDeskHoldsTheLock) {
-  files.Fail(test::FaultyFileSystem::Op::Lock, "Lock.Dat", FileFault::InUse);
+  // Held for longer than the restore waits, as Setup or an older copy holds it.
+  const test::OtherHolder other(PathOf("Lock.Dat"));
+  ASSERT_TRUE(other.held());
   auto restored = std::make_unique<Office>();
   Session run;
   EXPECT_EQ(Restore(*restored, run).outcome, RestoreOutcome::Locked);
@@ -80,6 +85,23 @@ TEST_F(RestoreTest, ChangesNothingWhileAnotherDeskHoldsTheLock) {
   EXPECT_EQ(errors[0],
             "Tavrin is running on " + Folder() + " (it holds Lock.Dat); close it first. Nothing was changed.");
   EXPECT_FALSE(run.HaveLock);
+}
+
+// A desk that holds the lock only for the moment of a save is waited for.
+TEST_F(RestoreTest, WaitsForADeskThatHoldsTheLockForAMoment) {
+  WriteAll(PathOf("Users.Dat"), "damaged");
+  auto other = std::make_unique<test::OtherHolder>(PathOf("Lock.Dat"));
+  ASSERT_TRUE(other->held());
+  std::thread lettingGo([&other] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    other.reset();
+  });
+  auto restored = std::make_unique<Office>();
+  Session run;
+  const RestoreOutcome outcome = Restore(*restored, run).outcome;
+  lettingGo.join();
+  EXPECT_EQ(outcome, RestoreOutcome::Restored);
+  EXPECT_TRUE(errors.empty());
 }
 
 }  // namespace
