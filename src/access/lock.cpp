@@ -63,12 +63,10 @@ void LetGoOfLock(Session& session) {
 }
 
 bool HoldLockForSetup(Office& office, Session& session) {
-  if (!session.HaveLock) {
-    const FileStatus s = TakeLockForAMoment();
-    if (s.fault == FileFault::InUse) return false;
-    if (!s.ok()) FatalFileError(office, session, LockPath(), s);
-    session.HaveLock = true;
-  }
+  LockMoment lock(office, session);
+  if (lock.cancelled()) return false;
+  lock.KeepHeld();  // until Setup closes (LetGoOfLock)
+  session.HaveLock = true;
   const std::string user = session.CurrentUser >= 0 && session.CurrentUser <= kMaxIndex
                                ? office.UserNames[static_cast<size_t>(session.CurrentUser)]
                                : std::string();

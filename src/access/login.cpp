@@ -37,9 +37,8 @@ LoginResult AttemptLogin(Office& m, Session& session, int index, std::string_vie
   const DateTime attemptAt = Now();
   // Compared before the lock is taken: the hash is slow.
   const bool ok = PasswordMatches(typed, m.Passwords[static_cast<size_t>(index)]);
-  const LockMoment lock(session);
-  if (lock.status().fault == FileFault::InUse) return LoginResult::Cancelled;
-  if (!lock.held()) FatalFileError(m, session, LockPath(), lock.status());
+  const LockMoment lock(m, session);
+  if (lock.cancelled()) return LoginResult::Cancelled;
   if (!WriteLoginEntry(m, session, attemptAt, ok)) return LoginResult::Cancelled;
   if (!ok) return LoginResult::Rejected;
   session.IsAdmin = index == 0;
@@ -88,9 +87,8 @@ bool LoadForLogin(Office& office, Session& session) {
     std::string error;
     if (RefreshDesk(office, session, error)) return true;
   }
-  const LockMoment lock(session);
-  if (lock.status().fault == FileFault::InUse) return false;
-  if (!lock.held()) FatalFileError(office, session, LockPath(), lock.status());
+  const LockMoment lock(office, session);
+  if (lock.cancelled()) return false;
   LoadPasswords(office, session);
   LoadUsers(office, session);
   // What this desk read: a login's sealing of a clear password is its own change.

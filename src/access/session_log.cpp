@@ -56,9 +56,8 @@ std::string ExitText(const DateTime& when, int sessionId, std::string_view user)
 
 bool AppendToSessionLog(Office& office, Session& session, std::string_view text) {
   const std::string path = LoginLogPath();
-  const LockMoment lock(session);
-  if (lock.status().fault == FileFault::InUse) return false;
-  if (!lock.held()) FatalFileError(office, session, LockPath(), lock.status());
+  const LockMoment lock(office, session);
+  if (lock.cancelled()) return false;
   CheckLockBeforeWriting(office, session);
   for (;;) {
     const FileStatus s = Files().Append(path, text);

@@ -19,13 +19,7 @@ bool (*gIsSealOf)(const std::string&, const std::string&) = nullptr;
 // A wait shorter than this shows nothing: a save takes far less.
 constexpr double kQuietSeconds = 1.0;
 
-int gBusy = 0;
-struct Busy {
-  Busy() { ++gBusy; }
-  ~Busy() { --gBusy; }
-  Busy(const Busy&) = delete;
-  Busy& operator=(const Busy&) = delete;
-};
+int gBusy = 0;  // moments of the lock under way
 
 }  // namespace
 
@@ -49,34 +43,35 @@ FileStatus TakeLockForAMoment(double seconds) {
 
 void InstallSealCheck(bool (*isSealOf)(const std::string&, const std::string&)) { gIsSealOf = isSealOf; }
 
+namespace {
+// The installed check as the merge takes it; none when nothing is installed.
+SealCheck SealCheckOfStore() { return gIsSealOf ? SealCheck(gIsSealOf) : SealCheck(); }
+}  // namespace
+
 bool DeskBusy() { return gBusy > 0; }
 
 DeskSaveOutcome SaveDeskChanges(DeskCopy& desk, Office& working, unsigned which) {
-  const Busy busy;
   DeskSaveOutcome out;
   // Only the chosen kinds of this desk's changes go into the save.
   auto mine = std::make_unique<Office>(working);
   if (!(which & kOwnTimeTable)) mine->TimeTable = desk.base->TimeTable;
   if (!(which & kOwnPasswords)) mine->Passwords = desk.base->Passwords;
   if (!HasPendingChanges(*desk.base, *mine)) return out;
-  const bool heldAlready = HoldsALock();
-  if (!heldAlready) {
-    const FileStatus lock = TakeLockForAMoment();
-    if (lock.fault == FileFault::InUse) {
+  MergeSaveResult r;
+  {
+    const LockMoment lock;
+    if (lock.cancelled()) {
       out.kind = DeskSaveOutcome::Kind::Cancelled;
       return out;
     }
-    if (!lock.ok()) {
+    if (!lock.held()) {
       out.kind = DeskSaveOutcome::Kind::Failed;
-      out.status = lock;
+      out.status = lock.status();
       out.failedPath = LockPath();
       return out;
     }
+    r = MergeSaveLocked(DataFolder(), desk, *mine, SealCheckOfStore());
   }
-  SealCheck sealOnly;
-  if (gIsSealOf) sealOnly = gIsSealOf;
-  MergeSaveResult r = MergeSaveLocked(DataFolder(), desk, *mine, sealOnly);
-  if (!heldAlready) Files().ReleaseLock();
   if (!r.ok) {
     out.kind = DeskSaveOutcome::Kind::Failed;
     out.status = r.status;
@@ -106,23 +101,27 @@ bool SaveOwnChanges(Office& office, const Session& session, unsigned which) {
   return true;
 }
 
-LockMoment::LockMoment(Session& session) : session_(session) {
+LockMoment::LockMoment() {
   ++gBusy;
   if (HoldsALock()) {
     status_ = FileStatus::Ok();
     return;
   }
   status_ = TakeLockForAMoment();
-  if (!status_.ok()) return;
-  taken_ = true;
-  session_.HaveLock = true;
+  taken_ = status_.ok();
+}
+
+LockMoment::LockMoment(Office& office, Session& session) : LockMoment() {
+  if (!held() && !cancelled()) FatalFileError(office, session, LockPath(), status_);
+  session_ = &session;
+  if (taken_) session.HaveLock = true;
 }
 
 LockMoment::~LockMoment() {
   --gBusy;
   if (!taken_) return;
   Files().ReleaseLock();
-  session_.HaveLock = false;
+  if (session_) session_->HaveLock = false;
 }
 
 bool RefreshDesk(Office& office, Session& session, std::string& error) {
@@ -136,10 +135,8 @@ bool RefreshDesk(Office& office, Session& session, std::string& error) {
   if (HasPendingChanges(*desk.base, office)) {
     // A password sealed at the login, edits whose save was cancelled: they
     // stay this desk's own, now over the fresh set.
-    SealCheck sealOnly;
-    if (gIsSealOf) sealOnly = gIsSealOf;
     auto merged = std::make_unique<Office>();
-    MergeOffice(*desk.base, office, *fresh.base, *merged, sealOnly);
+    MergeOffice(*desk.base, office, *fresh.base, *merged, SealCheckOfStore());
     CopyOfficeData(*merged, office);
   } else {
     CopyOfficeData(*fresh.base, office);

@@ -74,10 +74,14 @@ bool SaveOwnChanges(Office& office, const Session& session, unsigned which = kAl
 // The lock of the data folder for the moment of a change (a save, a login
 // entry, creating a missing file): taken on construction (waiting as
 // TakeLockForAMoment does) unless this process holds it already, and let go
-// on destruction. While it is held the session's HaveLock is true.
+// on destruction.
 class LockMoment {
  public:
-  explicit LockMoment(Session& session);
+  // For a core routine that reports a failure itself (status()).
+  LockMoment();
+  // For the program's session: HaveLock is true while the lock is held, and
+  // a fault of Lock.Dat (anything but a cancelled wait) is a fatal file error.
+  LockMoment(Office& office, Session& session);
   ~LockMoment();
   LockMoment(const LockMoment&) = delete;
   LockMoment& operator=(const LockMoment&) = delete;
@@ -85,9 +89,13 @@ class LockMoment {
   // else is a fault of Lock.Dat.
   const FileStatus& status() const { return status_; }
   bool held() const { return status_.ok(); }
+  bool cancelled() const { return status_.fault == FileFault::InUse; }
+  // The hold goes on past this moment (Setup's, from its opening to its
+  // closing): the lock is let go by whoever keeps it, not here.
+  void KeepHeld() { taken_ = false; }
 
  private:
-  Session& session_;
+  Session* session_ = nullptr;
   FileStatus status_;
   bool taken_ = false;  // taken here, so let go here
 };
