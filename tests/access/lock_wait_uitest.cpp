@@ -1,32 +1,24 @@
 // The window of a save that waits for the lock: it shows the holder after a
 // second, and its Cancel ends the wait with the edits kept.
 
-#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
-#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <memory>
 
-#include "access/qt_lock_wait.h"
 #include "store/desk_save.h"
 #include "store/file_paths.h"
 #include "store/save_all.h"
 #include "store/timetable_file.h"
 #include "support/lock_holder.h"
 #include "support/qt_ui_env.h"
+#include "support/wait_window.h"
 
 namespace tavrin {
 namespace {
 
 using LockWaitWindowTest = test::TavrinUiTest;
-
-QWidget* WaitWindow() {
-  for (QWidget* w : QApplication::topLevelWidgets())
-    if (w->objectName() == QStringLiteral("frmWaitLock") && w->isVisible()) return w;
-  return nullptr;
-}
 
 TEST_F(LockWaitWindowTest, NamesTheHolderAndCancelKeepsTheEdits) {
   Office& m = office();
@@ -43,27 +35,23 @@ TEST_F(LockWaitWindowTest, NamesTheHolderAndCancelKeepsTheEdits) {
   auto working = std::make_unique<Office>(*desk.base);
   working->TimeTable[1][0] = {1, 1};
 
-  InstallQtLockWaitView();
   test::OtherHolder other(LockPath());
   QString shown;
   bool sawButton = false;
-  QTimer poll;
-  QObject::connect(&poll, &QTimer::timeout, [&] {
-    QWidget* w = WaitWindow();
-    if (!w) return;
-    shown = w->findChild<QLabel*>(QStringLiteral("lblWaiting"))->text();
-    auto* cancel = w->findChild<QPushButton*>(QStringLiteral("cmdCancel"));
-    sawButton = cancel && cancel->text() == QStringLiteral("&Cancel");
-    if (cancel) cancel->click();
-  });
-  poll.start(50);
-  const DeskSaveOutcome r = SaveDeskChanges(desk, *working);
-  poll.stop();
-  InstallLockWaitView(nullptr);
+  DeskSaveOutcome r;
+  {
+    const test::WaitWindowWatch watch([&](QWidget* w) {
+      shown = w->findChild<QLabel*>(QStringLiteral("lblWaiting"))->text();
+      QPushButton* cancel = test::WaitWindowCancel(w);
+      sawButton = cancel && cancel->text() == QStringLiteral("&Cancel");
+      if (cancel) cancel->click();
+    });
+    r = SaveDeskChanges(desk, *working);
+  }
   EXPECT_EQ(r.kind, DeskSaveOutcome::Kind::Cancelled);
   EXPECT_EQ(shown, QString::fromUtf8("Waiting for Zo\xc3\xa9 to finish\xe2\x80\xa6"));
   EXPECT_TRUE(sawButton);
-  EXPECT_EQ(WaitWindow(), nullptr);
+  EXPECT_EQ(test::VisibleWaitWindow(), nullptr);
   EXPECT_EQ(working->TimeTable[1][0][kAM], 1);
 }
 

@@ -9,13 +9,10 @@
 #include <string>
 #include <vector>
 
-#include <QApplication>
 #include <QListWidget>
-#include <QTimer>
 #include <memory>
 
 #include "access/lock.h"
-#include "access/qt_lock_wait.h"
 #include "platform/file_system.h"
 #include "platform/qt_forms.h"
 #include "setup/frmSetup.h"
@@ -32,6 +29,7 @@
 #include "support/prompt_texts.h"
 #include "support/lock_holder.h"
 #include "support/qt_ui_env.h"
+#include "support/wait_window.h"
 
 namespace tavrin {
 namespace {
@@ -82,6 +80,13 @@ class SessionTest : public test::TavrinUiTest {
     m.Passwords[2] = "bobpw";
     m.StartDate = 9114;
     SaveAll(office(), session());
+  }
+  // SetUsers, with the Office and the Lab as locations.
+  void SetUsersAndPlaces() {
+    office().LocationCount = 2;
+    office().Locations[1] = "Office";
+    office().Locations[2] = "Lab";
+    SetUsers();
   }
   void At(int hour, int minute, int second) { clock.now = {9116, hour * 3600 + minute * 60 + second}; }
   std::string Log() { return ReadAll(PathOf("Login.Dat")); }
@@ -338,10 +343,7 @@ void AnotherDeskSets(const std::string& folder, int user, int day, int16_t locat
 // Lock.Who, and works on the data as it is when it opens, not as the desk
 // read it at the login. A wait for the lock that is cancelled keeps the menu.
 TEST_F(SessionTest, SetupHoldsTheLockFromOpeningToClosingAndReadsTheDataAfresh) {
-  SetUsers();
-  office().LocationCount = 1;
-  office().Locations[1] = "Office";
-  SaveAll(office(), session());
+  SetUsersAndPlaces();
   At(9, 12, 0);
   ShowForm(FormId::frmLogin);
   test::ExpectInitialPasswordWarning(dialogs);
@@ -396,18 +398,11 @@ TEST_F(SessionTest, SetupHoldsTheLockFromOpeningToClosingAndReadsTheDataAfresh) 
 
   // Another desk holds the lock: the wait shows past a second, and its
   // Cancel leaves the menu as it was.
-  InstallQtLockWaitView();
   test::OtherHolder other(PathOf("Lock.Dat"));
-  QTimer poll;
-  QObject::connect(&poll, &QTimer::timeout, [] {
-    for (QWidget* w : QApplication::topLevelWidgets())
-      if (w->objectName() == QStringLiteral("frmWaitLock") && w->isVisible())
-        if (auto* cancel = w->findChild<QPushButton*>(QStringLiteral("cmdCancel"))) cancel->click();
-  });
-  poll.start(50);
-  QTest::mouseClick(Main()->cmdSetup, Qt::LeftButton);
-  poll.stop();
-  InstallLockWaitView(nullptr);
+  {
+    const test::WaitWindowWatch watch([](QWidget* w) { test::WaitWindowCancel(w)->click(); });
+    QTest::mouseClick(Main()->cmdSetup, Qt::LeftButton);
+  }
   EXPECT_EQ(setup(), nullptr);
   ASSERT_NE(Main(), nullptr);
   EXPECT_FALSE(session().HaveLock);
@@ -417,11 +412,7 @@ TEST_F(SessionTest, SetupHoldsTheLockFromOpeningToClosingAndReadsTheDataAfresh) 
 // office and the viewer; while the editor is open the office stays as the
 // editor found it, and it follows again once the editor has closed.
 TEST_F(SessionTest, AWorkingDeskFollowsOtherDesksSavesExceptUnderAnOpenEditor) {
-  SetUsers();
-  office().LocationCount = 2;
-  office().Locations[1] = "Office";
-  office().Locations[2] = "Lab";
-  SaveAll(office(), session());
+  SetUsersAndPlaces();
   ShowForm(FormId::frmLogin);
   LogIn("Ann", "annpw");
   ASSERT_NE(Main(), nullptr);
@@ -456,11 +447,7 @@ TEST_F(SessionTest, AWorkingDeskFollowsOtherDesksSavesExceptUnderAnOpenEditor) {
 // be read again meanwhile, but the save goes on from what it started with,
 // and another desk's change stays.
 TEST_F(SessionTest, AFolderReadDuringAWaitingSaveLosesNothingOfOtherDesks) {
-  SetUsers();
-  office().LocationCount = 2;
-  office().Locations[1] = "Office";
-  office().Locations[2] = "Lab";
-  SaveAll(office(), session());
+  SetUsersAndPlaces();
   ShowForm(FormId::frmLogin);
   LogIn("Ann", "annpw");
   ASSERT_NE(Main(), nullptr);
@@ -468,20 +455,15 @@ TEST_F(SessionTest, AFolderReadDuringAWaitingSaveLosesNothingOfOtherDesks) {
 
   ASSERT_NO_FATAL_FAILURE(AnotherDeskSets(Folder(), 2, 7, 2));
   office().TimeTable[1][3][kAM] = 1;  // Ann's own change, still to be saved
-  InstallQtLockWaitView();
   auto other = std::make_unique<test::OtherHolder>(PathOf("Lock.Dat"));
-  QTimer poll;
-  QObject::connect(&poll, &QTimer::timeout, [&other] {
-    for (QWidget* w : QApplication::topLevelWidgets())
-      if (w->objectName() == QStringLiteral("frmWaitLock") && w->isVisible() && other) {
-        DataWatch::Instance().CheckNow();  // as the folder's watcher would
-        other.reset();
-      }
-  });
-  poll.start(50);
-  QTest::mouseClick(Main()->cmdSavTim, Qt::LeftButton);
-  poll.stop();
-  InstallLockWaitView(nullptr);
+  {
+    const test::WaitWindowWatch watch([&other](QWidget*) {
+      if (!other) return;
+      DataWatch::Instance().CheckNow();  // as the folder's watcher would
+      other.reset();
+    });
+    QTest::mouseClick(Main()->cmdSavTim, Qt::LeftButton);
+  }
   ASSERT_EQ(other, nullptr) << "the save did not wait";
 
   DeskCopy disk;
