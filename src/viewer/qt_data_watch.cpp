@@ -92,37 +92,30 @@ void DataWatch::CheckNow() {
   if (!started_) return;
   WatchPaths();
   const DataStamp now = ReadDataStamp(DataFolder());
-  if (session_->ViewOnly) {
-    // The files against the ones last read.
-    if (now == ViewDataStamp()) return;
+  const bool viewOnly = session_->ViewOnly;
+  // The files against the ones last read.
+  if (now == (viewOnly ? ViewDataStamp() : seen_)) return;
+  // Holding the lock (Setup), nobody else changes the files: the office
+  // holds what this desk saved.
+  if (!session_->HaveLock) {
+    // A window that names users by their place keeps the office as it is
+    // until it closes.
+    if (allowed_ && !allowed_()) return;
+    // A save under way (perhaps waiting for the lock) works on the office
+    // and what this desk read: the read comes once it is over.
+    if (DeskBusy()) {
+      retry_->start();
+      return;
+    }
     std::string error;
-    if (!LoadViewData(*office_, error)) {
+    const bool read = viewOnly ? LoadViewData(*office_, error) : RefreshDesk(*office_, *session_, error);
+    if (!read) {
       // Most likely a save in progress: keep what is shown, and look again
       // shortly a few times before leaving it to the regular check.
       if (++failures_ <= kRetries) retry_->start();
       return;
     }
     failures_ = 0;
-  } else {
-    if (now == seen_) return;
-    // Holding the lock (Setup), nobody else changes the files: the office
-    // holds what this desk saved. Otherwise a window that names users by
-    // their place keeps the office as it is until it closes.
-    if (!session_->HaveLock) {
-      if (allowed_ && !allowed_()) return;
-      // A save under way (perhaps waiting for the lock) works on the office
-      // and what this desk read: the read comes once it is over.
-      if (DeskBusy()) {
-        retry_->start();
-        return;
-      }
-      std::string error;
-      if (!RefreshDesk(*office_, *session_, error)) {
-        if (++failures_ <= kRetries) retry_->start();
-        return;
-      }
-      failures_ = 0;
-    }
   }
   seen_ = now;
   emit refreshed();
