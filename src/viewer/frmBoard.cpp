@@ -18,7 +18,7 @@
 #include "store/office.h"
 #include "store/session.h"
 #include "store/view_data.h"
-#include "viewer/frmView.h"
+#include "viewer/qt_grid_view.h"
 #include "viewer/qt_data_watch.h"
 
 namespace tavrin {
@@ -166,7 +166,7 @@ void frmBoard::Redraw() {
       addRow(FromModel(m.Locations[static_cast<size_t>(l.location)]), l.am, l.pm);
       // The location in its colour on the grid.
       if (const std::optional<Rgb> c = colours_.Of(l.location))
-        grdBoard->item(grdBoard->rowCount() - 1, 0)->setBackground(QColor(c->r, c->g, c->b));
+        grdBoard->item(grdBoard->rowCount() - 1, 0)->setBackground(ToQColor(*c));
     }
     addRow(QStringLiteral("Not recorded"), board_.notRecordedAm, board_.notRecordedPm);
     QTableWidgetItem* last = grdBoard->item(grdBoard->rowCount() - 1, 0);
