@@ -287,11 +287,10 @@ void frmEdit2::GoToLine(int n) {
 
 void frmEdit2::cmdOk_Click() {
   days_.StoreShownDay(cmbWhereAM->currentIndex(), cmbWherePM->currentIndex());
-  // Only the half-days changed here go to disk, over what other desks saved
-  // meanwhile. A wait for the lock that is cancelled keeps the edits here.
+  // Only the half-days changed in this window go to disk, over what other
+  // desks saved meanwhile (the desk's data may have been read afresh while it
+  // was open). A wait for the lock that is cancelled keeps the edits here.
   const auto before = std::make_unique<TimeTableData>(office_.TimeTable);
-  // Only the half-days changed in this window: the desk's data may have been
-  // read afresh while it was open.
   const int target = days_.TargetUser();
   if (target >= 0 && openedRow_) {
     const TimeTableRow& edited = days_.DayEntries();

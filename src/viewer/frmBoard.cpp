@@ -18,7 +18,8 @@
 #include "store/office.h"
 #include "store/session.h"
 #include "store/view_data.h"
-#include "viewer/frmView.h"
+#include "viewer/qt_grid_view.h"
+#include "viewer/qt_team_choice.h"
 #include "viewer/qt_data_watch.h"
 
 namespace tavrin {
@@ -125,14 +126,8 @@ void frmBoard::ShowDay(int64_t date) {
 void frmBoard::Redraw() {
   const Office& m = office_;
   // The teams as the data has them now; the one chosen stays while it is there.
-  const QString team = cmbTeam->currentIndex() > 0 ? cmbTeam->currentText() : QString();
-  cmbTeam->clear();
-  cmbTeam->addItem(QStringLiteral("(Everyone)"));
-  for (const Team& t : m.Calendar.teams) cmbTeam->addItem(FromModel(t.name));
-  const int at = team.isEmpty() ? 0 : cmbTeam->findText(team, Qt::MatchExactly);
-  cmbTeam->setCurrentIndex(at < 0 ? 0 : at);
-  const std::optional<std::vector<bool>> only =
-      cmbTeam->currentIndex() > 0 ? TeamFilter(m, ToModel(cmbTeam->currentText())) : std::nullopt;
+  FillTeamChoice(cmbTeam, m.Calendar);
+  const std::optional<std::vector<bool>> only = ChosenTeam(cmbTeam, m);
   board_ = MakeDayBoard(m, day_, only ? &*only : nullptr);
   lblClosed->setText(board_.closed.empty() ? QString() : QStringLiteral("Closed: ") + FromModel(board_.closed));
   QStringList counts;
@@ -166,7 +161,7 @@ void frmBoard::Redraw() {
       addRow(FromModel(m.Locations[static_cast<size_t>(l.location)]), l.am, l.pm);
       // The location in its colour on the grid.
       if (const std::optional<Rgb> c = colours_.Of(l.location))
-        grdBoard->item(grdBoard->rowCount() - 1, 0)->setBackground(QColor(c->r, c->g, c->b));
+        grdBoard->item(grdBoard->rowCount() - 1, 0)->setBackground(ToQColor(*c));
     }
     addRow(QStringLiteral("Not recorded"), board_.notRecordedAm, board_.notRecordedPm);
     QTableWidgetItem* last = grdBoard->item(grdBoard->rowCount() - 1, 0);

@@ -32,9 +32,9 @@
 #include "viewer/qt_data_watch.h"
 #include "viewer/grid_csv.h"
 #include "viewer/qt_grid_print.h"
+#include "viewer/qt_team_choice.h"
 #include "viewer/qt_view_measure.h"
 #include "viewer/report.h"
-#include "viewer/board.h"
 
 namespace tavrin {
 namespace {
@@ -184,7 +184,7 @@ void frmView::FormLoad() {
   listToUser_ = MakeListToUser(m);
   lstUsers->clear();
   for (int16_t u : listToUser_) lstUsers->addItem(FromModel(m.UserNames[static_cast<size_t>(u)]));
-  FillTeams();
+  FillTeamChoice(cmbTeam, office_.Calendar);
   colours_ = LocationColours(m.Locations, m.LocationCount);
   FillLegend();
 
@@ -229,25 +229,15 @@ void frmView::RefreshFromModel() {
     const bool was = std::find(selected.begin(), selected.end(), name) != selected.end();
     lstUsers->item(lstUsers->count() - 1)->setSelected(was);
   }
-  FillTeams();
+  FillTeamChoice(cmbTeam, office_.Calendar);
   ApplyUserFilter();
   if (session_.ViewOnly) lblAsOf->setText(FromUtf8(AsOfText()));
   Busy = false;
   RefillGrid();
 }
 
-void frmView::FillTeams() {
-  const QString was = cmbTeam->currentIndex() > 0 ? cmbTeam->currentText() : QString();
-  cmbTeam->clear();
-  cmbTeam->addItem(QStringLiteral("(Everyone)"));
-  for (const Team& t : office_.Calendar.teams) cmbTeam->addItem(FromModel(t.name));
-  const int at = was.isEmpty() ? 0 : cmbTeam->findText(was, Qt::MatchExactly);
-  cmbTeam->setCurrentIndex(at < 0 ? 0 : at);
-}
-
 void frmView::ApplyUserFilter() {
-  std::optional<std::vector<bool>> team;
-  if (cmbTeam->currentIndex() > 0) team = TeamFilter(office_, ToModel(cmbTeam->currentText()));
+  const std::optional<std::vector<bool>> team = ChosenTeam(cmbTeam, office_);
   const std::string find = ToModel(txtFind->text());
   for (int p = 0; p < lstUsers->count() && p < static_cast<int>(listToUser_.size()); ++p) {
     const int16_t u = listToUser_[static_cast<size_t>(p)];

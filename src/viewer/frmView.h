@@ -108,7 +108,6 @@ class frmView final : public Form {
  private:
   // Hides the users that the team choice and the name filter leave out.
   void ApplyUserFilter();
-  void FillTeams();
   void SetAllSelected(int how);  // 1 select, 0 clear, -1 invert
   void WatchCalendar(DateField* picker);
 

@@ -1,5 +1,7 @@
 #include "viewer/grid_csv.h"
 
+#include <algorithm>
+
 #include "platform/file_dialog.h"
 #include "platform/file_system.h"
 #include "platform/seams.h"
@@ -39,15 +41,20 @@ std::string MakeGridCsv(const ViewGrid& grid) {
   // the number past the last location are empty fields.
   std::array<std::string, kSlots + 1> field;
   for (int k = 1; k < kSlots; ++k) AppendCsvField(field[static_cast<size_t>(k)], Cp1252ToUtf8(grid.LocationText(k)));
+  // The AM and PM fields of a day the office is closed, made once per column.
+  std::vector<std::string> closed(static_cast<size_t>(std::max(grid.Cols(), 1)));
+  for (int c = 1; c < grid.Cols(); ++c) {
+    if (!grid.IsClosedColumn(c)) continue;
+    std::string one;
+    AppendCsvField(one, Cp1252ToUtf8(grid.ClosedText(c)));
+    closed[static_cast<size_t>(c)] = ',' + one + ',' + one;
+  }
   out.reserve(out.size() + static_cast<size_t>(grid.Rows()) * static_cast<size_t>(grid.Cols()) * 16);
   for (int r = 2; r < grid.Rows(); ++r) {
     AppendCsvField(out, Cp1252ToUtf8(grid.Text(r, 0)));
     for (int c = 1; c < grid.Cols(); ++c) {
-      if (grid.IsClosedColumn(c)) {
-        out += ',';
-        AppendCsvField(out, Cp1252ToUtf8(grid.ClosedText(c)));
-        out += ',';
-        AppendCsvField(out, Cp1252ToUtf8(grid.ClosedText(c)));
+      if (const std::string& shut = closed[static_cast<size_t>(c)]; !shut.empty()) {
+        out += shut;
         continue;
       }
       const ViewGrid::Halves h = grid.HalvesOf(r, c);

@@ -16,6 +16,7 @@
 #include "store/save_all.h"
 #include "store/session.h"
 #include "support/qt_ui_env.h"
+#include "support/window_driving.h"
 
 namespace tavrin {
 namespace {
@@ -45,10 +46,7 @@ class EditorClosuresTest : public test::TavrinUiTest {
     ShowForm(FormId::frmEdit2);
     Settle();
     auto* e = FindFormAs<frmEdit2>(FormId::frmEdit2);
-    if (e) {
-      e->activateWindow();
-      EXPECT_TRUE(QTest::qWaitForWindowActive(e));
-    }
+    if (e) EXPECT_TRUE(test::Activate(e));
     return e;
   }
 };
@@ -59,9 +57,7 @@ TEST_F(EditorClosuresTest, AClosedDayNamesItsClosureTakesNoChoiceAndKeepsItsValu
   EXPECT_EQ(e->List1->item(7)->text(), "Wed\t 25/12/2024 : Closed: Christmas Day");
   EXPECT_EQ(e->List1->item(6)->text(), "Tue\t 24/12/2024");
 
-  QListWidgetItem* item = e->List1->item(7);
-  e->List1->scrollToItem(item);
-  QTest::mouseClick(e->List1->viewport(), Qt::LeftButton, {}, e->List1->visualItemRect(item).center());
+  test::ClickRow(e->List1, 7);
   EXPECT_FALSE(e->cmbWhereAM->isEnabled());
   EXPECT_FALSE(e->cmbWherePM->isEnabled());
 

@@ -17,6 +17,7 @@
 #include "store/office.h"
 #include "store/session.h"
 #include "support/qt_ui_env.h"
+#include "support/window_driving.h"
 
 namespace tavrin {
 namespace {
@@ -79,10 +80,7 @@ class EditorRoundTripTest : public TavrinUiTest {
   }
 
   static void ClickDay(frmEdit2* editor, int d) {
-    QListWidgetItem* item = editor->List1->item(d);
-    editor->List1->scrollToItem(item);
-    QTest::mouseClick(editor->List1->viewport(), Qt::LeftButton, {},
-                      editor->List1->visualItemRect(item).center());
+    test::ClickRow(editor->List1, d);
     ASSERT_EQ(editor->LastDay(), d);
   }
 

@@ -26,6 +26,7 @@
 #include "store/office.h"
 #include "store/session.h"
 #include "support/qt_ui_env.h"
+#include "support/window_driving.h"
 
 namespace tavrin {
 namespace {
@@ -60,18 +61,10 @@ class ManyDaysTest : public TavrinUiTest {
     ShowForm(FormId::frmEdit2);
     Settle();
     auto* e = FindFormAs<frmEdit2>(FormId::frmEdit2);
-    // Access keys reach only the active window.
-    if (e) {
-      e->activateWindow();
-      EXPECT_TRUE(QTest::qWaitForWindowActive(e));
-    }
+    if (e) EXPECT_TRUE(test::Activate(e));
     return e;
   }
-  static void ClickDay(frmEdit2* e, int d, Qt::KeyboardModifiers keys = {}) {
-    QListWidgetItem* item = e->List1->item(d);
-    e->List1->scrollToItem(item);
-    QTest::mouseClick(e->List1->viewport(), Qt::LeftButton, keys, e->List1->visualItemRect(item).center());
-  }
+  static void ClickDay(frmEdit2* e, int d, Qt::KeyboardModifiers keys = {}) { test::ClickRow(e->List1, d, keys); }
   // Moves a closed drop-down to an entry with the arrow keys, as a user does.
   static void KeyTo(QComboBox* c, const QString& text) {
     const int target = c->findText(text, Qt::MatchExactly);
@@ -328,18 +321,8 @@ void KeyToFocus(Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
   QTest::keyClick(w, key, modifiers);
 }
 
-// Makes a window the active one, as a user's click on it does.
-bool Activate(QWidget* w) {
-  w->activateWindow();
-  return QTest::qWaitFor([w] { return QApplication::activeWindow() == w; }, 5000);
-}
-
-// Types a whole date into a date box from its first section, as after Tab.
-void TypeDate(QDateEdit* box, const char* typed) {
-  box->setFocus();
-  box->setSelectedSection(QDateTimeEdit::DaySection);
-  QTest::keyClicks(box, QString::fromLatin1(typed));
-}
+using test::Activate;
+using test::TypeDate;
 
 // A date typed whole into Fill is taken whole, not bent section by section to
 // the range; one outside the range is refused, whether the box is left with
@@ -431,8 +414,7 @@ TEST_F(ManyDaysTest, AChoiceRightAfterTodayTakesOnlyTodaysLine) {
       QTest::keyClick(fill->cmbWhereAM, Qt::Key_Return);
       Settle();
       ASSERT_EQ(e->FillWindow(), nullptr);
-      e->activateWindow();
-      ASSERT_TRUE(QTest::qWaitForWindowActive(e));
+      ASSERT_TRUE(Activate(e));
       ASSERT_EQ(SelectedRows(e).size(), 70u);
     } else {
       ClickDay(e, 15);

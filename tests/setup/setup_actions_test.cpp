@@ -27,6 +27,15 @@ using Op = test::FaultyFileSystem::Op;
 
 const int32_t kMonday = static_cast<int32_t>(DaysFromCivil(2024, 12, 16));
 
+// The lost records' file at the fake clock's time, the administrator's
+// question before it is written, and what Setup tells when it could not be.
+const std::string kLostFile = "16-12-2024 12-00-00.Prn";
+const std::string kAskLostRecords = "Output any lost records from changed startdate to '" + kLostFile + "'?";
+std::string LostRecordsNotWritten(const std::string& path, const std::string& why) {
+  return "The lost records could not be written to\r\n" + path + "\r\n" + why +
+         "\r\n\r\nNothing has been changed or saved: the start date and the timetable are as before.";
+}
+
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;
   size_t at = 0;
@@ -355,7 +364,6 @@ class CommitAnswerTest : public SetupActionsTest, public ::testing::WithParamInt
 // committed and every data file is saved.
 TEST_P(CommitAnswerTest, MovesAndSaves) {
   const CommitCase& c = GetParam();
-  const std::string lostFile = "16-12-2024 12-00-00.Prn";  // the fake clock's time
   session().IsAdmin = c.isAdmin != 0;
   w.WorkTimeTable()[1][5] = {1, 2};
   w.WorkTimeTable()[2][0] = {3, 0};
@@ -365,10 +373,9 @@ TEST_P(CommitAnswerTest, MovesAndSaves) {
   ASSERT_TRUE(DeleteSelectedUser(office(), session(), w, 2));  // Cy: Ed takes index 3
 
   if (c.isAdmin) {
-    dialogs.Expect("Output any lost records from changed startdate to '" + lostFile + "'?", Buttons::YesNoCancel,
-                   c.answer);
+    dialogs.Expect(kAskLostRecords, Buttons::YesNoCancel, c.answer);
   } else {
-    dialogs.Expect("Really continue? And records lost from changing start date will be output to :\r\n" + lostFile,
+    dialogs.Expect("Really continue? And records lost from changing start date will be output to :\r\n" + kLostFile,
                    Buttons::YesNo, c.answer);
   }
   EXPECT_EQ(CommitSetup(office(), session(), w, kMonday + 7), CommitOutcome::Committed);
@@ -381,9 +388,9 @@ TEST_P(CommitAnswerTest, MovesAndSaves) {
   EXPECT_EQ(m.Locations[2], "Garden");
   EXPECT_EQ(m.UserCount, 4);
   EXPECT_EQ(m.UserNames[3], "Ed");
-  EXPECT_EQ(Exists(PathOf(lostFile)), c.file);
+  EXPECT_EQ(Exists(PathOf(kLostFile)), c.file);
   if (c.file) {
-    const std::vector<std::string> lines = Lines(ReadAll(PathOf(lostFile)));
+    const std::vector<std::string> lines = Lines(ReadAll(PathOf(kLostFile)));
     ASSERT_EQ(lines.size(), 3u + 2 * 4);
     EXPECT_EQ(lines[0], "User\t16/12/2024\t17/12/2024\t18/12/2024\t19/12/2024\t20/12/2024\t");
     EXPECT_EQ(lines[1], "\tMonday\tTuesday\tWednesday\tThursday\tFriday\t");
@@ -412,15 +419,14 @@ TEST_F(SetupActionsTest, CommitWithoutADateChangeAsksNothing) {
 TEST_F(SetupActionsTest, CommitOfAThousandDaysEmptiesTheTimetable) {
   for (auto& row : w.WorkTimeTable())
     for (auto& day : row) day = {1, 3};
-  dialogs.Expect("Output any lost records from changed startdate to '16-12-2024 12-00-00.Prn'?",
-                 Buttons::YesNoCancel, Answer::Yes);
+  dialogs.Expect(kAskLostRecords, Buttons::YesNoCancel, Answer::Yes);
   const int32_t farAway = kMonday + 5000;
   EXPECT_EQ(CommitSetup(office(), session(), w, farAway), CommitOutcome::Committed);
   // The rows of the five users and the administrator; the rows above them
   // are no user's and keep what they hold.
   for (int u = 0; u < kSlots; ++u)
     for (const auto& day : office().TimeTable[u]) ASSERT_EQ(day[kAM] + day[kPM], u <= 5 ? 0 : 4) << "row " << u;
-  const std::vector<std::string> lines = Lines(ReadAll(PathOf("16-12-2024 12-00-00.Prn")));
+  const std::vector<std::string> lines = Lines(ReadAll(PathOf(kLostFile)));
   ASSERT_EQ(lines.size(), 3u + 2 * 5);
   EXPECT_EQ(lines[3].substr(0, 27), "Ann\tAM : Office PM : Site \t");
   size_t fields = 0;
@@ -433,12 +439,8 @@ TEST_F(SetupActionsTest, LostRecordsThatCannotBeWrittenChangeNothing) {
   files.Fail(Op::WriteTemp, ".Prn", FileFault::InUse);
   w.WorkTimeTable()[1][0] = {1, 1};
   w.RenameUser(1, "Anna");
-  dialogs.Expect("Output any lost records from changed startdate to '16-12-2024 12-00-00.Prn'?",
-                 Buttons::YesNoCancel, Answer::Yes);
-  dialogs.Expect("The lost records could not be written to\r\n" + PathOf("16-12-2024 12-00-00.Prn") +
-                     "\r\nPermission denied\r\n\r\nNothing has been changed or saved: the start date and the "
-                     "timetable are as before.",
-                 Buttons::Ok, Answer::Ok);
+  dialogs.Expect(kAskLostRecords, Buttons::YesNoCancel, Answer::Yes);
+  dialogs.Expect(LostRecordsNotWritten(PathOf(kLostFile), "Permission denied"), Buttons::Ok, Answer::Ok);
   EXPECT_EQ(CommitSetup(office(), session(), w, kMonday + 7), CommitOutcome::Stayed);
   EXPECT_EQ(office().StartDate, kMonday);
   EXPECT_EQ(office().UserNames[1], "Ann");
@@ -447,8 +449,7 @@ TEST_F(SetupActionsTest, LostRecordsThatCannotBeWrittenChangeNothing) {
   EXPECT_TRUE(FilesInFolder().empty());
 
   // Tried again with No: the move goes on without the file.
-  dialogs.Expect("Output any lost records from changed startdate to '16-12-2024 12-00-00.Prn'?",
-                 Buttons::YesNoCancel, Answer::No);
+  dialogs.Expect(kAskLostRecords, Buttons::YesNoCancel, Answer::No);
   EXPECT_EQ(CommitSetup(office(), session(), w, kMonday + 7), CommitOutcome::Committed);
   EXPECT_EQ(office().StartDate, kMonday + 7);
   EXPECT_EQ(office().TimeTable[1][0][kAM], 0);
@@ -467,15 +468,13 @@ TEST_F(SetupActionsTest, ExportAndLostRecordsNeverReplaceAFifoOrAKeptFile) {
   EXPECT_EQ(w.WorkUserNames[2], "Bob");
 
   WriteAll(PathOf("Login.Dat"), "log");
-  std::filesystem::create_hard_link(PathOf("Login.Dat"), PathOf("16-12-2024 12-00-00.Prn"));
-  dialogs.Expect("Output any lost records from changed startdate to '16-12-2024 12-00-00.Prn'?",
-                 Buttons::YesNoCancel, Answer::Yes);
-  dialogs.Expect("The lost records could not be written to\r\n" + PathOf("16-12-2024 12-00-00.Prn") +
-                     "\r\nTavrin keeps Login.Dat in the data folder: choose another file\r\n\r\nNothing has been "
-                     "changed or saved: the start date and the timetable are as before.",
-                 Buttons::Ok, Answer::Ok);
+  std::filesystem::create_hard_link(PathOf("Login.Dat"), PathOf(kLostFile));
+  dialogs.Expect(kAskLostRecords, Buttons::YesNoCancel, Answer::Yes);
+  dialogs.Expect(
+      LostRecordsNotWritten(PathOf(kLostFile), "Tavrin keeps Login.Dat in the data folder: choose another file"),
+      Buttons::Ok, Answer::Ok);
   EXPECT_EQ(CommitSetup(office(), session(), w, kMonday + 7), CommitOutcome::Stayed);
-  EXPECT_EQ(ReadAll(PathOf("16-12-2024 12-00-00.Prn")), "log");
+  EXPECT_EQ(ReadAll(PathOf(kLostFile)), "log");
   EXPECT_TRUE(std::filesystem::is_fifo(PathOf("Bob.Prn")));
 }
 

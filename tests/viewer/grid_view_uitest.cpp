@@ -29,6 +29,7 @@
 #include "store/office.h"
 #include "store/session.h"
 #include "support/qt_ui_env.h"
+#include "support/window_driving.h"
 #include "support/small_office.h"
 #include "viewer/frmView.h"
 #include "viewer/grid_csv.h"
@@ -72,10 +73,7 @@ class GridViewTest : public test::TavrinUiTest {
     ShowForm(FormId::frmView);
     return FindFormAs<frmView>(FormId::frmView);
   }
-  static QString Cell(frmView* v, int r, int c) {
-    const QAbstractItemModel* grid = v->grdTimTab->model();
-    return grid->data(grid->index(r, c)).toString();
-  }
+  static QString Cell(frmView* v, int r, int c) { return test::CellText(v->grdTimTab, r, c); }
   // The colour drawn at a point of cell (r, c) of the grid as it shows,
   // fx across the cell (0 left edge, 1 right edge), in the middle of its height.
   static QColor Pixel(frmView* v, int r, int c, double fx) {

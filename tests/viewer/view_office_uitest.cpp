@@ -17,6 +17,7 @@
 #include "store/office.h"
 #include "store/session.h"
 #include "support/qt_ui_env.h"
+#include "support/window_driving.h"
 #include "support/small_office.h"
 #include "viewer/frmBoard.h"
 #include "viewer/frmView.h"
@@ -47,10 +48,7 @@ class ViewOfficeTest : public test::TavrinUiTest {
     ShowForm(FormId::frmView);
     return FindFormAs<frmView>(FormId::frmView);
   }
-  static QString Cell(frmView* v, int r, int c) {
-    const QAbstractItemModel* grid = v->grdTimTab->model();
-    return grid->data(grid->index(r, c)).toString();
-  }
+  static QString Cell(frmView* v, int r, int c) { return test::CellText(v->grdTimTab, r, c); }
   static QStringList Shown(frmView* v) {
     QStringList names;
     for (int p = 0; p < v->lstUsers->count(); ++p)

@@ -16,6 +16,7 @@
 #include "store/office.h"
 #include "store/session.h"
 #include "support/qt_ui_env.h"
+#include "support/window_driving.h"
 #include "support/small_office.h"
 #include "platform/file_dialog.h"
 #include "viewer/frmView.h"
@@ -46,10 +47,7 @@ class ViewWindowTest : public test::TavrinUiTest {
     return FindFormAs<frmView>(FormId::frmView);
   }
 
-  static QString Cell(frmView* v, int r, int c) {
-    const QAbstractItemModel* grid = v->grdTimTab->model();
-    return grid->data(grid->index(r, c)).toString();
-  }
+  static QString Cell(frmView* v, int r, int c) { return test::CellText(v->grdTimTab, r, c); }
   static QStringList Names(frmView* v) {
     QStringList names;
     for (int r = 2; r < v->grdTimTab->model()->rowCount(); ++r) names << Cell(v, r, 0);
@@ -190,21 +188,10 @@ class SuggestedNames final : public FileChooser {
   }
 };
 
-bool Activate(QWidget* w) {
-  w->activateWindow();
-  return QTest::qWaitFor([w] { return QApplication::activeWindow() == w; }, 5000);
-}
+using test::Activate;
+using test::TypeDate;
 
-void TypeDate(QDateEdit* box, const char* typed) {
-  box->setFocus();
-  box->setSelectedSection(QDateTimeEdit::DaySection);
-  QTest::keyClicks(box, QString::fromLatin1(typed));
-}
-
-QString LastHeading(frmView* v) {
-  const QAbstractItemModel* grid = v->grdTimTab->model();
-  return grid->data(grid->index(0, grid->columnCount() - 1)).toString();
-}
+QString LastHeading(frmView* v) { return test::CellText(v->grdTimTab, 0, v->grdTimTab->model()->columnCount() - 1); }
 
 // Dates typed whole into From and To are taken whole; the grid, the report
 // and the CSV end at To; a date outside the range is refused and the box
