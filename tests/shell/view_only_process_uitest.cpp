@@ -80,16 +80,11 @@ class TwoDesksTest : public test::TavrinUiTest {
       for (int c = 0; c < View()->Grid().Cols(); ++c) s += View()->Grid().Text(r, c) + "|";
     return s;
   }
-  static QString OfficeRow() {
+  // The board's count and names at `location`.
+  static QString BoardRow(const QString& location) {
     QTableWidget* t = Board()->grdBoard;
     for (int r = 0; r < t->rowCount(); ++r)
-      if (t->item(r, 0)->text() == "Office") return t->item(r, 1)->text() + " " + t->item(r, 2)->text();
-    return {};
-  }
-  static QString LabRow() {
-    QTableWidget* t = Board()->grdBoard;
-    for (int r = 0; r < t->rowCount(); ++r)
-      if (t->item(r, 0)->text() == "Lab") return t->item(r, 1)->text() + " " + t->item(r, 2)->text();
+      if (t->item(r, 0)->text() == location) return t->item(r, 1)->text() + " " + t->item(r, 2)->text();
     return {};
   }
 };
@@ -125,7 +120,7 @@ TEST_F(TwoDesksTest, TheSecondDeskSeesWhatTheHolderSavedAndChangesNothing) {
   ASSERT_NE(View(), nullptr);
   ASSERT_NE(Board(), nullptr);
   EXPECT_NE(GridText().find("Office"), std::string::npos);
-  EXPECT_EQ(OfficeRow(), "1 Ann");
+  EXPECT_EQ(BoardRow("Office"), "1 Ann");
   Settle();
   EXPECT_EQ(test::RecordFolder(Folder()), before);
 
@@ -133,7 +128,7 @@ TEST_F(TwoDesksTest, TheSecondDeskSeesWhatTheHolderSavedAndChangesNothing) {
   ASSERT_TRUE(holder.Order("save"));
   ASSERT_EQ(holder.Reply(60000), "saved");
   const test::FolderRecord saved = test::RecordFolder(Folder());
-  ASSERT_TRUE(QTest::qWaitFor([] { return LabRow() == "1 Ann"; }, DataWatch::kCheckIntervalMs + 5000));
+  ASSERT_TRUE(QTest::qWaitFor([] { return BoardRow("Lab") == "1 Ann"; }, DataWatch::kCheckIntervalMs + 5000));
   EXPECT_NE(GridText().find("Lab"), std::string::npos);
   EXPECT_EQ(GridText().find("Office"), std::string::npos);
   EXPECT_EQ(test::RecordFolder(Folder()), saved);
