@@ -91,6 +91,13 @@ bool IsFolder(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+// A file's device, inode, size and modification time as text:
+// "dev:ino:size:sec.nsec".
+std::string IdentityText(const struct stat& st) {
+  return std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino) + ":" + std::to_string(st.st_size) + ":" +
+         std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec);
+}
+
 mode_t UmaskNow() {
   const mode_t m = ::umask(022);
   ::umask(m);
@@ -408,8 +415,7 @@ class PosixFileSystem final : public FileSystem {
     struct stat st{};
     if (FileStatus s = OpenRegular(path, O_RDONLY, fd, st); !s.ok()) return s;
     ::close(fd);
-    id = std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino) + ":" + std::to_string(st.st_size) + ":" +
-         std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec);
+    id = IdentityText(st);
     return FileStatus::Ok();
   }
 
@@ -544,9 +550,7 @@ void RemoveLeftoverTemporaries(const std::string& folder, bool (*isOwnName)(std:
 std::string FileIdentity(const std::string& path) {
   struct stat st{};
   if (::lstat(path.c_str(), &st) != 0) return "-";
-  return std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino) + ":" + std::to_string(st.st_size) + ":" +
-         std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec) + ":" +
-         std::to_string(st.st_ctim.tv_sec) + "." + std::to_string(st.st_ctim.tv_nsec);
+  return IdentityText(st) + ":" + std::to_string(st.st_ctim.tv_sec) + "." + std::to_string(st.st_ctim.tv_nsec);
 }
 
 FileStatus WriteFileAtomic(const std::string& path, std::string_view contents) {
