@@ -573,10 +573,6 @@ FileStatus WriteFileReplacing(const std::string& path, std::string_view contents
   return s;
 }
 
-}  // namespace tavrin
-
-namespace tavrin {
-
 FileStatus WriteFileAtomicStreamed(const std::string& path, const ContentsProducer& produce) {
   std::string temp;
   FileStatus s = WriteTempStreamed(path, produce, temp, true);
