@@ -8,6 +8,7 @@
 
 #include "access/lock.h"
 #include "platform/qt_controls.h"
+#include "platform/qt_forms.h"
 #include "platform/qt_text.h"
 
 namespace tavrin {
@@ -23,7 +24,7 @@ class QtLockWaitView final : public LockWaitView {
     dialog_->setWindowTitle(QStringLiteral("Tavrin"));
     dialog_->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     dialog_->setModal(true);
-    dialog_->setFixedSize(4710 / 15, 1440 / 15);
+    dialog_->setFixedSize(Form::Tw(4710), Form::Tw(1440));
     auto* label = MakeLabel(dialog_.get(), "lblWaiting", FromModel(text), 120, 120, 4470, 600);
     label->setWordWrap(true);
     auto* cancel = MakeButton(dialog_.get(), "cmdCancel", QStringLiteral("&Cancel"), 1440, 840, 1815, 495);

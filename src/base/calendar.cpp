@@ -110,9 +110,7 @@ std::string FileStamp(const DateTime& t) {
   return buf;
 }
 
-std::optional<int64_t> ParseTypedDate(std::string_view text) {
-  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+std::optional<int64_t> ParseDayMonthYear(std::string_view text) {
   int parts[3] = {0, 0, 0};
   size_t digits[3] = {0, 0, 0};
   int part = 0;
@@ -128,9 +126,16 @@ std::optional<int64_t> ParseTypedDate(std::string_view text) {
   }
   if (part != 2 || digits[0] < 1 || digits[0] > 2 || digits[1] < 1 || digits[1] > 2 || digits[2] != 4)
     return std::nullopt;
-  if (parts[2] < 1900 || parts[1] < 1 || parts[1] > 12 || parts[0] < 1 || parts[0] > DaysInMonth(parts[2], parts[1]))
-    return std::nullopt;
+  if (parts[1] < 1 || parts[1] > 12 || parts[0] < 1 || parts[0] > DaysInMonth(parts[2], parts[1])) return std::nullopt;
   return DaysFromCivil(parts[2], parts[1], parts[0]);
+}
+
+std::optional<int64_t> ParseTypedDate(std::string_view text) {
+  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+  const auto date = ParseDayMonthYear(text);
+  if (!date || *date < DaysFromCivil(1900, 1, 1)) return std::nullopt;
+  return date;
 }
 
 }  // namespace tavrin

@@ -69,6 +69,9 @@ int WorkingDayIndexOf(int32_t startDate, int64_t date);
 
 // "dd/mm/yyyy"
 std::string ShortDate(int64_t days);
+// "d/m/yyyy" to "dd/mm/yyyy" exactly (one or two digits of day and month,
+// four of the year), or nullopt when it is no date of the calendar.
+std::optional<int64_t> ParseDayMonthYear(std::string_view text);
 // A date typed day first, "d/m/yyyy" to "dd/mm/yyyy" (spaces around it
 // ignored), or nullopt when it is no date of the calendar.
 std::optional<int64_t> ParseTypedDate(std::string_view text);

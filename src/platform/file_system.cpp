@@ -91,6 +91,13 @@ bool IsFolder(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+// A file's device, inode, size and modification time as text:
+// "dev:ino:size:sec.nsec".
+std::string IdentityText(const struct stat& st) {
+  return std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino) + ":" + std::to_string(st.st_size) + ":" +
+         std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec);
+}
+
 mode_t UmaskNow() {
   const mode_t m = ::umask(022);
   ::umask(m);
@@ -408,8 +415,7 @@ class PosixFileSystem final : public FileSystem {
     struct stat st{};
     if (FileStatus s = OpenRegular(path, O_RDONLY, fd, st); !s.ok()) return s;
     ::close(fd);
-    id = std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino) + ":" + std::to_string(st.st_size) + ":" +
-         std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec);
+    id = IdentityText(st);
     return FileStatus::Ok();
   }
 
@@ -508,6 +514,25 @@ bool IsTempSuffix(std::string_view suffix) {
     if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'))) return false;
   return true;
 }
+
+// The paths of the temporaries in folder, ".<target>.tmp-XXXXXX" as WriteTemp
+// names them, whose target isOurs accepts.
+template <class Accept>
+std::vector<std::string> TemporariesIn(const std::string& folder, const Accept& isOurs) {
+  std::vector<std::string> found;
+  DIR* dir = ::opendir(folder.c_str());
+  if (!dir) return found;
+  const std::string prefix = folder.empty() || folder.back() == '/' ? folder : folder + "/";
+  while (const dirent* e = ::readdir(dir)) {
+    const std::string_view name = e->d_name;
+    const auto tmp = name.rfind(".tmp-");
+    if (tmp == std::string_view::npos || tmp < 2) continue;
+    const std::string_view target = name.substr(1, tmp - 1);
+    if (IsTemporaryOf(name, target) && isOurs(target)) found.push_back(prefix + std::string(name));
+  }
+  ::closedir(dir);
+  return found;
+}
 }  // namespace
 
 bool IsTemporaryOf(std::string_view name, std::string_view target) {
@@ -518,29 +543,14 @@ bool IsTemporaryOf(std::string_view name, std::string_view target) {
 }
 
 void RemoveLeftoverTemporaries(const std::string& folder, bool (*isOwnName)(std::string_view name)) {
-  DIR* dir = ::opendir(folder.c_str());
-  if (!dir) return;
-  std::vector<std::string> leftovers;
-  while (const dirent* e = ::readdir(dir)) {
-    // WriteTemp names them ".<name>.tmp-XXXXXX".
-    const std::string name = e->d_name;
-    const auto tmp = name.rfind(".tmp-");
-    if (tmp != std::string::npos && tmp > 1 && IsTemporaryOf(name, std::string_view(name).substr(1, tmp - 1)) &&
-        isOwnName(std::string_view(name).substr(1, tmp - 1)))
-      leftovers.push_back(name);
-  }
-  ::closedir(dir);
-  const std::string prefix = folder.empty() || folder.back() == '/' ? folder : folder + "/";
   // unlink removes the name only: a planted link is removed, never followed.
-  for (const std::string& name : leftovers) ::unlink((prefix + name).c_str());
+  for (const std::string& path : TemporariesIn(folder, isOwnName)) ::unlink(path.c_str());
 }
 
 std::string FileIdentity(const std::string& path) {
   struct stat st{};
   if (::lstat(path.c_str(), &st) != 0) return "-";
-  return std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino) + ":" + std::to_string(st.st_size) + ":" +
-         std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec) + ":" +
-         std::to_string(st.st_ctim.tv_sec) + "." + std::to_string(st.st_ctim.tv_nsec);
+  return IdentityText(st) + ":" + std::to_string(st.st_ctim.tv_sec) + "." + std::to_string(st.st_ctim.tv_nsec);
 }
 
 FileStatus WriteFileAtomic(const std::string& path, std::string_view contents) {
@@ -563,10 +573,6 @@ FileStatus WriteFileReplacing(const std::string& path, std::string_view contents
   return s;
 }
 
-}  // namespace tavrin
-
-namespace tavrin {
-
 FileStatus WriteFileAtomicStreamed(const std::string& path, const ContentsProducer& produce) {
   std::string temp;
   FileStatus s = WriteTempStreamed(path, produce, temp, true);
@@ -583,20 +589,8 @@ FileStatus WriteFileReplacingStreamed(const std::string& path, const ContentsPro
 
 void RemoveLeftoverTemporariesOf(const std::string& folder, const std::vector<std::string>& names) {
   const std::set<std::string, std::less<>> targets(names.begin(), names.end());
-  DIR* dir = ::opendir(folder.c_str());
-  if (!dir) return;
-  std::vector<std::string> leftovers;
-  while (const dirent* e = ::readdir(dir)) {
-    const std::string_view name = e->d_name;
-    const auto tmp = name.rfind(".tmp-");
-    if (tmp == std::string_view::npos || tmp < 2) continue;
-    const std::string_view target = name.substr(1, tmp - 1);
-    if (targets.contains(target) && IsTemporaryOf(name, target)) leftovers.emplace_back(name);
-  }
-  ::closedir(dir);
-  const std::string prefix = folder.empty() || folder.back() == '/' ? folder : folder + "/";
-  for (const std::string& name : leftovers) {
-    const std::string path = prefix + name;
+  const auto isTarget = [&targets](std::string_view target) { return targets.contains(target); };
+  for (const std::string& path : TemporariesIn(folder, isTarget)) {
     // A temporary still being written is held under flock by its writer.
     const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0) {

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <iterator>
 
+#include "base/calendar.h"
 #include "platform/seams.h"
 
 namespace tavrin {
@@ -16,23 +17,16 @@ namespace {
 // Day 0 of the program as Qt's Julian day number.
 const qint64 kJulianDayZero = QDate(2000, 1, 1).toJulianDay();
 
-}  // namespace
-
-QDate ToQDate(int64_t day) { return QDate::fromJulianDay(kJulianDayZero + day); }
-int64_t FromQDate(const QDate& date) { return date.isValid() ? date.toJulianDay() - kJulianDayZero : 0; }
-namespace {
-
-QDate Keep(QDate date, QDate first, QDate last) { return std::clamp(date, first, last); }
-
 bool MovesOrErases(int key) {
   const int keys[] = {Qt::Key_Backspace, Qt::Key_Delete, Qt::Key_Left, Qt::Key_Right, Qt::Key_Up,
                       Qt::Key_Down,      Qt::Key_Home,   Qt::Key_End,  Qt::Key_PageUp, Qt::Key_PageDown};
   return std::find(std::begin(keys), std::end(keys), key) != std::end(keys);
 }
 
-std::string Dmy(QDate date) { return date.toString(QStringLiteral("dd/MM/yyyy")).toStdString(); }
-
 }  // namespace
+
+QDate ToQDate(int64_t day) { return QDate::fromJulianDay(kJulianDayZero + day); }
+int64_t FromQDate(const QDate& date) { return date.isValid() ? date.toJulianDay() - kJulianDayZero : 0; }
 
 DateField::DateField(QWidget* parent, const QString& objectName, const QString& format) : QDateEdit(parent) {
   setObjectName(objectName);
@@ -64,7 +58,7 @@ void DateField::setDateRange(QDate first, QDate last) {
   if (last < first) last = first;
   first_ = first;
   last_ = last;
-  const QDate kept = Keep(date(), first_, last_);
+  const QDate kept = std::clamp(date(), first_, last_);
   if (kept != date()) {
     setDate(kept);
   } else if (!typing_) {
@@ -127,7 +121,7 @@ bool DateField::Commit() {
 }
 
 std::string DateField::RangeMessage(QDate first, QDate last) {
-  return "Please enter a date from " + Dmy(first) + " to " + Dmy(last) + ".";
+  return "Please enter a date from " + ShortDate(FromQDate(first)) + " to " + ShortDate(FromQDate(last)) + ".";
 }
 
 void DateField::keyPressEvent(QKeyEvent* e) {
@@ -200,7 +194,7 @@ void DateField::ShowOwnForm() {
 
 void DateField::stepBy(int steps) {
   QDateEdit::stepBy(steps);
-  const QDate kept = Keep(date(), first_, last_);
+  const QDate kept = std::clamp(date(), first_, last_);
   if (kept != date()) setDate(kept);
 }
 

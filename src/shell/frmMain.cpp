@@ -93,13 +93,13 @@ void frmMain::cmdPwd_Click() { WindowDone(Outcome::MenuPasswords); }
 // Each saves this desk's own changes of its file, by merge: never a whole
 // file from this desk's copy, which may be older than the folder. Users,
 // locations and the start date change only in Setup, which saves them at
-// its Ok, so their buttons find nothing of this desk's to save.
-void frmMain::cmdSavUse_Click() { SaveAndLook([](Office&, Session&) {}); }
+// its Ok, so their buttons find nothing of this desk's to save and only look.
+void frmMain::cmdSavUse_Click() { WindowDone(Outcome::MenuSaved); }
 void frmMain::cmdSavTim_Click() {
   SaveAndLook([](Office& o, Session& s) { SaveOwnChanges(o, s, kOwnTimeTable); });
 }
-void frmMain::cmdSavLoc_Click() { SaveAndLook([](Office&, Session&) {}); }
-void frmMain::cmdSaveStart_Click() { SaveAndLook([](Office&, Session&) {}); }
+void frmMain::cmdSavLoc_Click() { WindowDone(Outcome::MenuSaved); }
+void frmMain::cmdSaveStart_Click() { WindowDone(Outcome::MenuSaved); }
 void frmMain::cmdSavAll_Click() { SaveAndLook([](Office& o, Session& s) { SaveOwnChanges(o, s); }); }
 
 void frmMain::SaveAndLook(void (*save)(Office&, Session&)) {

@@ -25,6 +25,7 @@
 #include "store/office.h"
 #include "store/session.h"
 #include "store/timetable_file.h"
+#include "support/office_builder.h"
 #include "support/prompt_texts.h"
 #include "support/qt_ui_env.h"
 
@@ -46,13 +47,7 @@ class LoginDeskTest : public test::TavrinUiTest {
     TavrinUiTest::TearDown();
   }
   void SetUsers(const char* admin, const std::vector<std::pair<std::string, std::string>>& users) {
-    Office& m = office();
-    m.UserCount = static_cast<int16_t>(users.size());
-    m.Passwords[0] = admin;
-    for (size_t i = 0; i < users.size(); ++i) {
-      m.UserNames[i + 1] = users[i].first;
-      m.Passwords[i + 1] = users[i].second;
-    }
+    test::OfficeBuilder().UsersWithPasswords(admin, users).Into(office());
     SaveAll(office(), session());
   }
   frmLogin* Open() {

@@ -12,6 +12,7 @@
 #include "store/save_all.h"
 #include "store/office.h"
 #include "store/session.h"
+#include "support/office_builder.h"
 #include "support/qt_ui_env.h"
 
 namespace tavrin {
@@ -25,13 +26,7 @@ class LoginWindowTest : public test::TavrinUiTest {
     SetUsers({{"Ann", "first"}, {"Bob", "bob"}, {"Ann", "second"}, {"Bob2", "b2"}});
   }
   void SetUsers(const std::vector<std::pair<std::string, std::string>>& users) {
-    Office& m = office();
-    m.UserCount = static_cast<int16_t>(users.size());
-    m.Passwords[0] = "Rubek";
-    for (size_t i = 0; i < users.size(); ++i) {
-      m.UserNames[i + 1] = users[i].first;
-      m.Passwords[i + 1] = users[i].second;
-    }
+    test::OfficeBuilder().UsersWithPasswords("Rubek", users).Into(office());
     SaveAll(office(), session());
   }
   frmLogin* Open() {

@@ -92,6 +92,29 @@ TEST(Calendar, TextForms) {
   EXPECT_EQ(FileStamp({static_cast<int32_t>(D(2004, 1, 5)), 14 * 3600 + 30 * 60}), "05-01-2004 14-30-00");
 }
 
+// Dates typed day first: exactly "d/m/yyyy" to "dd/mm/yyyy"; a typed one may
+// have spaces around it and is never before 1900.
+TEST(Calendar, DatesReadDayFirst) {
+  const struct {
+    const char* text;
+    int64_t exact;  // ParseDayMonthYear; -1: refused
+    int64_t typed;  // ParseTypedDate
+  } cases[] = {
+      {"1/2/2025", D(2025, 2, 1), D(2025, 2, 1)},       {"29/02/2024", D(2024, 2, 29), D(2024, 2, 29)},
+      {" 3/04/2025 ", -1, D(2025, 4, 3)},               {"31/12/1899", D(1899, 12, 31), -1},
+      {"29/02/2025", -1, -1},                           {"00/01/2025", -1, -1},
+      {"12/13/2025", -1, -1},                           {"1/1/25", -1, -1},
+      {"001/01/2025", -1, -1},                          {"1/1/20255", -1, -1},
+      {"1/1/2025/", -1, -1},                            {"", -1, -1},
+  };
+  for (const auto& c : cases) {
+    const auto exact = ParseDayMonthYear(c.text);
+    EXPECT_EQ(exact ? *exact : -1, c.exact) << c.text;
+    const auto typed = ParseTypedDate(c.text);
+    EXPECT_EQ(typed ? *typed : -1, c.typed) << c.text;
+  }
+}
+
 // The one table of weekday names, Sunday first (2 January 2000 was a Sunday),
 // and the three-letter forms of the lines, grid and holder line.
 TEST(Calendar, WeekdayNames) {

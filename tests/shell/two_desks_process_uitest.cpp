@@ -4,14 +4,9 @@
 // moment. Both changes must be on disk, and nothing else. The desks are this
 // test program started again (the test below that skips itself unless it is
 // such a desk); the test tells them when to press Ok over pipes.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/prctl.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -19,11 +14,9 @@
 #include <QPushButton>
 #include <QTest>
 #include <algorithm>
-#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "access/frmLock.h"
@@ -40,16 +33,13 @@
 #include "store/whole_set.h"
 #include "support/office_builder.h"
 #include "support/qt_ui_env.h"
-
-extern char** environ;
+#include "support/test_child.h"
 
 namespace tavrin {
 namespace {
 
 constexpr const char* kDeskFolder = "TAVRIN_TEST_EDITING_DESK_FOLDER";
 constexpr const char* kDeskUser = "TAVRIN_TEST_EDITING_DESK_USER";
-constexpr int kOrders = 3;   // a desk reads its orders on this descriptor
-constexpr int kReplies = 4;  // and answers on this one
 constexpr int kRounds = 3;
 constexpr int kLongWaitMs = 120000;  // a loaded machine starts a sanitized desk slowly
 
@@ -77,18 +67,6 @@ struct HalfDays {
 std::vector<HalfDays> ChangesOf(int user, int round) {
   const auto at = [&](int k) { return static_cast<int16_t>((round + user + k) % 3 + 1); };
   return {{round + 1, at(0), at(1)}, {round + 6, at(2), 0}};
-}
-
-std::string ReadLine(int fd) {
-  std::string line;
-  char c;
-  while (::read(fd, &c, 1) == 1 && c != '\n') line += c;
-  return line;
-}
-
-bool WriteLine(int fd, const std::string& text) {
-  const std::string line = text + "\n";
-  return ::write(fd, line.data(), line.size()) == static_cast<ssize_t>(line.size());
 }
 
 // One desk: the program's windows in this process, on the folder and as the
@@ -164,81 +142,20 @@ TEST_F(EditingDesk, EditsOwnDaysAndPressesOkOnOrder) {
   for (int round = 0; round < kRounds; ++round) {
     frmEdit2* editor = EditOwnDays(me.index, round);
     ASSERT_NE(editor, nullptr) << "round " << round;
-    ASSERT_TRUE(WriteLine(kReplies, "ready"));
-    ASSERT_EQ(ReadLine(kOrders), "go");
+    ASSERT_TRUE(test::WriteLine(test::kChildReplies, "ready"));
+    ASSERT_EQ(test::ReadLine(test::kChildOrders), "go");
     QTest::mouseClick(editor->cmdOk, Qt::LeftButton);
     Settle();
-    ASSERT_TRUE(WriteLine(kReplies, AfterOk()));
+    ASSERT_TRUE(test::WriteLine(test::kChildReplies, AfterOk()));
   }
 }
 
-// A desk started as a child process; killed if it is still there when the
-// test ends.
-class Desk {
- public:
-  Desk(const std::string& folder, int user) {
-    int orders[2], replies[2];
-    if (::pipe2(orders, O_CLOEXEC) != 0 || ::pipe2(replies, O_CLOEXEC) != 0) return;
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e) env.emplace_back(*e);
-    env.push_back(std::string(kDeskFolder) + "=" + folder);
-    env.push_back(std::string(kDeskUser) + "=" + std::to_string(user));
-    std::vector<char*> envp;
-    for (auto& v : env) envp.push_back(v.data());
-    envp.push_back(nullptr);
-    std::string program = "/proc/self/exe";
-    std::string filter = "--gtest_filter=EditingDesk.EditsOwnDaysAndPressesOkOnOrder";
-    char* argv[] = {program.data(), filter.data(), nullptr};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, orders[0], kOrders);
-    posix_spawn_file_actions_adddup2(&actions, replies[1], kReplies);
-    posix_spawn_file_actions_adddup2(&actions, 2, 1);  // the desk's report shows beside the test's
-    if (::posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv, envp.data()) != 0) pid_ = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(orders[0]);
-    ::close(replies[1]);
-    orders_ = orders[1];
-    replies_ = replies[0];
-  }
-  ~Desk() {
-    if (pid_ > 0) {
-      ::kill(pid_, SIGKILL);
-      ::waitpid(pid_, nullptr, 0);
-    }
-    if (orders_ >= 0) ::close(orders_);
-    if (replies_ >= 0) ::close(replies_);
-  }
-  pid_t pid() const { return pid_; }
-
-  // The desk's next answer; empty when it ended or said nothing in time.
-  std::string Reply(int ms) {
-    pollfd p{replies_, POLLIN, 0};
-    if (::poll(&p, 1, ms) != 1) return {};
-    return ReadLine(replies_);
-  }
-  bool Order(const std::string& order) { return WriteLine(orders_, order); }
-
-  // The desk's exit status once it ended by itself; -1 (and the desk
-  // killed) when it did not within the time given.
-  int Finish(int ms) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    int status = 0;
-    while (pid_ > 0 && std::chrono::steady_clock::now() < end) {
-      if (::waitpid(pid_, &status, WNOHANG) == pid_) {
-        pid_ = -1;
-        return status;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return -1;
-  }
-
- private:
-  pid_t pid_ = -1;
-  int orders_ = -1;
-  int replies_ = -1;
-};
+// A desk started as a child process, on the folder and as the user given.
+test::TestChild Desk(const std::string& folder, int user) {
+  return test::TestChild("EditingDesk.EditsOwnDaysAndPressesOkOnOrder",
+                         {std::string(kDeskFolder) + "=" + folder, std::string(kDeskUser) + "=" + std::to_string(user)},
+                         test::TestChild::Output::BesideErrors);
+}
 
 class TwoEditingDesks : public test::TavrinTest {};
 
@@ -259,7 +176,7 @@ TEST_F(TwoEditingDesks, BothPressOkAtOnceAndBothChangesAreOnDisk) {
   for (const char* name : {"Pass.Dat", "Users.Dat", "Where.Dat", "Start.Dat"})
     others.emplace_back(name, ReadAll(PathOf(name)));
 
-  Desk ann(Folder(), kDeskUsers[0].index), bob(Folder(), kDeskUsers[1].index);
+  test::TestChild ann = Desk(Folder(), kDeskUsers[0].index), bob = Desk(Folder(), kDeskUsers[1].index);
   ASSERT_GT(ann.pid(), 0);
   ASSERT_GT(bob.pid(), 0);
   for (int round = 0; round < kRounds; ++round) {

@@ -2,13 +2,7 @@
 // only looks. The holder is this test program started again, running the
 // program's own lock, login and save code (the test below that skips itself
 // unless it is that holder); the looker drives the real windows.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <QComboBox>
 #include <QLabel>
@@ -18,7 +12,6 @@
 #include <QTest>
 #include <cstdlib>
 #include <string>
-#include <vector>
 
 #include "access/frmLock.h"
 #include "access/frmLogin.h"
@@ -31,26 +24,16 @@
 #include "store/timetable_file.h"
 #include "support/lock_holder.h"
 #include "support/qt_ui_env.h"
+#include "support/test_child.h"
 #include "view_only_support.h"
 #include "viewer/frmBoard.h"
 #include "viewer/frmView.h"
 #include "viewer/qt_data_watch.h"
 
-extern char** environ;
-
 namespace tavrin {
 namespace {
 
 constexpr const char* kHolderFolder = "TAVRIN_TEST_HOLDER_FOLDER";
-constexpr int kCommands = 3;  // the holder reads its orders on this descriptor
-constexpr int kReplies = 4;   // and answers on this one
-
-std::string ReadLine(int fd) {
-  std::string line;
-  char c;
-  while (::read(fd, &c, 1) == 1 && c != '\n') line += c;
-  return line;
-}
 
 // The other desk: takes the lock, logs in as Ann, saves the timetable with
 // Ann in the Office today, and then on "save" with Ann in the Lab. Pass.Dat
@@ -70,72 +53,20 @@ TEST_F(ViewOnlyHolder, HoldsTheLockAndSavesOnRequest) {
   LoadDataAfterLogin(office(), session());
   office().TimeTable[1][test::kToday] = {1, 0};
   SaveTimeTable(office(), session());
-  const std::string ready = "ready\n";
-  ASSERT_EQ(::write(kReplies, ready.data(), ready.size()), static_cast<ssize_t>(ready.size()));
-  for (std::string order = ReadLine(kCommands); order == "save"; order = ReadLine(kCommands)) {
+  ASSERT_TRUE(test::WriteLine(test::kChildReplies, "ready"));
+  for (std::string order = test::ReadLine(test::kChildOrders); order == "save";
+       order = test::ReadLine(test::kChildOrders)) {
     office().TimeTable[1][test::kToday] = {3, 0};
     SaveTimeTable(office(), session());
-    const std::string saved = "saved\n";
-    ASSERT_EQ(::write(kReplies, saved.data(), saved.size()), static_cast<ssize_t>(saved.size()));
+    ASSERT_TRUE(test::WriteLine(test::kChildReplies, "saved"));
   }
 }
 
-class Holder {
- public:
-  explicit Holder(const std::string& folder) {
-    int orders[2], replies[2];
-    if (::pipe2(orders, O_CLOEXEC) != 0 || ::pipe2(replies, O_CLOEXEC) != 0) return;
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e) env.emplace_back(*e);
-    env.push_back(std::string(kHolderFolder) + "=" + folder);
-    std::vector<char*> envp;
-    for (auto& v : env) envp.push_back(v.data());
-    envp.push_back(nullptr);
-    std::string program = "/proc/self/exe";
-    std::string filter = "--gtest_filter=ViewOnlyHolder.HoldsTheLockAndSavesOnRequest";
-    char* argv[] = {program.data(), filter.data(), nullptr};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, orders[0], kCommands);
-    posix_spawn_file_actions_adddup2(&actions, replies[1], kReplies);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    if (::posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv, envp.data()) != 0) pid_ = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(orders[0]);
-    ::close(replies[1]);
-    orders_ = orders[1];
-    replies_ = replies[0];
-  }
-  ~Holder() { End(); }
-  pid_t pid() const { return pid_; }
-
-  // The holder's next answer, waiting at most the time given.
-  std::string Reply(int ms) {
-    pollfd p{replies_, POLLIN, 0};
-    if (::poll(&p, 1, ms) != 1) return {};
-    return ReadLine(replies_);
-  }
-  bool Order(const std::string& order) {
-    const std::string line = order + "\n";
-    return ::write(orders_, line.data(), line.size()) == static_cast<ssize_t>(line.size());
-  }
-  // Ends the holder as an ended program ends: its lock goes with it.
-  int End() {
-    if (orders_ >= 0) ::close(orders_);
-    orders_ = -1;
-    int status = -1;
-    if (pid_ > 0) ::waitpid(pid_, &status, 0);
-    pid_ = -1;
-    if (replies_ >= 0) ::close(replies_);
-    replies_ = -1;
-    return status;
-  }
-
- private:
-  pid_t pid_ = -1;
-  int orders_ = -1;
-  int replies_ = -1;
-};
+// The other desk, started as a child process on the folder given.
+test::TestChild Holder(const std::string& folder) {
+  return test::TestChild("ViewOnlyHolder.HoldsTheLockAndSavesOnRequest", {std::string(kHolderFolder) + "=" + folder},
+                         test::TestChild::Output::Dropped);
+}
 
 class TwoDesksTest : public test::TavrinUiTest {
  protected:
@@ -149,16 +80,11 @@ class TwoDesksTest : public test::TavrinUiTest {
       for (int c = 0; c < View()->Grid().Cols(); ++c) s += View()->Grid().Text(r, c) + "|";
     return s;
   }
-  static QString OfficeRow() {
+  // The board's count and names at `location`.
+  static QString BoardRow(const QString& location) {
     QTableWidget* t = Board()->grdBoard;
     for (int r = 0; r < t->rowCount(); ++r)
-      if (t->item(r, 0)->text() == "Office") return t->item(r, 1)->text() + " " + t->item(r, 2)->text();
-    return {};
-  }
-  static QString LabRow() {
-    QTableWidget* t = Board()->grdBoard;
-    for (int r = 0; r < t->rowCount(); ++r)
-      if (t->item(r, 0)->text() == "Lab") return t->item(r, 1)->text() + " " + t->item(r, 2)->text();
+      if (t->item(r, 0)->text() == location) return t->item(r, 1)->text() + " " + t->item(r, 2)->text();
     return {};
   }
 };
@@ -167,7 +93,7 @@ TEST_F(TwoDesksTest, TheSecondDeskSeesWhatTheHolderSavedAndChangesNothing) {
   auto office = test::MakeOffice();
   office->TimeTable[1][test::kToday] = {};  // the holder puts Ann in the Office
   test::WriteOffice(Folder(), *office);
-  Holder holder(Folder());
+  test::TestChild holder = Holder(Folder());
   ASSERT_GT(holder.pid(), 0);
   ASSERT_EQ(holder.Reply(60000), "ready");
   ASSERT_TRUE(test::LockedElsewhere(PathOf("Lock.Dat")));
@@ -194,7 +120,7 @@ TEST_F(TwoDesksTest, TheSecondDeskSeesWhatTheHolderSavedAndChangesNothing) {
   ASSERT_NE(View(), nullptr);
   ASSERT_NE(Board(), nullptr);
   EXPECT_NE(GridText().find("Office"), std::string::npos);
-  EXPECT_EQ(OfficeRow(), "1 Ann");
+  EXPECT_EQ(BoardRow("Office"), "1 Ann");
   Settle();
   EXPECT_EQ(test::RecordFolder(Folder()), before);
 
@@ -202,7 +128,7 @@ TEST_F(TwoDesksTest, TheSecondDeskSeesWhatTheHolderSavedAndChangesNothing) {
   ASSERT_TRUE(holder.Order("save"));
   ASSERT_EQ(holder.Reply(60000), "saved");
   const test::FolderRecord saved = test::RecordFolder(Folder());
-  ASSERT_TRUE(QTest::qWaitFor([] { return LabRow() == "1 Ann"; }, DataWatch::kCheckIntervalMs + 5000));
+  ASSERT_TRUE(QTest::qWaitFor([] { return BoardRow("Lab") == "1 Ann"; }, DataWatch::kCheckIntervalMs + 5000));
   EXPECT_NE(GridText().find("Lab"), std::string::npos);
   EXPECT_EQ(GridText().find("Office"), std::string::npos);
   EXPECT_EQ(test::RecordFolder(Folder()), saved);

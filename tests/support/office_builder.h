@@ -44,6 +44,19 @@ class OfficeBuilder {
     passwords_ = std::move(stored);
     return *this;
   }
+  // Users 1..n with their stored passwords, and the administrator's password
+  // (Passwords 0..n).
+  OfficeBuilder& UsersWithPasswords(std::string adminPassword,
+                                    const std::vector<std::pair<std::string, std::string>>& users) {
+    std::vector<std::string> names;
+    passwords_ = {std::move(adminPassword)};
+    for (const auto& [name, password] : users) {
+      names.push_back(name);
+      passwords_.push_back(password);
+    }
+    users_ = std::move(names);
+    return *this;
+  }
   // The AM and PM locations of `user` from working day `firstDay` on.
   OfficeBuilder& Row(int user, std::vector<std::pair<int16_t, int16_t>> days, int firstDay = 0) {
     rows_.push_back({user, firstDay, std::move(days)});
