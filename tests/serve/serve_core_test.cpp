@@ -276,6 +276,20 @@ TEST_F(ServeStateTest, FeedTokensRenewOnRevokeOnReturnAndWithANewSecret) {
   EXPECT_FALSE(keys.TeamMatches(team));
 }
 
+// The server syncs four times a second: with nothing to change the values
+// file is not locked (nor read) again.
+TEST_F(ServeStateTest, SyncWithNothingToChangeLeavesTheFileAlone) {
+  FeedKeys keys(dir_);
+  std::string error;
+  ASSERT_TRUE(keys.Refresh(error)) << error;
+  ASSERT_TRUE(keys.Sync({"Ann", "Bob"}, error)) << error;
+  std::filesystem::remove(dir_ + "feeds.lock");
+  std::filesystem::create_directory(dir_ + "feeds.lock");  // no lock can be taken now
+  EXPECT_TRUE(keys.Sync({"Bob", "Ann"}, error)) << error;
+  EXPECT_FALSE(keys.Sync({"Ann"}, error));
+  EXPECT_TRUE(Has(error, "feeds.lock")) << error;
+}
+
 TEST_F(ServeStateTest, ASecretThatIsNoSecretIsRefused) {
   std::ofstream(dir_ + "secret") << "not hex\n";
   FeedKeys keys(dir_);

@@ -6,8 +6,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <set>
 #include <stdexcept>
 #include <sstream>
 
@@ -213,10 +215,20 @@ bool FeedKeys::Change(F change, std::string& error) {
 }
 
 bool FeedKeys::Sync(const std::vector<std::string>& keys, std::string& error) {
+  // Called four times a second: when the values as last read already fit the
+  // keys, the file is neither locked nor read again.
+  if (!Refresh(error)) return false;
+  const std::set<std::string> present(keys.begin(), keys.end());
+  {
+    std::lock_guard lock(mutex_);
+    if (!values_.team.empty() && values_.people.size() == present.size() &&
+        std::equal(present.begin(), present.end(), values_.people.begin(),
+                   [](const std::string& key, const auto& entry) { return key == entry.first; }))
+      return true;
+  }
   return Change(
       [&](Values& v) {
         bool changed = false;
-        std::set<std::string> present(keys.begin(), keys.end());
         for (auto it = v.people.begin(); it != v.people.end();) {
           if (!present.count(it->first)) {
             it = v.people.erase(it);
