@@ -270,9 +270,9 @@ TEST_F(ServeProcessTest, TheJsonAndTheCalendarsAreThoseOfTavrinCli) {
   const std::string cookie = LogIn("Zo\xc3\xa9", "pass-4");
   auto cli = [&](std::vector<std::string> args) {
     args.insert(args.begin(), {"--data-folder", data_});
-    EXPECT_EQ(test::WaitExit(test::Spawn(TAVRIN_CLI_PATH, args, scratch_ + "cli.out", scratch_ + "cli.err", true)), 0)
-        << test::ReadText(scratch_ + "cli.err");
-    return test::ReadText(scratch_ + "cli.out");
+    const test::CliRun run = test::RunCli(std::move(args), scratch_ + "cli");
+    EXPECT_EQ(run.status, 0) << run.err;
+    return run.out;
   };
   const std::string today = cli({"today", "--json"});
   auto json = Get("/api/today", cookie);
