@@ -43,15 +43,7 @@ std::map<std::string, std::string> FolderState(const std::string& folder) {
 
 class ServeProcessTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/tavrin-serve-proc-XXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl), nullptr);
-    scratch_ = std::string(tmpl) + "/";
-    data_ = scratch_ + "data/";
-    state_ = scratch_ + "state/";
-    fs::create_directory(data_);
-  }
-  void TearDown() override { fs::remove_all(scratch_); }
+  void SetUp() override { fs::create_directory(data_); }
 
   // The office, and a server on it.
   void Start(bool fastHash = true) {
@@ -80,7 +72,8 @@ class ServeProcessTest : public ::testing::Test {
     return Client().Get(path.c_str(), h);
   }
 
-  std::string scratch_, data_, state_;
+  const test::ScratchFolder scratchFolder_{"tavrin-serve-proc"};
+  const std::string scratch_ = scratchFolder_.path(), data_ = scratch_ + "data/", state_ = scratch_ + "state/";
   std::unique_ptr<ServeChild> server_;
 };
 
