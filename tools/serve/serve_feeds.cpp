@@ -28,13 +28,6 @@ std::string Stamp(const std::string& path) {
          std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec);
 }
 
-std::string Hex(std::string_view raw) {
-  std::string hex(raw.size() * 2 + 1, '\0');
-  sodium_bin2hex(hex.data(), hex.size(), reinterpret_cast<const unsigned char*>(raw.data()), raw.size());
-  hex.pop_back();
-  return hex;
-}
-
 bool Unhex(std::string_view hex, std::string& raw) {
   raw.assign(hex.size() / 2, '\0');
   size_t len = 0;
@@ -164,7 +157,7 @@ bool FeedKeys::LoadValues(Values& into, std::string& error) const {
 bool FeedKeys::WriteValues(const Values& v, std::string& error) const {
   std::string text = "# tavrin-serve feed values: delete a line (or use --revoke) to renew that address\n";
   text += "team " + v.team + "\n";
-  for (const auto& [key, value] : v.people) text += "person " + Hex(key) + " " + value + "\n";
+  for (const auto& [key, value] : v.people) text += "person " + HexOf(key) + " " + value + "\n";
   return WritePrivate(dir_ + "feeds", text, error);
 }
 
@@ -262,7 +255,7 @@ std::string FeedKeys::Mac(std::string_view message) const {
   crypto_auth_hmacsha256_init(&st, reinterpret_cast<const unsigned char*>(secret_.data()), secret_.size());
   crypto_auth_hmacsha256_update(&st, reinterpret_cast<const unsigned char*>(message.data()), message.size());
   crypto_auth_hmacsha256_final(&st, out);
-  return Hex(std::string_view(reinterpret_cast<const char*>(out), sizeof out));
+  return HexOf(std::string_view(reinterpret_cast<const char*>(out), sizeof out));
 }
 
 std::string FeedKeys::PersonToken(const std::string& key) const {
