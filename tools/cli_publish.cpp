@@ -349,7 +349,7 @@ int RunIcs(const Options& o) {
   const auto chosen = ChosenUsers(*m, o.users);
   const auto team = TeamOption(*m, o.team);
   if (!chosen || !team) return kExitUsage;
-  const auto users = std::make_optional(OnlyIn(*chosen, *team));
+  const std::vector<int16_t> users = OnlyIn(*chosen, *team);
 
   const int64_t today = Now().day;
   const int64_t from = today - 7 * int64_t{*back}, to = today + 7 * int64_t{*ahead};
@@ -358,7 +358,7 @@ int RunIcs(const Options& o) {
   // What a run killed while writing left behind: the temporaries of the
   // files this run writes, and nothing else in the folder.
   std::vector<std::string> written;
-  for (int16_t u : *users) written.push_back(fileNames[static_cast<size_t>(u)] + ".ics");
+  for (int16_t u : users) written.push_back(fileNames[static_cast<size_t>(u)] + ".ics");
   if (o.users.empty()) written.push_back(std::string(kTeamCalendar) + ".ics");
   RemoveLeftoverTemporariesOf(dir, written);
 
@@ -379,9 +379,9 @@ int RunIcs(const Options& o) {
       status = kExitFailed;
     }
   };
-  for (int16_t u : *users)
+  for (int16_t u : users)
     write(fileNames[static_cast<size_t>(u)], {u}, false, "Tavrin: " + ShownText(m->UserNames[static_cast<size_t>(u)]));
-  if (o.users.empty()) write(std::string(kTeamCalendar), *users, true, "Tavrin: " + (o.team ? *o.team : std::string("team")));
+  if (o.users.empty()) write(std::string(kTeamCalendar), users, true, "Tavrin: " + (o.team ? *o.team : std::string("team")));
   return Finish() == kExitOk ? status : kExitFailed;
 }
 

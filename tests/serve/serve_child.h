@@ -3,57 +3,26 @@
 // data folder as another desk would.
 #pragma once
 
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
-#include <cstring>
-#include <fstream>
-#include <iterator>
 #include <regex>
 #include <string>
 #include <thread>
 #include <vector>
 
-extern char** environ;
+#include "tools/cli_child.h"
 
 namespace tavrin::test {
 
-inline std::string ReadText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-// Starts program with args; output and error go to the files given.
+// Starts program with args, without the TAVRIN_ variables of this process;
+// output and error go to the files given.
 inline pid_t Spawn(const std::string& program, std::vector<std::string> args, const std::string& outPath,
                    const std::string& errPath, bool fastHash) {
-  std::vector<std::string> env;
-  for (char** e = environ; *e; ++e)
-    if (std::strncmp(*e, "TAVRIN_", 7) != 0) env.push_back(*e);
+  std::vector<std::string> env = EnvironmentWithout({"TAVRIN_"});
   if (fastHash) env.push_back("TAVRIN_TEST_FAST_HASH=1");
-  args.insert(args.begin(), program);
-  std::vector<char*> argv, envp;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  for (std::string& e : env) envp.push_back(e.data());
-  envp.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  pid_t pid = -1;
-  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) pid = -1;
-  posix_spawn_file_actions_destroy(&actions);
-  return pid;
-}
-
-inline int WaitExit(pid_t pid) {
-  int ws = 0;
-  if (pid < 0 || waitpid(pid, &ws, 0) != pid) return -1;
-  return WIFEXITED(ws) ? WEXITSTATUS(ws) : 128 + WTERMSIG(ws);
+  return SpawnChild(program, std::move(args), std::move(env), {}, outPath, errPath);
 }
 
 // Runs the office helper on folder (see serve_office.cpp); its exit status.

@@ -21,6 +21,7 @@
 #include "store/session.h"
 #include "store/timetable_file.h"
 #include "support/test_env.h"
+#include "tools/cli_child.h"
 #include "viewer/board.h"
 #include "viewer/grid_look.h"
 #include "viewer/publish.h"
@@ -218,13 +219,8 @@ TEST(ServeGuardTest, GateLetsAFixedNumberIn) {
 
 class ServeStateTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/tavrin-serve-state-XXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl), nullptr);
-    dir_ = std::string(tmpl) + "/";
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
-  std::string dir_;
+  const test::ScratchFolder folder_{"tavrin-serve-state"};
+  const std::string dir_ = folder_.path();
 };
 
 TEST_F(ServeStateTest, FeedTokensRenewOnRevokeOnReturnAndWithANewSecret) {
@@ -276,6 +272,20 @@ TEST_F(ServeStateTest, FeedTokensRenewOnRevokeOnReturnAndWithANewSecret) {
   EXPECT_FALSE(keys.TeamMatches(team));
 }
 
+// The server syncs four times a second: with nothing to change the values
+// file is not locked (nor read) again.
+TEST_F(ServeStateTest, SyncWithNothingToChangeLeavesTheFileAlone) {
+  FeedKeys keys(dir_);
+  std::string error;
+  ASSERT_TRUE(keys.Refresh(error)) << error;
+  ASSERT_TRUE(keys.Sync({"Ann", "Bob"}, error)) << error;
+  std::filesystem::remove(dir_ + "feeds.lock");
+  std::filesystem::create_directory(dir_ + "feeds.lock");  // no lock can be taken now
+  EXPECT_TRUE(keys.Sync({"Bob", "Ann"}, error)) << error;
+  EXPECT_FALSE(keys.Sync({"Ann"}, error));
+  EXPECT_TRUE(Has(error, "feeds.lock")) << error;
+}
+
 TEST_F(ServeStateTest, ASecretThatIsNoSecretIsRefused) {
   std::ofstream(dir_ + "secret") << "not hex\n";
   FeedKeys keys(dir_);
@@ -289,9 +299,6 @@ class ServeAppTest : public test::TavrinTest {
  protected:
   void SetUp() override {
     TavrinTest::SetUp();
-    char tmpl[] = "/tmp/tavrin-serve-app-XXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl), nullptr);
-    state_ = std::string(tmpl) + "/";
     today_ = clock.now.day;
     EscapingOffice(office(), today_);
     SaveAll(office(), session());
@@ -309,7 +316,6 @@ class ServeAppTest : public test::TavrinTest {
   void TearDown() override {
     app_.reset();
     feeds_.reset();
-    std::filesystem::remove_all(state_);
     OverrideInitialAdminPassword("");
     TavrinTest::TearDown();
   }
@@ -339,7 +345,8 @@ class ServeAppTest : public test::TavrinTest {
     return set.substr(0, set.find(';'));
   }
 
-  std::string state_;
+  const test::ScratchFolder stateFolder_{"tavrin-serve-app"};
+  const std::string state_ = stateFolder_.path();
   int64_t today_ = 0;
   double now_ = 1000;
   std::unique_ptr<FeedKeys> feeds_;

@@ -13,13 +13,13 @@
 // every day filled.
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <memory>
 #include <string>
 
 #include "access/password_hash.h"
 #include "base/calendar.h"
 #include "platform/file_system.h"
+#include "platform/seams.h"
 #include "platform/settings.h"
 #include "store/save_all.h"
 #include "store/file_paths.h"
@@ -85,10 +85,7 @@ int main(int argc, char** argv) {
   m.Locations[3] = "Caf\xe9 <Main>";
   m.Locations[4] = "Site & Yard";
 
-  const std::time_t t = std::time(nullptr);
-  std::tm tm{};
-  localtime_r(&t, &tm);
-  const int64_t today = DaysFromCivil(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday);
+  const int64_t today = Now().day;
   if (!existing) m.StartDate = static_cast<int32_t>(today - 140);
   for (int u = oldCount + 1; u <= users; ++u)
     for (int d = 0; d < kDays; ++d)

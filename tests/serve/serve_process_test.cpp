@@ -43,15 +43,7 @@ std::map<std::string, std::string> FolderState(const std::string& folder) {
 
 class ServeProcessTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/tavrin-serve-proc-XXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl), nullptr);
-    scratch_ = std::string(tmpl) + "/";
-    data_ = scratch_ + "data/";
-    state_ = scratch_ + "state/";
-    fs::create_directory(data_);
-  }
-  void TearDown() override { fs::remove_all(scratch_); }
+  void SetUp() override { fs::create_directory(data_); }
 
   // The office, and a server on it.
   void Start(bool fastHash = true) {
@@ -80,7 +72,8 @@ class ServeProcessTest : public ::testing::Test {
     return Client().Get(path.c_str(), h);
   }
 
-  std::string scratch_, data_, state_;
+  const test::ScratchFolder scratchFolder_{"tavrin-serve-proc"};
+  const std::string scratch_ = scratchFolder_.path(), data_ = scratch_ + "data/", state_ = scratch_ + "state/";
   std::unique_ptr<ServeChild> server_;
 };
 
@@ -270,9 +263,9 @@ TEST_F(ServeProcessTest, TheJsonAndTheCalendarsAreThoseOfTavrinCli) {
   const std::string cookie = LogIn("Zo\xc3\xa9", "pass-4");
   auto cli = [&](std::vector<std::string> args) {
     args.insert(args.begin(), {"--data-folder", data_});
-    EXPECT_EQ(test::WaitExit(test::Spawn(TAVRIN_CLI_PATH, args, scratch_ + "cli.out", scratch_ + "cli.err", true)), 0)
-        << test::ReadText(scratch_ + "cli.err");
-    return test::ReadText(scratch_ + "cli.out");
+    const test::CliRun run = test::RunCli(std::move(args), scratch_ + "cli");
+    EXPECT_EQ(run.status, 0) << run.err;
+    return run.out;
   };
   const std::string today = cli({"today", "--json"});
   auto json = Get("/api/today", cookie);

@@ -40,18 +40,6 @@ class CliHostileTest : public test::TavrinTest {
   ToolRun Finish(pid_t pid) { return test::FinishCli(pid, scratch_); }
   ToolRun Cli(std::vector<std::string> args) { return Finish(Start(std::move(args))); }
 
-  void SetUp() override {
-    TavrinTest::SetUp();
-    char tmpl[] = "/tmp/tavrin-clih-XXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl), nullptr);
-    scratch_ = std::string(tmpl) + "/";
-  }
-  void TearDown() override {
-    std::error_code ec;
-    std::filesystem::remove_all(scratch_, ec);
-    TavrinTest::TearDown();
-  }
-
   // A model that says which set it belongs to in every file.
   void SetGeneration(int g) {
     Office& m = office();
@@ -82,7 +70,8 @@ class CliHostileTest : public test::TavrinTest {
     ASSERT_TRUE(read.TimeTable == want->TimeTable) << "kill " << kill << ": timetable of another set";
   }
 
-  std::string scratch_;
+  const test::ScratchFolder scratchFolder_{"tavrin-clih"};
+  const std::string scratch_ = scratchFolder_.path();
 };
 
 TEST_F(CliHostileTest, PlantedFifosLinksAndDevicesAreNamedNeverWaitedOn) {

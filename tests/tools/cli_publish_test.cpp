@@ -55,9 +55,6 @@ class CliPublishTest : public test::TavrinTest {
  protected:
   void SetUp() override {
     TavrinTest::SetUp();
-    char tmpl[] = "/tmp/tavrin-publish-XXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl), nullptr);
-    scratch_ = std::string(tmpl) + "/";
     Office& m = office();
     test::QuotingOffice(m);
     // A timetable around today, so that the default window of ics has days in it.
@@ -66,11 +63,6 @@ class CliPublishTest : public test::TavrinTest {
       for (int d = 0; d < kDays; ++d)
         m.TimeTable[u][d] = {static_cast<int16_t>((u + d) % 4), static_cast<int16_t>((u * 2 + d) % 5)};
     SaveAll(office(), session());
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(scratch_, ec);
-    TavrinTest::TearDown();
   }
   CliRun Cli(std::vector<std::string> args) {
     args.insert(args.begin(), {"--data-folder", Folder()});
@@ -87,7 +79,8 @@ class CliPublishTest : public test::TavrinTest {
     for (const auto& e : fs::directory_iterator(dir)) names.insert(e.path().filename().string());
     return names;
   }
-  std::string scratch_;
+  const test::ScratchFolder scratchFolder_{"tavrin-publish"};
+  const std::string scratch_ = scratchFolder_.path();
 };
 
 TEST_F(CliPublishTest, HelpForEachCommand) {

@@ -41,9 +41,6 @@ class CliSetTest : public test::TavrinTest {
  protected:
   void SetUp() override {
     TavrinTest::SetUp();
-    char tmpl[] = "/tmp/tavrin-set-XXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl), nullptr);
-    scratch_ = std::string(tmpl) + "/";
     Office& m = office();
     m.UserCount = kDesks + 1;
     m.UserNames[0] = kAdminName;
@@ -60,11 +57,6 @@ class CliSetTest : public test::TavrinTest {
     m.Locations[3] = "Caf\xe9";
     m.StartDate = static_cast<int32_t>(DaysFromCivil(2025, 1, 6));
     SaveAll(office(), session());
-  }
-  void TearDown() override {
-    std::error_code ec;
-    std::filesystem::remove_all(scratch_, ec);
-    TavrinTest::TearDown();
   }
 
   CliRun Set(std::vector<std::string> args, const std::string& password, const std::string& child = "set") {
@@ -92,7 +84,8 @@ class CliSetTest : public test::TavrinTest {
     return id;
   }
 
-  std::string scratch_;
+  const test::ScratchFolder scratchFolder_{"tavrin-set"};
+  const std::string scratch_ = scratchFolder_.path();
 };
 
 TEST_F(CliSetTest, SetsTheDaysAndWritesTheTimeTableAloneWithALoginAndLogout) {

@@ -51,18 +51,6 @@ class CliTest : public test::TavrinTest {
     return Cli(std::move(args));
   }
 
-  void SetUp() override {
-    TavrinTest::SetUp();
-    char tmpl[] = "/tmp/tavrin-cli-XXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl), nullptr);
-    scratch_ = std::string(tmpl) + "/";
-  }
-  void TearDown() override {
-    std::error_code ec;
-    std::filesystem::remove_all(scratch_, ec);
-    TavrinTest::TearDown();
-  }
-
   // A small office: three users, four locations, a scattered timetable.
   void FillModel() {
     Office& m = office();
@@ -92,7 +80,8 @@ class CliTest : public test::TavrinTest {
     SaveAll(office(), session());
   }
 
-  std::string scratch_;
+  const test::ScratchFolder scratchFolder_{"tavrin-cli"};
+  const std::string scratch_ = scratchFolder_.path();
 };
 
 std::vector<std::string> LinesOf(const std::string& text) {

@@ -35,17 +35,7 @@ constexpr int kFeedWeeksAhead = 26;
 std::string Seal(std::string_view stored) {
   unsigned char out[32];
   crypto_generichash(out, sizeof out, reinterpret_cast<const unsigned char*>(stored.data()), stored.size(), nullptr, 0);
-  std::string hex(65, '\0');
-  sodium_bin2hex(hex.data(), hex.size(), out, sizeof out);
-  hex.pop_back();
-  return hex;
-}
-
-std::string HexOf(std::string_view raw) {
-  std::string hex(raw.size() * 2 + 1, '\0');
-  sodium_bin2hex(hex.data(), hex.size(), reinterpret_cast<const unsigned char*>(raw.data()), raw.size());
-  hex.pop_back();
-  return hex;
+  return HexOf(std::string_view(reinterpret_cast<const char*>(out), sizeof out));
 }
 
 WebResponse Page(int status, std::string body) {

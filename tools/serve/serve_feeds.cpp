@@ -6,8 +6,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <set>
 #include <stdexcept>
 #include <sstream>
 
@@ -24,13 +26,6 @@ std::string Stamp(const std::string& path) {
   if (::lstat(path.c_str(), &st) != 0) return "-";
   return std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino) + ":" + std::to_string(st.st_size) + ":" +
          std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec);
-}
-
-std::string Hex(std::string_view raw) {
-  std::string hex(raw.size() * 2 + 1, '\0');
-  sodium_bin2hex(hex.data(), hex.size(), reinterpret_cast<const unsigned char*>(raw.data()), raw.size());
-  hex.pop_back();
-  return hex;
 }
 
 bool Unhex(std::string_view hex, std::string& raw) {
@@ -162,7 +157,7 @@ bool FeedKeys::LoadValues(Values& into, std::string& error) const {
 bool FeedKeys::WriteValues(const Values& v, std::string& error) const {
   std::string text = "# tavrin-serve feed values: delete a line (or use --revoke) to renew that address\n";
   text += "team " + v.team + "\n";
-  for (const auto& [key, value] : v.people) text += "person " + Hex(key) + " " + value + "\n";
+  for (const auto& [key, value] : v.people) text += "person " + HexOf(key) + " " + value + "\n";
   return WritePrivate(dir_ + "feeds", text, error);
 }
 
@@ -213,10 +208,20 @@ bool FeedKeys::Change(F change, std::string& error) {
 }
 
 bool FeedKeys::Sync(const std::vector<std::string>& keys, std::string& error) {
+  // Called four times a second: when the values as last read already fit the
+  // keys, the file is neither locked nor read again.
+  if (!Refresh(error)) return false;
+  const std::set<std::string> present(keys.begin(), keys.end());
+  {
+    std::lock_guard lock(mutex_);
+    if (!values_.team.empty() && values_.people.size() == present.size() &&
+        std::equal(present.begin(), present.end(), values_.people.begin(),
+                   [](const std::string& key, const auto& entry) { return key == entry.first; }))
+      return true;
+  }
   return Change(
       [&](Values& v) {
         bool changed = false;
-        std::set<std::string> present(keys.begin(), keys.end());
         for (auto it = v.people.begin(); it != v.people.end();) {
           if (!present.count(it->first)) {
             it = v.people.erase(it);
@@ -250,7 +255,7 @@ std::string FeedKeys::Mac(std::string_view message) const {
   crypto_auth_hmacsha256_init(&st, reinterpret_cast<const unsigned char*>(secret_.data()), secret_.size());
   crypto_auth_hmacsha256_update(&st, reinterpret_cast<const unsigned char*>(message.data()), message.size());
   crypto_auth_hmacsha256_final(&st, out);
-  return Hex(std::string_view(reinterpret_cast<const char*>(out), sizeof out));
+  return HexOf(std::string_view(reinterpret_cast<const char*>(out), sizeof out));
 }
 
 std::string FeedKeys::PersonToken(const std::string& key) const {

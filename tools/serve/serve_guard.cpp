@@ -10,14 +10,18 @@
 
 namespace tavrin::serve {
 
-std::string RandomHex(size_t bytes) {
-  if (sodium_init() < 0) throw std::runtime_error("libsodium could not start");
-  std::vector<unsigned char> raw(bytes);
-  randombytes_buf(raw.data(), raw.size());
-  std::string hex(bytes * 2 + 1, '\0');
-  sodium_bin2hex(hex.data(), hex.size(), raw.data(), raw.size());
+std::string HexOf(std::string_view raw) {
+  std::string hex(raw.size() * 2 + 1, '\0');
+  sodium_bin2hex(hex.data(), hex.size(), reinterpret_cast<const unsigned char*>(raw.data()), raw.size());
   hex.pop_back();
   return hex;
+}
+
+std::string RandomHex(size_t bytes) {
+  if (sodium_init() < 0) throw std::runtime_error("libsodium could not start");
+  std::string raw(bytes, '\0');
+  randombytes_buf(raw.data(), raw.size());
+  return HexOf(raw);
 }
 
 bool SameSecret(std::string_view a, std::string_view b) {

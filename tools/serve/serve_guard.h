@@ -20,6 +20,8 @@
 
 namespace tavrin::serve {
 
+// Bytes as lower-case hex digits, two a byte.
+std::string HexOf(std::string_view raw);
 // 32 random bytes as 64 hex digits (libsodium's generator).
 std::string RandomHex(size_t bytes = 32);
 

@@ -230,9 +230,7 @@ int Revoke(const Options& o, const std::string& dataFolder, FeedKeys& feeds) {
   const WholeSetResult r = ReadWholeSet(dataFolder, *m);
   if (r.ok) {
     const int count = std::clamp<int>(m->UserCount, 0, kMaxIndex);
-    const std::vector<std::string> keys =
-        PersonKeys(std::span<const std::string>(m->UserNames.data(), static_cast<size_t>(count) + 1));
-    if (FindPersonByKey(keys, key) < 1) {
+    if (FindPersonByKey(std::span<const std::string>(m->UserNames.data(), static_cast<size_t>(count) + 1), key) < 1) {
       Say("there is no user named \"" + o.revoke + "\" (a second user of a name is \"Name (2)\")");
       return kExitUsage;
     }

@@ -112,13 +112,6 @@ std::string HtmlEscape(std::string_view utf8) {
 
 std::string HtmlOf(std::string_view cp1252) { return HtmlEscape(Cp1252ToUtf8(cp1252)); }
 
-std::string IsoDate(int64_t days) {
-  const CivilDate d = CivilFromDays(days);
-  char b[32];
-  std::snprintf(b, sizeof b, "%04lld-%02d-%02d", static_cast<long long>(d.year), d.month, d.day);
-  return b;
-}
-
 std::optional<int64_t> ParseIsoDate(std::string_view text) {
   if (text.size() != 10 || text[4] != '-' || text[7] != '-') return std::nullopt;
   for (size_t i : {0, 1, 2, 3, 5, 6, 8, 9})

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "store/office.h"
+#include "store/office_file.h"
 
 namespace tavrin::serve {
 
@@ -20,8 +21,9 @@ std::string HtmlEscape(std::string_view utf8);
 // A model text (Windows-1252) as escaped HTML.
 std::string HtmlOf(std::string_view cp1252);
 
-// "2026-12-17" and back; nullopt for anything but a date of the calendar.
-std::string IsoDate(int64_t days);
+// "2026-12-17" is IsoDate of store/office_file.h. Back to a day: nullopt for
+// anything but a date of the calendar (any year from 1 on, unlike the store's
+// reading of Office.Dat).
 std::optional<int64_t> ParseIsoDate(std::string_view text);
 
 // Percent-encoding of one path segment or query value (UTF-8 in).
