@@ -128,6 +128,13 @@ int Clamp(int n) { return n < 0 ? 0 : n > kMaxIndex ? kMaxIndex : n; }
 
 }  // namespace
 
+std::string ProblemInFile(std::string_view fileName, const FileProblem& p) {
+  const std::string opening = "Line " + std::to_string(p.line) + ": ";
+  const std::string what =
+      p.description.compare(0, opening.size(), opening) == 0 ? p.description.substr(opening.size()) : p.description;
+  return std::string(fileName) + ":" + std::to_string(p.line) + ": " + what;
+}
+
 std::string DataFileStem(DataFile file) {
   const std::string name = DataFileName(file);
   return name.substr(0, name.size() - 4);

@@ -27,18 +27,6 @@ constexpr size_t kLongestTextLine = 32767 * 8 + 64;
 // 8 letters per character.
 constexpr size_t kLongestTimeTableLine = 4000 * 4 * 8 + 64;
 
-std::string WithSlash(std::string folder) {
-  if (folder.empty() || folder.back() != '/') folder.push_back('/');
-  return folder;
-}
-
-// The reader's description without its "Line N: " opening.
-std::string WhatOf(const FileProblem& p) {
-  const std::string opening = "Line " + std::to_string(p.line) + ": ";
-  if (p.description.compare(0, opening.size(), opening) == 0) return p.description.substr(opening.size());
-  return p.description;
-}
-
 // One attempt at reading the set; the error names the file that failed.
 WholeSetResult ReadOnce(const SetSources& sources, Office& into) {
   // Pass before Users: the user file has no count of its own.
@@ -50,7 +38,7 @@ WholeSetResult ReadOnce(const SetSources& sources, Office& into) {
     const FileStatus s = Files().ReadFile(sources.PathOf(file), contents, MaxDataFileBytes(file));
     if (!s.ok()) return {false, name + ": " + s.description};
     const FileProblem p = ParseDataFile(file, contents, into);
-    if (!p.ok()) return {false, name + ":" + std::to_string(p.line) + ": " + WhatOf(p)};
+    if (!p.ok()) return {false, ProblemInFile(name, p)};
   }
   const FileStatus s = Files().ReadFile(sources.officePath, contents, MaxOfficeFileBytes());
   if (s.fault == FileFault::NotFound) {
@@ -59,7 +47,7 @@ WholeSetResult ReadOnce(const SetSources& sources, Office& into) {
     return {false, std::string(kOfficeFileName) + ": " + s.description};
   } else {
     const FileProblem p = ParseOfficeFile(contents, into.Calendar);
-    if (!p.ok()) return {false, std::string(kOfficeFileName) + ":" + std::to_string(p.line) + ": " + WhatOf(p)};
+    if (!p.ok()) return {false, ProblemInFile(kOfficeFileName, p)};
   }
   return {true, {}};
 }
@@ -177,11 +165,7 @@ std::optional<std::string> StagedOfficeOf(const std::string& folder, const std::
 
 }  // namespace
 
-const std::string& SetSources::PathOf(DataFile file) const {
-  for (size_t i = 0; i < kSaveAllOrder.size(); ++i)
-    if (kSaveAllOrder[i] == file) return paths[i];
-  return paths[0];
-}
+const std::string& SetSources::PathOf(DataFile file) const { return paths[SaveAllIndex(file)]; }
 
 std::string SetMemberIdentity(const std::string& path) {
   struct stat st{};
@@ -192,8 +176,7 @@ std::string SetMemberIdentity(const std::string& path) {
 }
 
 void RememberSetMember(Session& session, DataFile file, std::string identity) {
-  for (size_t i = 0; i < kSaveAllOrder.size(); ++i)
-    if (kSaveAllOrder[i] == file) session.SetBase[i] = std::move(identity);
+  session.SetBase[SaveAllIndex(file)] = std::move(identity);
 }
 
 void RememberSetMemberAt(Session& session, const std::string& path) {
@@ -260,7 +243,7 @@ std::string KindOf(const std::string& path) {
 }  // namespace
 
 NoteVerdict JudgeSaveSetNote(const std::string& folderIn) {
-  const std::string folder = WithSlash(folderIn);
+  const std::string folder = FolderWithSlash(folderIn);
   const std::string notePath = folder + kSaveSetNoteName;
   NoteVerdict v;
   const std::string noteKind = KindOf(notePath);
@@ -325,7 +308,7 @@ NoteVerdict JudgeSaveSetNote(const std::string& folderIn) {
 }
 
 SetSources LocateSet(const std::string& folderIn) {
-  const std::string folder = WithSlash(folderIn);
+  const std::string folder = FolderWithSlash(folderIn);
   SetSources sources;
   sources.note = JudgeSaveSetNote(folder);
   std::string note, base;
@@ -376,7 +359,7 @@ bool ReadSteadySet(const std::string& folder, const std::function<void(const Set
   constexpr double kLockWaitSeconds = 5;
   // Only an empty Lock.Dat that is there already: a reader never creates or
   // empties a file (a read-only share refuses the lock, and the tries go on).
-  const std::string lockPath = WithSlash(folder) + "Lock.Dat";
+  const std::string lockPath = FolderWithSlash(folder) + "Lock.Dat";
   std::string lockId;
   const bool emptyLockFile = Files().OpenedIdentity(lockPath, lockId).ok() && lockId.find(":0:") != std::string::npos &&
                              lockId.find(":0:") == lockId.find(':', lockId.find(':') + 1);
@@ -451,7 +434,7 @@ std::string ClearNoteName(const std::string& path) {
 }  // namespace
 
 FileStatus SettleDataFolder(const std::string& folderIn, std::string& failedPath, std::string* said) {
-  const std::string folder = WithSlash(folderIn);
+  const std::string folder = FolderWithSlash(folderIn);
   const std::string notePath = folder + kSaveSetNoteName;
   const std::string basePath = folder + kSaveSetBaseName;
   const NoteVerdict v = JudgeSaveSetNote(folder);
