@@ -240,22 +240,32 @@ std::string KindOf(const std::string& path) {
   return "a device or socket";
 }
 
-}  // namespace
+// The note's part of a set's fingerprint: its text, "-" when there is none,
+// or why it could not be read.
+std::string NoteFingerprint(const FileStatus& s, const std::string& note) {
+  return s.ok() ? note : (s.fault == FileFault::NotFound ? "-" : "?" + s.description);
+}
 
-NoteVerdict JudgeSaveSetNote(const std::string& folderIn) {
-  const std::string folder = FolderWithSlash(folderIn);
+// JudgeSaveSetNote, also giving the note's fingerprint from the one reading
+// the verdict rests on.
+NoteVerdict JudgeNote(const std::string& folder, std::string* fingerprint) {
   const std::string notePath = folder + kSaveSetNoteName;
   NoteVerdict v;
+  std::string note;
   const std::string noteKind = KindOf(notePath);
-  if (noteKind == "missing") return v;
+  if (noteKind == "missing") {
+    if (fingerprint) *fingerprint = "-";
+    return v;
+  }
   if (noteKind != "a regular file") {
+    if (fingerprint) *fingerprint = NoteFingerprint(Files().ReadFile(notePath, note, kMaxSaveSetNoteBytes), note);
     v.state = NoteState::NotANote;
     v.why = notePath + " is " + noteKind + ", not a save note";
     return v;
   }
   v.state = NoteState::Dropped;
-  std::string note;
   const FileStatus s = Files().ReadFile(notePath, note, kMaxSaveSetNoteBytes);
+  if (fingerprint) *fingerprint = NoteFingerprint(s, note);
   if (s.fault == FileFault::NotFound) return NoteVerdict{};
   const auto staged = s.ok() ? ParseSaveSetNote(note) : std::nullopt;
   if (!staged) {
@@ -307,13 +317,15 @@ NoteVerdict JudgeSaveSetNote(const std::string& folderIn) {
   return v;
 }
 
+}  // namespace
+
+NoteVerdict JudgeSaveSetNote(const std::string& folder) { return JudgeNote(FolderWithSlash(folder), nullptr); }
+
 SetSources LocateSet(const std::string& folderIn) {
   const std::string folder = FolderWithSlash(folderIn);
   SetSources sources;
-  sources.note = JudgeSaveSetNote(folder);
-  std::string note, base;
-  const FileStatus s = Files().ReadFile(folder + kSaveSetNoteName, note, kMaxSaveSetNoteBytes);
-  sources.state = s.ok() ? note : (s.fault == FileFault::NotFound ? "-" : "?" + s.description);
+  // The note is read once: the fingerprint is of the note that was judged.
+  sources.note = JudgeNote(folder, &sources.state);
   sources.state += '\n' + FileIdentity(folder + kSaveSetBaseName) + '\n';
   const bool honoured = sources.note.state == NoteState::Honoured;
   for (size_t i = 0; i < kSaveAllOrder.size(); ++i) {
