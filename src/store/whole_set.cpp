@@ -27,6 +27,24 @@ constexpr size_t kLongestTextLine = 32767 * 8 + 64;
 // 8 letters per character.
 constexpr size_t kLongestTimeTableLine = 4000 * 4 * 8 + 64;
 
+// The next line of a note's text, taken off it; none when no line end
+// follows.
+std::optional<std::string_view> TakeLine(std::string_view& text) {
+  const size_t end = text.find('\n');
+  if (end == std::string_view::npos) return std::nullopt;
+  const std::string_view l = text.substr(0, end);
+  text.remove_prefix(end + 1);
+  return l;
+}
+
+// What follows "<word> " on a note's line; none when the line does not open
+// so or nothing follows.
+std::optional<std::string_view> After(std::optional<std::string_view> l, std::string_view word) {
+  if (!l || l->size() <= word.size() + 1 || l->substr(0, word.size()) != word || (*l)[word.size()] != ' ')
+    return std::nullopt;
+  return l->substr(word.size() + 1);
+}
+
 // One attempt at reading the set; the error names the file that failed.
 WholeSetResult ReadOnce(const SetSources& sources, Office& into) {
   // Pass before Users: the user file has no count of its own.
@@ -92,27 +110,16 @@ std::string ComposeSaveSetNote(const std::array<std::string, 5>& staged) {
 
 std::optional<std::array<std::string, 5>> ParseSaveSetNote(std::string_view text) {
   if (text.size() > kMaxSaveSetNoteBytes) return std::nullopt;
-  auto line = [&text]() -> std::optional<std::string_view> {
-    const size_t end = text.find('\n');
-    if (end == std::string_view::npos) return std::nullopt;
-    const std::string_view l = text.substr(0, end);
-    text.remove_prefix(end + 1);
-    return l;
-  };
-  if (line() != kNoteHeading) return std::nullopt;
+  if (TakeLine(text) != kNoteHeading) return std::nullopt;
   std::array<std::string, 5> staged;
   for (size_t i = 0; i < staged.size(); ++i) {
-    const auto l = line();
-    if (!l) return std::nullopt;
     const std::string_view target = DataFileName(kSaveAllOrder[i]);
-    if (l->size() <= target.size() + 1 || l->substr(0, target.size()) != target || (*l)[target.size()] != ' ')
-      return std::nullopt;
-    const std::string_view name = l->substr(target.size() + 1);
+    const auto name = After(TakeLine(text), target);
     // Only a temporary of that very file, in the folder itself.
-    if (!IsTemporaryOf(name, target)) return std::nullopt;
-    staged[i] = std::string(name);
+    if (!name || !IsTemporaryOf(*name, target)) return std::nullopt;
+    staged[i] = std::string(*name);
   }
-  if (line() != kNoteEnd || !text.empty()) return std::nullopt;
+  if (TakeLine(text) != kNoteEnd || !text.empty()) return std::nullopt;
   return staged;
 }
 
@@ -126,25 +133,13 @@ std::string ComposeOfficeSetNote(const OfficeSetNote& note) {
 
 std::optional<OfficeSetNote> ParseOfficeSetNote(std::string_view text) {
   if (text.size() > kMaxOfficeSetNoteBytes) return std::nullopt;
-  auto line = [&text]() -> std::optional<std::string_view> {
-    const size_t end = text.find('\n');
-    if (end == std::string_view::npos) return std::nullopt;
-    const std::string_view l = text.substr(0, end);
-    text.remove_prefix(end + 1);
-    return l;
-  };
-  auto after = [](std::optional<std::string_view> l, std::string_view word) -> std::optional<std::string_view> {
-    if (!l || l->size() <= word.size() + 1 || l->substr(0, word.size()) != word || (*l)[word.size()] != ' ')
-      return std::nullopt;
-    return l->substr(word.size() + 1);
-  };
-  if (line() != kOfficeNoteHeading) return std::nullopt;
-  const auto with = after(line(), "with");
-  const auto office = after(line(), kOfficeFileName);
+  if (TakeLine(text) != kOfficeNoteHeading) return std::nullopt;
+  const auto with = After(TakeLine(text), "with");
+  const auto office = After(TakeLine(text), kOfficeFileName);
   if (!with || !office || !IsTemporaryOf(*with, DataFileName(DataFile::TimeTable)) ||
       !IsTemporaryOf(*office, kOfficeFileName))
     return std::nullopt;
-  if (line() != kNoteEnd || !text.empty()) return std::nullopt;
+  if (TakeLine(text) != kNoteEnd || !text.empty()) return std::nullopt;
   return OfficeSetNote{std::string(*with), std::string(*office)};
 }
 
@@ -197,23 +192,16 @@ std::string ComposeSaveSetBase(const std::array<SetBaseEntry, 5>& entries) {
 
 std::optional<std::array<SetBaseEntry, 5>> ParseSaveSetBase(std::string_view text) {
   if (text.size() > kMaxSaveSetNoteBytes) return std::nullopt;
-  auto line = [&text]() -> std::optional<std::string_view> {
-    const size_t end = text.find('\n');
-    if (end == std::string_view::npos) return std::nullopt;
-    const std::string_view l = text.substr(0, end);
-    text.remove_prefix(end + 1);
-    return l;
-  };
   auto word = [](std::string_view& l) {
     const size_t space = l.find(' ');
     const std::string_view w = l.substr(0, space);
     l.remove_prefix(space == std::string_view::npos ? l.size() : space + 1);
     return std::string(w);
   };
-  if (line() != kBaseHeading) return std::nullopt;
+  if (TakeLine(text) != kBaseHeading) return std::nullopt;
   std::array<SetBaseEntry, 5> entries;
   for (size_t i = 0; i < entries.size(); ++i) {
-    auto l = line();
+    auto l = TakeLine(text);
     if (!l) return std::nullopt;
     if (word(*l) != DataFileName(kSaveAllOrder[i])) return std::nullopt;
     entries[i].staged = word(*l);
@@ -223,7 +211,7 @@ std::optional<std::array<SetBaseEntry, 5>> ParseSaveSetBase(std::string_view tex
         !IsTemporaryOf(entries[i].staged, DataFileName(kSaveAllOrder[i])))
       return std::nullopt;
   }
-  if (line() != kNoteEnd || !text.empty()) return std::nullopt;
+  if (TakeLine(text) != kNoteEnd || !text.empty()) return std::nullopt;
   return entries;
 }
 
@@ -358,12 +346,16 @@ void AllowReadersToTakeTheLock(bool allow) { gReadersMayLock = allow; }
 
 bool ReadSteadySet(const std::string& folder, const std::function<void(const SetSources&)>& read) {
   // A few tries are plenty while saves are seconds apart.
-  constexpr int kTries = 8;
-  for (int attempt = 0; attempt < kTries; ++attempt) {
-    const SetSources before = LocateSet(folder);
-    read(before);
-    if (LocateSet(folder).state == before.state) return true;
-  }
+  auto tries = [&folder, &read] {
+    constexpr int kTries = 8;
+    for (int attempt = 0; attempt < kTries; ++attempt) {
+      const SetSources before = LocateSet(folder);
+      read(before);
+      if (LocateSet(folder).state == before.state) return true;
+    }
+    return false;
+  };
+  if (tries()) return true;
   // Desks saving one after another without a pause: the set holds still
   // while the lock is held, so the reader takes it for the moment of one
   // reading (never when this process holds a lock already, and only briefly:
@@ -383,12 +375,7 @@ bool ReadSteadySet(const std::string& folder, const std::function<void(const Set
       return true;
     }
   }
-  for (int attempt = 0; attempt < kTries; ++attempt) {
-    const SetSources before = LocateSet(folder);
-    read(before);
-    if (LocateSet(folder).state == before.state) return true;
-  }
-  return false;
+  return tries();
 }
 
 WholeSetResult ReadWholeSet(const std::string& folder, Office& into) {
