@@ -348,10 +348,13 @@ bool ReadSteadySet(const std::string& folder, const std::function<void(const Set
   // A few tries are plenty while saves are seconds apart.
   auto tries = [&folder, &read] {
     constexpr int kTries = 8;
+    // The set located after one try is where the next try reads.
+    SetSources sources = LocateSet(folder);
     for (int attempt = 0; attempt < kTries; ++attempt) {
-      const SetSources before = LocateSet(folder);
-      read(before);
-      if (LocateSet(folder).state == before.state) return true;
+      read(sources);
+      SetSources after = LocateSet(folder);
+      if (after.state == sources.state) return true;
+      sources = std::move(after);
     }
     return false;
   };
