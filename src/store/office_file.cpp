@@ -244,12 +244,7 @@ std::string OfficePath() { return DataPath(kOfficeFileName); }
 void LoadOfficeCalendar(Office& office, Session& session) {
   const std::string path = OfficePath();
   std::string contents;
-  FileStatus s;
-  for (;;) {
-    s = Files().ReadFile(path, contents, MaxOfficeFileBytes());
-    if (s.fault != FileFault::InUse) break;
-    if (!AskRetryPermissionDenied(path)) EndAfterDeclinedPrompt();
-  }
+  const FileStatus s = ReadRetryingWhileInUse(path, contents, MaxOfficeFileBytes());
   if (s.fault == FileFault::NotFound) {
     office.Calendar = OfficeCalendar();
     RememberOfficeCalendar(session, office.Calendar);
