@@ -38,8 +38,7 @@ FileProblem Missing(int line) {
   return p;
 }
 
-// A name as the file holds it: control characters (tabs, line ends) become
-// spaces so that no name can split a line or a field.
+// The tab-separated fields of one value line.
 std::vector<std::string_view> Fields(std::string_view value) {
   std::vector<std::string_view> f;
   for (;;) {
