@@ -232,18 +232,15 @@ FileProblem ParseTimeTable(std::string_view contents, TimeTableData& timeTable, 
 FileProblem ParseTimeTableInParallel(std::string_view contents, TimeTableData& timeTable) {
   constexpr int kParts = 4;
   constexpr int kRowsPerPart = (kSlots + kParts - 1) / kParts;
-  // Where each part's first row begins: lines end at LF, as LineReader reads them.
+  // Where each part's first row begins; a file too short for that is read
+  // plainly, which names the problem.
   std::array<size_t, kParts> starts{};
-  size_t at = 0;
-  int line = 0;
+  LineReader lines(contents);
+  std::string_view skipped;
   for (int part = 0; part < kParts; ++part) {
-    while (line < part * kRowsPerPart) {
-      const void* lf = at < contents.size() ? std::memchr(contents.data() + at, '\n', contents.size() - at) : nullptr;
-      if (!lf) return ParseTimeTable(contents, timeTable);  // short: the plain reading names the problem
-      at = static_cast<size_t>(static_cast<const char*>(lf) - contents.data()) + 1;
-      ++line;
-    }
-    starts[static_cast<size_t>(part)] = at;
+    while (lines.number() < part * kRowsPerPart)
+      if (!lines.Next(skipped)) return ParseTimeTable(contents, timeTable);
+    starts[static_cast<size_t>(part)] = lines.offset();
   }
   std::array<bool, kParts> ok{};
   auto parse = [&](int part) {
