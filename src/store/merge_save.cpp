@@ -118,9 +118,9 @@ MergeSaveResult MergeSaveLocked(const std::string& folderIn, DeskCopy& copy, con
   // lock is checked to be still this desk's first.
   std::array<std::string, 5> ids = now;
   if (result.report.changedFiles != 0) {
-    if (FileStatus s = Files().CheckLock(folder + "Lock.Dat"); !s.ok()) {
+    if (FileStatus s = Files().CheckLock(folder + kLockName); !s.ok()) {
       result.status = s;
-      result.failedPath = folder + "Lock.Dat";
+      result.failedPath = folder + kLockName;
       return result;
     }
     if (result.report.Changes(DataFile::Pass)) SealPasswordsNow(*disk);

@@ -34,7 +34,7 @@ bool StartsIgnoringCase(std::string_view s, std::string_view start) {
 bool IsKeptPlainName(std::string_view name) {
   for (DataFile f : kSaveAllOrder)
     if (SameIgnoringCase(name, DataFileName(f))) return true;
-  for (std::string_view fixed : {"Login.Dat", "Lock.Dat"})
+  for (std::string_view fixed : {kLoginLogName, kLockName})
     if (SameIgnoringCase(name, fixed)) return true;
   // The note, and whatever goes with it.
   return StartsIgnoringCase(name, kSaveSetNoteName);

@@ -366,7 +366,7 @@ bool ReadSteadySet(const std::string& folder, const std::function<void(const Set
   constexpr double kLockWaitSeconds = 5;
   // Only an empty Lock.Dat that is there already: a reader never creates or
   // empties a file (a read-only share refuses the lock, and the tries go on).
-  const std::string lockPath = FolderWithSlash(folder) + "Lock.Dat";
+  const std::string lockPath = FolderWithSlash(folder) + kLockName;
   std::string lockId;
   const bool emptyLockFile = Files().OpenedIdentity(lockPath, lockId).ok() && lockId.find(":0:") != std::string::npos &&
                              lockId.find(":0:") == lockId.find(':', lockId.find(':') + 1);
@@ -396,7 +396,7 @@ WholeSetResult ReadWholeSet(const std::string& folder, Office& into) {
 }
 
 bool IsTavrinFileName(std::string_view name) {
-  if (name == kSaveSetNoteName || name == kSaveSetBaseName || name == kOfficeSetNoteName || name == "Login.Dat" ||
+  if (name == kSaveSetNoteName || name == kSaveSetBaseName || name == kOfficeSetNoteName || name == kLoginLogName ||
       name == kOfficeFileName)
     return true;
   for (DataFile file : kSaveAllOrder) {
