@@ -17,6 +17,7 @@
 #include "store/file_contents.h"
 #include "store/file_paths.h"
 #include "store/file_policy.h"
+#include "bench_folder.h"
 #include "worst_office.h"
 #include "store/save_all.h"
 #include "store/timetable_file.h"
@@ -25,25 +26,6 @@
 
 namespace tavrin {
 namespace {
-
-// A data folder of its own for the run, removed at the end.
-class BenchFolder {
- public:
-  BenchFolder() {
-    char tmpl[] = "/tmp/tavrin-bench-XXXXXX";
-    folder_ = std::string(::mkdtemp(tmpl)) + "/";
-    OverrideDataFolder(folder_);
-  }
-  ~BenchFolder() {
-    OverrideDataFolder("");
-    std::error_code ec;
-    std::filesystem::remove_all(folder_, ec);
-  }
-  std::string Path(const char* name) const { return folder_ + name; }
-
- private:
-  std::string folder_;
-};
 
 void BM_SaveTimeTableWorst(benchmark::State& state) {
   BenchFolder folder;

@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "access/password_hash.h"
+#include "bench_folder.h"
 #include "worst_office.h"
 #include "base/calendar.h"
 #include "platform/file_system.h"
@@ -49,28 +50,10 @@ void FillWorst(Office& m) {
   m.UserNames[0] = kAdminName;
 }
 
-class Folder {
- public:
-  Folder() {
-    char tmpl[] = "/tmp/tavrin-bench-XXXXXX";
-    folder_ = std::string(::mkdtemp(tmpl)) + "/";
-    OverrideDataFolder(folder_);
-  }
-  ~Folder() {
-    OverrideDataFolder("");
-    std::error_code ec;
-    std::filesystem::remove_all(folder_, ec);
-  }
-  const std::string& path() const { return folder_; }
-
- private:
-  std::string folder_;
-};
-
 // One desk saving one changed half-day again and again; `changedOnDisk`
 // rewrites TimeTable.Dat between saves as another desk would.
 void MergeSaveBench(benchmark::State& state, bool changedOnDisk) {
-  Folder folder;
+  BenchFolder folder;
   auto office = std::make_unique<Office>();
   Session session;
   FillWorst(*office);
@@ -115,7 +98,7 @@ BENCHMARK(BM_MergeSaveUnchanged)->Unit(benchmark::kMillisecond);
 // Another desk (an open file description of its own) lets go of the lock;
 // the time until TakeLockWaiting has it.
 void BM_LockHandOver(benchmark::State& state) {
-  Folder folder;
+  BenchFolder folder;
   const std::string path = LockPath();
   double total = 0;
   for (auto _ : state) {
@@ -207,7 +190,7 @@ bool RunSet(const std::string& folder, int32_t start, int k, int j) {
 }
 
 void SetsBench(benchmark::State& state, bool atOnce) {
-  Folder folder;
+  BenchFolder folder;
   const int32_t start = SetUpSetOffice();
   for (int k = 1; k <= kDesks; ++k) {
     const std::string in = folder.path() + ".in" + std::to_string(k);

@@ -13,6 +13,13 @@ namespace tavrin {
 enum class DataFile { TimeTable, Users, Where, Pass, Start };
 inline constexpr std::array<DataFile, 5> kSaveAllOrder = {DataFile::TimeTable, DataFile::Users, DataFile::Where,
                                                           DataFile::Pass, DataFile::Start};
+// Where a file stands in kSaveAllOrder (and in every array kept in that order).
+inline constexpr size_t SaveAllIndex(DataFile file) { return static_cast<size_t>(file); }
+static_assert([] {
+  for (size_t i = 0; i < kSaveAllOrder.size(); ++i)
+    if (SaveAllIndex(kSaveAllOrder[i]) != i) return false;
+  return true;
+}());
 // The order in which the recovery copies are written.
 inline constexpr std::array<DataFile, 5> kRecoveryOrder = {DataFile::Pass, DataFile::Start, DataFile::TimeTable,
                                                            DataFile::Users, DataFile::Where};

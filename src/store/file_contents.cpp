@@ -128,6 +128,13 @@ int Clamp(int n) { return n < 0 ? 0 : n > kMaxIndex ? kMaxIndex : n; }
 
 }  // namespace
 
+std::string ProblemInFile(std::string_view fileName, const FileProblem& p) {
+  const std::string opening = "Line " + std::to_string(p.line) + ": ";
+  const std::string what =
+      p.description.compare(0, opening.size(), opening) == 0 ? p.description.substr(opening.size()) : p.description;
+  return std::string(fileName) + ":" + std::to_string(p.line) + ": " + what;
+}
+
 std::string DataFileStem(DataFile file) {
   const std::string name = DataFileName(file);
   return name.substr(0, name.size() - 4);
@@ -225,18 +232,15 @@ FileProblem ParseTimeTable(std::string_view contents, TimeTableData& timeTable, 
 FileProblem ParseTimeTableInParallel(std::string_view contents, TimeTableData& timeTable) {
   constexpr int kParts = 4;
   constexpr int kRowsPerPart = (kSlots + kParts - 1) / kParts;
-  // Where each part's first row begins: lines end at LF, as LineReader reads them.
+  // Where each part's first row begins; a file too short for that is read
+  // plainly, which names the problem.
   std::array<size_t, kParts> starts{};
-  size_t at = 0;
-  int line = 0;
+  LineReader lines(contents);
+  std::string_view skipped;
   for (int part = 0; part < kParts; ++part) {
-    while (line < part * kRowsPerPart) {
-      const void* lf = at < contents.size() ? std::memchr(contents.data() + at, '\n', contents.size() - at) : nullptr;
-      if (!lf) return ParseTimeTable(contents, timeTable);  // short: the plain reading names the problem
-      at = static_cast<size_t>(static_cast<const char*>(lf) - contents.data()) + 1;
-      ++line;
-    }
-    starts[static_cast<size_t>(part)] = at;
+    while (lines.number() < part * kRowsPerPart)
+      if (!lines.Next(skipped)) return ParseTimeTable(contents, timeTable);
+    starts[static_cast<size_t>(part)] = lines.offset();
   }
   std::array<bool, kParts> ok{};
   auto parse = [&](int part) {

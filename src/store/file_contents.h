@@ -60,6 +60,10 @@ struct FileProblem {
   bool ok() const { return kind == FileProblemKind::None; }
 };
 
+// "<file name>:<line>: <what>", the problem's description without its own
+// "Line N: " opening: how a reading of the whole set names a damaged file.
+std::string ProblemInFile(std::string_view fileName, const FileProblem& p);
+
 // Called after each day of each timetable row, with the row (0..99) and the
 // day (0..999), so that long work can show progress and let events run.
 using RowDayHook = std::function<void(int row, int day)>;

@@ -13,6 +13,7 @@
 #include "store/file_contents.h"
 #include "store/progress_ticker.h"
 #include "store/file_paths.h"
+#include "store/folder_check.h"
 #include "base/text.h"
 
 namespace tavrin {
@@ -65,13 +66,8 @@ RecoveryCopies WriteRecoveryCopies(Office& office, const Session& session, const
     }
     ticker.PumpIfDue(day);
   };
-  for (DataFile file : kRecoveryOrder) {
-    // A file never read in this run has nothing of the office in memory:
-    // a copy of it would restore an empty office.
-    if (onlyLoaded && !WasLoaded(session, file)) continue;
+  auto write = [&result](const std::string& path, std::string_view contents) {
     ++result.tried;
-    const std::string path = folder + DataFileStem(file) + stamp + ".Bak";
-    const std::string contents = ComposeRecoveryCopy(file, office, file == DataFile::TimeTable ? pumpEvents : RowDayHook{});
     const FileStatus s = WriteFileAtomic(path, contents);
     if (s.ok()) {
       result.paths.push_back(path);
@@ -80,19 +76,16 @@ RecoveryCopies WriteRecoveryCopies(Office& office, const Session& session, const
       result.status = s;
       result.failedPath = path;
     }
-  }  // The office's calendar, when anything is set (its copy is optional).
-  if (!office.Calendar.Empty()) {
-    ++result.tried;
-    const std::string path = folder + "Office" + stamp + ".Bak";
-    const FileStatus s = WriteFileAtomic(path, ComposeOfficeCopy(office.Calendar));
-    if (s.ok()) {
-      result.paths.push_back(path);
-    } else if (result.status.ok()) {
-      result.status = s;
-      result.failedPath = path;
-    }
+  };
+  for (DataFile file : kRecoveryOrder) {
+    // A file never read in this run has nothing of the office in memory:
+    // a copy of it would restore an empty office.
+    if (onlyLoaded && !WasLoaded(session, file)) continue;
+    write(folder + DataFileStem(file) + stamp + ".Bak",
+          ComposeRecoveryCopy(file, office, file == DataFile::TimeTable ? pumpEvents : RowDayHook{}));
   }
-
+  // The office's calendar, when anything is set (its copy is optional).
+  if (!office.Calendar.Empty()) write(OfficeCopyPath(folder, stamp), ComposeOfficeCopy(office.Calendar));
   return result;
 }
 

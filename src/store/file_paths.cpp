@@ -15,6 +15,11 @@ std::string TimeTablePath() { return DataPath(DataFileName(DataFile::TimeTable))
 std::string LoginLogPath() { return DataPath(kLoginLogName); }
 std::string LockPath() { return DataPath(kLockName); }
 
+std::string FolderWithSlash(std::string folder) {
+  if (folder.empty() || folder.back() != '/') folder.push_back('/');
+  return folder;
+}
+
 void MarkLoaded(Session& session, DataFile file, bool loaded) {
   const auto bit = static_cast<uint8_t>(1u << static_cast<unsigned>(file));
   if (loaded) session.LoadedFiles |= bit;

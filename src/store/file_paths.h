@@ -19,6 +19,9 @@ std::string TimeTablePath();
 std::string LoginLogPath();
 std::string LockPath();
 
+// A folder given by the caller, ending in "/" so that names can follow.
+std::string FolderWithSlash(std::string folder);
+
 // Which data files hold data read from the folder in the session's run.
 void MarkLoaded(Session& session, DataFile file, bool loaded);
 bool WasLoaded(const Session& session, DataFile file);

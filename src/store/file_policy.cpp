@@ -23,19 +23,22 @@ void EndAfterBadCheck() {
   EndProgram();
 }
 
+FileStatus ReadRetryingWhileInUse(const std::string& path, std::string& contents, size_t limit) {
+  for (;;) {
+    const FileStatus s = Files().ReadFile(path, contents, limit);
+    if (s.fault != FileFault::InUse) return s;
+    if (!AskRetryPermissionDenied(path)) EndAfterDeclinedPrompt();
+  }
+}
+
 void RunLoad(const LoadSteps& steps) {
   for (;;) {
     if (steps.begin) steps.begin();
     std::string contents;
-    FileStatus s;
     // Taken before reading: a file replaced meanwhile is then not the one
     // recorded, and a save cut short is never rolled over it.
     std::string identity = SetMemberIdentity(steps.path);
-    for (;;) {
-      s = Files().ReadFile(steps.path, contents, MaxDataFileBytes(steps.file));
-      if (s.fault != FileFault::InUse) break;
-      if (!AskRetryPermissionDenied(steps.path)) EndAfterDeclinedPrompt();
-    }
+    FileStatus s = ReadRetryingWhileInUse(steps.path, contents, MaxDataFileBytes(steps.file));
     // A missing folder is no file to create: the data folder itself is gone
     // (or not reachable), which is fatal.
     if (s.fault == FileFault::NotFound && !Files().FolderExists(FolderOf(steps.path))) s.fault = FileFault::Other;

@@ -38,6 +38,10 @@ struct LoadSteps {
 };
 void RunLoad(const LoadSteps& steps);
 
+// Reads path (at most limit bytes), asking to try again while another program
+// holds it; a declined retry ends the program.
+FileStatus ReadRetryingWhileInUse(const std::string& path, std::string& contents, size_t limit);
+
 // A record whose check does not match: the file was changed by hand or
 // damaged, and nothing of it is trusted ("CRC wrong!", then the end).
 [[noreturn]] void EndAfterBadCheck();

@@ -6,23 +6,6 @@
 namespace tavrin {
 namespace {
 
-std::string WithSlash(std::string folder) {
-  if (folder.empty() || folder.back() != '/') folder.push_back('/');
-  return folder;
-}
-
-size_t OrderOf(DataFile file) {
-  for (size_t i = 0; i < kSaveAllOrder.size(); ++i)
-    if (kSaveAllOrder[i] == file) return i;
-  return 0;
-}
-
-std::string WhatOf(const FileProblem& p) {
-  const std::string opening = "Line " + std::to_string(p.line) + ": ";
-  if (p.description.compare(0, opening.size(), opening) == 0) return p.description.substr(opening.size());
-  return p.description;
-}
-
 // Reads one file into `into`; on failure names the problem in `error`.
 bool ReadOne(const std::string& path, DataFile file, Office& into, std::string& error, FileStatus& status,
              const RowDayHook& hook = {}) {
@@ -35,7 +18,7 @@ bool ReadOne(const std::string& path, DataFile file, Office& into, std::string& 
   const FileProblem p = file == DataFile::TimeTable && !hook ? ParseTimeTableInParallel(contents, into.TimeTable)
                                                              : ParseDataFile(file, contents, into, hook);
   if (!p.ok()) {
-    error = std::string(DataFileName(file)) + ":" + std::to_string(p.line) + ": " + WhatOf(p);
+    error = ProblemInFile(DataFileName(file), p);
     status = FileStatus{FileFault::Other, error, "read"};
     return false;
   }
@@ -49,7 +32,7 @@ void CopyOfficeData(const Office& from, Office& to) {
 }
 
 WholeSetResult ReadDeskCopy(const std::string& folderIn, DeskCopy& copy) {
-  const std::string folder = WithSlash(folderIn);
+  const std::string folder = FolderWithSlash(folderIn);
   auto scratch = std::make_unique<Office>();
   std::array<std::string, 5> ids;
   WholeSetResult r;
@@ -65,7 +48,7 @@ WholeSetResult ReadDeskCopy(const std::string& folderIn, DeskCopy& copy) {
       // The identity before the contents: a change in between is seen at the
       // next save as a change, never missed. A staged file keeps its identity
       // when it is renamed into place.
-      std::string& id = ids[OrderOf(file)];
+      std::string& id = ids[SaveAllIndex(file)];
       Files().OpenedIdentity(sources.PathOf(file), id);
       FileStatus status;
       if (!ReadOne(sources.PathOf(file), file, *scratch, r.error, status)) {
@@ -95,7 +78,7 @@ WholeSetResult ReadDeskCopy(const std::string& folderIn, DeskCopy& copy) {
 
 MergeSaveResult MergeSaveLocked(const std::string& folderIn, DeskCopy& copy, const Office& mine,
                                 const SealCheck& sealOnly, const RowDayHook& hook) {
-  const std::string folder = WithSlash(folderIn);
+  const std::string folder = FolderWithSlash(folderIn);
   MergeSaveResult result;
   // A save cut short by a kill is finished first, as every holder does.
   if (FileStatus s = SettleDataFolder(folder, result.failedPath); !s.ok()) {
@@ -135,9 +118,9 @@ MergeSaveResult MergeSaveLocked(const std::string& folderIn, DeskCopy& copy, con
   // lock is checked to be still this desk's first.
   std::array<std::string, 5> ids = now;
   if (result.report.changedFiles != 0) {
-    if (FileStatus s = Files().CheckLock(folder + "Lock.Dat"); !s.ok()) {
+    if (FileStatus s = Files().CheckLock(folder + kLockName); !s.ok()) {
       result.status = s;
-      result.failedPath = folder + "Lock.Dat";
+      result.failedPath = folder + kLockName;
       return result;
     }
     if (result.report.Changes(DataFile::Pass)) SealPasswordsNow(*disk);

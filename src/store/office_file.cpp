@@ -38,8 +38,7 @@ FileProblem Missing(int line) {
   return p;
 }
 
-// A name as the file holds it: control characters (tabs, line ends) become
-// spaces so that no name can split a line or a field.
+// The tab-separated fields of one value line.
 std::vector<std::string_view> Fields(std::string_view value) {
   std::vector<std::string_view> f;
   for (;;) {
@@ -244,12 +243,7 @@ std::string OfficePath() { return DataPath(kOfficeFileName); }
 void LoadOfficeCalendar(Office& office, Session& session) {
   const std::string path = OfficePath();
   std::string contents;
-  FileStatus s;
-  for (;;) {
-    s = Files().ReadFile(path, contents, MaxOfficeFileBytes());
-    if (s.fault != FileFault::InUse) break;
-    if (!AskRetryPermissionDenied(path)) EndAfterDeclinedPrompt();
-  }
+  const FileStatus s = ReadRetryingWhileInUse(path, contents, MaxOfficeFileBytes());
   if (s.fault == FileFault::NotFound) {
     office.Calendar = OfficeCalendar();
     RememberOfficeCalendar(session, office.Calendar);

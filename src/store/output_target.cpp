@@ -34,7 +34,7 @@ bool StartsIgnoringCase(std::string_view s, std::string_view start) {
 bool IsKeptPlainName(std::string_view name) {
   for (DataFile f : kSaveAllOrder)
     if (SameIgnoringCase(name, DataFileName(f))) return true;
-  for (std::string_view fixed : {"Login.Dat", "Lock.Dat"})
+  for (std::string_view fixed : {kLoginLogName, kLockName})
     if (SameIgnoringCase(name, fixed)) return true;
   // The note, and whatever goes with it.
   return StartsIgnoringCase(name, kSaveSetNoteName);
@@ -100,24 +100,27 @@ Split SplitPath(const std::string& path) {
 
 bool SameNode(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
-// The kept file of the data folder that is the node st, if any ("" if none).
-// The folder's entries are looked at without following links: a link kept
-// under a data file's name is itself what the name keeps.
-std::string KeptFileThatIs(const struct stat& st) {
+// The kept file of the data folder that is the node self, else the one that
+// is the node st, if any ("" if none), in one look through the folder. The
+// folder's entries are looked at without following links: a link kept under
+// a data file's name is itself what the name keeps.
+std::string KeptFileThatIs(const struct stat& self, const struct stat& st) {
   DIR* dir = ::opendir(DataFolder().c_str());
   if (!dir) return {};
-  std::string found;
+  std::string isSelf, isSt;
   while (const dirent* e = ::readdir(dir)) {
     const std::string_view name = e->d_name;
     if (!IsKeptFileName(name)) continue;
     struct stat kept{};
-    if (::fstatat(::dirfd(dir), e->d_name, &kept, AT_SYMLINK_NOFOLLOW) == 0 && SameNode(kept, st)) {
-      found = name;
+    if (::fstatat(::dirfd(dir), e->d_name, &kept, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    if (SameNode(kept, self)) {
+      isSelf = name;
       break;
     }
+    if (isSt.empty() && SameNode(kept, st)) isSt = name;
   }
   ::closedir(dir);
-  return found;
+  return isSelf.empty() ? isSt : isSelf;
 }
 
 constexpr int kMostLinks = 16;
@@ -150,8 +153,7 @@ FileStatus Check(const std::string& path, int links) {
     }
   }
   if (haveData) {
-    for (const struct stat* node : {&self, &st})
-      if (const std::string kept = KeptFileThatIs(*node); !kept.empty()) return KeptFile(kept);
+    if (const std::string kept = KeptFileThatIs(self, st); !kept.empty()) return KeptFile(kept);
   }
   if (!S_ISREG(st.st_mode))
     return Refused(std::string("Not a regular file: it is ") + KindOf(st.st_mode) + ", and it is never written over");

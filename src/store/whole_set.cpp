@@ -27,16 +27,22 @@ constexpr size_t kLongestTextLine = 32767 * 8 + 64;
 // 8 letters per character.
 constexpr size_t kLongestTimeTableLine = 4000 * 4 * 8 + 64;
 
-std::string WithSlash(std::string folder) {
-  if (folder.empty() || folder.back() != '/') folder.push_back('/');
-  return folder;
+// The next line of a note's text, taken off it; none when no line end
+// follows.
+std::optional<std::string_view> TakeLine(std::string_view& text) {
+  const size_t end = text.find('\n');
+  if (end == std::string_view::npos) return std::nullopt;
+  const std::string_view l = text.substr(0, end);
+  text.remove_prefix(end + 1);
+  return l;
 }
 
-// The reader's description without its "Line N: " opening.
-std::string WhatOf(const FileProblem& p) {
-  const std::string opening = "Line " + std::to_string(p.line) + ": ";
-  if (p.description.compare(0, opening.size(), opening) == 0) return p.description.substr(opening.size());
-  return p.description;
+// What follows "<word> " on a note's line; none when the line does not open
+// so or nothing follows.
+std::optional<std::string_view> After(std::optional<std::string_view> l, std::string_view word) {
+  if (!l || l->size() <= word.size() + 1 || l->substr(0, word.size()) != word || (*l)[word.size()] != ' ')
+    return std::nullopt;
+  return l->substr(word.size() + 1);
 }
 
 // One attempt at reading the set; the error names the file that failed.
@@ -50,7 +56,7 @@ WholeSetResult ReadOnce(const SetSources& sources, Office& into) {
     const FileStatus s = Files().ReadFile(sources.PathOf(file), contents, MaxDataFileBytes(file));
     if (!s.ok()) return {false, name + ": " + s.description};
     const FileProblem p = ParseDataFile(file, contents, into);
-    if (!p.ok()) return {false, name + ":" + std::to_string(p.line) + ": " + WhatOf(p)};
+    if (!p.ok()) return {false, ProblemInFile(name, p)};
   }
   const FileStatus s = Files().ReadFile(sources.officePath, contents, MaxOfficeFileBytes());
   if (s.fault == FileFault::NotFound) {
@@ -59,7 +65,7 @@ WholeSetResult ReadOnce(const SetSources& sources, Office& into) {
     return {false, std::string(kOfficeFileName) + ": " + s.description};
   } else {
     const FileProblem p = ParseOfficeFile(contents, into.Calendar);
-    if (!p.ok()) return {false, std::string(kOfficeFileName) + ":" + std::to_string(p.line) + ": " + WhatOf(p)};
+    if (!p.ok()) return {false, ProblemInFile(kOfficeFileName, p)};
   }
   return {true, {}};
 }
@@ -104,27 +110,16 @@ std::string ComposeSaveSetNote(const std::array<std::string, 5>& staged) {
 
 std::optional<std::array<std::string, 5>> ParseSaveSetNote(std::string_view text) {
   if (text.size() > kMaxSaveSetNoteBytes) return std::nullopt;
-  auto line = [&text]() -> std::optional<std::string_view> {
-    const size_t end = text.find('\n');
-    if (end == std::string_view::npos) return std::nullopt;
-    const std::string_view l = text.substr(0, end);
-    text.remove_prefix(end + 1);
-    return l;
-  };
-  if (line() != kNoteHeading) return std::nullopt;
+  if (TakeLine(text) != kNoteHeading) return std::nullopt;
   std::array<std::string, 5> staged;
   for (size_t i = 0; i < staged.size(); ++i) {
-    const auto l = line();
-    if (!l) return std::nullopt;
     const std::string_view target = DataFileName(kSaveAllOrder[i]);
-    if (l->size() <= target.size() + 1 || l->substr(0, target.size()) != target || (*l)[target.size()] != ' ')
-      return std::nullopt;
-    const std::string_view name = l->substr(target.size() + 1);
+    const auto name = After(TakeLine(text), target);
     // Only a temporary of that very file, in the folder itself.
-    if (!IsTemporaryOf(name, target)) return std::nullopt;
-    staged[i] = std::string(name);
+    if (!name || !IsTemporaryOf(*name, target)) return std::nullopt;
+    staged[i] = std::string(*name);
   }
-  if (line() != kNoteEnd || !text.empty()) return std::nullopt;
+  if (TakeLine(text) != kNoteEnd || !text.empty()) return std::nullopt;
   return staged;
 }
 
@@ -138,25 +133,13 @@ std::string ComposeOfficeSetNote(const OfficeSetNote& note) {
 
 std::optional<OfficeSetNote> ParseOfficeSetNote(std::string_view text) {
   if (text.size() > kMaxOfficeSetNoteBytes) return std::nullopt;
-  auto line = [&text]() -> std::optional<std::string_view> {
-    const size_t end = text.find('\n');
-    if (end == std::string_view::npos) return std::nullopt;
-    const std::string_view l = text.substr(0, end);
-    text.remove_prefix(end + 1);
-    return l;
-  };
-  auto after = [](std::optional<std::string_view> l, std::string_view word) -> std::optional<std::string_view> {
-    if (!l || l->size() <= word.size() + 1 || l->substr(0, word.size()) != word || (*l)[word.size()] != ' ')
-      return std::nullopt;
-    return l->substr(word.size() + 1);
-  };
-  if (line() != kOfficeNoteHeading) return std::nullopt;
-  const auto with = after(line(), "with");
-  const auto office = after(line(), kOfficeFileName);
+  if (TakeLine(text) != kOfficeNoteHeading) return std::nullopt;
+  const auto with = After(TakeLine(text), "with");
+  const auto office = After(TakeLine(text), kOfficeFileName);
   if (!with || !office || !IsTemporaryOf(*with, DataFileName(DataFile::TimeTable)) ||
       !IsTemporaryOf(*office, kOfficeFileName))
     return std::nullopt;
-  if (line() != kNoteEnd || !text.empty()) return std::nullopt;
+  if (TakeLine(text) != kNoteEnd || !text.empty()) return std::nullopt;
   return OfficeSetNote{std::string(*with), std::string(*office)};
 }
 
@@ -177,11 +160,7 @@ std::optional<std::string> StagedOfficeOf(const std::string& folder, const std::
 
 }  // namespace
 
-const std::string& SetSources::PathOf(DataFile file) const {
-  for (size_t i = 0; i < kSaveAllOrder.size(); ++i)
-    if (kSaveAllOrder[i] == file) return paths[i];
-  return paths[0];
-}
+const std::string& SetSources::PathOf(DataFile file) const { return paths[SaveAllIndex(file)]; }
 
 std::string SetMemberIdentity(const std::string& path) {
   struct stat st{};
@@ -192,8 +171,7 @@ std::string SetMemberIdentity(const std::string& path) {
 }
 
 void RememberSetMember(Session& session, DataFile file, std::string identity) {
-  for (size_t i = 0; i < kSaveAllOrder.size(); ++i)
-    if (kSaveAllOrder[i] == file) session.SetBase[i] = std::move(identity);
+  session.SetBase[SaveAllIndex(file)] = std::move(identity);
 }
 
 void RememberSetMemberAt(Session& session, const std::string& path) {
@@ -214,23 +192,16 @@ std::string ComposeSaveSetBase(const std::array<SetBaseEntry, 5>& entries) {
 
 std::optional<std::array<SetBaseEntry, 5>> ParseSaveSetBase(std::string_view text) {
   if (text.size() > kMaxSaveSetNoteBytes) return std::nullopt;
-  auto line = [&text]() -> std::optional<std::string_view> {
-    const size_t end = text.find('\n');
-    if (end == std::string_view::npos) return std::nullopt;
-    const std::string_view l = text.substr(0, end);
-    text.remove_prefix(end + 1);
-    return l;
-  };
   auto word = [](std::string_view& l) {
     const size_t space = l.find(' ');
     const std::string_view w = l.substr(0, space);
     l.remove_prefix(space == std::string_view::npos ? l.size() : space + 1);
     return std::string(w);
   };
-  if (line() != kBaseHeading) return std::nullopt;
+  if (TakeLine(text) != kBaseHeading) return std::nullopt;
   std::array<SetBaseEntry, 5> entries;
   for (size_t i = 0; i < entries.size(); ++i) {
-    auto l = line();
+    auto l = TakeLine(text);
     if (!l) return std::nullopt;
     if (word(*l) != DataFileName(kSaveAllOrder[i])) return std::nullopt;
     entries[i].staged = word(*l);
@@ -240,7 +211,7 @@ std::optional<std::array<SetBaseEntry, 5>> ParseSaveSetBase(std::string_view tex
         !IsTemporaryOf(entries[i].staged, DataFileName(kSaveAllOrder[i])))
       return std::nullopt;
   }
-  if (line() != kNoteEnd || !text.empty()) return std::nullopt;
+  if (TakeLine(text) != kNoteEnd || !text.empty()) return std::nullopt;
   return entries;
 }
 
@@ -257,22 +228,32 @@ std::string KindOf(const std::string& path) {
   return "a device or socket";
 }
 
-}  // namespace
+// The note's part of a set's fingerprint: its text, "-" when there is none,
+// or why it could not be read.
+std::string NoteFingerprint(const FileStatus& s, const std::string& note) {
+  return s.ok() ? note : (s.fault == FileFault::NotFound ? "-" : "?" + s.description);
+}
 
-NoteVerdict JudgeSaveSetNote(const std::string& folderIn) {
-  const std::string folder = WithSlash(folderIn);
+// JudgeSaveSetNote, also giving the note's fingerprint from the one reading
+// the verdict rests on.
+NoteVerdict JudgeNote(const std::string& folder, std::string* fingerprint) {
   const std::string notePath = folder + kSaveSetNoteName;
   NoteVerdict v;
+  std::string note;
   const std::string noteKind = KindOf(notePath);
-  if (noteKind == "missing") return v;
+  if (noteKind == "missing") {
+    if (fingerprint) *fingerprint = "-";
+    return v;
+  }
   if (noteKind != "a regular file") {
+    if (fingerprint) *fingerprint = NoteFingerprint(Files().ReadFile(notePath, note, kMaxSaveSetNoteBytes), note);
     v.state = NoteState::NotANote;
     v.why = notePath + " is " + noteKind + ", not a save note";
     return v;
   }
   v.state = NoteState::Dropped;
-  std::string note;
   const FileStatus s = Files().ReadFile(notePath, note, kMaxSaveSetNoteBytes);
+  if (fingerprint) *fingerprint = NoteFingerprint(s, note);
   if (s.fault == FileFault::NotFound) return NoteVerdict{};
   const auto staged = s.ok() ? ParseSaveSetNote(note) : std::nullopt;
   if (!staged) {
@@ -324,13 +305,15 @@ NoteVerdict JudgeSaveSetNote(const std::string& folderIn) {
   return v;
 }
 
+}  // namespace
+
+NoteVerdict JudgeSaveSetNote(const std::string& folder) { return JudgeNote(FolderWithSlash(folder), nullptr); }
+
 SetSources LocateSet(const std::string& folderIn) {
-  const std::string folder = WithSlash(folderIn);
+  const std::string folder = FolderWithSlash(folderIn);
   SetSources sources;
-  sources.note = JudgeSaveSetNote(folder);
-  std::string note, base;
-  const FileStatus s = Files().ReadFile(folder + kSaveSetNoteName, note, kMaxSaveSetNoteBytes);
-  sources.state = s.ok() ? note : (s.fault == FileFault::NotFound ? "-" : "?" + s.description);
+  // The note is read once: the fingerprint is of the note that was judged.
+  sources.note = JudgeNote(folder, &sources.state);
   sources.state += '\n' + FileIdentity(folder + kSaveSetBaseName) + '\n';
   const bool honoured = sources.note.state == NoteState::Honoured;
   for (size_t i = 0; i < kSaveAllOrder.size(); ++i) {
@@ -363,12 +346,19 @@ void AllowReadersToTakeTheLock(bool allow) { gReadersMayLock = allow; }
 
 bool ReadSteadySet(const std::string& folder, const std::function<void(const SetSources&)>& read) {
   // A few tries are plenty while saves are seconds apart.
-  constexpr int kTries = 8;
-  for (int attempt = 0; attempt < kTries; ++attempt) {
-    const SetSources before = LocateSet(folder);
-    read(before);
-    if (LocateSet(folder).state == before.state) return true;
-  }
+  auto tries = [&folder, &read] {
+    constexpr int kTries = 8;
+    // The set located after one try is where the next try reads.
+    SetSources sources = LocateSet(folder);
+    for (int attempt = 0; attempt < kTries; ++attempt) {
+      read(sources);
+      SetSources after = LocateSet(folder);
+      if (after.state == sources.state) return true;
+      sources = std::move(after);
+    }
+    return false;
+  };
+  if (tries()) return true;
   // Desks saving one after another without a pause: the set holds still
   // while the lock is held, so the reader takes it for the moment of one
   // reading (never when this process holds a lock already, and only briefly:
@@ -376,7 +366,7 @@ bool ReadSteadySet(const std::string& folder, const std::function<void(const Set
   constexpr double kLockWaitSeconds = 5;
   // Only an empty Lock.Dat that is there already: a reader never creates or
   // empties a file (a read-only share refuses the lock, and the tries go on).
-  const std::string lockPath = WithSlash(folder) + "Lock.Dat";
+  const std::string lockPath = FolderWithSlash(folder) + kLockName;
   std::string lockId;
   const bool emptyLockFile = Files().OpenedIdentity(lockPath, lockId).ok() && lockId.find(":0:") != std::string::npos &&
                              lockId.find(":0:") == lockId.find(':', lockId.find(':') + 1);
@@ -388,12 +378,7 @@ bool ReadSteadySet(const std::string& folder, const std::function<void(const Set
       return true;
     }
   }
-  for (int attempt = 0; attempt < kTries; ++attempt) {
-    const SetSources before = LocateSet(folder);
-    read(before);
-    if (LocateSet(folder).state == before.state) return true;
-  }
-  return false;
+  return tries();
 }
 
 WholeSetResult ReadWholeSet(const std::string& folder, Office& into) {
@@ -411,7 +396,7 @@ WholeSetResult ReadWholeSet(const std::string& folder, Office& into) {
 }
 
 bool IsTavrinFileName(std::string_view name) {
-  if (name == kSaveSetNoteName || name == kSaveSetBaseName || name == kOfficeSetNoteName || name == "Login.Dat" ||
+  if (name == kSaveSetNoteName || name == kSaveSetBaseName || name == kOfficeSetNoteName || name == kLoginLogName ||
       name == kOfficeFileName)
     return true;
   for (DataFile file : kSaveAllOrder) {
@@ -451,7 +436,7 @@ std::string ClearNoteName(const std::string& path) {
 }  // namespace
 
 FileStatus SettleDataFolder(const std::string& folderIn, std::string& failedPath, std::string* said) {
-  const std::string folder = WithSlash(folderIn);
+  const std::string folder = FolderWithSlash(folderIn);
   const std::string notePath = folder + kSaveSetNoteName;
   const std::string basePath = folder + kSaveSetBaseName;
   const NoteVerdict v = JudgeSaveSetNote(folder);

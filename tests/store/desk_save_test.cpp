@@ -17,6 +17,7 @@
 #include "store/save_all.h"
 #include "store/timetable_file.h"
 #include "support/lock_holder.h"
+#include "support/office_builder.h"
 #include "support/test_env.h"
 
 namespace tavrin {
@@ -39,15 +40,12 @@ class DeskSaveTest : public test::TavrinTest {
  protected:
   void SetUp() override {
     TavrinTest::SetUp();
-    Office& m = office();
-    m.UserCount = 2;
-    m.UserNames[0] = kAdminName;
-    m.UserNames[1] = "Ann";
-    m.UserNames[2] = "Bob";
-    m.LocationCount = 2;
-    m.Locations[1] = "Office";
-    m.Locations[2] = "Home";
-    m.StartDate = 9116;
+    test::OfficeBuilder()
+        .Admin()
+        .Users({"Ann", "Bob"})
+        .Locations({"Office", "Home"})
+        .Start(9116)
+        .Into(office());
     SaveAll(office(), session());
     ASSERT_TRUE(ReadDeskCopy(Folder(), desk_).ok);
     working_ = std::make_unique<Office>(*desk_.base);

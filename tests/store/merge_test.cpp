@@ -17,6 +17,7 @@
 #include "store/merge_save.h"
 #include "store/save_all.h"
 #include "store/timetable_file.h"
+#include "support/office_builder.h"
 #include "support/test_env.h"
 
 namespace tavrin {
@@ -24,22 +25,15 @@ namespace {
 
 // !Admin, Ann, Bob and a second Ann; Office, Home, Site; from Monday 2 December 2024.
 void TestOffice(Office& m) {
-  m.UserCount = 3;
-  m.UserNames[0] = kAdminName;
-  m.UserNames[1] = "Ann";
-  m.UserNames[2] = "Bob";
-  m.UserNames[3] = "Ann";
-  m.Passwords[0] = "admin";
-  m.Passwords[1] = "a";
-  m.Passwords[2] = "b";
-  m.Passwords[3] = "a2";
-  m.LocationCount = 3;
-  m.Locations[1] = "Office";
-  m.Locations[2] = "Home";
-  m.Locations[3] = "Site";
-  m.StartDate = static_cast<int32_t>(DaysFromCivil(2024, 12, 2));
-  m.TimeTable[1][20] = {1, 1};
-  m.TimeTable[2][20] = {2, 2};
+  test::OfficeBuilder()
+      .Admin()
+      .Users({"Ann", "Bob", "Ann"})
+      .Passwords({"admin", "a", "b", "a2"})
+      .Locations({"Office", "Home", "Site"})
+      .Start(static_cast<int32_t>(DaysFromCivil(2024, 12, 2)))
+      .Row(1, {{1, 1}}, 20)
+      .Row(2, {{2, 2}}, 20)
+      .Into(m);
 }
 
 // Setup's deletion of user u: the later rows move up.

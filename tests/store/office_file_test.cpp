@@ -12,6 +12,7 @@
 #include "store/save_all.h"
 #include "store/timetable_file.h"
 #include "store/whole_set.h"
+#include "support/office_builder.h"
 #include "support/test_env.h"
 
 namespace tavrin {
@@ -131,15 +132,12 @@ class OfficeSetTest : public test::TavrinTest {
  protected:
   void SetUp() override {
     TavrinTest::SetUp();
-    Office& m = office();
-    m.UserCount = 2;
-    m.UserNames[1] = "Ann";
-    m.UserNames[2] = "Bob";
-    m.Passwords[0] = "admin";
-    m.LocationCount = 2;
-    m.Locations[1] = "Office";
-    m.Locations[2] = "Home";
-    m.StartDate = 9102;
+    test::OfficeBuilder()
+        .Users({"Ann", "Bob"})
+        .Passwords({"admin"})
+        .Locations({"Office", "Home"})
+        .Start(9102)
+        .Into(office());
   }
 };
 
