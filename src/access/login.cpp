@@ -91,8 +91,9 @@ bool LoadForLogin(Office& office, Session& session) {
   if (lock.cancelled()) return false;
   LoadPasswords(office, session);
   LoadUsers(office, session);
-  // What this desk read: a login's sealing of a clear password is its own change.
-  NoteDeskRead(office);
+  // What this desk read: a login's sealing of a clear password is its own
+  // change. The rest is read after the login.
+  NoteDeskRead(office, DataFileBit(DataFile::Pass) | DataFileBit(DataFile::Users));
   return true;
 }
 

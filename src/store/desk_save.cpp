@@ -125,6 +125,15 @@ LockMoment::~LockMoment() {
 }
 
 bool RefreshDesk(Office& office, Session& session, std::string& error) {
+  // Nothing saved since this desk last read or wrote the files (its own save
+  // just now, most often): the office holds them already. Office.Dat is only
+  // ever saved with the whole set, and a save note may name staged files
+  // that are the set already.
+  std::array<std::string, 5> now;
+  std::string note;
+  if (FilesChangedSince(DataFolder(), ThisDesk(), now) == 0 &&
+      Files().OpenedIdentity(DataPath(kSaveSetNoteName), note).fault == FileFault::NotFound)
+    return true;
   DeskCopy fresh;
   const WholeSetResult r = ReadDeskCopy(DataFolder(), fresh);
   if (!r.ok) {
@@ -151,7 +160,7 @@ DeskCopy& ThisDesk() {
   return desk;
 }
 
-void NoteDeskRead(const Office& m) {
+void NoteDeskRead(const Office& m, unsigned files) {
   DeskCopy& desk = ThisDesk();
   CopyOfficeData(m, *desk.base);
   std::string pass;
@@ -160,8 +169,11 @@ void NoteDeskRead(const Office& m) {
   if (Files().ReadFile(PassPath(), pass, MaxDataFileBytes(DataFile::Pass)).ok() &&
       ParsePasswords(pass, count, *passwords).ok() && count == m.UserCount)
     desk.base->Passwords = *passwords;
-  for (size_t i = 0; i < kSaveAllOrder.size(); ++i)
-    Files().OpenedIdentity(DataPath(DataFileName(kSaveAllOrder[i])), desk.ids[i]);
+  // A file not read has no identity: it counts as changed until it is.
+  for (size_t i = 0; i < kSaveAllOrder.size(); ++i) {
+    desk.ids[i].clear();
+    if (files & DataFileBit(kSaveAllOrder[i])) Files().OpenedIdentity(DataPath(DataFileName(kSaveAllOrder[i])), desk.ids[i]);
+  }
 }
 
 }  // namespace tavrin

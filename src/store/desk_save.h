@@ -116,8 +116,10 @@ DeskCopy& ThisDesk();
 // After this desk has loaded the data holding the lock: its base is the
 // office in `m`, with the passwords as Pass.Dat holds them (so that a login's
 // sealing of a clear password is a change of this desk's, saved later), and
-// each file's identity now.
-void NoteDeskRead(const Office& office);
+// the identity now of each file in `files` (DataFileBit of merge.h) that it
+// was loaded from; the others count as changed until the desk reads them.
+inline constexpr unsigned kAllDataFiles = 0x1f;
+void NoteDeskRead(const Office& office, unsigned files = kAllDataFiles);
 
 // The password check of the merge (`after` is only `before`, a clear
 // password, sealed as its hash), installed with the password hashing.

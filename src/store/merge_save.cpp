@@ -76,6 +76,15 @@ WholeSetResult ReadDeskCopy(const std::string& folderIn, DeskCopy& copy) {
   return r;
 }
 
+unsigned FilesChangedSince(const std::string& folder, const DeskCopy& copy, std::array<std::string, 5>& now) {
+  unsigned changed = 0;
+  for (size_t i = 0; i < kSaveAllOrder.size(); ++i) {
+    const FileStatus s = Files().OpenedIdentity(folder + DataFileName(kSaveAllOrder[i]), now[i]);
+    if ((!s.ok() && s.fault != FileFault::NotFound) || now[i] != copy.ids[i]) changed |= DataFileBit(kSaveAllOrder[i]);
+  }
+  return changed;
+}
+
 MergeSaveResult MergeSaveLocked(const std::string& folderIn, DeskCopy& copy, const Office& mine,
                                 const SealCheck& sealOnly, const RowDayHook& hook) {
   const std::string folder = FolderWithSlash(folderIn);
@@ -88,13 +97,7 @@ MergeSaveResult MergeSaveLocked(const std::string& folderIn, DeskCopy& copy, con
 
   // What changed since the desk read it, asked of freshly opened files.
   std::array<std::string, 5> now;
-  unsigned changed = 0;
-  for (size_t i = 0; i < kSaveAllOrder.size(); ++i) {
-    // A file that cannot be opened now counts as changed (its reading then
-    // says why), unless it was just as missing when the desk read the set.
-    const FileStatus s = Files().OpenedIdentity(folder + DataFileName(kSaveAllOrder[i]), now[i]);
-    if ((!s.ok() && s.fault != FileFault::NotFound) || now[i] != copy.ids[i]) changed |= DataFileBit(kSaveAllOrder[i]);
-  }
+  unsigned changed = FilesChangedSince(folder, copy, now);
 
   auto disk = std::make_unique<Office>(*copy.base);
   std::string error;

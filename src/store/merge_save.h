@@ -34,6 +34,12 @@ struct DeskCopy {
 // identity of each file. copy is changed only when the whole set reads.
 WholeSetResult ReadDeskCopy(const std::string& folder, DeskCopy& copy);
 
+// The data files (one DataFileBit each) whose freshly opened identity differs
+// from what copy.ids recorded; `now` takes each identity. A file that cannot
+// be opened counts as changed (its reading then says why), unless it was just
+// as missing when the desk read the set.
+unsigned FilesChangedSince(const std::string& folder, const DeskCopy& copy, std::array<std::string, 5>& now);
+
 struct MergeSaveResult {
   bool ok = false;
   MergeReport report;

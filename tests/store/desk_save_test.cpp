@@ -118,5 +118,34 @@ TEST_F(DeskSaveTest, AWaitPastASecondIsShownAndCancelKeepsTheEdits) {
   EXPECT_EQ(check.base->TimeTable[1][3][kAM], 1);
 }
 
+// The program's desk reads the folder again only when something was saved
+// since it last read or wrote the files: after its own save nothing, after
+// another desk's save the new set, with its own pending change kept.
+TEST_F(DeskSaveTest, ARefreshReadsOnlyWhenAnotherDeskSavedSince) {
+  using Op = test::FaultyFileSystem::Op;
+  ASSERT_TRUE(ReadDeskCopy(Folder(), ThisDesk()).ok);
+  office() = *ThisDesk().base;
+  office().TimeTable[1][3] = {1, 0};
+  ASSERT_TRUE(SaveOwnChanges(office(), session(), kOwnTimeTable));
+  std::string error;
+  int reads = files.calls(Op::Read);
+  EXPECT_TRUE(RefreshDesk(office(), session(), error)) << error;
+  EXPECT_EQ(files.calls(Op::Read), reads) << "its own save is in the office already";
+  EXPECT_EQ(office().TimeTable[1][3][kAM], 1);
+
+  DeskCopy other;
+  ASSERT_TRUE(ReadDeskCopy(Folder(), other).ok);
+  auto theirs = std::make_unique<Office>(*other.base);
+  theirs->TimeTable[2][4] = {2, 0};
+  ASSERT_EQ(SaveDeskChanges(other, *theirs).kind, DeskSaveOutcome::Kind::Saved);
+  office().TimeTable[1][5] = {2, 2};  // pending, not saved yet
+  reads = files.calls(Op::Read);
+  EXPECT_TRUE(RefreshDesk(office(), session(), error)) << error;
+  EXPECT_GT(files.calls(Op::Read), reads);
+  EXPECT_EQ(office().TimeTable[2][4][kAM], 2);
+  EXPECT_EQ(office().TimeTable[1][5][kAM], 2) << "the desk's own pending change";
+  EXPECT_EQ(office().TimeTable[1][3][kAM], 1);
+}
+
 }  // namespace
 }  // namespace tavrin

@@ -1,5 +1,7 @@
 #include "test_env.h"
 
+#include "store/desk_save.h"
+
 #include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -215,6 +217,7 @@ void TavrinTest::SetUp() {
 void TavrinTest::ResetOffice() {
   *office_ = *std::make_unique<Office>();
   session_ = Session{};
+  ThisDesk() = DeskCopy{};  // a fresh run has read nothing yet
 }
 
 void TavrinTest::TearDown() {

@@ -139,7 +139,7 @@ class TavrinTest : public ::testing::Test {
   Office& office() { return *office_; }
   Session& session() { return session_; }
   // Empties both in place, as at the start of a run (windows made before keep
-  // working on them).
+  // working on them), and forgets what the program's desk had read.
   void ResetOffice();
 
   std::string Folder() const { return folder_; }  // ends in "/"
