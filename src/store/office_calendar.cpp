@@ -24,10 +24,21 @@ const char* PlaceKindText(PlaceKind kind) {
   return "Working elsewhere";
 }
 
+namespace {
+
+// Where the closure of `date` is or would go: the closures are kept in date
+// order, and the grid, the editor and the calendars ask once per day.
+template <class Closures>
+auto ClosureAt(Closures& closures, int64_t date) {
+  return std::lower_bound(closures.begin(), closures.end(), date,
+                          [](const Closure& cl, int64_t d) { return cl.date < d; });
+}
+
+}  // namespace
+
 const Closure* ClosureOn(const OfficeCalendar& c, int64_t date) {
-  for (const Closure& cl : c.closures)
-    if (cl.date == date) return &cl;
-  return nullptr;
+  const auto it = ClosureAt(c.closures, date);
+  return it != c.closures.end() && it->date == date ? &*it : nullptr;
 }
 
 std::string ClosedText(const OfficeCalendar& c, int64_t date) {
@@ -64,22 +75,19 @@ std::vector<bool> TeamMembersOf(const Team& team, std::span<const std::string> n
 bool SetClosure(OfficeCalendar& c, int64_t date, std::string name) {
   if (!OfficeNameFits(name)) return false;
   name = OfficeFieldText(name);
-  for (Closure& cl : c.closures) {
-    if (cl.date == date) {
-      cl.name = std::move(name);
-      return true;
-    }
+  const auto at = ClosureAt(c.closures, date);
+  if (at != c.closures.end() && at->date == date) {
+    at->name = std::move(name);
+    return true;
   }
   if (c.closures.size() >= kMaxClosures) return false;
-  const auto at = std::lower_bound(c.closures.begin(), c.closures.end(), date,
-                                   [](const Closure& cl, int64_t d) { return cl.date < d; });
   c.closures.insert(at, {date, std::move(name)});
   return true;
 }
 
 bool RemoveClosure(OfficeCalendar& c, int64_t date) {
-  const auto it = std::find_if(c.closures.begin(), c.closures.end(), [&](const Closure& cl) { return cl.date == date; });
-  if (it == c.closures.end()) return false;
+  const auto it = ClosureAt(c.closures, date);
+  if (it == c.closures.end() || it->date != date) return false;
   c.closures.erase(it);
   return true;
 }
