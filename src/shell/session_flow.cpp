@@ -30,9 +30,9 @@ std::vector<FlowStep> StepsAfter(Outcome outcome, const Session& session) {
       // The lock is ours now: the windows that only looked give way to the
       // login that works on the data.
       if (session.ViewOnly)
-        return {Unload(FormId::frmBoard), Unload(FormId::frmView),  Unload(FormId::frmMain),
-                Unload(FormId::frmLogin), Step(K::ViewOnlyOff),     Unload(FormId::frmLock),
-                Show(FormId::frmLogin)};
+        return {Step(K::StopWatching),    Unload(FormId::frmBoard), Unload(FormId::frmView),
+                Unload(FormId::frmMain),  Unload(FormId::frmLogin), Step(K::ViewOnlyOff),
+                Unload(FormId::frmLock),  Show(FormId::frmLogin)};
       return {Unload(FormId::frmLock), Show(FormId::frmLogin)};
     case Outcome::ViewOnlyUnreadable:
       return {Unload(FormId::frmLogin), Step(K::ViewOnlyOff), Step(K::BackToLock)};

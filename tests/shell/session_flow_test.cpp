@@ -81,7 +81,7 @@ const Case kCases[] = {
     {Outcome::LockTaken, User, "xLock +Login"},
     // The automatic retry takes the lock while the desk only looks: the
     // windows that looked close and the login that works on the data opens.
-    {Outcome::LockTaken, UserViewOnly, "xBoard xViewer xMain xLogin ViewOnlyOff xLock +Login"},
+    {Outcome::LockTaken, UserViewOnly, "StopWatching xBoard xViewer xMain xLogin ViewOnlyOff xLock +Login"},
     {Outcome::ViewOnlyUnreadable, UserViewOnly, "xLogin ViewOnlyOff BackToLock"},
     {Outcome::LoggedIn, User, "xLogin +Main"},
     {Outcome::LoggedIn, UserViewOnly, "xLogin +Main"},
