@@ -73,6 +73,12 @@ struct OpenLogin {
 
 }  // namespace
 
+std::optional<DateTime> ParseLogStamp(std::string_view stamp) {
+  // With the time, never the date alone.
+  if (stamp.size() != 19 || stamp[10] != ' ') return std::nullopt;
+  return ParseStampBefore(stamp, stamp.size());
+}
+
 std::optional<LogHolder> FindLogHolder(std::string_view text, bool partial) {
   if (partial) {
     // The first entry is cut; whole entries begin after a line end.

@@ -19,6 +19,10 @@ struct LogHolder {
   DateTime since;    // the moment of the login
 };
 
+// "dd/mm/yyyy hh:nn:ss", the whole text, as the log's entries stamp a moment
+// (Lock.Who reads its moment with it too).
+std::optional<DateTime> ParseLogStamp(std::string_view stamp);
+
 // The newest successful login whose session has no later logout or exit
 // entry, from the text of the log's end. `partial` says the text begins in the
 // middle of the log, so that its first (cut) entry is skipped. Damaged entries

@@ -121,22 +121,12 @@ std::string LockHolderNoteText(std::string_view user, const DateTime& since) {
 std::optional<LogHolder> ParseLockHolderNote(std::string_view text) {
   const size_t end = text.find("\r\n");
   if (end == std::string_view::npos || end == 0) return std::nullopt;
-  const std::string_view stamp = text.substr(end + 2);
   // "dd/mm/yyyy hh:nn:ss" CR LF and nothing after
+  const std::string_view stamp = text.substr(end + 2);
   if (stamp.size() != 21 || stamp.substr(19) != "\r\n") return std::nullopt;
-  int day = 0, month = 0, year = 0, h = 0, n = 0, sec = 0;
-  char tail = 0;
-  const std::string stampText(stamp.substr(0, 19));
-  if (std::sscanf(stampText.c_str(), "%2d/%2d/%4d %2d:%2d:%2d%c", &day, &month, &year, &h, &n, &sec, &tail) != 6)
-    return std::nullopt;
-  if (month < 1 || month > 12 || day < 1 || day > DaysInMonth(year, month) || h > 23 || n > 59 || sec > 59 ||
-      h < 0 || n < 0 || sec < 0)
-    return std::nullopt;
-  LogHolder holder;
-  holder.user = std::string(text.substr(0, end));
-  holder.since.day = static_cast<int32_t>(DaysFromCivil(year, month, day));
-  holder.since.seconds = h * 3600 + n * 60 + sec;
-  return holder;
+  const std::optional<DateTime> since = ParseLogStamp(stamp.substr(0, 19));
+  if (!since) return std::nullopt;
+  return LogHolder{std::string(text.substr(0, end)), *since};
 }
 
 void WriteLockHolderNote(std::string_view user, const DateTime& since) {
