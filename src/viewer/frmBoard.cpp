@@ -3,7 +3,6 @@
 #include <QDate>
 #include <QColor>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
@@ -38,6 +37,8 @@ frmBoard::frmBoard(Office& office, Session& session)
   setWindowTitle(QStringLiteral("Who's Where"));
   SetSizeTwips(8535, 6045 + 1020);
   setFixedSize(size());
+  // Enter in the day box takes the day typed; it presses no button.
+  SetEnterPressesNothing();
 
   lblPick = MakeLabel(this, "lblPick", QStringLiteral("&Day:"), 120, 180, 495, 255);
   cmdPrev = MakeButton(this, "cmdPrev", QStringLiteral("< &Previous"), 720, 120, 1335, 375);
@@ -88,7 +89,7 @@ frmBoard::frmBoard(Office& office, Session& session)
   connect(cmdPrev, &QPushButton::clicked, this, [this] { cmdPrev_Click(); });
   connect(cmdNext, &QPushButton::clicked, this, [this] { cmdNext_Click(); });
   connect(cmdToday, &QPushButton::clicked, this, [this] { cmdToday_Click(); });
-  connect(dtpDay, &QDateEdit::dateChanged, this, [this] { dtpDay_Change(); });
+  connect(dtpDay, &DateField::dateTaken, this, [this] { dtpDay_Change(); });
   connect(cmdClose, &QPushButton::clicked, this, [this] { cmdClose_Click(); });
   connect(cmbTeam, &QComboBox::activated, this, [this] { Redraw(); });
   connect(&DataWatch::Instance(), &DataWatch::refreshed, this, [this] { Redraw(); });

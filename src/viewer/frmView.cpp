@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <QCalendarWidget>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QDir>
 #include <QEvent>
 #include <QGuiApplication>
@@ -128,10 +127,10 @@ frmView::frmView(Office& office, Session& session)
   connect(cmdSelAll, &QPushButton::clicked, this, [this] { cmdSelAll_Click(); });
   connect(cmdSelNon, &QPushButton::clicked, this, [this] { cmdSelNon_Click(); });
   connect(cmdSelInv, &QPushButton::clicked, this, [this] { cmdSelInv_Click(); });
-  connect(dtpFrom, &QDateEdit::editingFinished, this, [this] { dtpFrom_CloseUp(); });
-  connect(dtpTo, &QDateEdit::editingFinished, this, [this] { dtpTo_CloseUp(); });
-  connect(dtpFrom, &QDateEdit::dateChanged, this, [this] { DateChanged(); });
-  connect(dtpTo, &QDateEdit::dateChanged, this, [this] { DateChanged(); });
+  connect(dtpFrom, &DateField::editingFinished, this, [this] { dtpFrom_CloseUp(); });
+  connect(dtpTo, &DateField::editingFinished, this, [this] { dtpTo_CloseUp(); });
+  connect(dtpFrom, &DateField::dateChanged, this, [this] { DateChanged(); });
+  connect(dtpTo, &DateField::dateChanged, this, [this] { DateChanged(); });
   WatchCalendar(dtpFrom);
   WatchCalendar(dtpTo);
   connect(cmbTime, &QComboBox::activated, this, [this] { cmbTime_Click(); });

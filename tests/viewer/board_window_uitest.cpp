@@ -19,6 +19,8 @@
 #include "store/desk_save.h"
 #include "store/office.h"
 #include "store/session.h"
+#include "support/date_typing.h"
+#include "support/window_driving.h"
 #include "support/office_builder.h"
 #include "support/qt_ui_env.h"
 #include "viewer/frmBoard.h"
@@ -205,6 +207,22 @@ TEST_F(BoardWindowTest, ADayTypedWholeIsTheDayShown) {
   QTest::keyClick(b->dtpDay, Qt::Key_Tab);
   EXPECT_EQ(b->dtpDay->date(), QDate(2024, 12, 17));
   EXPECT_EQ(b->lblDay->text(), "Tuesday 17/12/2024");
+}
+
+// The day box takes a day typed in any way exactly as typed, or refuses it
+// with a message and keeps its day; Enter takes the day and presses no
+// button (not "< Previous").
+TEST_F(BoardWindowTest, TheDayBoxTakesTypedDaysExactlyAndEnterPressesNothing) {
+  ShowForm(FormId::frmBoard);
+  frmBoard* b = Board();
+  ASSERT_NE(b, nullptr);
+  ASSERT_TRUE(test::Activate(b));
+  const auto shows = [b](QDate d) {
+    EXPECT_EQ(b->Day(), FromQDate(d));
+    EXPECT_TRUE(b->lblDay->text().contains(d.toString(QStringLiteral("dd/MM/yyyy")))) << b->lblDay->text().toStdString();
+  };
+  test::TypeEveryWayInto({[b] { return b->dtpDay; }, QDate(2026, 12, 24), QDate(1700, 1, 1), false, {}, shows},
+                         dialogs);
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "store/office.h"
 #include "store/session.h"
 #include "support/qt_ui_env.h"
+#include "support/date_typing.h"
 #include "support/window_driving.h"
 #include "support/small_office.h"
 #include "platform/file_dialog.h"
@@ -264,6 +265,33 @@ TEST_F(ViewWindowTest, TypedDatesAreTakenWholeAndTheGridEndsAtTo) {
   QTest::keyClick(calendar->findChild<QTableView*>(), Qt::Key_Escape);
   Settle();
   InstallFileChooser(nullptr);
+}
+
+// From and To take a date typed in any way exactly as typed, or refuse it
+// with a message and keep theirs; the grid follows the date kept.
+TEST_F(ViewWindowTest, FromAndToTakeTypedDatesExactlyOrRefuseThem) {
+  frmView* v = Open();
+  ASSERT_NE(v, nullptr);
+  ASSERT_TRUE(Activate(v));
+  const auto gridFrom = [v](QDate d) {
+    const QString first = d.toString(QStringLiteral("dd/MM/yyyy"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Cell(v, 0, 1) == first; }, 5000)) << Cell(v, 0, 1).toStdString();
+  };
+  const auto gridTo = [v](QDate d) {
+    while (d.dayOfWeek() > 5) d = d.addDays(-1);  // the grid's last working day
+    const QString last = d.toString(QStringLiteral("dd/MM/yyyy"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return LastHeading(v) == last; }, 5000)) << LastHeading(v).toStdString();
+  };
+  {
+    SCOPED_TRACE("From");
+    test::TypeEveryWayInto({[v] { return v->dtpFrom; }, QDate(2024, 12, 17), QDate(2024, 12, 1), false, {}, gridFrom},
+                           dialogs);
+  }
+  {
+    SCOPED_TRACE("To");
+    test::TypeEveryWayInto({[v] { return v->dtpTo; }, QDate(2024, 12, 19), QDate(2027, 8, 30), false, {}, gridTo},
+                           dialogs);
+  }
 }
 
 // With no Monday between the start date and today, the viewer opens on the
