@@ -294,6 +294,27 @@ TEST_F(ViewWindowTest, FromAndToTakeTypedDatesExactlyOrRefuseThem) {
   }
 }
 
+// A long name shows whole in the list: the column of controls grows and the
+// grid moves right, beside it; a click on the name takes that user out.
+TEST_F(ViewWindowTest, ALongNameShowsWholeInTheList) {
+  office().UserNames[2] = "Bartholomew Fitzgerald-Montgomery of Ballymacarbry";
+  frmView* v = Open();
+  ASSERT_NE(v, nullptr);
+  QListWidget* list = v->lstUsers;
+  int row = -1;
+  for (int r = 0; r < list->count(); ++r)
+    if (list->item(r)->text().startsWith(QStringLiteral("Bartholomew"))) row = r;
+  ASSERT_GE(row, 0);
+  EXPECT_LE(list->fontMetrics().horizontalAdvance(list->item(row)->text()) + 6, list->viewport()->width());
+  EXPECT_GT(v->grdTimTab->x(), list->geometry().right()) << "the grid beside the list, not over it";
+  EXPECT_EQ(v->cmdClose->geometry().right(), list->geometry().right()) << "the column grows as one";
+  EXPECT_EQ(v->dtpTo->geometry().right(), list->geometry().right());
+  ASSERT_EQ(Names(v).size(), 3);
+  ClickUser(v, row);
+  EXPECT_EQ(Names(v).size(), 2);
+  EXPECT_FALSE(Names(v).contains(list->item(row)->text()));
+}
+
 // With no Monday between the start date and today, the viewer opens on the
 // start date, so today is in view.
 TEST_F(ViewWindowTest, OpensOnTheStartDateWhenNoMondayLiesBeforeToday) {
