@@ -128,10 +128,10 @@ void WallChart::PaintPage(QPainter& p, int index) const {
     for (int c : cols) {
       const int w = widths_[static_cast<size_t>(c)];
       if (c > 0 && grid_.IsClosedColumn(c)) {
-        const QRectF block(x + margin_, top + 2 * rowHeight_ + 2, w - 2 * margin_,
-                           static_cast<qreal>(rows.size() - 2) * rowHeight_ - 4);
+        const QRectF block(x + 1, top + 2 * rowHeight_ + 1, w - 1.5, static_cast<qreal>(rows.size() - 2) * rowHeight_ - 1.5);
         p.fillRect(block, ToQColor(kClosedCell));
-        p.drawText(block, Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, FromModel(grid_.ClosedText(c)));
+        p.drawText(block.adjusted(margin_, 1, -margin_, 0), Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap,
+                   FromModel(grid_.ClosedText(c)));
       }
       x += w;
     }
