@@ -253,6 +253,11 @@ void frmView::FitUserList() {
     if (w != grdTimTab && !w->isWindow() && w->geometry().right() == right)
       w->setGeometry(w->x(), w->y(), w->width() + extra, w->height());
   }
+  // From and To share the column's width again.
+  const int half = (right + extra + 1) / 2;
+  dtpFrom->setGeometry(dtpFrom->x(), dtpFrom->y(), half + 1, dtpFrom->height());
+  dtpTo->setGeometry(half, dtpTo->y(), right + extra + 1 - half, dtpTo->height());
+  Label3->move(half, Label3->y());
   grdTimTab->move(grdTimTab->x() + extra, grdTimTab->y());
   LayoutStep();
 }

@@ -309,6 +309,8 @@ TEST_F(ViewWindowTest, ALongNameShowsWholeInTheList) {
   EXPECT_GT(v->grdTimTab->x(), list->geometry().right()) << "the grid beside the list, not over it";
   EXPECT_EQ(v->cmdClose->geometry().right(), list->geometry().right()) << "the column grows as one";
   EXPECT_EQ(v->dtpTo->geometry().right(), list->geometry().right());
+  EXPECT_LE(std::abs(v->dtpFrom->width() - v->dtpTo->width()), 2) << "From and To share the column";
+  EXPECT_LT(v->dtpFrom->geometry().right(), v->dtpTo->geometry().left() + 2);
   ASSERT_EQ(Names(v).size(), 3);
   ClickUser(v, row);
   EXPECT_EQ(Names(v).size(), 2);
