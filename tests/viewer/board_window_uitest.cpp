@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCalendarWidget>
+#include <QTableView>
 #include <QDateEdit>
 #include <QGuiApplication>
 #include <QScreen>
@@ -223,6 +225,19 @@ TEST_F(BoardWindowTest, TheDayBoxTakesTypedDaysExactlyAndEnterPressesNothing) {
   };
   test::TypeEveryWayInto({[b] { return b->dtpDay; }, QDate(2026, 12, 24), QDate(1700, 1, 1), false, {}, shows},
                          dialogs);
+
+  // Alt+Down drops the calendar down; a day picked there with the keys is shown.
+  const QDate before = b->dtpDay->date();
+  b->dtpDay->setFocus();
+  QTest::keyClick(b->dtpDay, Qt::Key_Down, Qt::AltModifier);
+  QCalendarWidget* calendar = b->dtpDay->calendarWidget();
+  ASSERT_TRUE(QTest::qWaitFor([calendar] { return calendar->isVisible(); }, 5000));
+  QWidget* days = calendar->findChild<QTableView*>();
+  ASSERT_NE(days, nullptr);
+  QTest::keyClick(days, Qt::Key_Right);
+  QTest::keyClick(days, Qt::Key_Return);
+  EXPECT_FALSE(calendar->isVisible());
+  shows(before.addDays(1));
 }
 
 }  // namespace
