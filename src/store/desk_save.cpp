@@ -126,12 +126,11 @@ LockMoment::~LockMoment() {
 
 bool RefreshDesk(Office& office, Session& session, std::string& error) {
   // Nothing saved since this desk last read or wrote the files (its own save
-  // just now, most often): the office holds them already. Office.Dat is only
-  // ever saved with the whole set, and a save note may name staged files
-  // that are the set already.
-  std::array<std::string, 5> now;
+  // just now, most often: the bytes are the ones it read or wrote): the
+  // office holds them already. Office.Dat is only ever saved with the whole
+  // set, and a save note may name staged files that are the set already.
   std::string note;
-  if (FilesChangedSince(DataFolder(), ThisDesk(), now) == 0 &&
+  if (!AnyFileChangedSince(DataFolder(), ThisDesk()) &&
       Files().OpenedIdentity(DataPath(kSaveSetNoteName), note).fault == FileFault::NotFound)
     return true;
   DeskCopy fresh;
@@ -169,10 +168,16 @@ void NoteDeskRead(const Office& m, unsigned files) {
   if (Files().ReadFile(PassPath(), pass, MaxDataFileBytes(DataFile::Pass)).ok() &&
       ParsePasswords(pass, count, *passwords).ok() && count == m.UserCount)
     desk.base->Passwords = *passwords;
-  // A file not read has no identity: it counts as changed until it is.
+  // A file not read has no identity and no digest: it counts as changed
+  // until it is.
+  std::string contents;
   for (size_t i = 0; i < kSaveAllOrder.size(); ++i) {
     desk.ids[i].clear();
-    if (files & DataFileBit(kSaveAllOrder[i])) Files().OpenedIdentity(DataPath(DataFileName(kSaveAllOrder[i])), desk.ids[i]);
+    desk.digests[i] = FileDigest{};
+    if (!(files & DataFileBit(kSaveAllOrder[i]))) continue;
+    const std::string path = DataPath(DataFileName(kSaveAllOrder[i]));
+    Files().OpenedIdentity(path, desk.ids[i]);
+    ReadAndDigest(path, MaxDataFileBytes(kSaveAllOrder[i]), contents, desk.digests[i]);
   }
 }
 
