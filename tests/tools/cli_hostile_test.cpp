@@ -190,8 +190,8 @@ TEST_F(CliHostileTest, ARestoreOfAMissingStampSaysWhatItDidToASaveCutShort) {
     SetGeneration(1);
     SaveAll(office(), session());
     for (size_t i = 0; i < 5; ++i)
-      base[i] = {names[i], SetMemberIdentity(PathOf(DataFileName(kSaveAllOrder[i]))),
-                 SetMemberIdentity(PathOf(names[i]))};
+      base[i] = {names[i], SetMemberDigest(PathOf(DataFileName(kSaveAllOrder[i])), kSaveAllOrder[i]),
+                 SetMemberDigest(PathOf(names[i]), kSaveAllOrder[i])};
     WriteAll(PathOf(kSaveSetBaseName), ComposeSaveSetBase(base));
     WriteAll(PathOf(kSaveSetNoteName), ComposeSaveSetNote(names));
     if (stale) {
