@@ -2,22 +2,55 @@
 
 #include <xxhash.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <thread>
 
 namespace tavrin {
+
+namespace {
+
+// The digests of the lines of text, appended to `out`.
+void DigestLinesInto(std::string_view text, std::vector<uint64_t>& out) {
+  size_t at = 0;
+  while (at < text.size()) {
+    size_t end = text.find('\n', at);
+    end = end == std::string_view::npos ? text.size() : end + 1;
+    out.push_back(XXH3_64bits(text.data() + at, end - at));
+    at = end;
+  }
+}
+
+// Below this a file is digested in one go; above it (a large timetable) in
+// a few pieces at once, each ending at a line end, so that the lines and
+// their digests are the same either way.
+constexpr size_t kDigestInPiecesFrom = size_t{1} << 20;
+constexpr size_t kPieces = 4;
+
+}  // namespace
 
 FileDigest DigestLines(std::string_view contents) {
   FileDigest d;
   d.state = FileDigest::State::Read;
   d.size = contents.size();
-  d.lines.reserve(128);
-  size_t at = 0;
-  while (at < contents.size()) {
-    size_t end = contents.find('\n', at);
-    end = end == std::string_view::npos ? contents.size() : end + 1;
-    d.lines.push_back(XXH3_64bits(contents.data() + at, end - at));
-    at = end;
+  if (contents.size() < kDigestInPiecesFrom) {
+    DigestLinesInto(contents, d.lines);
+    return d;
   }
+  std::array<size_t, kPieces + 1> cut{};
+  cut[kPieces] = contents.size();
+  for (size_t k = 1; k < kPieces; ++k) {
+    const size_t from = std::max(cut[k - 1], k * contents.size() / kPieces);
+    const size_t end = contents.find('\n', from);
+    cut[k] = end == std::string_view::npos ? contents.size() : end + 1;
+  }
+  std::array<std::vector<uint64_t>, kPieces> pieces;
+  std::array<std::thread, kPieces - 1> others;
+  for (size_t k = 1; k < kPieces; ++k)
+    others[k - 1] = std::thread([&, k] { DigestLinesInto(contents.substr(cut[k], cut[k + 1] - cut[k]), pieces[k]); });
+  DigestLinesInto(contents.substr(0, cut[1]), pieces[0]);
+  for (std::thread& t : others) t.join();
+  for (const auto& piece : pieces) d.lines.insert(d.lines.end(), piece.begin(), piece.end());
   return d;
 }
 

@@ -14,6 +14,7 @@
 
 #include "platform/file_system.h"
 #include "store/desk_save.h"
+#include "store/file_digest.h"
 #include "store/file_paths.h"
 #include "store/merge_save.h"
 #include "store/save_all.h"
@@ -157,6 +158,34 @@ TEST_F(ChangedFileTest, TheDesksRefreshAndTheDataStampSeeAFileWhoseIdentityRepea
     EXPECT_EQ(office().TimeTable[2][4][kAM], 8);
     InstallFileSystem(nullptr);
     office().TimeTable[2][4] = {1, 0};
+  }
+}
+
+}  // namespace
+}  // namespace tavrin
+
+namespace tavrin {
+namespace {
+
+// A large file is digested in pieces at once: the digests must be those of
+// its lines one by one, wherever the pieces are cut.
+TEST(FileDigestTest, ALargeFileDigestsAsItsLinesOneByOne) {
+  for (const bool lastLineEnds : {true, false}) {
+    std::string text;
+    std::vector<uint64_t> oneByOne;
+    for (int i = 0; text.size() < (size_t{3} << 20); ++i) {
+      std::string line(static_cast<size_t>(i * 7919 % 70000), static_cast<char>('a' + i % 26));
+      line += "\r\n";
+      text += line;
+      oneByOne.push_back(DigestLines(line).lines.at(0));
+    }
+    if (!lastLineEnds) {
+      text += "no line end";
+      oneByOne.push_back(DigestLines("no line end").lines.at(0));
+    }
+    const FileDigest whole = DigestLines(text);
+    EXPECT_EQ(whole.lines, oneByOne);
+    EXPECT_EQ(whole.size, text.size());
   }
 }
 
