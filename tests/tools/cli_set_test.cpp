@@ -26,6 +26,7 @@
 #include "store/merge_save.h"
 #include "store/save_all.h"
 #include "store/timetable_file.h"
+#include "store/whole_set.h"
 #include "support/lock_holder.h"
 #include "support/test_env.h"
 #include "tools/cli_child.h"
@@ -441,6 +442,40 @@ TEST_F(CliSetTest, ConcurrentSetsOfOneHalfDayEndWithTheValueOfTheLastToSave) {
     EXPECT_EQ(Disk()->TimeTable[7][1][kPM], userLast ? 1 : 2) << log;
     if (HasFailure()) return;
   }
+}
+
+// A set has written TimeTable.Dat aside when Lock.Dat is removed under it and
+// another desk takes the folder over, removing the set's file as a leftover:
+// the set says that another desk took over, never that the sound
+// TimeTable.Dat is missing, and writes nothing more.
+TEST_F(CliSetTest, ASetWhoseFolderWasTakenOverSaysSo) {
+  const std::string before = ReadAll(TimeTablePath());
+  const std::string input = "pw8\n";
+  ::setenv("TAVRIN_TEST_STOP_BEFORE_RENAME", "TimeTable.Dat", 1);
+  const pid_t set = test::StartCli({"--data-folder", Folder(), "set", "--password-stdin", "--user", "User 8", "--from",
+                                    "06/01/2025", "--am", "Home"},
+                                   scratch_ + "taken", nullptr, &input);
+  ::unsetenv("TAVRIN_TEST_STOP_BEFORE_RENAME");
+  ASSERT_GT(set, 0);
+  int ws = 0;
+  ASSERT_EQ(::waitpid(set, &ws, WUNTRACED), set);
+  ASSERT_TRUE(WIFSTOPPED(ws)) << "the set ended before its rename";
+
+  ASSERT_EQ(std::remove(LockPath().c_str()), 0);
+  test::OtherHolder other(LockPath());
+  ASSERT_TRUE(other.held());
+  std::string failed;
+  ASSERT_TRUE(SettleDataFolder(Folder(), failed).ok()) << failed;
+  const std::string log = Log();
+
+  ::kill(set, SIGCONT);
+  const CliRun run = test::FinishCli(set, scratch_ + "taken");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err,
+            "tavrin-cli: another desk took over the data folder while this set held Lock.Dat; nothing of this set "
+            "was saved\n");
+  EXPECT_EQ(ReadAll(TimeTablePath()), before);
+  EXPECT_EQ(Log(), log) << "nothing more is written";
 }
 
 }  // namespace
