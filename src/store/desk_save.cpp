@@ -50,13 +50,15 @@ SealCheck SealCheckOfStore() { return gIsSealOf ? SealCheck(gIsSealOf) : SealChe
 
 bool DeskBusy() { return gBusy > 0; }
 
-DeskSaveOutcome SaveDeskChanges(DeskCopy& desk, Office& working, unsigned which) {
+DeskSaveOutcome SaveDeskChanges(DeskCopy& desk, Office& working, unsigned which, ChosenHalfDays* chosen) {
   DeskSaveOutcome out;
   // Only the chosen kinds of this desk's changes go into the save.
   auto mine = std::make_unique<Office>(working);
   if (!(which & kOwnTimeTable)) mine->TimeTable = desk.base->TimeTable;
   if (!(which & kOwnPasswords)) mine->Passwords = desk.base->Passwords;
-  if (!HasPendingChanges(*desk.base, *mine)) return out;
+  const ChosenHalfDays none;
+  const ChosenHalfDays& halves = chosen && (which & kOwnTimeTable) ? *chosen : none;
+  if (!HasPendingChanges(*desk.base, *mine, halves)) return out;
   MergeSaveResult r;
   {
     const LockMoment lock;
@@ -70,7 +72,7 @@ DeskSaveOutcome SaveDeskChanges(DeskCopy& desk, Office& working, unsigned which)
       out.failedPath = LockPath();
       return out;
     }
-    r = MergeSaveLocked(DataFolder(), desk, *mine, SealCheckOfStore());
+    r = MergeSaveLocked(DataFolder(), desk, *mine, SealCheckOfStore(), {}, halves);
   }
   if (!r.ok) {
     out.kind = DeskSaveOutcome::Kind::Failed;
@@ -83,13 +85,14 @@ DeskSaveOutcome SaveDeskChanges(DeskCopy& desk, Office& working, unsigned which)
   CopyOfficeData(*desk.base, working);
   if (!(which & kOwnTimeTable)) working.TimeTable = keep->TimeTable;
   if (!(which & kOwnPasswords)) working.Passwords = keep->Passwords;
+  if (&halves != &none) chosen->clear();
   out.kind = DeskSaveOutcome::Kind::Saved;
   out.report = std::move(r.report);
   return out;
 }
 
 bool SaveOwnChanges(Office& office, const Session& session, unsigned which) {
-  const DeskSaveOutcome r = SaveDeskChanges(ThisDesk(), office, which);
+  const DeskSaveOutcome r = SaveDeskChanges(ThisDesk(), office, which, &ThisDeskChoices());
   switch (r.kind) {
     case DeskSaveOutcome::Kind::Cancelled: return false;
     case DeskSaveOutcome::Kind::Failed: FatalFileError(office, session, r.failedPath, r.status);
@@ -140,11 +143,11 @@ bool RefreshDesk(Office& office, Session& session, std::string& error) {
     return false;
   }
   DeskCopy& desk = ThisDesk();
-  if (HasPendingChanges(*desk.base, office)) {
+  if (HasPendingChanges(*desk.base, office, ThisDeskChoices())) {
     // A password sealed at the login, edits whose save was cancelled: they
     // stay this desk's own, now over the fresh set.
     auto merged = std::make_unique<Office>();
-    MergeOffice(*desk.base, office, *fresh.base, *merged, SealCheckOfStore());
+    MergeOffice(*desk.base, office, *fresh.base, *merged, SealCheckOfStore(), ThisDeskChoices());
     CopyOfficeData(*merged, office);
   } else {
     CopyOfficeData(*fresh.base, office);
@@ -159,7 +162,13 @@ DeskCopy& ThisDesk() {
   return desk;
 }
 
+ChosenHalfDays& ThisDeskChoices() {
+  static ChosenHalfDays chosen;
+  return chosen;
+}
+
 void NoteDeskRead(const Office& m, unsigned files) {
+  ThisDeskChoices().clear();
   DeskCopy& desk = ThisDesk();
   CopyOfficeData(m, *desk.base);
   std::string pass;

@@ -119,6 +119,12 @@ void SaveBatch::DiscardPending() {
 void SaveBatch::Fail(const std::string& path, const FileStatus& status) {
   DiscardPending();
   if (status.fault == FileFault::InUse) EndAfterDeclinedPrompt();
+  // A file this save wrote aside that is gone at its rename, in a folder
+  // that is still there, was removed by the clean-up of a desk that took the
+  // folder over meanwhile, or put in place by it: the data files are sound,
+  // and it is the takeover that is told.
+  if (status.fault == FileFault::NotFound && Files().FolderExists(FolderOf(path)))
+    EndAfterLosingLock(office_, session_, FileStatus{FileFault::Other, kTakenOverText, status.source});
   FatalFileError(office_, session_, path, status);
 }
 

@@ -115,7 +115,7 @@ bool AnyFileChangedSince(const std::string& folder, const DeskCopy& copy) {
 }
 
 MergeSaveResult MergeSaveLocked(const std::string& folderIn, DeskCopy& copy, const Office& mine,
-                                const SealCheck& sealOnly, const RowDayHook& hook) {
+                                const SealCheck& sealOnly, const RowDayHook& hook, const ChosenHalfDays& chosen) {
   const std::string folder = FolderWithSlash(folderIn);
   MergeSaveResult result;
   // A save cut short by a kill is finished first, as every holder does.
@@ -150,7 +150,7 @@ MergeSaveResult MergeSaveLocked(const std::string& folderIn, DeskCopy& copy, con
   }
 
   // The merge goes into the re-read office itself.
-  result.report = MergeOffice(*copy.base, mine, *disk, *disk, sealOnly);
+  result.report = MergeOffice(*copy.base, mine, *disk, *disk, sealOnly, chosen);
 
   // Only the files whose contents change, each whole or not at all; the
   // lock is checked to be still this desk's first.

@@ -74,9 +74,11 @@ struct MergeSaveResult {
 // aside and renamed into place. Clear passwords are sealed by the store's
 // sealer before Pass.Dat is written. On success copy holds what is on disk
 // now (the merged office and fresh identities): the desk goes on from there.
-// On failure nothing of copy changes.
+// On failure nothing of copy changes. The half-days in `chosen` are this
+// desk's changes even where mine holds what the desk read (MergeOffice).
 MergeSaveResult MergeSaveLocked(const std::string& folder, DeskCopy& copy, const Office& mine,
-                                const SealCheck& sealOnly = {}, const RowDayHook& hook = {});
+                                const SealCheck& sealOnly = {}, const RowDayHook& hook = {},
+                                const ChosenHalfDays& chosen = {});
 
 // Copies one office over another (kept for the callers that name it).
 void CopyOfficeData(const Office& from, Office& to);
