@@ -128,7 +128,7 @@ TEST_F(TwoDesksTest, TheSecondDeskSeesWhatTheHolderSavedAndChangesNothing) {
   ASSERT_TRUE(holder.Order("save"));
   ASSERT_EQ(holder.Reply(60000), "saved");
   const test::FolderRecord saved = test::RecordFolder(Folder());
-  ASSERT_TRUE(QTest::qWaitFor([] { return BoardRow("Lab") == "1 Ann"; }, DataWatch::kCheckIntervalMs + 5000));
+  ASSERT_TRUE(QTest::qWaitFor([] { return BoardRow("Lab") == "1 Ann"; }, 35000));
   EXPECT_NE(GridText().find("Lab"), std::string::npos);
   EXPECT_EQ(GridText().find("Office"), std::string::npos);
   EXPECT_EQ(test::RecordFolder(Folder()), saved);
