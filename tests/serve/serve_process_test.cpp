@@ -129,7 +129,10 @@ TEST_F(ServeProcessTest, AWrongNameAndAWrongPasswordGetTheSameAnswerInTheSameTim
     auto r = Client().Post("/login", httplib::Params{{"name", name}, {"password", "not it"}});
     seconds = std::chrono::duration<double>(Clock::now() - t0).count();
     EXPECT_TRUE(r);
-    return r ? std::to_string(r->status) + "\n" + r->body : std::string();
+    // The form keeps the name typed; the rest of the answer is the same.
+    std::string body = r ? r->body : std::string();
+    if (const size_t at = body.find("value=\"" + name + "\""); at != std::string::npos) body.erase(at + 7, name.size());
+    return r ? std::to_string(r->status) + "\n" + body : std::string();
   };
   std::vector<double> wrongName, wrongPassword;
   for (int i = 0; i < 2; ++i) {  // four failures: under the back-off's free ones

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "base/calendar.h"
+#include "base/name_fold.h"
 #include "base/text.h"
 #include "viewer/board.h"
 #include "viewer/grid_look.h"
@@ -74,13 +75,6 @@ std::string NamesHtml(const Office& m, const std::vector<int16_t>& users) {
     if (i) out += ", ";
     out += HtmlOf(m.UserNames[static_cast<size_t>(users[i])]);
   }
-  return out;
-}
-
-std::string LowerAscii(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   return out;
 }
 
@@ -307,7 +301,7 @@ std::string WeekPage(const Office& m, int64_t date, int64_t today, std::string_v
     dayOf[i] = WorkingDayIndexOf(m.StartDate, monday + i);
     isToday[i] = monday + i == today;
   }
-  const std::string want = LowerAscii(Utf8ToCp1252(filter));
+  const std::string want = Utf8ToCp1252(filter);
   out += "<div class=\"scroll\"><table class=\"week\"><thead><tr><th>Name</th>";
   for (int i = 0; i < 5; ++i)
     out += std::string(isToday[i] ? "<th class=\"today\">" : "<th>") + std::string(WeekdayAbbrev(monday + i)) + " " +
@@ -316,7 +310,7 @@ std::string WeekPage(const Office& m, int64_t date, int64_t today, std::string_v
   int shown = 0;
   for (int16_t u : UsersInNameOrder(m)) {
     const std::string& name = m.UserNames[static_cast<size_t>(u)];
-    if (!want.empty() && LowerAscii(name).find(want) == std::string::npos) continue;
+    if (!FoldedNameHolds(name, want)) continue;
     ++shown;
     out += "<tr><th class=\"name\">" + HtmlOf(name) + "</th>";
     for (int i = 0; i < 5; ++i) {
@@ -365,13 +359,19 @@ std::string CalendarPage(std::string_view ownUrl, std::string_view teamUrl, cons
   return out;
 }
 
-std::string LoginPage(std::string_view message) {
+std::string LoginPage(std::string_view message, std::string_view name) {
   std::string out = Head("Log in", PageFrame{}, {});
   out += "<main><form class=\"login\" method=\"post\" action=\"/login\"><h1>Tavrin</h1>";
   if (!message.empty()) out += "<p class=\"msg\" role=\"alert\">" + HtmlEscape(message) + "</p>";
-  out += "<label for=\"name\">User name</label><input id=\"name\" name=\"name\" autocomplete=\"username\" required autofocus>"
-         "<label for=\"password\">Password</label><input id=\"password\" name=\"password\" type=\"password\" "
-         "autocomplete=\"current-password\" required><button type=\"submit\">Log in</button></form></main>"
+  // A name kept from a refused attempt stays; the password is typed again.
+  const std::string nameFocus = name.empty() ? " autofocus" : "";
+  const std::string passwordFocus = name.empty() ? "" : " autofocus";
+  out += "<label for=\"name\">User name</label><input id=\"name\" name=\"name\" autocomplete=\"username\" value=\"" +
+         HtmlEscape(name) + "\" required" + nameFocus +
+         "><label for=\"password\">Password</label><input id=\"password\" name=\"password\" type=\"password\" "
+         "autocomplete=\"current-password\" required" +
+         passwordFocus +
+         "><button type=\"submit\">Log in</button></form></main>"
          "</body></html>\n";
   return out;
 }
