@@ -161,6 +161,7 @@ table.board td.n{text-align:right;width:3em}
 table.board tr.none th{background:#ececec;font-style:italic}
 .scroll{overflow-x:auto;max-width:100%}
 table.week th.name{white-space:nowrap;position:sticky;left:0;background:#fff;z-index:1}
+table.week thead th:first-child{position:sticky;left:0;z-index:1}
 table.week td span.none{background:#fff}
 table.week td{min-width:7em;padding:0}
 table.week td span{display:block;padding:.25em .4em}
@@ -177,6 +178,7 @@ table.week td.today{outline:3px solid #c80000;outline-offset:-3px}
 .feeds input{width:100%;font-family:monospace;font-size:.9em}
 @media (min-width:1000px){body{font-size:19px}table.week td{min-width:9em}}
 table.board .k{display:none}
+@media (max-width:600px){table.week,table.week thead,table.week tbody{display:block}table.week tr{display:grid;grid-template-columns:repeat(5,minmax(0,1fr))}table.week thead th:first-child{display:none}table.week th.name{grid-column:1/-1;position:static;white-space:normal;background:#ececec}table.week td{min-width:0}table.week th,table.week td{font-size:.85em;overflow-wrap:anywhere}table.week td span{padding:.25em .25em}}
 @media (max-width:480px){table.board td.n,table.board th.n{display:none}table.board .k{display:inline-block;min-width:1.4em;margin-right:.3em;padding:0 .3em;border-radius:.6em;background:#2f3e4e;color:#fff;font-size:.85em;text-align:center}}
 )css";
   for (size_t i = 0; i < kLocationPalette.size(); ++i) {
@@ -189,10 +191,54 @@ table.board .k{display:none}
 }
 
 std::string LiveScript() {
+  // A refresh lays the fresh page's data into the open one and leaves every
+  // form where it is: a name half typed into the filter, a date or team
+  // chosen and not yet shown, and the focus stay as they are. The week's
+  // name filter asks the server as it is typed, so the server's folding of
+  // names (letter case, accents) is the only one.
   return R"js((function () {
   var main = document.getElementById('live');
   if (!main || !window.EventSource || !window.fetch) return;
   var busy = false, again = false;
+  function holdsControl(node) {
+    return node.nodeType === 1 &&
+        (/^(FORM|INPUT|SELECT|TEXTAREA|BUTTON)$/.test(node.nodeName) ||
+         node.querySelector('form,input,select,textarea,button') !== null);
+  }
+  function sameKind(a, b) {
+    return a.nodeName === b.nodeName && a.getAttribute('name') === b.getAttribute('name') &&
+        a.getAttribute('action') === b.getAttribute('action') && a.className === b.className;
+  }
+  // Makes the children of into those of fresh. What holds a form control
+  // and has its like in into is kept in place (its own children merged the
+  // same way; a control itself is kept whole); the rest comes from fresh.
+  // A kept node is never moved, so it keeps its focus and what is typed.
+  function merge(into, fresh) {
+    var old = Array.prototype.slice.call(into.childNodes);
+    var plan = [], from = 0;
+    Array.prototype.slice.call(fresh.childNodes).forEach(function (f) {
+      var keep = null;
+      if (holdsControl(f)) {
+        for (var i = from; i < old.length; ++i) {
+          if (holdsControl(old[i]) && sameKind(old[i], f)) { keep = old[i]; from = i + 1; break; }
+        }
+      }
+      plan.push({keep: keep, fresh: f});
+    });
+    var kept = plan.map(function (p) { return p.keep; });
+    old.forEach(function (o) { if (kept.indexOf(o) < 0) into.removeChild(o); });
+    var next = null;
+    for (var j = plan.length - 1; j >= 0; --j) {
+      var p = plan[j];
+      if (p.keep) {
+        if (!/^(INPUT|SELECT|TEXTAREA|BUTTON)$/.test(p.keep.nodeName)) merge(p.keep, p.fresh);
+        next = p.keep;
+      } else {
+        into.insertBefore(p.fresh, next);
+        next = p.fresh;
+      }
+    }
+  }
   function refresh() {
     if (busy) { again = true; return; }
     busy = true;
@@ -202,12 +248,28 @@ std::string LiveScript() {
     }).then(function (text) {
       if (!text) return;
       var fresh = new DOMParser().parseFromString(text, 'text/html').getElementById('live');
-      if (fresh) { main.replaceWith(fresh); main = fresh; }
+      if (!fresh) return;
+      merge(main, fresh);
+      main.setAttribute('data-gen', fresh.getAttribute('data-gen'));
     }).catch(function () {}).then(function () {
       busy = false;
       if (again) { again = false; refresh(); }
     });
   }
+  // The week's name filter, as it is typed: the address takes the text, and
+  // the rows come from the server.
+  var typing = null;
+  main.addEventListener('input', function (e) {
+    var box = e.target;
+    if (box.name !== 'q' || !box.form || box.form.getAttribute('action') !== '/week') return;
+    clearTimeout(typing);
+    typing = setTimeout(function () {
+      var url = new URL(location.href);
+      if (box.value) url.searchParams.set('q', box.value); else url.searchParams.delete('q');
+      history.replaceState(history.state, '', url.pathname + url.search);
+      refresh();
+    }, 250);
+  });
   var events = new EventSource('/events');
   events.onopen = function () { document.documentElement.setAttribute('data-live', 'open'); };
   events.onerror = function () { document.documentElement.setAttribute('data-live', 'lost'); };
