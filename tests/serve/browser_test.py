@@ -132,7 +132,8 @@ def main():
 
         # The week, filtered.
         driver.get(base + "/week?q=ann")
-        week = driver.find_element(By.CSS_SELECTOR, "table.week").text
+        # Read in one script call: a live refresh may lay in a fresh table.
+        week = driver.execute_script("var t = document.querySelector('table.week'); return t ? t.innerText : '';")
         if "Ann" not in week or "Zo\u00e9" in week:
             fail("the week's name filter: " + week)
 
