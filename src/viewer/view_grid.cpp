@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "base/calendar.h"
+#include "base/name_fold.h"
 #include "base/name_order.h"
 
 namespace tavrin {
@@ -146,17 +147,7 @@ uint16_t ViewGrid::TextIndex(int am, int pm) {
   return index;
 }
 
-bool NameHolds(std::string_view name, std::string_view filter) {
-  auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-  if (filter.empty()) return true;
-  if (filter.size() > name.size()) return false;
-  for (size_t at = 0; at + filter.size() <= name.size(); ++at) {
-    size_t i = 0;
-    while (i < filter.size() && fold(name[at + i]) == fold(filter[i])) ++i;
-    if (i == filter.size()) return true;
-  }
-  return false;
-}
+bool NameHolds(std::string_view name, std::string_view filter) { return FoldedNameHolds(name, filter); }
 
 const std::string& ViewGrid::ClosedText(int c) const {
   static const std::string kOpen;

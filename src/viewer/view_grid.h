@@ -25,8 +25,9 @@ namespace tavrin {
 // administrator is never listed.
 std::vector<int16_t> MakeListToUser(const Office& m);
 
-// Whether a name holds the typed filter text (both model text), letter case
-// of A to Z ignored; an empty filter holds for every name.
+// Whether a name holds the typed filter text (both model text), folded as
+// every typed name is (base/name_fold.h: letter case and accents ignored); an
+// empty filter holds for every name.
 bool NameHolds(std::string_view name, std::string_view filter);
 
 // ---- dates --------------------------------------------------------------------
