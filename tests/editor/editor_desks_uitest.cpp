@@ -51,7 +51,9 @@ class EditorDesksTest : public test::TavrinUiTest {
     ShowForm(FormId::frmEdit2);
     Settle();
     auto* e = FindFormAs<frmEdit2>(FormId::frmEdit2);
-    if (e) EXPECT_TRUE(test::Activate(e));
+    if (e) {
+      EXPECT_TRUE(test::Activate(e));
+    }
     return e;
   }
   // Moves a closed drop-down to an entry with the arrow keys, as a user does.
