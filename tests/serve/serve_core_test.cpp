@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -162,6 +163,46 @@ TEST(ServePagesTest, WeekFilterIgnoresCaseAndAccents) {
       shown.push_back((*it)[1]);
     EXPECT_EQ(shown, c.shown) << c.typed;
   }
+}
+
+// An over-booked office is flagged in the colour of the page's warnings, with
+// the office's figures whether everyone or a team is shown; a closed day
+// counts nobody as not recorded.
+TEST(ServePagesTest, BoardFlagsAnOverbookedOfficeAndCountsNobodyMissingWhenClosed) {
+  auto m = std::make_unique<Office>();
+  const int64_t today = DaysFromCivil(2026, 12, 17);
+  EscapingOffice(*m, today);
+  SetPlace(m->Calendar, "Office", PlaceKind::InOffice, 1);
+  SetPlace(m->Calendar, "Caf\xe9 <Main>", PlaceKind::InOffice, 1);
+  m->Calendar.teams.push_back({"A & B", {"Fish & Chips"}});
+  const int d = WorkingDayIndexOf(m->StartDate, today);
+  ASSERT_GE(d, 0);
+  auto day = [&](int at, std::array<int16_t, 4> am) {
+    for (int u = 1; u <= 4; ++u) m->TimeTable[u][at] = {am[u - 1], 0};
+  };
+  day(d, {1, 3, 2, 1});  // three in the office and the café, one at the site
+  const PageFrame frame{"Zo\xe9", 7, ""};
+  const std::string flag =
+      "<p class=\"msg overbooked\"><strong>Over-booked all day: 3 in the office for 2 desks</strong></p>";
+  EXPECT_TRUE(Has(BoardPage(*m, today, today, frame), flag)) << BoardPage(*m, today, today, frame);
+  const std::string team = BoardPage(*m, today, today, frame, "A & B");
+  EXPECT_TRUE(Has(team, flag)) << team;
+  EXPECT_TRUE(Has(team, "<li>AM: In the office: 1 of 2 desks"));
+  EXPECT_TRUE(Has(StyleSheet(), ".msg{color:"));  // the flag's colour
+
+  // The next day no more come than there are desks: no flag.
+  day(d + 1, {3, 3, 2, 1});
+  EXPECT_FALSE(Has(BoardPage(*m, today + 1, today, frame), "overbooked"));
+
+  // Nobody recorded anything on a day the office is closed.
+  ASSERT_TRUE(SetClosure(m->Calendar, today + 1, "Boxing <Day>"));
+  day(d + 1, {0, 0, 0, 0});
+  const std::string closed = BoardPage(*m, today + 1, today, frame);
+  EXPECT_TRUE(Has(closed, "Closed: Boxing &lt;Day&gt;")) << closed;
+  EXPECT_TRUE(Has(closed, "<li>AM: In the office: 0 of 2 desks \u00b7 Working elsewhere: 0 \u00b7 Away: 0 \u00b7 "
+                          "Not recorded: 0</li>"))
+      << closed;
+  EXPECT_TRUE(Has(closed, "<tr class=\"none\"><th>Not recorded</th><td class=\"n\">0</td>")) << closed;
 }
 
 TEST(ServePagesTest, OtherPagesAndTheStyleSheet) {

@@ -318,6 +318,9 @@ std::string BoardPage(const Office& m, int64_t date, int64_t today, const PageFr
       out += "<li>" + std::string(half) + ": " + HtmlEscape(line) + "</li>";
     }
     out += "</ul>";
+    // An over-booked office, in the colour of the page's warnings.
+    if (const std::string flag = OverbookedText(b); !flag.empty())
+      out += "<p class=\"msg overbooked\"><strong>" + HtmlEscape(flag) + "</strong></p>";
   }
   if (b.workingDay >= 0) {
     out += "<table class=\"board\"><thead><tr><th>Location</th><th class=\"n\">AM</th><th>Morning</th>"
