@@ -78,18 +78,22 @@ TEST_F(DataWatchTest, FilesThatCannotBeReadAreTriedAFewTimesAndReadAgainOnceThey
   watch.Start(office(), session());
   Settle();
 
-  const int before = files.calls(test::FaultyFileSystem::Op::Read);
+  // Every look digests the files; what must stop is reading the whole set.
+  int setReads = 0;
+  const QMetaObject::Connection counting =
+      QObject::connect(&watch, &DataWatch::setReadTried, &watch, [&setReads] { ++setReads; });
   WriteAll(PathOf("TimeTable.Dat"), "damaged");
-  // The reads stop: no read at all for a span of two regular looks.
-  ASSERT_TRUE(QTest::qWaitFor([&] { return files.calls(test::FaultyFileSystem::Op::Read) > before; }, kGenerousMs));
+  // The reads stop: no read of the set for a span of two regular looks.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return setReads > 0; }, kGenerousMs));
   QElapsedTimer spent;
   spent.start();
   bool quiet = false;
   while (!quiet && spent.elapsed() < kGenerousMs) {
-    const int reads = files.calls(test::FaultyFileSystem::Op::Read);
+    const int reads = setReads;
     QTest::qWait(2 * DataWatch::kCheckIntervalMs + 500);
-    quiet = files.calls(test::FaultyFileSystem::Op::Read) == reads;
+    quiet = setReads == reads;
   }
+  QObject::disconnect(counting);
   EXPECT_TRUE(quiet) << "the damaged set is read again and again";
   EXPECT_EQ(office().TimeTable[1][test::kToday][kAM], 1);  // what was read stays
 
