@@ -61,9 +61,13 @@ class FileSystem {
 
   // Opens path (created when missing; a regular file only, never through a
   // symbolic link) and takes an exclusive open-file-description lock on it,
-  // held until the process ends. InUse only when another process holds the
-  // lock; every other failure (permission, a link, a FIFO, a missing folder)
-  // is Other with its cause.
+  // held until the process ends. The lock taken is on the file path names
+  // once it is held (a file replaced meanwhile is let go and tried again). A
+  // file that is not empty or has other links (a link to a data file) is
+  // never truncated: it is replaced by a new empty one while its own lock is
+  // held. InUse only when another process holds the lock; every other
+  // failure (permission, a link, a FIFO, a missing folder) is Other with its
+  // cause.
   virtual FileStatus TakeLock(const std::string& path) = 0;
 
   // Before a write by the holder of the lock: path must still name the very

@@ -2,8 +2,13 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <cstdio>
 
 #include <chrono>
 #include <string>
@@ -42,6 +47,54 @@ TEST_F(LockTest, AFileLeftBehindIsNoObstacleAndIsEmptiedOnceHeld) {
   TryTakeLock(office(), session());
   EXPECT_TRUE(session().HaveLock);
   EXPECT_EQ(ReadAll(PathOf("Lock.Dat")), "");
+}
+
+// Lock.Dat is never truncated: a name holding more than an empty file of its
+// own is replaced by a new empty file, and a data file linked to it keeps
+// every byte.
+TEST_F(LockTest, ALockFileThatIsMoreThanAnEmptyFileIsReplacedNeverEmptied) {
+  struct Case {
+    const char* what;
+    bool linkToData;
+  };
+  for (const Case& c : {Case{"a link to Pass.Dat", true}, Case{"a file with something in it", false}}) {
+    SCOPED_TRACE(c.what);
+    std::remove(PathOf("Lock.Dat").c_str());
+    WriteAll(PathOf("Pass.Dat"), "the passwords");
+    if (c.linkToData) {
+      ASSERT_EQ(::link(PathOf("Pass.Dat").c_str(), PathOf("Lock.Dat").c_str()), 0);
+    } else {
+      WriteAll(PathOf("Lock.Dat"), "written by hand");
+    }
+    for (int way = 0; way < 2; ++way) {  // the session's lock, and a moment's
+      if (way == 0) {
+        TryTakeLock(office(), session());
+        ASSERT_TRUE(session().HaveLock);
+      } else {
+        ASSERT_TRUE(TakeLockWaiting(LockPath(), 5).ok());
+      }
+      EXPECT_EQ(ReadAll(PathOf("Pass.Dat")), "the passwords");
+      struct stat lock{}, pass{};
+      ASSERT_EQ(::lstat(PathOf("Lock.Dat").c_str(), &lock), 0);
+      ASSERT_EQ(::lstat(PathOf("Pass.Dat").c_str(), &pass), 0);
+      EXPECT_NE(lock.st_ino, pass.st_ino);
+      EXPECT_EQ(lock.st_nlink, 1u);
+      EXPECT_EQ(lock.st_size, 0);
+      EXPECT_EQ(pass.st_nlink, 1u);
+      EXPECT_TRUE(LockedElsewhere(PathOf("Lock.Dat")));
+      EXPECT_TRUE(Files().CheckLock(LockPath()).ok()) << "the lock is on the file Lock.Dat names";
+      LetGoOfLock(session());
+      Files().ReleaseLock();
+      // The second way meets Lock.Dat linked again, or written into again.
+      std::remove(PathOf("Lock.Dat").c_str());
+      if (c.linkToData) {
+        ASSERT_EQ(::link(PathOf("Pass.Dat").c_str(), PathOf("Lock.Dat").c_str()), 0);
+      } else {
+        WriteAll(PathOf("Lock.Dat"), "written by hand");
+      }
+    }
+    for (const std::string& name : FilesInFolder()) EXPECT_EQ(name.find(".tmp-"), std::string::npos) << name;
+  }
 }
 
 TEST_F(LockTest, TakingTheLockClearsTemporariesOfASaveCutShort) {
