@@ -404,6 +404,11 @@ class PosixFileSystem final : public FileSystem {
     return FileStatus::Ok();
   }
 
+  FileStatus CheckLockKept(const std::string& path) override {
+    if (lockFd_ < 0) return FileStatus::Ok();
+    return StillNamesHeldFile(path) ? FileStatus::Ok() : TakenOver();
+  }
+
   bool FolderExists(const std::string& path) override { return IsFolder(path); }
 
   bool Holding() const { return lockFd_ >= 0; }
@@ -530,6 +535,8 @@ FileSystem* gFiles = &gPosix;
 }  // namespace
 
 void FileSystem::ReleaseLock() { gPosix.ReleaseLock(); }
+
+FileStatus FileSystem::CheckLockKept(const std::string& path) { return gPosix.CheckLockKept(path); }
 
 FileStatus FileSystem::OpenedIdentity(const std::string& path, std::string& id) {
   return gPosix.OpenedIdentity(path, id);

@@ -77,6 +77,13 @@ class FileSystem {
   // Ok when no lock was taken in this process.
   virtual FileStatus CheckLock(const std::string& path) = 0;
 
+  // The same check for a save, which never takes a new lock: Ok only while
+  // path still names the very file whose lock is held (or when no lock was
+  // taken in this process); otherwise InUse, "Another desk has taken over
+  // the data folder", even when nobody holds what path names now, since a
+  // desk may have saved under it meanwhile.
+  virtual FileStatus CheckLockKept(const std::string& path);
+
   virtual bool FolderExists(const std::string& path) = 0;
 
   // Lets go of the lock TakeLock took (nothing when none is held), so that

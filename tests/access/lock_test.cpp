@@ -82,7 +82,7 @@ TEST_F(LockTest, ALockFileThatIsMoreThanAnEmptyFileIsReplacedNeverEmptied) {
       EXPECT_EQ(lock.st_size, 0);
       EXPECT_EQ(pass.st_nlink, 1u);
       EXPECT_TRUE(LockedElsewhere(PathOf("Lock.Dat")));
-      EXPECT_TRUE(Files().CheckLock(LockPath()).ok()) << "the lock is on the file Lock.Dat names";
+      EXPECT_TRUE(Files().CheckLockKept(LockPath()).ok()) << "the lock is on the file Lock.Dat names";
       LetGoOfLock(session());
       Files().ReleaseLock();
       // The second way meets Lock.Dat linked again, or written into again.
