@@ -279,9 +279,12 @@ int Refuse() {
   return kExitFailed;
 }
 
-// Lets go of the lock however the command ends.
+// Lets go of the lock, and of the note naming this desk, however the command ends.
 struct LockHold {
-  ~LockHold() { Files().ReleaseLock(); }
+  ~LockHold() {
+    RemoveLockHolderNote();
+    Files().ReleaseLock();
+  }
 };
 
 }  // namespace
@@ -379,8 +382,10 @@ int RunSet(const std::vector<std::string>& args) {
     return kExitFailed;
   }
   LockHold hold;
-  // A holder note left by a desk that was killed names nobody now.
-  RemoveLockHolderNote();
+  // Named as the holder while the lock is held (a note left by a desk that
+  // was killed is replaced): killed between its log entries, this desk is
+  // then known to have ended, though its login stays open in Login.Dat.
+  WriteLockHolderNote(base.UserNames[static_cast<size_t>(signer)], Now());
 
   // The check confirmed against the stored entry as it is now.
   {

@@ -573,6 +573,74 @@ bool LockHeldOn(const std::string& path) {
   return held;
 }
 
+namespace {
+int gHeldFd = -1;  // the file of WriteHeldFile, while held
+}  // namespace
+
+FileStatus WriteHeldFile(const std::string& path, std::string_view contents) {
+  DropHeldFile(std::string());
+  std::string temp = TempPattern(path);
+  const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+  if (fd < 0) return Failure(errno, "create");
+  TakeModeOfReplaced(fd, path);
+  auto fail = [&](int err, const char* source) {
+    ::close(fd);
+    ::unlink(temp.c_str());
+    return Failure(err, source);
+  };
+  struct flock fl{};
+  fl.l_type = F_WRLCK;
+  fl.l_whence = SEEK_SET;
+  if (::fcntl(fd, F_OFD_SETLK, &fl) != 0) return fail(errno, "lock");
+  size_t done = 0;
+  while (done < contents.size()) {
+    const ssize_t n = ::write(fd, contents.data() + done, contents.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return fail(errno, "write");
+    done += static_cast<size_t>(n);
+  }
+  if (::rename(temp.c_str(), path.c_str()) != 0) return fail(errno, "rename");
+  gHeldFd = fd;
+  return FileStatus::Ok();
+}
+
+void DropHeldFile(const std::string& path) {
+  if (gHeldFd < 0) return;
+  struct stat held{}, now{};
+  if (!path.empty() && ::fstat(gHeldFd, &held) == 0 && ::lstat(path.c_str(), &now) == 0 && held.st_dev == now.st_dev &&
+      held.st_ino == now.st_ino)
+    ::unlink(path.c_str());
+  ::close(gHeldFd);  // the lock goes with the one description that held it
+  gHeldFd = -1;
+}
+
+FileStatus ReadHeldFile(const std::string& path, std::string& contents, size_t limit, bool& held) {
+  held = false;
+  contents.clear();
+  int fd = -1;
+  struct stat st{};
+  if (FileStatus s = OpenRegular(path, O_RDONLY, fd, st); !s.ok()) return s;
+  if (static_cast<uint64_t>(st.st_size) > limit) {
+    ::close(fd);
+    return TooLarge(limit);
+  }
+  struct flock fl{};
+  fl.l_type = F_WRLCK;
+  fl.l_whence = SEEK_SET;
+  held = ::fcntl(fd, F_OFD_GETLK, &fl) == 0 && fl.l_type != F_UNLCK;
+  contents.resize(static_cast<size_t>(st.st_size));
+  size_t got = 0;
+  while (got < contents.size()) {
+    const ssize_t n = ::pread(fd, contents.data() + got, contents.size() - got, static_cast<off_t>(got));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    got += static_cast<size_t>(n);
+  }
+  ::close(fd);
+  contents.resize(got);
+  return FileStatus::Ok();
+}
+
 FileSystem& Files() { return *gFiles; }
 void InstallFileSystem(FileSystem* fs) { gFiles = fs ? fs : &gPosix; }
 FileSystem& RealFileSystem() { return gPosix; }

@@ -111,6 +111,19 @@ bool LockHeldOn(const std::string& path);
 // True while this process holds a lock taken by TakeLock.
 bool HoldsALock();
 
+// A small file that stands for its writer only while the writer lives (who
+// holds the lock, beside Lock.Dat): written aside and renamed into place with
+// an exclusive open-file-description lock taken before the rename and held
+// until DropHeldFile or the end of the process. Not flushed: it only
+// informs. One such file at a time in a process; writing another lets go of
+// the one before.
+FileStatus WriteHeldFile(const std::string& path, std::string_view contents);
+// Removes path when it still names the file this process holds, and lets go.
+void DropHeldFile(const std::string& path);
+// Reads path as ReadFile does, at most limit bytes, and tells whether its
+// writer still holds it (held); a file whose writer has ended is not.
+FileStatus ReadHeldFile(const std::string& path, std::string& contents, size_t limit, bool& held);
+
 FileSystem& Files();
 // nullptr puts back the real file system.
 void InstallFileSystem(FileSystem* fs);

@@ -206,5 +206,50 @@ TEST_F(LockTest, TheHolderNoteIsBelievedOnlyWhileTheLockIsHeld) {
   EXPECT_EQ(CurrentLockHolderName(), "another desk");
 }
 
+// A note is believed only while its writer holds it: a desk killed while it
+// held the lock (in Setup) leaves Lock.Who and an open login in Login.Dat,
+// and neither names whoever holds the lock afterwards.
+TEST_F(LockTest, ANoteLeftByAKilledHolderNamesNobody) {
+  const DateTime since{static_cast<int32_t>(DaysFromCivil(2026, 12, 17)), 9 * 3600 + 12 * 60 + 5};
+  WriteAll(PathOf("Login.Dat"), "17/12/2026 09:12:00  SessionID : 5  Login attempt as Ann  Successful\r\n");
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  const pid_t setupDesk = ::fork();
+  ASSERT_GE(setupDesk, 0);
+  if (setupDesk == 0) {
+    InstallFileSystem(nullptr);
+    const bool held = TakeLockWaiting(LockPath(), 5).ok();
+    if (held) WriteLockHolderNote("Ann", since);
+    const char c = held ? 'y' : 'n';
+    (void)!::write(ready[1], &c, 1);
+    ::pause();  // until killed
+    ::_exit(0);
+  }
+  ::close(ready[1]);
+  char c = 0;
+  ASSERT_EQ(::read(ready[0], &c, 1), 1);
+  ::close(ready[0]);
+  ASSERT_EQ(c, 'y');
+  EXPECT_EQ(CurrentLockHolderLine(), "In use by Ann since 09:12 on Thu 17/12/2026");
+
+  ::kill(setupDesk, SIGKILL);
+  ::waitpid(setupDesk, nullptr, 0);
+  ASSERT_TRUE(Exists(PathOf("Lock.Who")));
+  OtherHolder olderCopy(PathOf("Lock.Dat"));
+  ASSERT_TRUE(olderCopy.held());
+  EXPECT_EQ(CurrentLockHolderName(), "another desk");
+  EXPECT_EQ(CurrentLockHolderLine(), "In use by another desk");
+
+  // The next holder names itself in a note of its own, and removes only that.
+  WriteLockHolderNote("Bob", since);
+  EXPECT_EQ(CurrentLockHolderName(), "Bob");
+  // Replaced by someone else meanwhile.
+  WriteAll(PathOf("Cy.Who"), "Cy\r\n17/12/2026 09:12:05\r\n");
+  ASSERT_EQ(std::rename(PathOf("Cy.Who").c_str(), PathOf("Lock.Who").c_str()), 0);
+  RemoveLockHolderNote();
+  EXPECT_TRUE(Exists(PathOf("Lock.Who")));
+  EXPECT_EQ(CurrentLockHolderName(), "another desk");
+}
+
 }  // namespace
 }  // namespace tavrin

@@ -2,6 +2,7 @@
 // of a desk's changes, each a process of its own) while Lock.Dat is removed
 // and another desk saves: once it goes on, it writes nothing, says that
 // another desk has taken over, and nothing of the other desk's save is lost.
+// And a set killed inside its save is no longer named as the holder.
 
 #include <signal.h>
 #include <sys/wait.h>
@@ -12,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "access/lock.h"
 #include "base/calendar.h"
 #include "platform/file_system.h"
 #include "store/desk_save.h"
@@ -20,6 +22,7 @@
 #include "store/merge_save.h"
 #include "store/save_all.h"
 #include "store/session.h"
+#include "support/lock_holder.h"
 #include "support/test_env.h"
 #include "tools/cli_child.h"
 
@@ -147,6 +150,27 @@ TEST_F(SaveTakeoverTest, ADeskStoppedInsideItsSaveWritesNothingOverTheNextDesksS
     EXPECT_EQ(m->TimeTable[1][0][kAM], c.timetableWrittenBefore ? kOffice : 0);
     if (c.program) EXPECT_EQ(ReadAll(PassPath()), passBefore);
   }
+}
+
+// A set killed between its login and logout entries leaves its login open
+// in Login.Dat; an older copy that holds Lock.Dat for its session afterwards
+// must not be shown as that set's user.
+TEST_F(SaveTakeoverTest, ASetKilledInsideItsSaveIsNotNamedAsTheHolder) {
+  FreshFolder();
+  const pid_t set = StartSet("Ann", "pw1", "06/01/2025", "Office", "ann", "read again");
+  ASSERT_GT(set, 0);
+  int ws = 0;
+  ASSERT_EQ(::waitpid(set, &ws, WUNTRACED), set);
+  ASSERT_TRUE(WIFSTOPPED(ws));
+  EXPECT_EQ(CurrentLockHolderName(), "Ann") << "named while it holds the lock";
+  ::kill(set, SIGKILL);
+  ::waitpid(set, &ws, 0);
+  ASSERT_NE(ReadAll(LoginLogPath()).find("Login attempt as Ann  Successful"), std::string::npos);
+
+  test::OtherHolder olderCopy(LockPath());
+  ASSERT_TRUE(olderCopy.held());
+  EXPECT_EQ(CurrentLockHolderName(), "another desk");
+  EXPECT_EQ(CurrentLockHolderLine(), "In use by another desk");
 }
 
 }  // namespace
