@@ -33,6 +33,19 @@ using test::CliRun;
 
 constexpr int kOffice = 1, kHome = 2;
 
+// Kills and waits for a child that the test has not waited for itself (a
+// failed check leaves it stopped).
+struct Reaper {
+  pid_t pid = -1;
+  ~Reaper() { End(); }
+  void End() {
+    if (pid <= 0) return;
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+    pid = -1;
+  }
+};
+
 std::string gStopAt;  // the step the forked desk stops at
 
 void StopHere(const std::string& step) {
@@ -118,9 +131,12 @@ TEST_F(SaveTakeoverTest, ADeskStoppedInsideItsSaveWritesNothingOverTheNextDesksS
     bool timetableWrittenBefore;  // the stopped desk wrote TimeTable.Dat before it stopped
   };
   const Case cases[] = {
-      {false, "read again", false},         {false, "lock checked", false},
-      {false, "renaming TimeTable.Dat", false}, {true, "read again", false},
-      {true, "lock checked", false},        {true, "renaming TimeTable.Dat", false},
+      {false, "read again", false},
+      {false, "lock checked", false},
+      {false, "renaming TimeTable.Dat", false},
+      {true, "read again", false},
+      {true, "lock checked", false},
+      {true, "renaming TimeTable.Dat", false},
       {true, "renaming Pass.Dat", true},
   };
   for (const Case& c : cases) {
@@ -129,6 +145,7 @@ TEST_F(SaveTakeoverTest, ADeskStoppedInsideItsSaveWritesNothingOverTheNextDesksS
     const std::string passBefore = ReadAll(PassPath());
     const pid_t first = c.program ? StartDesk(c.step) : StartSet("Ann", "pw1", "06/01/2025", "Office", "ann", c.step);
     ASSERT_GT(first, 0);
+    Reaper reaper{first};
     int ws = 0;
     ASSERT_EQ(::waitpid(first, &ws, WUNTRACED), first);
     ASSERT_TRUE(WIFSTOPPED(ws)) << "the first desk ended before it came to the step";
@@ -138,6 +155,7 @@ TEST_F(SaveTakeoverTest, ADeskStoppedInsideItsSaveWritesNothingOverTheNextDesksS
     ASSERT_EQ(second.status, 0) << second.err;
 
     ::kill(first, SIGCONT);
+    reaper.pid = -1;
     if (c.program) {
       EXPECT_EQ(test::WaitExit(first), 3) << "the desk must fail, saying another desk has taken over";
     } else {
@@ -159,12 +177,12 @@ TEST_F(SaveTakeoverTest, ASetKilledInsideItsSaveIsNotNamedAsTheHolder) {
   FreshFolder();
   const pid_t set = StartSet("Ann", "pw1", "06/01/2025", "Office", "ann", "read again");
   ASSERT_GT(set, 0);
+  Reaper reaper{set};
   int ws = 0;
   ASSERT_EQ(::waitpid(set, &ws, WUNTRACED), set);
   ASSERT_TRUE(WIFSTOPPED(ws));
   EXPECT_EQ(CurrentLockHolderName(), "Ann") << "named while it holds the lock";
-  ::kill(set, SIGKILL);
-  ::waitpid(set, &ws, 0);
+  reaper.End();
   ASSERT_NE(ReadAll(LoginLogPath()).find("Login attempt as Ann  Successful"), std::string::npos);
 
   test::OtherHolder olderCopy(LockPath());
