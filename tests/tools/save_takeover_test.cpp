@@ -161,7 +161,7 @@ TEST_F(SaveTakeoverTest, ADeskStoppedInsideItsSaveWritesNothingOverTheNextDesksS
     } else {
       const CliRun run = test::FinishCli(first, scratch_ + "ann");
       EXPECT_EQ(run.status, 1) << run.err;
-      EXPECT_NE(run.err.find(kTakenOverText), std::string::npos) << run.err;
+      EXPECT_NE(run.err.find("another desk took over the data folder"), std::string::npos) << run.err;
     }
     auto m = Disk();
     EXPECT_EQ(m->TimeTable[2][1][kAM], kHome) << "the second desk's save was written over";
