@@ -58,6 +58,10 @@ frmLogin::frmLogin(Office& office, Session& session)
   cmdCancel = MakeButton(this, "cmdCancel", QStringLiteral("Exit"), 2100, 1020, 1140, 390);
   SetCancelButton(cmdCancel);
 
+  setTabOrder(cmbUsers, txtPassword);
+  setTabOrder(txtPassword, cmdOK);
+  setTabOrder(cmdOK, cmdCancel);
+
   connect(cmbUsers, &QComboBox::activated, this, [this](int) { cmbUsers_Click(); });
   connect(cmdOK, &QPushButton::clicked, this, [this] { cmdOK_Click(); });
   connect(cmdCancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
@@ -89,9 +93,15 @@ void frmLogin::FormLoad() {
   for (const NameEntry& e : sorted_) cmbUsers->addItem(FromModel(e.name));
   // The name that last logged in at this desk, while it is still a user here;
   // otherwise the first entry.
-  cmbUsers->setCurrentIndex(PositionOfPerson(sorted_, office_, LastLoginKey()));
+  const std::string last = LastLoginKey();
+  const int at = PositionOfPerson(sorted_, office_, last);
+  cmbUsers->setCurrentIndex(at);
   cmbUsers_Click();  // as the selection of the first entry does; nothing while filling
   filling_ = false;
+  // A name chosen for the returning user: what is typed first is the password.
+  if (!last.empty() && at < static_cast<int>(sorted_.size()) &&
+      PersonKeyOf(office_, sorted_[static_cast<size_t>(at)].index) == last)
+    FocusPassword();
 }
 
 void frmLogin::cmbUsers_Click() {
