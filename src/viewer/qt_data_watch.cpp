@@ -127,7 +127,6 @@ void DataWatch::CheckNow() {
     // again only now and then: the regular look comes every second.
     if (failures_ > kRetries && now == failed_ && SteadyMs() - failedAt_ < kUnreadableRetryMs) return;
     std::string error;
-    emit setReadTried();
     const bool read = viewOnly ? LoadViewData(*office_, error) : RefreshDesk(*office_, *session_, error);
     if (!read) {
       // Most likely a save in progress: keep what is shown, and look again

@@ -56,9 +56,6 @@ class DataWatch final : public QObject {
 
  signals:
   void refreshed();
-  // A read of the whole set is about to be tried (it may fail): the looks
-  // themselves only digest the files.
-  void setReadTried();
 
  private:
   DataWatch();
