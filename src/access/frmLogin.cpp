@@ -1,10 +1,10 @@
 #include "access/frmLogin.h"
 
 #include <QComboBox>
-#include <algorithm>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <algorithm>
 
 #include "access/lock.h"
 #include "access/login.h"

@@ -1,9 +1,9 @@
 #include "shell/qt_session_flow.h"
 
 #include "access/frmEditAllPwd.h"
-#include "base/text.h"
 #include "access/frmLock.h"
 #include "access/lock.h"
+#include "base/text.h"
 #include "platform/navigator.h"
 #include "platform/qt_forms.h"
 #include "platform/seams.h"
