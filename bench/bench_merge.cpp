@@ -5,8 +5,8 @@
 //   BM_MergeSaveWorst      a full office whose TimeTable.Dat another desk
 //                          changed: take the lock, read it again, merge one
 //                          changed half-day, write it, let go.
-//   BM_MergeSaveUnchanged  the same with nothing changed on disk: the read is
-//                          skipped.
+//   BM_MergeSaveUnchanged  the same with nothing changed on disk: the files'
+//                          bytes are read and compared, nothing is parsed.
 //   BM_LockHandOver        how long after its release a waiting desk has the lock.
 //   BM_SetsAtOnce / BM_SetsOneByOne
 //                          200 runs of "tavrin-cli set" (its test build, with

@@ -4,6 +4,7 @@
 // thousands of distinct cell texts), the worst case for the measuring.
 #include <benchmark/benchmark.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 

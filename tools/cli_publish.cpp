@@ -225,7 +225,14 @@ std::optional<std::vector<int16_t>> ChosenUsers(const Office& m, const std::vect
 std::optional<std::vector<bool>> TeamOption(const Office& m, const std::optional<std::string>& team) {
   if (!team) return std::vector<bool>(kSlots, true);
   auto in = TeamFilter(m, Utf8ToCp1252(*team));
-  if (!in) Err("there is no team named \"" + *team + "\"");
+  if (!in) {
+    // The teams there are, so that the name can be put right.
+    std::string teams;
+    for (const Team& t : m.Calendar.teams)
+      teams += (teams.empty() ? "" : ", ") + std::string("\"") + ShownText(t.name) + "\"";
+    Err("there is no team named \"" + *team + "\"; " +
+        (teams.empty() ? std::string("the office has no teams") : "the teams are " + teams));
+  }
   return in;
 }
 

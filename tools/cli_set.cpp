@@ -25,7 +25,9 @@
 #include "platform/settings.h"
 #include "store/file_contents.h"
 #include "store/file_paths.h"
+#include "store/merge.h"
 #include "store/merge_save.h"
+#include "store/office_calendar.h"
 #include "viewer/publish.h"
 
 namespace tavrin {
@@ -52,11 +54,14 @@ constexpr std::string_view kSetHelp =
     "terminal without echo, or as one line from standard input with\n"
     "--password-stdin; without that option a standard input that is not a\n"
     "terminal is refused. Each set is written to Login.Dat as a login and a\n"
-    "logout of the user whose password was given.\n"
+    "logout of the user whose password was given; a wrong password for a user\n"
+    "who exists, as a rejected login of that user.\n"
     "\n"
     "Only TimeTable.Dat is written, and only the half-days set here change:\n"
-    "changes saved meanwhile at other desks are kept. Lock.Dat is taken for the\n"
-    "moment of the save; while another desk holds it, set waits.\n"
+    "changes saved meanwhile at other desks are kept, and each half-day set\n"
+    "here holds the value given, even where another desk changed it since.\n"
+    "Lock.Dat is taken for the moment of the save; while another desk holds\n"
+    "it, set waits.\n"
     "\n"
     "Example:\n"
     "\n"
@@ -279,6 +284,44 @@ int Refuse() {
   return kExitFailed;
 }
 
+// A wait as it was given: "0.5 seconds", "1 second", "30 seconds".
+std::string SecondsText(double seconds) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", seconds);
+  return std::string(text) + (seconds == 1 ? " second" : " seconds");
+}
+
+// "dd/mm/yyyy (name)" for each closed date, a few of them at most.
+std::string ClosedDaysText(const OfficeCalendar& calendar, const std::vector<int64_t>& dates) {
+  constexpr size_t kShown = 5;
+  std::string text;
+  for (size_t i = 0; i < dates.size() && i < kShown; ++i) {
+    if (i > 0) text += ", ";
+    const Closure* c = ClosureOn(calendar, dates[i]);
+    text += ShortDate(dates[i]) + (c ? " (" + Utf8Printable(Cp1252ToUtf8(c->name)) + ")" : std::string());
+  }
+  if (dates.size() > kShown) text += " and " + std::to_string(dates.size() - kShown) + " more";
+  return text;
+}
+
+// Writes a refused attempt to Login.Dat as a desk writes one (the whole entry
+// in one append, under the lock), for a user who exists; false when the lock
+// could not be had or the log not written (said on stderr).
+bool LogRejected(const std::string& userName, double wait, bool haveLock) {
+  if (!haveLock) {
+    const FileStatus lock = TakeLockWaiting(LockPath(), wait);
+    if (!lock.ok()) {
+      Err("the refused attempt was not written to " + LoginLogPath() + ": Lock.Dat could not be taken");
+      return false;
+    }
+  }
+  const int sessionId = static_cast<int>(Rnd() * 9999);
+  const FileStatus s = Files().Append(LoginLogPath(), LoginAttemptText(Now(), sessionId, userName) + LoginResultText(false));
+  if (!haveLock) Files().ReleaseLock();
+  if (!s.ok()) Err("cannot write " + LoginLogPath() + ": " + s.description);
+  return s.ok();
+}
+
 // Lets go of the lock however the command ends.
 struct LockHold {
   ~LockHold() { Files().ReleaseLock(); }
@@ -323,7 +366,11 @@ int RunSet(const std::vector<std::string>& args) {
     return Refuse();
   }
   const int signer = WhosePassword(base, user, typed);
-  if (signer < 0) return Refuse();
+  if (signer < 0) {
+    // Every attempt is logged, as at a desk: this user's name, REJECTED.
+    LogRejected(base.UserNames[static_cast<size_t>(user)], o.wait, false);
+    return Refuse();
+  }
   const std::string checkedEntry = base.Passwords[static_cast<size_t>(signer)];
 
   auto location = [&](const std::optional<std::string>& name, const char* option) -> std::optional<int> {
@@ -349,29 +396,50 @@ int RunSet(const std::vector<std::string>& args) {
     }
   }
 
+  // Every half-day named here is this desk's change, even where it holds
+  // the value read: it wins over a change saved meanwhile at another desk.
   auto mine = std::make_unique<Office>(base);
+  ChosenHalfDays chosen;
+  const std::string key = PersonKeys(UsersOf(base))[static_cast<size_t>(user)];
   const bool anyWeekday = o.weekdays == std::array<bool, 8>{};
   int days = 0;
+  std::vector<int64_t> closed;
   for (int d = first; d <= last; ++d) {
     const int64_t date = WorkingDayDate(base.StartDate, d);
     if (!anyWeekday && !o.weekdays[static_cast<size_t>(Weekday(date))]) continue;
-    if (ClosureOn(base.Calendar, date)) continue;  // the office is closed: the day takes nothing
+    if (ClosureOn(base.Calendar, date)) {  // the office is closed: the day takes nothing
+      closed.push_back(date);
+      continue;
+    }
     auto& day = mine->TimeTable[static_cast<size_t>(user)][static_cast<size_t>(d)];
-    if (*am >= 0) day[kAM] = static_cast<int16_t>(*am);
-    if (*pm >= 0) day[kPM] = static_cast<int16_t>(*pm);
+    if (*am >= 0) {
+      day[kAM] = static_cast<int16_t>(*am);
+      chosen.Add(key, date, kAM);
+    }
+    if (*pm >= 0) {
+      day[kPM] = static_cast<int16_t>(*pm);
+      chosen.Add(key, date, kPM);
+    }
     ++days;
   }
   if (days == 0) {
-    Err("no working day from " + ShortDate(o.from) + " to " + ShortDate(o.to) +
-        " falls on the weekdays given on which the office is open");
+    const std::string range =
+        o.from == o.to ? "on " + ShortDate(o.from) : "from " + ShortDate(o.from) + " to " + ShortDate(o.to);
+    if (closed.empty())
+      Err("no working day " + range + " falls on the weekdays given; nothing was changed");
+    else if (o.from == o.to)
+      Err("the office is closed on " + ClosedDaysText(base.Calendar, closed) + "; nothing was changed");
+    else
+      Err("the office is closed on every working day " + range + (anyWeekday ? "" : " on the weekdays given") + ": " +
+          ClosedDaysText(base.Calendar, closed) + "; nothing was changed");
     return kExitFailed;
   }
 
   // The lock, for the moment of the save.
   const FileStatus lock = TakeLockWaiting(LockPath(), o.wait);
   if (lock.fault == FileFault::InUse) {
-    Err("Lock.Dat stayed held for " + std::to_string(static_cast<long long>(std::ceil(o.wait))) +
-        " seconds: " + Cp1252ToUtf8(CurrentLockHolderLine()) + ". Nothing was changed.");
+    Err("Lock.Dat stayed held for " + SecondsText(o.wait) + ": " + Cp1252ToUtf8(CurrentLockHolderLine()) +
+        ". Nothing was changed.");
     return kExitLocked;
   }
   if (!lock.ok()) {
@@ -398,7 +466,10 @@ int RunSet(const std::vector<std::string>& args) {
     const int signerNow = signer == 0 ? 0 : userNow;
     if (userNow < 0) return Refuse();
     std::string stored = now->Passwords[static_cast<size_t>(signerNow)];
-    if (stored != checkedEntry && !PasswordMatches(typed, stored)) return Refuse();
+    if (stored != checkedEntry && !PasswordMatches(typed, stored)) {
+      LogRejected(now->UserNames[static_cast<size_t>(userNow)], o.wait, true);
+      return Refuse();
+    }
   }
 
   const int sessionId = static_cast<int>(Rnd() * 9999);
@@ -411,7 +482,19 @@ int RunSet(const std::vector<std::string>& args) {
     return kExitFailed;
   }
 
-  const MergeSaveResult saved = MergeSaveLocked(DataFolder(), desk, *mine);
+  const MergeSaveResult saved = MergeSaveLocked(DataFolder(), desk, *mine, {}, {}, chosen);
+  // A file of this set gone at its rename while the data file is there was
+  // removed by the clean-up of a desk that took the folder over.
+  const bool takenOver =
+      !saved.ok && (!Files().CheckLock(LockPath()).ok() ||
+                    (saved.status.fault == FileFault::NotFound && FileIdentity(saved.failedPath) != "-"));
+  if (takenOver) {
+    // Lock.Dat was removed or replaced under this set, and the desk that took
+    // it over has the folder (its clean-up may have removed the file this set
+    // was writing): the data files are as that desk has them.
+    Err("another desk took over the data folder while this set held Lock.Dat; nothing of this set was saved");
+    return kExitFailed;
+  }
   const FileStatus logout = Files().Append(LoginLogPath(), LogoutText(Now(), sessionId, signerName));
   if (!saved.ok) {
     Err("cannot save: " + saved.failedPath + ": " + saved.status.description);

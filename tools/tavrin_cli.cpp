@@ -74,12 +74,17 @@ constexpr std::string_view kCheckHelp =
     "\n"
     "(a missing file, a premature end, a damaged record, a count out of range,\n"
     "a timetable value that names no location, ...). LINE 0 stands for the file\n"
-    "as a whole. A note .Tavrin-set that the next desk to take the lock will\n"
-    "drop, or anything but a file at that name, is listed too. Nothing is\n"
-    "written. Office.Dat (closures, teams, kinds of place) is read too when\n"
-    "it is there; an entry of it naming no user or location is a warning.\n"
+    "as a whole. Anything but a file at the name of the note .Tavrin-set is\n"
+    "listed too. Nothing is written. Office.Dat (closures, teams, kinds of\n"
+    "place) is read too when it is there.\n"
     "\n"
-    "Exit status: 0 when every line decodes and every check holds, 1 otherwise.\n";
+    "Two findings need nothing done and are listed as \"warning: FILE:LINE: ...\":\n"
+    "a note .Tavrin-set that the next desk to take the lock will drop, and an\n"
+    "entry of Office.Dat naming a user or location that is gone (Setup of an\n"
+    "older release leaves them when it deletes one).\n"
+    "\n"
+    "Exit status: 0 when every line decodes and every check holds (warnings\n"
+    "aside), 1 otherwise.\n";
 
 constexpr std::string_view kDumpHelp =
     "Usage: tavrin-cli [--data-folder DIR] dump [--to DIR]\n"
@@ -123,7 +128,8 @@ constexpr std::string_view kRestoreHelp =
     "out of range, a timetable line without 2000 values) are refused and no\n"
     "data file is touched; each problem is printed as FILE:LINE: what is wrong.\n"
     "An Office copy of the stamp, when there is one, becomes Office.Dat; without\n"
-    "one, the office has nothing set (closures, teams and kinds of place).\n"
+    "one (copies of older releases have none), Office.Dat is kept as it is\n"
+    "and a line says so.\n"
     "\n"
     "Options:\n"
     "  --from DIR  read the copies from DIR instead of the data folder\n";
@@ -259,8 +265,12 @@ int RunCheck() {
   if (!DataFolderIsThere()) return kExitFailed;
   auto office = std::make_unique<Office>();
   const std::vector<FolderProblem> problems = ReadDataFolder(*office);
-  for (const FolderProblem& p : problems) Out(DescribeProblem(p) + "\n");
-  return problems.empty() ? kExitOk : kExitFailed;
+  bool failed = false;
+  for (const FolderProblem& p : problems) {
+    Out((p.warning ? "warning: " : "") + DescribeProblem(p) + "\n");
+    failed = failed || !p.warning;
+  }
+  return failed ? kExitFailed : kExitOk;
 }
 
 int RunDump(const Arguments& a) {

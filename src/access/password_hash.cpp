@@ -85,8 +85,15 @@ std::string HashPassword(std::string_view password) {
   return out;
 }
 
+namespace {
+std::atomic<uint64_t> gHashChecks{0};
+}  // namespace
+
+uint64_t PasswordHashChecks() { return gHashChecks.load(); }
+
 bool PasswordMatches(std::string_view typed, std::string& stored) {
   if (IsPasswordHash(stored)) {
+    ++gHashChecks;
     if (crypto_pwhash_argon2id_str_verify(stored.c_str(), typed.data(), typed.size()) != 0) return false;
     // Renewed at the program's cost; fast test hashing never renews, so it
     // never lowers a stored hash.

@@ -4,6 +4,7 @@
 // SealPasswords replaces it by its hash.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -20,6 +21,9 @@ std::string HashPassword(std::string_view password);
 // stored value that matches is replaced by its hash in place, and so is a hash
 // made at a lower cost than the program's (never in fast test hashing).
 bool PasswordMatches(std::string_view typed, std::string& stored);
+// How many typed passwords this process has checked against a stored hash:
+// the slow step, which a wrong name must cost as much as a wrong password.
+uint64_t PasswordHashChecks();
 // Replaces every clear password 0..UserCount of the office by its hash.
 void SealPasswords(Office& m);
 // `after` is only `before`, a clear password, sealed as its hash.

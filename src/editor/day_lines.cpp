@@ -92,6 +92,21 @@ void TimetableEdit::Load(const Office& m, int targetUser) {
   }
   lastDay_ = 0;
   selected_ = {0};
+  chosen_.assign(kDays, {false, false});
+}
+
+bool TimetableEdit::IsChosen(int d, int half) const {
+  return d >= 0 && static_cast<size_t>(d) < chosen_.size() && (half == kAM || half == kPM) &&
+         chosen_[static_cast<size_t>(d)][static_cast<size_t>(half)];
+}
+
+bool TimetableEdit::ChooseDay(int d, int16_t am, int16_t pm, bool chooseAm, bool choosePm) {
+  if (d >= 0 && static_cast<size_t>(d) < chosen_.size()) {
+    auto& marks = chosen_[static_cast<size_t>(d)];
+    marks[kAM] = marks[kAM] || chooseAm;
+    marks[kPM] = marks[kPM] || choosePm;
+  }
+  return SetDay(d, am, pm);
 }
 
 bool TimetableEdit::IsClosed(int d) const {
@@ -230,7 +245,7 @@ std::vector<int> TimetableEdit::SetSelectedHalf(int half, int position) {
     const auto& day = dayEntries_[static_cast<size_t>(d)];
     const int16_t am = half == kAM ? value : day[kAM];
     const int16_t pm = half == kPM ? value : day[kPM];
-    if (SetDay(d, am, pm)) changed.push_back(d);
+    if (ChooseDay(d, am, pm, half == kAM, half == kPM)) changed.push_back(d);
   }
   return changed;
 }
@@ -245,7 +260,7 @@ TimetableEdit::BulkChange TimetableEdit::Fill(int from, int to, const std::array
   for (int d = from; d <= to; ++d) {
     if (!weekdays[static_cast<size_t>(Weekday(dates_[static_cast<size_t>(d)]))] || IsClosed(d)) continue;
     r.days.push_back(d);
-    if (SetDay(d, am, pm)) r.changed.push_back(d);
+    if (ChooseDay(d, am, pm)) r.changed.push_back(d);
   }
   return r;
 }
@@ -275,7 +290,7 @@ TimetableEdit::BulkChange TimetableEdit::CopyWeek(int d, int64_t until) {
       if (target < 0 || IsClosed(target)) continue;
       r.days.push_back(target);
       const auto values = dayEntries_[static_cast<size_t>(from)];
-      if (SetDay(target, values[kAM], values[kPM])) r.changed.push_back(target);
+      if (ChooseDay(target, values[kAM], values[kPM])) r.changed.push_back(target);
     }
   }
   return r;

@@ -142,6 +142,11 @@ class TimetableEdit {
   // closed) is left alone in every target week, and so is a closed target day.
   BulkChange CopyWeek(int d, int64_t until);
 
+  // Whether half `half` of day d was set in this visit by a choice in a
+  // drop-down, a fill or a week copied, whatever it held before: the user
+  // chose it, even where the value stayed. Selecting a day chooses nothing.
+  bool IsChosen(int d, int half) const;
+
   // Writes all 1000 days into the target user's row of the timetable.
   void WriteBack(Office& m) const;
 
@@ -150,6 +155,8 @@ class TimetableEdit {
   void AppendDayParts(std::string& line, int d) const;
   // Sets day d; true (and the line rebuilt) when that changed it.
   bool SetDay(int d, int16_t am, int16_t pm);
+  // The same for a choice of the user: the halves are marked chosen.
+  bool ChooseDay(int d, int16_t am, int16_t pm, bool chooseAm = true, bool choosePm = true);
   // The day dated exactly `date`, or -1.
   int DayDated(int64_t date) const;
 
@@ -161,6 +168,7 @@ class TimetableEdit {
   std::vector<int64_t> dates_;
   std::vector<std::string> closed_;  // "Closed: <name>" of each closed day
   std::vector<int> selected_;
+  std::vector<std::array<bool, 2>> chosen_;  // per day: AM, PM set by a choice
   int lastDay_ = 0;
   int target_ = -1;
 };

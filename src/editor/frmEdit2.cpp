@@ -13,12 +13,16 @@
 #include <QStringList>
 #include <algorithm>
 #include <memory>
+#include <span>
+#include <string>
+#include <vector>
 
 #include "platform/navigator.h"
 #include "platform/qt_controls.h"
 #include "platform/qt_shortcut_click.h"
 #include "platform/qt_text.h"
 #include "base/calendar.h"
+#include "base/person_key.h"
 #include "platform/seams.h"
 #include "store/desk_save.h"
 #include "store/office.h"
@@ -290,17 +294,27 @@ void frmEdit2::cmdOk_Click() {
   // Only the half-days changed in this window go to disk, over what other
   // desks saved meanwhile (the desk's data may have been read afresh while it
   // was open). A wait for the lock that is cancelled keeps the edits here.
+  // A half-day the user set here is this desk's change even where it holds
+  // what the window opened with: it wins over another desk's change.
   const auto before = std::make_unique<TimeTableData>(office_.TimeTable);
+  const ChosenHalfDays chosenBefore = ThisDeskChoices();
   const int target = days_.TargetUser();
   if (target >= 0 && openedRow_) {
     const TimeTableRow& edited = days_.DayEntries();
     TimeTableRow& row = office_.TimeTable[static_cast<size_t>(target)];
+    const int users = std::clamp<int>(office_.UserCount, 0, kMaxIndex);
+    const std::vector<std::string> keys =
+        PersonKeys(std::span<const std::string>(office_.UserNames.data(), static_cast<size_t>(users) + 1));
     for (int d = 0; d < kDays; ++d)
-      for (int h = kAM; h <= kPM; ++h)
-        if (edited[d][h] != (*openedRow_)[d][h]) row[d][h] = edited[d][h];
+      for (int h = kAM; h <= kPM; ++h) {
+        const bool chosen = days_.IsChosen(d, h) && target < static_cast<int>(keys.size());
+        if (chosen) ThisDeskChoices().Add(keys[static_cast<size_t>(target)], days_.DateOf(d), h);
+        if (chosen || edited[d][h] != (*openedRow_)[d][h]) row[d][h] = edited[d][h];
+      }
   }
   if (!SaveOwnChanges(office_, session_, kOwnTimeTable)) {
     office_.TimeTable = *before;
+    ThisDeskChoices() = chosenBefore;
     return;
   }
   WindowDone(Outcome::EditorClosed);

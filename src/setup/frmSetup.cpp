@@ -272,7 +272,7 @@ void frmSetup::cmdDelClosure_Click() {
 }
 
 void frmSetup::cmdImport_Click() {
-  if (ImportHolidays(work_)) ShowClosures();
+  if (ImportHolidays(work_, PickedDate())) ShowClosures();
 }
 
 void frmSetup::cmdAddTeam_Click() {

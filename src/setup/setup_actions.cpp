@@ -152,23 +152,22 @@ bool RemoveSelectedClosure(SetupWork& w, int position) {
   return true;
 }
 
-bool ImportHolidays(SetupWork& w) {
+bool ImportHolidays(SetupWork& w, int32_t startDate) {
   const std::string path = TheFileChooser().OpenFileName("Import Holidays", "iCalendar files (*.ics);;All files (*)");
   if (path.empty()) return false;
   std::string text;
   const FileStatus s = Files().ReadFile(path, text, kMaxHolidayFileBytes);
   std::string error;
-  std::optional<std::vector<Closure>> found;
-  if (s.ok()) found = ReadHolidayCalendar(text, error);
+  std::optional<HolidayFind> found;
+  if (s.ok()) found = ReadHolidayCalendar(text, startDate, error);
   else error = s.description;
   if (!found) {
     MsgBox("The holidays could not be read from\r\n" + path + "\r\n" + error, Buttons::Ok, Icon::Exclamation);
     return false;
   }
-  const int added = MergeClosures(w.WorkClosures, *found);
-  MsgBox(std::to_string(added) + (added == 1 ? " closure" : " closures") + " added from " + path +
-         (static_cast<size_t>(added) < found->size() ? " (days already closed keep their names)." : "."));
-  return added > 0;
+  const ClosureMerge merged = MergeClosures(w.WorkClosures, found->closures);
+  MsgBox(HolidayImportMessage(*found, merged, path));
+  return merged.added > 0;
 }
 
 bool AddNewTeam(SetupWork& w) {

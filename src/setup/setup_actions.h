@@ -40,9 +40,11 @@ bool DeleteSelectedLocation(SetupWork& w, int position);
 bool AddClosure(SetupWork& w);
 // Remove Closure: position in the closure list, -1 for none.
 bool RemoveSelectedClosure(SetupWork& w, int position);
-// Import Holidays: an .ics file picked in the open dialog; its days join the
-// closures (dates already closed keep their names), and the count is told.
-bool ImportHolidays(SetupWork& w);
+// Import Holidays: an .ics file picked in the open dialog; its whole days that
+// are working days of a timetable starting at `startDate` join the closures
+// (dates already closed keep their names), and what was added and what was
+// left out, and why, is told.
+bool ImportHolidays(SetupWork& w, int32_t startDate);
 // New Team: asks for the name. True when added.
 bool AddNewTeam(SetupWork& w);
 // Delete Team: position in the team list, -1 for none; asks first.

@@ -70,13 +70,15 @@ void FollowSessionUsers(Session& session, const std::array<std::string, kSlots>&
 
 bool DeskBusy() { return gBusy > 0; }
 
-DeskSaveOutcome SaveDeskChanges(DeskCopy& desk, Office& working, unsigned which) {
+DeskSaveOutcome SaveDeskChanges(DeskCopy& desk, Office& working, unsigned which, ChosenHalfDays* chosen) {
   DeskSaveOutcome out;
   // Only the chosen kinds of this desk's changes go into the save.
   auto mine = std::make_unique<Office>(working);
   if (!(which & kOwnTimeTable)) mine->TimeTable = desk.base->TimeTable;
   if (!(which & kOwnPasswords)) mine->Passwords = desk.base->Passwords;
-  if (!HasPendingChanges(*desk.base, *mine)) return out;
+  const ChosenHalfDays none;
+  const ChosenHalfDays& halves = chosen && (which & kOwnTimeTable) ? *chosen : none;
+  if (!HasPendingChanges(*desk.base, *mine, halves)) return out;
   MergeSaveResult r;
   {
     const LockMoment lock;
@@ -90,7 +92,7 @@ DeskSaveOutcome SaveDeskChanges(DeskCopy& desk, Office& working, unsigned which)
       out.failedPath = LockPath();
       return out;
     }
-    r = MergeSaveLocked(DataFolder(), desk, *mine, SealCheckOfStore());
+    r = MergeSaveLocked(DataFolder(), desk, *mine, SealCheckOfStore(), {}, halves);
   }
   if (!r.ok) {
     out.kind = DeskSaveOutcome::Kind::Failed;
@@ -103,6 +105,7 @@ DeskSaveOutcome SaveDeskChanges(DeskCopy& desk, Office& working, unsigned which)
   CopyOfficeData(*desk.base, working);
   if (!(which & kOwnTimeTable)) working.TimeTable = keep->TimeTable;
   if (!(which & kOwnPasswords)) working.Passwords = keep->Passwords;
+  if (&halves != &none) chosen->clear();
   out.kind = DeskSaveOutcome::Kind::Saved;
   out.report = std::move(r.report);
   return out;
@@ -110,7 +113,7 @@ DeskSaveOutcome SaveDeskChanges(DeskCopy& desk, Office& working, unsigned which)
 
 bool SaveOwnChanges(Office& office, Session& session, unsigned which) {
   const std::array<std::string, kSlots> namesBefore = ThisDesk().base->UserNames;
-  const DeskSaveOutcome r = SaveDeskChanges(ThisDesk(), office, which);
+  const DeskSaveOutcome r = SaveDeskChanges(ThisDesk(), office, which, &ThisDeskChoices());
   switch (r.kind) {
     case DeskSaveOutcome::Kind::Cancelled: return false;
     case DeskSaveOutcome::Kind::Failed: FatalFileError(office, session, r.failedPath, r.status);
@@ -149,12 +152,11 @@ LockMoment::~LockMoment() {
 
 bool RefreshDesk(Office& office, Session& session, std::string& error, MergeReport* pending) {
   // Nothing saved since this desk last read or wrote the files (its own save
-  // just now, most often): the office holds them already. Office.Dat is only
-  // ever saved with the whole set, and a save note may name staged files
-  // that are the set already.
-  std::array<std::string, 5> now;
+  // just now, most often: the bytes are the ones it read or wrote): the
+  // office holds them already. Office.Dat is only ever saved with the whole
+  // set, and a save note may name staged files that are the set already.
   std::string note;
-  if (FilesChangedSince(DataFolder(), ThisDesk(), now) == 0 &&
+  if (!AnyFileChangedSince(DataFolder(), ThisDesk()) &&
       Files().OpenedIdentity(DataPath(kSaveSetNoteName), note).fault == FileFault::NotFound)
     return true;
   DeskCopy fresh;
@@ -169,11 +171,11 @@ bool RefreshDesk(Office& office, Session& session, std::string& error, MergeRepo
   // takes the fresh set.
   const bool readBefore = !desk.base->UserNames[0].empty();
   MergeReport report;
-  if (readBefore && HasPendingChanges(*desk.base, office)) {
+  if (readBefore && HasPendingChanges(*desk.base, office, ThisDeskChoices())) {
     // A password sealed at the login, edits whose save was cancelled: they
     // stay this desk's own, now over the fresh set.
     auto merged = std::make_unique<Office>();
-    report = MergeOffice(*desk.base, office, *fresh.base, *merged, SealCheckOfStore());
+    report = MergeOffice(*desk.base, office, *fresh.base, *merged, SealCheckOfStore(), ThisDeskChoices());
     CopyOfficeData(*merged, office);
   } else {
     if (readBefore) report.people = FindSamePeople(*desk.base, *fresh.base, SealCheckOfStore());
@@ -191,7 +193,13 @@ DeskCopy& ThisDesk() {
   return desk;
 }
 
+ChosenHalfDays& ThisDeskChoices() {
+  static ChosenHalfDays chosen;
+  return chosen;
+}
+
 void NoteDeskRead(const Office& m, unsigned files) {
+  ThisDeskChoices().clear();
   DeskCopy& desk = ThisDesk();
   CopyOfficeData(m, *desk.base);
   std::string pass;
@@ -200,10 +208,16 @@ void NoteDeskRead(const Office& m, unsigned files) {
   if (Files().ReadFile(PassPath(), pass, MaxDataFileBytes(DataFile::Pass)).ok() &&
       ParsePasswords(pass, count, *passwords).ok() && count == m.UserCount)
     desk.base->Passwords = *passwords;
-  // A file not read has no identity: it counts as changed until it is.
+  // A file not read has no identity and no digest: it counts as changed
+  // until it is.
+  std::string contents;
   for (size_t i = 0; i < kSaveAllOrder.size(); ++i) {
     desk.ids[i].clear();
-    if (files & DataFileBit(kSaveAllOrder[i])) Files().OpenedIdentity(DataPath(DataFileName(kSaveAllOrder[i])), desk.ids[i]);
+    desk.digests[i] = FileDigest{};
+    if (!(files & DataFileBit(kSaveAllOrder[i]))) continue;
+    const std::string path = DataPath(DataFileName(kSaveAllOrder[i]));
+    Files().OpenedIdentity(path, desk.ids[i]);
+    ReadAndDigest(path, MaxDataFileBytes(kSaveAllOrder[i]), contents, desk.digests[i]);
   }
 }
 

@@ -62,8 +62,12 @@ inline constexpr unsigned kAllOwnChanges = kOwnTimeTable | kOwnPasswords;
 // (taken for the moment of the save unless this process holds it already).
 // On Saved, desk holds the data now on disk and working takes it, except for
 // the part of its own changes that `which` left out; on Cancelled or Failed
-// nothing changes (the edits stay in working).
-DeskSaveOutcome SaveDeskChanges(DeskCopy& desk, Office& working, unsigned which = kAllOwnChanges);
+// nothing changes (the edits stay in working). `chosen`, when given, holds
+// the half-days this desk set itself (store/merge.h): they go with the
+// timetable's changes even where they hold what the desk read, and are
+// forgotten once saved.
+DeskSaveOutcome SaveDeskChanges(DeskCopy& desk, Office& working, unsigned which = kAllOwnChanges,
+                                ChosenHalfDays* chosen = nullptr);
 
 // The program's save of its own changes (the office's, over ThisDesk()): the
 // report's message, when there is one, in a message box; a failure goes to
@@ -131,11 +135,16 @@ SealCheck InstalledSealCheck();
 
 // The program's own desk: what it read from the data folder.
 DeskCopy& ThisDesk();
+// The half-days the program's desk set itself and has not saved yet (the
+// editor adds them at its Ok): saved by SaveOwnChanges with the timetable's
+// changes, kept over RefreshDesk, forgotten by NoteDeskRead.
+ChosenHalfDays& ThisDeskChoices();
 // After this desk has loaded the data holding the lock: its base is the
 // office in `m`, with the passwords as Pass.Dat holds them (so that a login's
 // sealing of a clear password is a change of this desk's, saved later), and
 // the identity now of each file in `files` (DataFileBit of merge.h) that it
 // was loaded from; the others count as changed until the desk reads them.
+// Its chosen half-days are forgotten: the office was read afresh.
 inline constexpr unsigned kAllDataFiles = 0x1f;
 void NoteDeskRead(const Office& office, unsigned files = kAllDataFiles);
 

@@ -1,6 +1,7 @@
 #include "store/file_policy.h"
 
 #include "platform/seams.h"
+#include "store/file_digest.h"
 #include "store/file_paths.h"
 #include "store/file_errors.h"
 #include "store/output_target.h"
@@ -35,9 +36,6 @@ void RunLoad(const LoadSteps& steps) {
   for (;;) {
     if (steps.begin) steps.begin();
     std::string contents;
-    // Taken before reading: a file replaced meanwhile is then not the one
-    // recorded, and a save cut short is never rolled over it.
-    std::string identity = SetMemberIdentity(steps.path);
     FileStatus s = ReadRetryingWhileInUse(steps.path, contents, MaxDataFileBytes(steps.file));
     // A missing folder is no file to create: the data folder itself is gone
     // (or not reachable), which is fatal.
@@ -51,7 +49,8 @@ void RunLoad(const LoadSteps& steps) {
       const FileProblem p = steps.parse(contents);
       if (p.ok()) {
         MarkLoaded(steps.session, steps.file, true);
-        RememberSetMember(steps.session, steps.file, std::move(identity));
+        // The bytes read: the next save of the whole set is written against them.
+        RememberSetMember(steps.session, steps.file, DigestLines(contents).Text());
         if (steps.end) steps.end();
         return;
       }
@@ -102,7 +101,7 @@ void CheckLockBeforeWriting(Office& office, const Session& session) {
 SaveBatch::~SaveBatch() { DiscardPending(); }
 
 void SaveBatch::Add(std::string path, std::string contents) {
-  items_.push_back(Item{std::move(path), std::move(contents), {}});
+  items_.push_back(Item{std::move(path), std::move(contents), {}, {}});
 }
 
 void SaveBatch::DiscardPending() {
@@ -120,6 +119,12 @@ void SaveBatch::DiscardPending() {
 void SaveBatch::Fail(const std::string& path, const FileStatus& status) {
   DiscardPending();
   if (status.fault == FileFault::InUse) EndAfterDeclinedPrompt();
+  // A file this save wrote aside that is gone at its rename, in a folder
+  // that is still there, was removed by the clean-up of a desk that took the
+  // folder over meanwhile, or put in place by it: the data files are sound,
+  // and it is the takeover that is told.
+  if (status.fault == FileFault::NotFound && Files().FolderExists(FolderOf(path)))
+    EndAfterLosingLock(office_, session_, FileStatus{FileFault::Other, kTakenOverText, status.source});
   FatalFileError(office_, session_, path, status);
 }
 
@@ -138,6 +143,7 @@ void SaveBatch::WriteAll() {
       const FileStatus s = Files().WriteTemp(item.path, item.contents, temp);
       if (s.ok()) {
         item.temp = std::move(temp);
+        item.digest = DigestLines(item.contents).Text();
         break;
       }
       if (s.fault == FileFault::InUse && AskRetryPermissionDenied(item.path)) continue;
@@ -155,7 +161,7 @@ void SaveBatch::ReplaceAll() {
       const FileStatus s = Files().Replace(item.temp, item.path);
       if (s.ok()) {
         item.temp.clear();
-        RememberSetMemberAt(session_, item.path);
+        RememberSetMemberAt(session_, item.path, item.digest);
         break;
       }
       if (s.fault == FileFault::InUse && AskRetryPermissionDenied(item.path)) continue;
@@ -174,7 +180,7 @@ void SaveBatch::CommitAsSet(const std::string& notePath) {
     staged[i] = nameOf(items_[i].temp);
     // What the data file was when this run read it (or when the save began).
     const std::string& was = session_.SetBase[i];
-    base[i] = {staged[i], was.empty() ? "?" : was, SetMemberIdentity(items_[i].temp)};
+    base[i] = {staged[i], was.empty() ? "?" : was, items_[i].digest};
   }
   const std::string basePath = FolderOf(notePath) + kSaveSetBaseName;
   auto writeAside = [this](const std::string& path, const std::string& text) {
@@ -195,7 +201,8 @@ void SaveBatch::CommitAsSet(const std::string& notePath) {
   // staged files as leftovers): nothing is committed.
   FileStatus taken = session_.HaveLock ? Files().CheckLock(LockPath()) : FileStatus::Ok();
   for (size_t i = 0; taken.ok() && i < staged.size(); ++i) {
-    if (SetMemberIdentity(items_[i].path) != base[i].was || SetMemberIdentity(items_[i].temp) != base[i].stagedIs) {
+    if (SetMemberDigest(items_[i].path, kSaveAllOrder[i]) != base[i].was ||
+        SetMemberDigest(items_[i].temp, kSaveAllOrder[i]) != base[i].stagedIs) {
       taken.fault = FileFault::Other;
       taken.description = kTakenOverText;
       taken.source = "SaveAll";

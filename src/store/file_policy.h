@@ -80,6 +80,7 @@ class SaveBatch {
     std::string path;
     std::string contents;
     std::string temp;  // empty until written, and again once in place
+    std::string digest;  // of the bytes written (FileDigest::Text), once written
   };
   void DiscardPending();
   [[noreturn]] void Fail(const std::string& path, const FileStatus& status);

@@ -76,8 +76,8 @@ class Report {
  public:
   explicit Report(std::vector<FolderProblem>& problems) : problems_(problems) {}
 
-  void Add(const std::string& path, int line, std::string what, bool disagreement = false) {
-    problems_.push_back({path, line, std::move(what), disagreement});
+  void Add(const std::string& path, int line, std::string what, bool disagreement = false, bool warning = false) {
+    problems_.push_back({path, line, std::move(what), disagreement, warning});
   }
 
   // Reads a whole file (from source when that is another path: a staged
@@ -142,14 +142,15 @@ void OfficeNamesKnown(Report& report, const std::string& path, const Office& m) 
   for (const PlaceSetting& p : m.Calendar.places) {
     bool known = false;
     for (int k = 1; k <= locations; ++k) known = known || m.Locations[static_cast<size_t>(k)] == p.location;
-    if (!known) report.Add(path, 0, "the place " + Quoted(Cp1252Printable(p.location)) + " is no location", true);
+    if (!known)
+      report.Add(path, 0, "the place " + Quoted(Cp1252Printable(p.location)) + " is no location", true, true);
   }
   for (const Team& t : m.Calendar.teams)
     for (const std::string& key : t.members)
       if (std::find(keys.begin() + 1, keys.end(), key) == keys.end())
         report.Add(path, 0, "the team " + Quoted(Cp1252Printable(t.name)) + " names " + Quoted(Cp1252Printable(key)) +
                                 ", who is no user",
-                   true);
+                   true, true);
 }
 
 // A count or date line of a copy, written as the copy writes numbers.
@@ -275,7 +276,7 @@ std::vector<FolderProblem> ReadDataFolder(Office& m) {
     problems.push_back({notePath, 0,
                         "a save cut short that will be dropped (" + note.why +
                             "); the data files were read as they are",
-                        true});
+                        true, true});
   return problems;
 }
 

@@ -22,6 +22,10 @@ struct FolderProblem {
   // count calls for, a timetable value that names no location): the values
   // are all there, but the files do not agree with each other.
   bool disagreement = false;
+  // Nothing to mend: a save note the next holder of the lock drops, or an
+  // Office.Dat entry naming a user or location that is gone (Setup of an
+  // older release leaves them; this program passes them by).
+  bool warning = false;
 };
 // "PATH:LINE: what"
 std::string DescribeProblem(const FolderProblem& p);

@@ -5,6 +5,7 @@
 #include <tuple>
 
 #include "base/calendar.h"
+#include "base/person_key.h"
 
 namespace tavrin {
 namespace {
@@ -110,7 +111,21 @@ std::string MergeReport::Message() const {
   return text;
 }
 
-bool HasPendingChanges(const Office& base, const Office& mine) {
+void ChosenHalfDays::Add(const std::string& personKey, int64_t date, int half) {
+  chosen_[personKey].insert({date, half});
+}
+
+void ChosenHalfDays::Add(const ChosenHalfDays& more) {
+  for (const auto& [key, halves] : more.chosen_) chosen_[key].insert(halves.begin(), halves.end());
+}
+
+bool ChosenHalfDays::Has(const std::string& personKey, int64_t date, int half) const {
+  const auto it = chosen_.find(personKey);
+  return it != chosen_.end() && it->second.contains({date, half});
+}
+
+bool HasPendingChanges(const Office& base, const Office& mine, const ChosenHalfDays& chosen) {
+  if (!chosen.empty()) return true;
   const int users = static_cast<int>(UsersOf(mine).size());
   for (int u = 0; u < users; ++u) {
     if (mine.Passwords[u] != base.Passwords[u]) return true;
@@ -120,7 +135,7 @@ bool HasPendingChanges(const Office& base, const Office& mine) {
 }
 
 MergeReport MergeOffice(const Office& base, const Office& mine, const Office& disk, Office& out,
-                        const SealCheck& sealOnly) {
+                        const SealCheck& sealOnly, const ChosenHalfDays& chosen) {
   MergeReport report;
   if (&out != &disk) out = disk;
   // `out` may be `disk`: what disk held is read from these copies only where
@@ -137,6 +152,7 @@ MergeReport MergeOffice(const Office& base, const Office& mine, const Office& di
     if (p.fate == PersonFate::Changed) gone[static_cast<size_t>(u)] = LostReason::UserChanged;
     if (p.fate == PersonFate::Uncertain) gone[static_cast<size_t>(u)] = LostReason::UserUncertain;
   }
+  const std::vector<std::string> keys = chosen.empty() ? std::vector<std::string>() : PersonKeys(UsersOf(mine));
 
   // Passwords: only those this desk changed.
   for (int u = 0; u < users; ++u) {
@@ -162,7 +178,8 @@ MergeReport MergeOffice(const Office& base, const Office& mine, const Office& di
   // location name.
   const bool sameDays = base.StartDate == out.StartDate;
   for (int u = 0; u < users; ++u) {
-    if (mine.TimeTable[u] == base.TimeTable[u]) continue;
+    const bool anyChosen = !keys.empty() && chosen.HasAny(keys[u]);
+    if (mine.TimeTable[u] == base.TimeTable[u] && !anyChosen) continue;
     const int to = rows[u];
     WorkingDayWalk walk(mine.StartDate);
     for (int d = 0; d < kDays; ++d) {
@@ -170,7 +187,7 @@ MergeReport MergeOffice(const Office& base, const Office& mine, const Office& di
       for (int h = 0; h < 2; ++h) {
         const int was = base.TimeTable[u][d][h];
         const int now = mine.TimeTable[u][d][h];
-        if (now == was) continue;
+        if (now == was && !(anyChosen && chosen.Has(keys[u], date, h))) continue;
         const ValueName value = NameOfValue(mine, now);
         if (to < 0) {
           report.lost.push_back({gone[u], mine.UserNames[u], value.name, date});

@@ -12,6 +12,8 @@
 #pragma once
 
 #include <functional>
+#include <map>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -64,6 +66,27 @@ inline constexpr unsigned DataFileBit(DataFile file) { return 1u << static_cast<
 // password sealed as a hash (which must never win over a password changed
 // elsewhere).
 
+// The half-days a desk set itself (a choice in the editor, a fill, a week
+// copied, a set of tavrin-cli), whatever they held before: each is this
+// desk's change even where it holds the value the desk read, so that it wins
+// over a change made elsewhere meanwhile. Kept by person key (in the files'
+// code page) and calendar date, so that they keep their meaning over a fresh
+// read of the folder.
+class ChosenHalfDays {
+ public:
+  void Add(const std::string& personKey, int64_t date, int half);
+  void Add(const ChosenHalfDays& more);
+  bool Has(const std::string& personKey, int64_t date, int half) const;
+  // Whether any half-day of that person is chosen.
+  bool HasAny(const std::string& personKey) const { return chosen_.contains(personKey); }
+  bool empty() const { return chosen_.empty(); }
+  void clear() { chosen_.clear(); }
+  bool operator==(const ChosenHalfDays&) const = default;
+
+ private:
+  std::map<std::string, std::set<std::pair<int64_t, int>>, std::less<>> chosen_;
+};
+
 // Lays the changes of `mine` over `disk` and puts the result in `out` (which
 // may be `disk` itself).
 //   base  what this desk read (the users, locations and start date it shows);
@@ -74,12 +97,14 @@ inline constexpr unsigned DataFileBit(DataFile file) { return 1u << static_cast<
 // store/same_person.h (person key confirmed by the password entry as base
 // and disk hold it); a change of anyone not the same person is left out. The users, locations and start date of the
 // result are disk's. Changes without a place are left out and listed; a
-// half-day changed on both sides takes mine's value and is counted.
+// half-day changed on both sides takes mine's value and is counted. A
+// half-day in `chosen` (by the person keys and dates of mine) counts as
+// changed even where mine holds base's value.
 MergeReport MergeOffice(const Office& base, const Office& mine, const Office& disk, Office& out,
-                        const SealCheck& sealOnly = {});
+                        const SealCheck& sealOnly = {}, const ChosenHalfDays& chosen = {});
 
 // True when mine holds anything to save over base: a changed half-day of a
-// user row, or a changed password.
-bool HasPendingChanges(const Office& base, const Office& mine);
+// user row, or a changed password; or any chosen half-day.
+bool HasPendingChanges(const Office& base, const Office& mine, const ChosenHalfDays& chosen = {});
 
 }  // namespace tavrin

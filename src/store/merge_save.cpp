@@ -6,15 +6,9 @@
 namespace tavrin {
 namespace {
 
-// Reads one file into `into`; on failure names the problem in `error`.
-bool ReadOne(const std::string& path, DataFile file, Office& into, std::string& error, FileStatus& status,
-             const RowDayHook& hook = {}) {
-  std::string contents;
-  status = Files().ReadFile(path, contents, MaxDataFileBytes(file));
-  if (!status.ok()) {
-    error = std::string(DataFileName(file)) + ": " + status.description;
-    return false;
-  }
+// Reads one file's contents into `into`; on failure names the problem in `error`.
+bool ParseOne(const std::string& contents, DataFile file, Office& into, std::string& error, FileStatus& status,
+              const RowDayHook& hook = {}) {
   const FileProblem p = file == DataFile::TimeTable && !hook ? ParseTimeTableInParallel(contents, into.TimeTable)
                                                              : ParseDataFile(file, contents, into, hook);
   if (!p.ok()) {
@@ -23,6 +17,20 @@ bool ReadOne(const std::string& path, DataFile file, Office& into, std::string& 
     return false;
   }
   return true;
+}
+
+// Reads one file into `into`, with the digest of the bytes read; on failure
+// names the problem in `error`.
+bool ReadOne(const std::string& path, DataFile file, Office& into, FileDigest& digest, std::string& error,
+             FileStatus& status) {
+  std::string contents;
+  status = Files().ReadFile(path, contents, MaxDataFileBytes(file));
+  if (!status.ok()) {
+    error = std::string(DataFileName(file)) + ": " + status.description;
+    return false;
+  }
+  digest = DigestLines(contents);
+  return ParseOne(contents, file, into, error, status);
 }
 
 }  // namespace
@@ -35,6 +43,7 @@ WholeSetResult ReadDeskCopy(const std::string& folderIn, DeskCopy& copy) {
   const std::string folder = FolderWithSlash(folderIn);
   auto scratch = std::make_unique<Office>();
   std::array<std::string, 5> ids;
+  std::array<FileDigest, 5> digests;
   WholeSetResult r;
   WholeSetResult lastFailure{false, "TimeTable.Dat: the data files kept changing while they were read"};
   const bool steady = ReadSteadySet(folder, [&](const SetSources& sources) {
@@ -45,13 +54,12 @@ WholeSetResult ReadDeskCopy(const std::string& folderIn, DeskCopy& copy) {
     scratch->Locations = {};
     r = {true, {}};
     for (DataFile file : {DataFile::Pass, DataFile::Users, DataFile::Where, DataFile::Start, DataFile::TimeTable}) {
-      // The identity before the contents: a change in between is seen at the
-      // next save as a change, never missed. A staged file keeps its identity
-      // when it is renamed into place.
-      std::string& id = ids[SaveAllIndex(file)];
-      Files().OpenedIdentity(sources.PathOf(file), id);
+      // The identity before the contents: a change in between is hinted at
+      // the next look. The digest is of the very bytes parsed.
+      const size_t at = SaveAllIndex(file);
+      Files().OpenedIdentity(sources.PathOf(file), ids[at]);
       FileStatus status;
-      if (!ReadOne(sources.PathOf(file), file, *scratch, r.error, status)) {
+      if (!ReadOne(sources.PathOf(file), file, *scratch, digests[at], r.error, status)) {
         r.ok = false;
         lastFailure = r;
         return;
@@ -72,21 +80,42 @@ WholeSetResult ReadDeskCopy(const std::string& folderIn, DeskCopy& copy) {
   if (r.ok) {
     copy.base = std::move(scratch);
     copy.ids = ids;
+    copy.digests = digests;
   }
   return r;
 }
 
-unsigned FilesChangedSince(const std::string& folder, const DeskCopy& copy, std::array<std::string, 5>& now) {
+unsigned FilesChangedSince(const std::string& folder, const DeskCopy& copy, FolderNow& now) {
   unsigned changed = 0;
   for (size_t i = 0; i < kSaveAllOrder.size(); ++i) {
-    const FileStatus s = Files().OpenedIdentity(folder + DataFileName(kSaveAllOrder[i]), now[i]);
-    if ((!s.ok() && s.fault != FileFault::NotFound) || now[i] != copy.ids[i]) changed |= DataFileBit(kSaveAllOrder[i]);
+    const DataFile file = kSaveAllOrder[i];
+    const std::string path = folder + DataFileName(file);
+    Files().OpenedIdentity(path, now.ids[i]);
+    now.status[i] = ReadAndDigest(path, MaxDataFileBytes(file), now.contents[i], now.digests[i]);
+    const bool unread = !now.status[i].ok() && now.status[i].fault != FileFault::NotFound;
+    if (unread || !SameBytes(copy.digests[i], now.digests[i])) changed |= DataFileBit(file);
   }
   return changed;
 }
 
+bool AnyFileChangedSince(const std::string& folder, const DeskCopy& copy) {
+  std::string id;
+  for (size_t i = 0; i < kSaveAllOrder.size(); ++i) {
+    Files().OpenedIdentity(folder + DataFileName(kSaveAllOrder[i]), id);
+    if (id != copy.ids[i]) return true;
+  }
+  std::string contents;
+  FileDigest digest;
+  for (size_t i = 0; i < kSaveAllOrder.size(); ++i) {
+    const DataFile file = kSaveAllOrder[i];
+    const FileStatus s = ReadAndDigest(folder + DataFileName(file), MaxDataFileBytes(file), contents, digest);
+    if ((!s.ok() && s.fault != FileFault::NotFound) || !SameBytes(copy.digests[i], digest)) return true;
+  }
+  return false;
+}
+
 MergeSaveResult MergeSaveLocked(const std::string& folderIn, DeskCopy& copy, const Office& mine,
-                                const SealCheck& sealOnly, const RowDayHook& hook) {
+                                const SealCheck& sealOnly, const RowDayHook& hook, const ChosenHalfDays& chosen) {
   const std::string folder = FolderWithSlash(folderIn);
   MergeSaveResult result;
   // A save cut short by a kill is finished first, as every holder does.
@@ -95,9 +124,9 @@ MergeSaveResult MergeSaveLocked(const std::string& folderIn, DeskCopy& copy, con
     return result;
   }
 
-  // What changed since the desk read it, asked of freshly opened files.
-  std::array<std::string, 5> now;
-  unsigned changed = FilesChangedSince(folder, copy, now);
+  // What changed since the desk read it, judged by the bytes on disk now.
+  auto now = std::make_unique<FolderNow>();
+  unsigned changed = FilesChangedSince(folder, copy, *now);
 
   auto disk = std::make_unique<Office>(*copy.base);
   std::string error;
@@ -107,7 +136,13 @@ MergeSaveResult MergeSaveLocked(const std::string& folderIn, DeskCopy& copy, con
   if (changed & passUsers) changed |= passUsers;
   for (DataFile file : {DataFile::Pass, DataFile::Users, DataFile::Where, DataFile::Start, DataFile::TimeTable}) {
     if (!(changed & DataFileBit(file))) continue;
-    if (!ReadOne(folder + DataFileName(file), file, *disk, error, result.status, hook)) {
+    const size_t at = SaveAllIndex(file);
+    if (!now->status[at].ok()) {
+      result.status = now->status[at];
+      result.failedPath = folder + DataFileName(file);
+      return result;
+    }
+    if (!ParseOne(now->contents[at], file, *disk, error, result.status, hook)) {
       result.failedPath = folder + DataFileName(file);
       return result;
     }
@@ -115,11 +150,12 @@ MergeSaveResult MergeSaveLocked(const std::string& folderIn, DeskCopy& copy, con
   }
 
   // The merge goes into the re-read office itself.
-  result.report = MergeOffice(*copy.base, mine, *disk, *disk, sealOnly);
+  result.report = MergeOffice(*copy.base, mine, *disk, *disk, sealOnly, chosen);
 
   // Only the files whose contents change, each whole or not at all; the
   // lock is checked to be still this desk's first.
-  std::array<std::string, 5> ids = now;
+  std::array<std::string, 5> ids = now->ids;
+  std::array<FileDigest, 5> digests = now->digests;
   if (result.report.changedFiles != 0) {
     if (FileStatus s = Files().CheckLock(folder + kLockName); !s.ok()) {
       result.status = s;
@@ -131,17 +167,20 @@ MergeSaveResult MergeSaveLocked(const std::string& folderIn, DeskCopy& copy, con
       const DataFile file = kSaveAllOrder[i];
       if (!result.report.Changes(file)) continue;
       const std::string path = folder + DataFileName(file);
-      const FileStatus s = WriteFileAtomic(path, ComposeDataFile(file, *disk, hook));
+      const std::string text = ComposeDataFile(file, *disk, hook);
+      const FileStatus s = WriteFileAtomic(path, text);
       if (!s.ok()) {
         result.status = s;
         result.failedPath = path;
         return result;
       }
       Files().OpenedIdentity(path, ids[i]);
+      digests[i] = DigestLines(text);
     }
   }
   copy.base = std::move(disk);
   copy.ids = ids;
+  copy.digests = digests;
   result.ok = true;
   return result;
 }

@@ -15,17 +15,21 @@
 
 #include "platform/file_system.h"
 #include "store/file_contents.h"
+#include "store/file_digest.h"
 #include "store/merge.h"
 #include "store/office.h"
 #include "store/whole_set.h"
 
 namespace tavrin {
 
-// What a desk read: the data, and each file's identity when it was read
-// (FileSystem::OpenedIdentity, in kSaveAllOrder).
+// What a desk read: the data, and each file's bytes as it read them (their
+// line digests) with its identity at that moment (FileSystem::OpenedIdentity),
+// in kSaveAllOrder. Only the digests say that a file is unchanged; the
+// identity only hints quickly that it changed.
 struct DeskCopy {
   std::unique_ptr<Office> base = std::make_unique<Office>();
   std::array<std::string, 5> ids;
+  std::array<FileDigest, 5> digests;
 };
 
 // Reads the five files of folder as one set (honouring a save note, reading
@@ -34,11 +38,24 @@ struct DeskCopy {
 // identity of each file. copy is changed only when the whole set reads.
 WholeSetResult ReadDeskCopy(const std::string& folder, DeskCopy& copy);
 
-// The data files (one DataFileBit each) whose freshly opened identity differs
-// from what copy.ids recorded; `now` takes each identity. A file that cannot
-// be opened counts as changed (its reading then says why), unless it was just
-// as missing when the desk read the set.
-unsigned FilesChangedSince(const std::string& folder, const DeskCopy& copy, std::array<std::string, 5>& now);
+// The five data files as they are now, read whole: identity, bytes, digest
+// and how the reading went, in kSaveAllOrder.
+struct FolderNow {
+  std::array<std::string, 5> ids;
+  std::array<std::string, 5> contents;
+  std::array<FileDigest, 5> digests;
+  std::array<FileStatus, 5> status;
+};
+
+// The data files (one DataFileBit each) whose bytes are not the ones copy
+// read; `now` takes each file as it is. A file that cannot be read counts as
+// changed (its parsing then says why), unless it was just as missing when the
+// desk read the set.
+unsigned FilesChangedSince(const std::string& folder, const DeskCopy& copy, FolderNow& now);
+
+// Whether any data file changed since copy read it: true at once when an
+// identity differs, otherwise the files are read and their bytes compared.
+bool AnyFileChangedSince(const std::string& folder, const DeskCopy& copy);
 
 struct MergeSaveResult {
   bool ok = false;
@@ -51,15 +68,17 @@ struct MergeSaveResult {
 };
 
 // Called with the lock held. Finishes a save cut short, reads again the files
-// whose identity differs from copy.ids (Pass.Dat and Users.Dat together,
+// whose bytes differ from what copy read (Pass.Dat and Users.Dat together,
 // since Users.Dat takes its count from Pass.Dat; the others alone), merges mine
 // over them, and writes only the files whose contents change, each written
 // aside and renamed into place. Clear passwords are sealed by the store's
 // sealer before Pass.Dat is written. On success copy holds what is on disk
 // now (the merged office and fresh identities): the desk goes on from there.
-// On failure nothing of copy changes.
+// On failure nothing of copy changes. The half-days in `chosen` are this
+// desk's changes even where mine holds what the desk read (MergeOffice).
 MergeSaveResult MergeSaveLocked(const std::string& folder, DeskCopy& copy, const Office& mine,
-                                const SealCheck& sealOnly = {}, const RowDayHook& hook = {});
+                                const SealCheck& sealOnly = {}, const RowDayHook& hook = {},
+                                const ChosenHalfDays& chosen = {});
 
 // Copies one office over another (kept for the callers that name it).
 void CopyOfficeData(const Office& from, Office& to);

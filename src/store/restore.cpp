@@ -59,17 +59,28 @@ RestoreResult RestoreFromCopies(const std::string& source, const std::string& st
   }
 
   office = *copies;
-  // Office.Dat is written as the copies have it (no copy: nothing set),
-  // unless nothing is set and there is no Office.Dat to clear.
-  const bool withOffice = !office.Calendar.Empty() || FileIdentity(OfficePath()) != "-";
+  // Office.Dat is written as the Office copy of the stamp has it, unless
+  // nothing is set and there is no Office.Dat to clear. Copies without one
+  // (made by a release before Office.Dat, or with nothing set) leave the
+  // folder's Office.Dat as it is: they say nothing of closures and teams.
+  const bool officeCopy = FileIdentity(OfficeCopyPath(source, stamp)) != "-";
+  const bool officeThere = FileIdentity(OfficePath()) != "-";
+  const bool withOffice = officeCopy && (!office.Calendar.Empty() || officeThere);
   if (withOffice) ForgetOfficeCalendarOnDisk(session);
+  if (!officeCopy && officeThere)
+    error(OfficePath() + " is kept as it is: the stamp has no Office copy (closures, teams, kinds of place)");
   SaveAll(office, session);
 
   // Read back what was written, as the program will.
   auto written = std::make_unique<Office>();
   std::vector<FolderProblem> after = ReadDataFolder(*written);
-  // Entries of Office.Dat naming nobody are read past, as by the program.
-  std::erase_if(after, [](const FolderProblem& p) { return p.disagreement && p.path == OfficePath(); });
+  // Entries of Office.Dat naming nobody are read past, as by the program;
+  // an Office.Dat kept as it was is not what this restore wrote.
+  std::erase_if(after, [&](const FolderProblem& p) {
+    if (p.path != OfficePath()) return false;
+    if (!withOffice && !p.disagreement) error("warning: " + DescribeProblem(p));
+    return p.disagreement || !withOffice;
+  });
   for (const FolderProblem& p : after) error(DescribeProblem(p));
   if (!after.empty()) {
     error("the restored data files do not read back");

@@ -22,7 +22,7 @@ void SaveAll(Office& office, Session& session) {
   // is staged: the save is written against that.
   for (size_t i = 0; i < kSaveAllOrder.size(); ++i)
     if (session.SetBase[i].empty())
-      RememberSetMember(session, kSaveAllOrder[i], SetMemberIdentity(DataPath(DataFileName(kSaveAllOrder[i]))));
+      RememberSetMember(session, kSaveAllOrder[i], SetMemberDigest(DataPath(DataFileName(kSaveAllOrder[i])), kSaveAllOrder[i]));
   const Office& m = office;
   SaveBatch batch(office, session);
   batch.Add(TimeTablePath(), ComposeTimeTableShowingProgress(office));

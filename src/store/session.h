@@ -27,7 +27,7 @@ struct Session {
   // Data files read (or partly read) from the folder in this run, one bit per
   // DataFile: only those have data worth a recovery copy.
   uint8_t LoadedFiles = 0;
-  // What each data file was (SetMemberIdentity, in kSaveAllOrder) when this
+  // What each data file held (SetMemberDigest, in kSaveAllOrder) when this
   // run last read or wrote it; empty while unknown. A save of the whole set
   // records it beside its note, and commits nothing once a file has changed.
   std::array<std::string, 5> SetBase{};

@@ -7,6 +7,7 @@
 
 #include "platform/settings.h"
 #include "store/file_contents.h"
+#include "store/file_digest.h"
 #include "store/office_file.h"
 #include "store/whole_set.h"
 
@@ -15,6 +16,23 @@ namespace {
 
 DateTime gReadAt;
 DataStamp gReadStamp;
+
+// One file's part of a stamp: its identity, a quick hint of a change, and the
+// digest of its bytes, which alone tells that it is unchanged. A file that
+// cannot be read adds what went wrong.
+void AddFileToStamp(DataStamp& s, const std::string& path, const FileStatus& read, const FileDigest& digest) {
+  struct stat st{};
+  if (::lstat(path.c_str(), &st) != 0) {
+    s.parts.insert(s.parts.end(), {-1, 0, 0, 0, 0});
+  } else {
+    s.parts.insert(s.parts.end(), {static_cast<int64_t>(st.st_dev), static_cast<int64_t>(st.st_ino),
+                                   static_cast<int64_t>(st.st_size), static_cast<int64_t>(st.st_mtim.tv_sec),
+                                   static_cast<int64_t>(st.st_mtim.tv_nsec)});
+  }
+  const auto [high, low] = digest.Whole();
+  s.parts.insert(s.parts.end(), {static_cast<int64_t>(read.fault), static_cast<int64_t>(digest.state),
+                                 static_cast<int64_t>(high), static_cast<int64_t>(low)});
+}
 
 }  // namespace
 
@@ -45,16 +63,14 @@ std::string AsOfText() {
 
 DataStamp ReadDataStamp(const std::string& folder) {
   DataStamp s;
-  for (const char* name : {"Pass.Dat", "Users.Dat", "Where.Dat", "Start.Dat", "TimeTable.Dat", kOfficeFileName}) {
-    struct stat st{};
-    if (::lstat((folder + name).c_str(), &st) != 0) {
-      s.parts.insert(s.parts.end(), {-1, 0, 0, 0, 0});
-      continue;
-    }
-    s.parts.insert(s.parts.end(), {static_cast<int64_t>(st.st_dev), static_cast<int64_t>(st.st_ino),
-                                   static_cast<int64_t>(st.st_size), static_cast<int64_t>(st.st_mtim.tv_sec),
-                                   static_cast<int64_t>(st.st_mtim.tv_nsec)});
+  std::string contents;
+  FileDigest digest;
+  for (DataFile file : {DataFile::Pass, DataFile::Users, DataFile::Where, DataFile::Start, DataFile::TimeTable}) {
+    const std::string path = folder + DataFileName(file);
+    AddFileToStamp(s, path, ReadAndDigest(path, MaxDataFileBytes(file), contents, digest), digest);
   }
+  const std::string office = folder + kOfficeFileName;
+  AddFileToStamp(s, office, ReadAndDigest(office, MaxOfficeFileBytes(), contents, digest), digest);
   return s;
 }
 

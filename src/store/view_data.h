@@ -23,8 +23,10 @@ DateTime ViewDataReadAt();
 // "as of 09:41:07": when the data shown was read.
 std::string AsOfText();
 
-// Identity, size and modification time of each of the five data files (a
-// missing file counts too). Equal stamps: nothing was saved in between.
+// Identity, size and modification time of each of the five data files and
+// Office.Dat (a missing file counts too), and the digest of each one's bytes.
+// Equal stamps: the bytes are the same; an identity that repeats over new
+// bytes (a reused inode, a time put back) never makes two stamps equal.
 struct DataStamp {
   std::vector<int64_t> parts;
   bool operator==(const DataStamp&) const = default;

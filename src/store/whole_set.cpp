@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "platform/settings.h"
+#include "store/file_digest.h"
 #include "store/file_paths.h"
 #include "store/folder_check.h"
 #include "store/office_file.h"
@@ -18,7 +19,9 @@ namespace {
 constexpr std::string_view kNoteHeading = "Tavrin save set 1";
 constexpr std::string_view kNoteEnd = "end";
 constexpr std::string_view kOfficeNoteHeading = "Tavrin save set office 1";
-constexpr std::string_view kBaseHeading = "Tavrin save set base 1";
+// The base's first line: identities (an older release's) or digests.
+constexpr std::string_view kIdentityBaseHeading = "Tavrin save set base 1";
+constexpr std::string_view kDigestBaseHeading = "Tavrin save set base 2";
 
 // A name or password of up to 32767 characters takes at most 8 letters per
 // character once packed; with key, bars and check a line stays under this.
@@ -68,6 +71,17 @@ WholeSetResult ReadOnce(const SetSources& sources, Office& into) {
     if (!p.ok()) return {false, ProblemInFile(kOfficeFileName, p)};
   }
   return {true, {}};
+}
+
+// What a non-regular thing at path is, for a message.
+std::string KindOf(const std::string& path) {
+  struct stat st{};
+  if (::lstat(path.c_str(), &st) != 0) return "missing";
+  if (S_ISDIR(st.st_mode)) return "a folder";
+  if (S_ISLNK(st.st_mode)) return "a symbolic link";
+  if (S_ISFIFO(st.st_mode)) return "a FIFO";
+  if (S_ISREG(st.st_mode)) return "a regular file";
+  return "a device or socket";
 }
 
 }  // namespace
@@ -170,17 +184,31 @@ std::string SetMemberIdentity(const std::string& path) {
          "." + std::to_string(st.st_mtim.tv_nsec);
 }
 
-void RememberSetMember(Session& session, DataFile file, std::string identity) {
-  session.SetBase[SaveAllIndex(file)] = std::move(identity);
+std::string SetMemberDigest(const std::string& path, DataFile file) {
+  std::string contents;
+  FileDigest digest;
+  const FileStatus s = ReadAndDigest(path, MaxDataFileBytes(file), contents, digest);
+  if (digest.state == FileDigest::State::Missing && KindOf(path) == "missing") return "-";
+  if (!s.ok()) return "!";
+  return digest.Text();
+}
+
+void RememberSetMember(Session& session, DataFile file, std::string digest) {
+  session.SetBase[SaveAllIndex(file)] = std::move(digest);
 }
 
 void RememberSetMemberAt(Session& session, const std::string& path) {
   for (DataFile file : kSaveAllOrder)
-    if (path == DataPath(DataFileName(file))) RememberSetMember(session, file, SetMemberIdentity(path));
+    if (path == DataPath(DataFileName(file))) RememberSetMember(session, file, SetMemberDigest(path, file));
+}
+
+void RememberSetMemberAt(Session& session, const std::string& path, std::string digest) {
+  for (DataFile file : kSaveAllOrder)
+    if (path == DataPath(DataFileName(file))) RememberSetMember(session, file, std::move(digest));
 }
 
 std::string ComposeSaveSetBase(const std::array<SetBaseEntry, 5>& entries) {
-  std::string base(kBaseHeading);
+  std::string base(kDigestBaseHeading);
   base += '\n';
   for (size_t i = 0; i < entries.size(); ++i)
     base += std::string(DataFileName(kSaveAllOrder[i])) + ' ' + entries[i].staged + ' ' + entries[i].was + ' ' +
@@ -190,7 +218,7 @@ std::string ComposeSaveSetBase(const std::array<SetBaseEntry, 5>& entries) {
   return base;
 }
 
-std::optional<std::array<SetBaseEntry, 5>> ParseSaveSetBase(std::string_view text) {
+std::optional<std::array<SetBaseEntry, 5>> ParseSaveSetBase(std::string_view text, bool* byContent) {
   if (text.size() > kMaxSaveSetNoteBytes) return std::nullopt;
   auto word = [](std::string_view& l) {
     const size_t space = l.find(' ');
@@ -198,7 +226,9 @@ std::optional<std::array<SetBaseEntry, 5>> ParseSaveSetBase(std::string_view tex
     l.remove_prefix(space == std::string_view::npos ? l.size() : space + 1);
     return std::string(w);
   };
-  if (TakeLine(text) != kBaseHeading) return std::nullopt;
+  const auto heading = TakeLine(text);
+  if (heading != kIdentityBaseHeading && heading != kDigestBaseHeading) return std::nullopt;
+  if (byContent) *byContent = heading == kDigestBaseHeading;
   std::array<SetBaseEntry, 5> entries;
   for (size_t i = 0; i < entries.size(); ++i) {
     auto l = TakeLine(text);
@@ -217,21 +247,54 @@ std::optional<std::array<SetBaseEntry, 5>> ParseSaveSetBase(std::string_view tex
 
 namespace {
 
-// What a non-regular thing at path is, for a message.
-std::string KindOf(const std::string& path) {
-  struct stat st{};
-  if (::lstat(path.c_str(), &st) != 0) return "missing";
-  if (S_ISDIR(st.st_mode)) return "a folder";
-  if (S_ISLNK(st.st_mode)) return "a symbolic link";
-  if (S_ISFIFO(st.st_mode)) return "a FIFO";
-  if (S_ISREG(st.st_mode)) return "a regular file";
-  return "a device or socket";
-}
-
 // The note's part of a set's fingerprint: its text, "-" when there is none,
 // or why it could not be read.
 std::string NoteFingerprint(const FileStatus& s, const std::string& note) {
   return s.ok() ? note : (s.fault == FileFault::NotFound ? "-" : "?" + s.description);
+}
+
+// A whole note with a base that records digests: every file is judged by its
+// bytes, never by inode numbers, which a copy of the folder (or a share that
+// makes them up) changes.
+NoteVerdict JudgeByContent(const std::string& folder, const std::string& notePath,
+                           const std::array<SetBaseEntry, 5>& base, NoteVerdict v) {
+  bool inPlace = false;
+  std::string outlived;
+  for (size_t i = 0; i < base.size(); ++i) {
+    const DataFile file = kSaveAllOrder[i];
+    const std::string stagedPath = folder + v.staged[i];
+    const std::string target = folder + DataFileName(file);
+    const std::string kind = KindOf(stagedPath);
+    if (kind != "missing" && kind != "a regular file") {
+      v.why = stagedPath + ", named in " + notePath + ", is " + kind + ", not a staged file";
+      return v;
+    }
+    v.pending[i] = kind == "a regular file";
+    const std::string now = SetMemberDigest(target, file);
+    if (v.pending[i]) {
+      // A staged file that no longer holds what was staged cannot finish the set.
+      if (SetMemberDigest(stagedPath, file) != base[i].stagedIs) {
+        v.why = stagedPath + ", named in " + notePath + ", changed after it was staged";
+        return v;
+      }
+      if (now != base[i].was && now != base[i].stagedIs && outlived.empty())
+        outlived = notePath + " was outlived: the data files were saved again after it was written";
+    } else if (now == base[i].stagedIs) {
+      inPlace = true;
+    } else {
+      v.why = stagedPath + ", named in " + notePath + ", is missing and not in place";
+      return v;
+    }
+  }
+  // A set partly in place is finished: dropping it would leave new files
+  // beside old ones, a set no desk can load.
+  if (!outlived.empty() && !inPlace) {
+    v.why = outlived;
+    return v;
+  }
+  v.state = NoteState::Honoured;
+  v.why.clear();
+  return v;
 }
 
 // JudgeSaveSetNote, also giving the note's fingerprint from the one reading
@@ -263,13 +326,15 @@ NoteVerdict JudgeNote(const std::string& folder, std::string* fingerprint) {
   v.staged = *staged;
   std::optional<std::array<SetBaseEntry, 5>> base;
   std::string baseText;
+  bool byContent = false;
   if (Files().ReadFile(folder + kSaveSetBaseName, baseText, kMaxSaveSetNoteBytes).ok()) {
-    base = ParseSaveSetBase(baseText);
+    base = ParseSaveSetBase(baseText, &byContent);
     // A base left by another save belongs to no note of this one.
     for (size_t i = 0; base && i < base->size(); ++i)
       if ((*base)[i].staged != (*staged)[i]) base.reset();
   }
   v.withBase = base.has_value();
+  if (base && byContent) return JudgeByContent(folder, notePath, *base, std::move(v));
   bool seenPending = false;
   for (size_t i = 0; i < staged->size(); ++i) {
     const std::string stagedPath = folder + (*staged)[i];

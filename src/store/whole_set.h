@@ -38,10 +38,14 @@ struct WholeSetResult {
 WholeSetResult ReadWholeSet(const std::string& folder, Office& into);
 
 // The note naming a staged set, and the note's base: written just before the
-// note, it names the same staged files and records what each data file was
-// when the set was loaded (and what each staged file is), so that a note
-// outlived by a newer save is never rolled forward. A note without a base of
-// its own (one written by an older release) is judged as before.
+// note, it names the same staged files and records the bytes (their digest,
+// SetMemberDigest) of each data file when the set was loaded and of each
+// staged file, so that a note outlived by a newer save is never rolled
+// forward, and a file already put in place is known by its bytes wherever the
+// folder was copied. A note without a base of its own (one written by an older
+// release) is judged as before; so is a base of an older release, which
+// recorded identities (SetMemberIdentity) instead and which that release's
+// reader takes as no base when it meets one of this form.
 inline constexpr const char* kSaveSetNoteName = ".Tavrin-set";
 inline constexpr const char* kSaveSetBaseName = ".Tavrin-set-base";
 
@@ -50,11 +54,19 @@ inline constexpr const char* kSaveSetBaseName = ".Tavrin-set-base";
 // is left out: desks on one network share see different device numbers.
 std::string SetMemberIdentity(const std::string& path);
 
+// What a path holds, for the base: the digest of a regular file's bytes
+// (FileDigest::Text, "x" and 32 hex digits), "-" when nothing is there, "!"
+// for anything else or a file that cannot be read (or is larger than the
+// largest sound file of its kind).
+std::string SetMemberDigest(const std::string& path, DataFile file);
+
 // After this run read or wrote the data file at path (one of the five):
-// remembers in the session what it was, as the base of the next save of the
-// whole set.
-void RememberSetMember(Session& session, DataFile file, std::string identity);
+// remembers in the session what it held (SetMemberDigest), as the base of the
+// next save of the whole set. `digest` when the caller has it from the bytes
+// it read or wrote.
+void RememberSetMember(Session& session, DataFile file, std::string digest);
 void RememberSetMemberAt(Session& session, const std::string& path);
+void RememberSetMemberAt(Session& session, const std::string& path, std::string digest);
 
 // Office.Dat joins a set through a note of its own, written just before the
 // five-line note that older programs read and left as it was. It names the
@@ -86,18 +98,25 @@ std::optional<std::array<std::string, 5>> ParseSaveSetNote(std::string_view text
 // One line of the base, per data file in kSaveAllOrder.
 struct SetBaseEntry {
   std::string staged;    // the staged name, as in the note
-  std::string was;       // SetMemberIdentity of the data file the save replaces
-  std::string stagedIs;  // SetMemberIdentity of the staged file
+  std::string was;       // SetMemberDigest of the data file the save replaces
+  std::string stagedIs;  // SetMemberDigest of the staged file
 };
+// Always the form that records digests.
 std::string ComposeSaveSetBase(const std::array<SetBaseEntry, 5>& entries);
-std::optional<std::array<SetBaseEntry, 5>> ParseSaveSetBase(std::string_view text);
+// Either form; byContent (when given) says whether the entries are digests
+// (this form) or identities (an older release's base).
+std::optional<std::array<SetBaseEntry, 5>> ParseSaveSetBase(std::string_view text, bool* byContent = nullptr);
 
 // What a note in folder (ending in "/") stands for now.
 //   None:      no note: the five data files are the set.
 //   Honoured:  a whole note whose staged files are each either there, a
 //              regular file, and still to be put in place (pending), or
 //              already in place; with a base, every data file not yet
-//              replaced is still what the save was written against.
+//              replaced is still what the save was written against. With a
+//              base that records digests, a file is in place when its data
+//              file holds the staged bytes, and a set partly in place is
+//              always finished (never left half new, half old), as long as
+//              every staged file still there holds the bytes staged.
 //   Dropped:   a note that is not whole, names a staged file that is not a
 //              regular file, or was outlived by another save: the data files
 //              stand, and the next holder removes the note.

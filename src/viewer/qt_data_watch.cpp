@@ -3,6 +3,7 @@
 #include <QFileInfo>
 #include <QFileSystemWatcher>
 #include <QTimer>
+#include <chrono>
 
 #include "platform/settings.h"
 #include "store/data_files.h"
@@ -13,9 +14,17 @@
 namespace tavrin {
 namespace {
 
+// A change notice is followed by a look this much later: a save renames its
+// files one after the other, and one look after the last is enough.
 constexpr int kSettleMs = 200;
-constexpr int kRetryMs = 1000;
-constexpr int kRetries = 3;
+// A set caught in the middle of a save is read again this soon, this often.
+constexpr int kRetryMs = 250;
+constexpr int kRetries = 4;
+
+int64_t SteadyMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
 
 }  // namespace
 
@@ -31,8 +40,12 @@ DataWatch::DataWatch()
   soon_->setInterval(kSettleMs);
   retry_->setSingleShot(true);
   retry_->setInterval(kRetryMs);
-  connect(watcher_, &QFileSystemWatcher::directoryChanged, this, [this] { Soon(); });
-  connect(watcher_, &QFileSystemWatcher::fileChanged, this, [this] { Soon(); });
+  connect(watcher_, &QFileSystemWatcher::directoryChanged, this, [this] {
+    if (notices_) Soon();
+  });
+  connect(watcher_, &QFileSystemWatcher::fileChanged, this, [this] {
+    if (notices_) Soon();
+  });
   connect(check_, &QTimer::timeout, this, [this] { CheckNow(); });
   connect(soon_, &QTimer::timeout, this, [this] { CheckNow(); });
   connect(retry_, &QTimer::timeout, this, [this] { CheckNow(); });
@@ -48,12 +61,15 @@ void DataWatch::Start(Office& office, Session& session) {
   // A working desk has not seen any stamp yet: its first look reads.
   seen_ = session.ViewOnly ? ReadDataStamp(DataFolder()) : DataStamp{};
   failures_ = 0;
+  failed_ = {};
   WatchPaths();
   check_->start();
   started_ = true;
   // What was saved since the login's read is read soon.
   Soon();
 }
+
+void DataWatch::UseChangeNotices(bool use) { notices_ = use; }
 
 void DataWatch::SetRefreshAllowed(std::function<bool()> allowed) { allowed_ = std::move(allowed); }
 
@@ -127,16 +143,25 @@ void DataWatch::CheckNow() {
       retry_->start();
       return;
     }
+    // Files that could not be read and have not changed since are tried
+    // again only now and then: the regular look comes every second.
+    if (failures_ > kRetries && now == failed_ && SteadyMs() - failedAt_ < kUnreadableRetryMs) return;
     std::string error;
     MergeReport pending;
     const bool read = viewOnly ? LoadViewData(*office_, error) : RefreshDesk(*office_, *session_, error, &pending);
     if (!read) {
       // Most likely a save in progress: keep what is shown, and look again
-      // shortly a few times before leaving it to the regular check.
+      // shortly a few times before leaving it to the regular look.
+      if (now != failed_) {
+        failed_ = now;
+        failures_ = 0;
+      }
+      failedAt_ = SteadyMs();
       if (++failures_ <= kRetries) retry_->start();
       return;
     }
     failures_ = 0;
+    failed_ = {};
     seen_ = now;
     if (EndSessionOfGoneUser()) return;
     // Changes of this desk not saved yet that found no place in the fresh set.

@@ -1,7 +1,10 @@
 // Keeps the open windows in step with the data files on disk. A file watcher
-// on the data folder tells of most saves at once; a check every 30 seconds
-// catches the ones it misses (network shares often tell nothing). When the
-// files changed, the desk reads the whole set again: one that only looks
+// on the data folder (inotify) tells of a save at once, and the files are
+// looked at a moment later, once the save's burst of changes has passed; a
+// look every second catches what it misses (a network share often tells
+// nothing of another machine's saves). A look costs a few stat calls; a set
+// that cannot be read is tried again a few times shortly, then while it stays
+// as it is only every half a minute. When the files changed, the desk reads the whole set again: one that only looks
 // takes it as it is, one that works lays its own pending changes over it
 // (store/desk_save.h RefreshDesk). Then the windows hear `refreshed` and
 // redraw from the office. While a window that works on users by their
@@ -10,6 +13,7 @@
 #pragma once
 
 #include <QObject>
+#include <cstdint>
 #include <functional>
 
 #include "store/office.h"
@@ -45,8 +49,15 @@ class DataWatch final : public QObject {
   void Stop();
   // Looks at the files now; for tests and after the program's own saves.
   void CheckNow();
+  // Whether the folder's change notices are heeded (they are unless told
+  // otherwise): off, the watch follows the folder as it follows a share that
+  // sends none, by its regular look alone. For tests.
+  void UseChangeNotices(bool use);
 
-  static constexpr int kCheckIntervalMs = 30000;
+  // The regular look, and how often files that could not be read are tried
+  // again while they stay as they are.
+  static constexpr int kCheckIntervalMs = 1000;
+  static constexpr int kUnreadableRetryMs = 30000;
 
  signals:
   void refreshed();
@@ -60,7 +71,7 @@ class DataWatch final : public QObject {
   bool EndSessionOfGoneUser();
 
   QFileSystemWatcher* watcher_;
-  QTimer* check_;  // the 30-second check
+  QTimer* check_;  // the regular look
   QTimer* soon_;   // gathers the burst of changes a save makes
   QTimer* retry_;  // a set caught in the middle of a save is read again shortly
   Office* office_ = nullptr;
@@ -68,8 +79,11 @@ class DataWatch final : public QObject {
   std::function<bool()> allowed_;
   std::function<bool(const std::string&, bool)> notice_;
   DataStamp seen_;
-  int failures_ = 0;
+  DataStamp failed_;      // the files as they were at the last read that failed
+  int64_t failedAt_ = 0;  // and when, on a steady clock (ms)
+  int failures_ = 0;      // reads of failed_ that failed
   bool started_ = false;
+  bool notices_ = true;
 };
 
 }  // namespace tavrin

@@ -288,5 +288,54 @@ TEST_F(BulkEditTest, ClosedDaysKeepTheirValuesAndArePassedByByFillAndCopyWeek) {
   EXPECT_EQ(Load(kMonday).Lines()[7], "Wed\t 25/12/2024 : AM Home : PM Lab");
 }
 
+// What the user set in this visit is marked as chosen, even where the value
+// stayed; selecting days, closed days and untouched halves are not.
+TEST_F(BulkEditTest, ChoicesFillsAndCopiesMarkTheHalvesTheySetEvenToTheSameValue) {
+  for (int d = 0; d < 15; ++d) office().TimeTable[1][d] = {1, 2};
+  ASSERT_TRUE(SetClosure(office().Calendar, Date(2024, 12, 25), "Christmas Day"));  // day 7
+  struct Case {
+    const char* what;
+    std::function<void(TimetableEdit&)> run;
+    std::vector<std::pair<int, int>> chosen;  // day, half
+  };
+  const Case cases[] = {
+      {"selecting days chooses nothing",
+       [&](TimetableEdit& t) {
+         t.SelectDays({1, 2}, At(t, 1), At(t, 2));
+         t.SelectDay(3, -1, -1);
+         t.StoreShownDay(At(t, 1), At(t, 2));
+       },
+       {}},
+      {"a morning choice of the value there marks the mornings of the open selected days",
+       [&](TimetableEdit& t) {
+         t.SelectDays({6, 7, 8}, -1, -1);
+         EXPECT_TRUE(t.SetSelectedHalf(kAM, At(t, 1)).empty());
+       },
+       {{6, kAM}, {8, kAM}}},
+      {"an afternoon choice of \"as AM\"",
+       [&](TimetableEdit& t) {
+         t.SelectDay(2, At(t, 1), At(t, 2));
+         t.SetSelectedHalf(kPM, 0);
+       },
+       {{2, kPM}}},
+      {"a fill of the values there",
+       [&](TimetableEdit& t) { EXPECT_TRUE(t.Fill(5, 8, kMonToFri, At(t, 1), At(t, 2)).changed.empty()); },
+       {{5, kAM}, {5, kPM}, {6, kAM}, {6, kPM}, {8, kAM}, {8, kPM}}},
+      {"a week copied onto the same values",
+       [&](TimetableEdit& t) { EXPECT_TRUE(t.CopyWeek(0, Date(2024, 12, 24)).changed.empty()); },
+       {{5, kAM}, {5, kPM}, {6, kAM}, {6, kPM}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TimetableEdit t = Load(kMonday);
+    c.run(t);
+    std::vector<std::pair<int, int>> chosen;
+    for (int d = 0; d < kDays; ++d)
+      for (int h : {kAM, kPM})
+        if (t.IsChosen(d, h)) chosen.emplace_back(d, h);
+    EXPECT_EQ(chosen, c.chosen);
+  }
+}
+
 }  // namespace
 }  // namespace tavrin

@@ -400,8 +400,13 @@ TEST_F(ServeAppTest, RefusalsHaveTheirStatus) {
 }
 
 TEST_F(ServeAppTest, LogInAnswersTheSameForAWrongNameAndAWrongPassword) {
+  // Each costs one check against a stored hash, the slow step: a wrong name
+  // takes as long as a wrong password (measured in bench/bench_serve.cpp).
+  const uint64_t checks = PasswordHashChecks();
   const WebResponse wrongPassword = LogIn("Zo\xc3\xa9", "pass-3");
+  EXPECT_EQ(PasswordHashChecks(), checks + 1);
   const WebResponse wrongName = LogIn("Nobody", "pass-3");
+  EXPECT_EQ(PasswordHashChecks(), checks + 2);
   EXPECT_EQ(wrongPassword.status, 401);
   EXPECT_EQ(wrongName.status, wrongPassword.status);
   EXPECT_EQ(wrongName.body, wrongPassword.body);

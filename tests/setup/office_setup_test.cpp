@@ -96,14 +96,15 @@ constexpr const char* kHolidays =
     "END:VCALENDAR\r\n";
 
 TEST_F(OfficeSetupTest, ImportsASmallHolidayCalendar) {
+  office().StartDate = static_cast<int32_t>(D(2026, 1, 5));
   std::string error;
-  const auto found = ReadHolidayCalendar(kHolidays, error);
+  const auto found = ReadHolidayCalendar(kHolidays, office().StartDate, error);
   ASSERT_TRUE(found) << error;
-  EXPECT_EQ(*found, (std::vector<Closure>{{D(2026, 12, 25), "Christmas Day"},
+  EXPECT_EQ(found->closures, (std::vector<Closure>{{D(2026, 12, 25), "Christmas Day"},
                                           {D(2026, 12, 28), "Bank holidays , the two"},
                                           {D(2026, 12, 29), "Bank holidays , the two"},
                                           {D(2027, 1, 1), "Jour de l'An \xE9t\xE9"}}));
-  EXPECT_FALSE(ReadHolidayCalendar("not a calendar at all", error));
+  EXPECT_FALSE(ReadHolidayCalendar("not a calendar at all", office().StartDate, error));
   EXPECT_FALSE(error.empty());
 
   // Through the Setup action: the file from the open dialog; a date already
@@ -121,9 +122,11 @@ TEST_F(OfficeSetupTest, ImportsASmallHolidayCalendar) {
   auto w = std::make_unique<SetupWork>();
   office().Calendar.closures[0].name = "Office party";
   w->LoadFromModel(office());
-  dialogs.Expect("3 closures added from " + chooser.path + " (days already closed keep their names).", Buttons::Ok,
-                 Answer::Ok);
-  EXPECT_TRUE(ImportHolidays(*w));
+  dialogs.Expect("3 closures added from " + chooser.path +
+                     " (days already closed keep their names).\r\nLeft out:\r\n1 event longer than 31 days\r\n"
+                     "1 event without a date that can be read",
+                 Buttons::Ok, Answer::Ok);
+  EXPECT_TRUE(ImportHolidays(*w, office().StartDate));
   InstallFileChooser(nullptr);
   dialogs.VerifyDone();
   ASSERT_EQ(w->WorkClosures.size(), 4u);

@@ -28,7 +28,10 @@
 #include "platform/qt_forms.h"
 #include "platform/settings.h"
 #include "shell/frmMain.h"
+#include "platform/file_system.h"
 #include "store/data_files.h"
+#include "store/file_paths.h"
+#include "store/merge_save.h"
 #include "store/save_all.h"
 #include "store/whole_set.h"
 #include "support/office_builder.h"
@@ -40,6 +43,7 @@ namespace {
 
 constexpr const char* kDeskFolder = "TAVRIN_TEST_EDITING_DESK_FOLDER";
 constexpr const char* kDeskUser = "TAVRIN_TEST_EDITING_DESK_USER";
+constexpr const char* kDeskPicks = "TAVRIN_TEST_EDITING_DESK_PICKS";
 constexpr int kRounds = 3;
 constexpr int kLongWaitMs = 120000;  // a loaded machine starts a sanitized desk slowly
 
@@ -150,6 +154,46 @@ TEST_F(EditingDesk, EditsOwnDaysAndPressesOkOnOrder) {
   }
 }
 
+constexpr const char* kOverwritten =
+    "1 half-day was changed at another desk since you read it; it now holds your value.";
+
+// Ann's desk: the editor open on her days, day 1 selected; on "go" she
+// chooses in the morning's drop-down the location the day held when she
+// opened it, and presses Ok.
+TEST_F(EditingDesk, ChoosesTheValueItReadAndPressesOk) {
+  const char* folder = std::getenv(kDeskFolder);
+  if (!folder || !std::getenv(kDeskPicks)) GTEST_SKIP() << "runs only as a desk of the two-desk test";
+  ::prctl(PR_SET_PDEATHSIG, SIGKILL);  // never outlives the test that started it
+  const DeskUser& me = kDeskUsers[0];
+  OverrideDataFolder(folder);
+  session().SessionId = static_cast<int16_t>(SessionIdOf(me.index));
+  ASSERT_NO_FATAL_FAILURE(StartAndLogIn(me));
+  auto* menu = FindFormAs<frmMain>(FormId::frmMain);
+  ASSERT_NE(menu, nullptr);
+  QTest::mouseClick(menu->cmdEdit, Qt::LeftButton);
+  Settle();
+  auto* editor = FindFormAs<frmEdit2>(FormId::frmEdit2);
+  ASSERT_NE(editor, nullptr);
+  QListWidgetItem* item = editor->List1->item(1);
+  QTest::mouseClick(editor->List1->viewport(), Qt::LeftButton, {}, editor->List1->visualItemRect(item).center());
+  ASSERT_EQ(editor->LastDay(), 1);
+  const int office = editor->cmbWhereAM->findText(QStringLiteral("Office"), Qt::MatchExactly);
+  ASSERT_EQ(editor->cmbWhereAM->currentIndex(), office) << "the day holds the Office when the editor opens";
+  ASSERT_TRUE(test::WriteLine(test::kChildReplies, "ready"));
+  ASSERT_EQ(test::ReadLine(test::kChildOrders), "go");
+  // The user's choice: the drop-down's activation, as a click on the entry.
+  editor->cmbWhereAM->setCurrentIndex(office);
+  editor->cmbWhereAM_Click();
+  dialogs.Expect(kOverwritten, Buttons::Ok, Answer::Ok);
+  QTest::mouseClick(editor->cmdOk, Qt::LeftButton);
+  Settle();
+  std::string reply = "saved";
+  if (IsLoaded(FormId::frmEdit2)) reply = "the editor stayed open";
+  else if (!dialogs.done()) reply = "no message of the half-day overwritten";
+  dialogs.VerifyDone();
+  ASSERT_TRUE(test::WriteLine(test::kChildReplies, reply));
+}
+
 // A desk started as a child process, on the folder and as the user given.
 test::TestChild Desk(const std::string& folder, int user) {
   return test::TestChild("EditingDesk.EditsOwnDaysAndPressesOkOnOrder",
@@ -225,6 +269,47 @@ TEST_F(TwoEditingDesks, BothPressOkAtOnceAndBothChangesAreOnDisk) {
   }
   for (const std::string& line : lines)
     EXPECT_EQ(line.find("SessionID", line.find("SessionID") + 1), std::string::npos) << "two entries in one: " << line;
+}
+
+// Ann's editor is open on a day that holds the Office; another desk saves
+// Home there; Ann then chooses the Office, what the day held when she opened
+// it, and presses Ok. Her choice is her change: the Office is saved, and she
+// is told that it overwrote a change made elsewhere.
+TEST_F(TwoEditingDesks, AChoiceOfTheValueReadWinsOverAChangeSavedMeanwhile) {
+  test::OfficeBuilder()
+      .Admin()
+      .Users({"Ann", "Bob", "Cy"})
+      .Passwords({HashPassword("Rubek"), HashPassword("ann-pw"), HashPassword("bob-pw"), HashPassword("cy-pw")})
+      .Locations({"Office", "Home", "Lab"})
+      .Start(Start())
+      .Row(1, {{3, 3}, {1, 2}})
+      .Into(office());
+  SaveAll(office(), session());
+  test::TestChild ann("EditingDesk.ChoosesTheValueItReadAndPressesOk",
+                      {std::string(kDeskFolder) + "=" + Folder(), std::string(kDeskPicks) + "=1"},
+                      test::TestChild::Output::BesideErrors);
+  ASSERT_GT(ann.pid(), 0);
+  ASSERT_EQ(ann.Reply(kLongWaitMs), "ready");
+
+  // Another desk saves Home on Ann's day 1, for the moment of a save.
+  DeskCopy other;
+  ASSERT_TRUE(ReadDeskCopy(Folder(), other).ok);
+  auto mine = std::make_unique<Office>(*other.base);
+  mine->TimeTable[1][1][kAM] = 2;
+  ASSERT_TRUE(TakeLockWaiting(LockPath(), 60).ok());
+  const bool saved = MergeSaveLocked(Folder(), other, *mine).ok;
+  Files().ReleaseLock();
+  ASSERT_TRUE(saved);
+
+  ASSERT_TRUE(ann.Order("go"));
+  EXPECT_EQ(ann.Reply(kLongWaitMs), "saved");
+  auto onDisk = std::make_unique<Office>();
+  const WholeSetResult read = ReadWholeSet(Folder(), *onDisk);
+  ASSERT_TRUE(read.ok) << read.error;
+  EXPECT_EQ(onDisk->TimeTable[1][1][kAM], 1) << "Ann's choice is on disk";
+  EXPECT_EQ(onDisk->TimeTable[1][1][kPM], 2);
+  EXPECT_EQ(onDisk->TimeTable[1][0], (std::array<int16_t, 2>{3, 3}));
+  EXPECT_EQ(ann.Finish(kLongWaitMs), 0);
 }
 
 }  // namespace

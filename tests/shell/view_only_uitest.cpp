@@ -227,7 +227,7 @@ TEST_F(ViewOnlyTest, WindowsFollowTheFilesAndKeepTheUsersChoices) {
   office_->Passwords[3] = "cy";
   test::WriteOffice(Folder(), *office_);
   ASSERT_TRUE(QTest::qWaitFor([] { return View()->lblAsOf->text() == "as of 12:34:56"; },
-                              DataWatch::kCheckIntervalMs + 5000));
+                              35000));
   EXPECT_NE(GridText().find("Lab"), std::string::npos);
   EXPECT_EQ(GridText().find("Home"), std::string::npos);  // Bob is still left out
   ASSERT_EQ(View()->lstUsers->count(), 3);

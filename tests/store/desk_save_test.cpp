@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "access/lock.h"
+#include "base/calendar.h"
 #include "platform/file_system.h"
 #include "store/file_paths.h"
 #include "store/save_all.h"
@@ -130,7 +131,9 @@ TEST_F(DeskSaveTest, ARefreshReadsOnlyWhenAnotherDeskSavedSince) {
   std::string error;
   int reads = files.calls(Op::Read);
   EXPECT_TRUE(RefreshDesk(office(), session(), error)) << error;
-  EXPECT_EQ(files.calls(Op::Read), reads) << "its own save is in the office already";
+  // Only an identical file counts as unchanged: each of the five is read
+  // once to compare its bytes, and nothing is read as a set.
+  EXPECT_EQ(files.calls(Op::Read), reads + 5) << "its own save is in the office already";
   EXPECT_EQ(office().TimeTable[1][3][kAM], 1);
 
   DeskCopy other;
@@ -145,6 +148,33 @@ TEST_F(DeskSaveTest, ARefreshReadsOnlyWhenAnotherDeskSavedSince) {
   EXPECT_EQ(office().TimeTable[2][4][kAM], 2);
   EXPECT_EQ(office().TimeTable[1][5][kAM], 2) << "the desk's own pending change";
   EXPECT_EQ(office().TimeTable[1][3][kAM], 1);
+}
+
+// A half-day this desk chose (its save cancelled) at the value it read stays
+// its own over a fresh read that brings another desk's change, goes only with
+// a save of the timetable, and is forgotten once saved.
+TEST_F(DeskSaveTest, AChosenHalfDayStaysThisDesksOverARefreshUntilItIsSaved) {
+  ASSERT_TRUE(ReadDeskCopy(Folder(), ThisDesk()).ok);
+  office() = *ThisDesk().base;
+  ThisDeskChoices().Add("Ann", WorkingDayDate(9116, 3), kAM);  // chosen empty, as it was read
+
+  DeskCopy other;
+  ASSERT_TRUE(ReadDeskCopy(Folder(), other).ok);
+  auto theirs = std::make_unique<Office>(*other.base);
+  theirs->TimeTable[1][3] = {2, 1};
+  ASSERT_EQ(SaveDeskChanges(other, *theirs).kind, DeskSaveOutcome::Kind::Saved);
+  std::string error;
+  ASSERT_TRUE(RefreshDesk(office(), session(), error)) << error;
+  EXPECT_EQ(office().TimeTable[1][3][kAM], 0) << "this desk's choice";
+  EXPECT_EQ(office().TimeTable[1][3][kPM], 1) << "the other desk's change beside it";
+
+  ASSERT_TRUE(SaveOwnChanges(office(), session(), kOwnPasswords));
+  EXPECT_FALSE(ThisDeskChoices().empty()) << "a save of passwords only leaves it pending";
+  ASSERT_TRUE(SaveOwnChanges(office(), session(), kOwnTimeTable));
+  EXPECT_TRUE(ThisDeskChoices().empty());
+  DeskCopy check;
+  ASSERT_TRUE(ReadDeskCopy(Folder(), check).ok);
+  EXPECT_EQ(check.base->TimeTable[1][3], (std::array<int16_t, 2>{0, 1}));
 }
 
 }  // namespace

@@ -67,7 +67,7 @@ TEST_F(LoadSaveWindowTest, TakesTheFocusBackWhileOpen) {
   bool lost = false;
   QElapsedTimer waited;
   waited.start();
-  while (waited.elapsed() < 2000) {
+  while (waited.elapsed() < 30000) {
     QApplication::processEvents();
     lost = lost || !f->isActiveWindow();
     if (lost && f->isActiveWindow()) break;

@@ -233,5 +233,26 @@ TEST_F(HostileFolderTest, TheNoteNamesOnlyTemporariesOfItsOwnFiles) {
     EXPECT_FALSE(ParseSaveSetNote(bad)) << bad;
 }
 
+// A file the save wrote aside that is gone at its rename was removed by the
+// clean-up of a desk that took the folder over (or put in place by it): the
+// takeover is told, never a sound file to rename.
+TEST_F(HostileFolderTest, AFileOfTheSaveGoneAtItsRenameTellsOfTheTakeover) {
+  office().UserCount = 1;
+  office().UserNames[1] = "Ann";
+  SaveAll(office(), session());
+  for (const char* gone : {".Tavrin-set-base", "Where.Dat"}) {
+    SCOPED_TRACE(gone);
+    office().StartDate += 7;
+    files.Fail(test::FaultyFileSystem::Op::Replace, gone, FileFault::NotFound).description =
+        "No such file or directory";
+    dialogs.Expect(FatalText("Another desk has taken over the data folder", "rename"), Buttons::YesNo, Answer::No);
+    dialogs.Expect("Another desk has taken over the data folder.\r\nNothing more was written to the data files.",
+                   Buttons::Ok, Answer::Ok);
+    EXPECT_THROW(SaveAll(office(), session()), ProgramEnded);
+    dialogs.VerifyDone();
+    files.Clear();
+  }
+}
+
 }  // namespace
 }  // namespace tavrin

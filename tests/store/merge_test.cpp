@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "base/calendar.h"
@@ -79,6 +80,8 @@ struct MergeCase {
   std::vector<LostReason> lost;
   int overwritten = 0;
   unsigned files = 0;
+  // Half-days this desk set itself, by person key and working day.
+  std::vector<std::tuple<std::string, int, int>> chosen = {};
 };
 
 constexpr unsigned kTimeTableBit = DataFileBit(DataFile::TimeTable);
@@ -177,6 +180,41 @@ TEST(MergeTest, LaysOwnChangesOverTheFolder) {
        {},
        0,
        0},
+      {"a half-day set to the value read wins over a change on disk",
+       [](Office&) {},
+       [](Office& m) { m.TimeTable[1][20][kAM] = 2; },
+       {{1, 20, kAM, 1}, {1, 20, kPM, 1}},
+       {},
+       1,
+       kTimeTableBit,
+       {{"Ann", 20, kAM}}},
+      {"the second Ann's half-day set to the value read, changed on disk",
+       [](Office&) {},
+       [](Office& m) {
+         m.TimeTable[3][4][kPM] = 3;
+         m.TimeTable[1][4][kPM] = 2;
+       },
+       {{3, 4, kPM, 0}, {1, 4, kPM, 2}},
+       {},
+       1,
+       kTimeTableBit,
+       {{"Ann (2)", 4, kPM}}},
+      {"a half-day set to the value read and unchanged on disk writes nothing",
+       [](Office&) {},
+       [](Office&) {},
+       {{1, 20, kAM, 1}},
+       {},
+       0,
+       0,
+       {{"Ann", 20, kAM}}},
+      {"a half-day set to the value read of a user deleted since is lost",
+       [](Office&) {},
+       [](Office& m) { DeleteUser(m, 2); },
+       {},
+       {LostReason::UserGone},
+       0,
+       0,
+       {{"Bob", 20, kAM}}},
       {"own password beside another's changed on disk",
        [](Office& m) { m.Passwords[2] = "new b"; },
        [](Office& m) { m.Passwords[1] = "new a"; },
@@ -193,8 +231,10 @@ TEST(MergeTest, LaysOwnChangesOverTheFolder) {
     c.mine(*mine);
     auto disk = std::make_unique<Office>(*base);
     c.disk(*disk);
+    ChosenHalfDays chosen;
+    for (const auto& [key, day, half] : c.chosen) chosen.Add(key, WorkingDayDate(base->StartDate, day), half);
     auto out = std::make_unique<Office>();
-    const MergeReport report = MergeOffice(*base, *mine, *disk, *out);
+    const MergeReport report = MergeOffice(*base, *mine, *disk, *out, {}, chosen);
     for (const Expect& e : c.cells)
       EXPECT_EQ(out->TimeTable[e.user][e.day][e.half], e.value) << "user " << e.user << " day " << e.day;
     std::vector<LostReason> lost;
@@ -206,7 +246,7 @@ TEST(MergeTest, LaysOwnChangesOverTheFolder) {
     EXPECT_EQ(out->UserNames, disk->UserNames);
     EXPECT_EQ(out->Locations, disk->Locations);
     EXPECT_EQ(out->StartDate, disk->StartDate);
-    EXPECT_EQ(HasPendingChanges(*base, *mine), c.files != 0 || !c.lost.empty() || report.applied > 0);
+    EXPECT_EQ(HasPendingChanges(*base, *mine, chosen), c.files != 0 || !c.lost.empty() || report.applied > 0);
   }
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "store/file_errors.h"
+#include "store/office_calendar.h"
 #include "store/restore.h"
 #include "store/save_all.h"
 #include "store/whole_set.h"
@@ -102,6 +103,43 @@ TEST_F(RestoreTest, WaitsForADeskThatHoldsTheLockForAMoment) {
   lettingGo.join();
   EXPECT_EQ(outcome, RestoreOutcome::Restored);
   EXPECT_TRUE(errors.empty());
+}
+
+// Copies without an Office copy (an older release makes none) say nothing of
+// closures and teams: the folder's Office.Dat stays, and that is said. An
+// Office copy becomes Office.Dat.
+TEST_F(RestoreTest, AnOfficeCopyBecomesOfficeDatAndWithoutOneOfficeDatIsKept) {
+  ASSERT_TRUE(SetClosure(office().Calendar, 9110, "Staff day"));
+  SaveAll(office(), session());
+  const std::string kept = ReadAll(PathOf("Office.Dat"));
+  ASSERT_FALSE(kept.empty());
+  WriteAll(PathOf("Users.Dat"), "damaged");
+  auto restored = std::make_unique<Office>();
+  Session run;
+  RestoreResult r = Restore(*restored, run);
+  ASSERT_EQ(r.outcome, RestoreOutcome::Restored);
+  EXPECT_EQ(errors, std::vector<std::string>{PathOf("Office.Dat") +
+                                             " is kept as it is: the stamp has no Office copy (closures, teams, "
+                                             "kinds of place)"});
+  EXPECT_EQ(ReadAll(PathOf("Office.Dat")), kept);
+  EXPECT_EQ(r.written.size(), 5u);
+  Files().ReleaseLock();  // as the tool's process ends
+
+  constexpr const char* kWithOffice = "17-12-2024 12-00-00";
+  OfficeCalendar other;
+  ASSERT_TRUE(SetClosure(other, 9111, "Move"));
+  office().Calendar = other;
+  ASSERT_TRUE(WriteRecoveryCopies(office(), session(), Folder(), kWithOffice).status.ok());
+  errors.clear();
+  Session again;
+  r = RestoreFromCopies(Folder(), kWithOffice, *restored, again,
+                        [this](const std::string& line) { errors.push_back(line); });
+  ASSERT_EQ(r.outcome, RestoreOutcome::Restored);
+  EXPECT_TRUE(errors.empty());
+  EXPECT_EQ(r.written.back(), PathOf("Office.Dat"));
+  auto read = std::make_unique<Office>();
+  ASSERT_TRUE(ReadWholeSet(Folder(), *read).ok);
+  EXPECT_EQ(read->Calendar, other);
 }
 
 }  // namespace

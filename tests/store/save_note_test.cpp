@@ -8,7 +8,11 @@
 
 #include <fcntl.h>
 
+#include <cstdlib>
+
 #include <array>
+#include <optional>
+#include <string_view>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -56,11 +60,39 @@ class SaveNoteTest : public test::TavrinTest {
     for (size_t i = 0; i < 5; ++i) {
       names[i] = StagedName(i);
       WriteAll(PathOf(names[i]), newer[i]);
-      base[i] = {names[i], SetMemberIdentity(PathOf(DataFileName(kSaveAllOrder[i]))),
-                 SetMemberIdentity(PathOf(names[i]))};
+      base[i] = {names[i], SetMemberDigest(PathOf(DataFileName(kSaveAllOrder[i])), kSaveAllOrder[i]),
+                 SetMemberDigest(PathOf(names[i]), kSaveAllOrder[i])};
     }
     WriteAll(PathOf(kSaveSetBaseName), ComposeSaveSetBase(base));
     WriteAll(PathOf(kSaveSetNoteName), ComposeSaveSetNote(names));
+  }
+
+  // The base as an older release wrote it: identities, not digests.
+  void WriteIdentityBase() {
+    std::string base = "Tavrin save set base 1\n";
+    for (size_t i = 0; i < 5; ++i) {
+      const std::string staged = PathOf(StagedName(i));
+      base += std::string(DataFileName(kSaveAllOrder[i])) + " " + StagedName(i) + " " +
+              SetMemberIdentity(PathOf(DataFileName(kSaveAllOrder[i]))) + " " + SetMemberIdentity(staged) + "\n";
+    }
+    WriteAll(PathOf(kSaveSetBaseName), base + "end\n");
+  }
+  void PutInPlace(size_t count) {
+    for (size_t i = 0; i < count; ++i)
+      ASSERT_EQ(::rename(PathOf(StagedName(i)).c_str(), PathOf(DataFileName(kSaveAllOrder[i])).c_str()), 0);
+  }
+  // The folder copied with `cp -a` into the place of the original: the same
+  // bytes and times, every inode new.
+  void CopyFolder() {
+    const std::string dir = Folder().substr(0, Folder().size() - 1);
+    struct stat before{};
+    ASSERT_EQ(::stat(PathOf("Users.Dat").c_str(), &before), 0);
+    ASSERT_EQ(::rename(dir.c_str(), (dir + ".orig").c_str()), 0);
+    ASSERT_EQ(std::system(("cp -a '" + dir + ".orig' '" + dir + "'").c_str()), 0);
+    std::filesystem::remove_all(dir + ".orig");
+    struct stat after{};
+    ASSERT_EQ(::stat(PathOf("Users.Dat").c_str(), &after), 0);
+    ASSERT_NE(before.st_ino, after.st_ino);
   }
 
   // The start date the readers see, or 0 when the set does not read.
@@ -111,6 +143,32 @@ TEST_F(SaveNoteTest, ANoteIsRolledForwardOnlyWhileItStandsForTheSetOnDisk) {
            ASSERT_EQ(::rename(PathOf(StagedName(i)).c_str(), PathOf(DataFileName(kSaveAllOrder[i])).c_str()), 0);
        },
        kNew, "(3 of 5 files put in place)", false},
+      // Copied mid-save (a backup, a move to another share): the files are
+      // known by their bytes, whatever their inode numbers now.
+      {"a folder copied before any staged file was put in place", [this] { CopyFolder(); }, kNew,
+       "finished the save cut short", false},
+      {"a folder copied after some staged files were put in place",
+       [this] {
+         PutInPlace(2);
+         CopyFolder();
+       },
+       kNew, "(3 of 5 files put in place)", false},
+      // Dropping a set partly in place would leave new files beside old ones.
+      {"a set partly in place whose next data file an older program rewrote",
+       [this] {
+         PutInPlace(2);
+         SaveInPlace(DataFile::Pass, ReadAll(PathOf("Pass.Dat")) + "x");
+       },
+       kNew, "(3 of 5 files put in place)", false},
+      {"a staged file that changed after it was staged",
+       [this] { WriteAll(PathOf(StagedName(4)), ReadAll(PathOf(StagedName(4))) + "\r\n"); }, kOld,
+       "changed after it was staged", true},
+      {"a base of an older release, by identity",
+       [this] {
+         WriteIdentityBase();
+         PutInPlace(1);
+       },
+       kNew, "(4 of 5 files put in place)", false},
       {"a staged entry that is a link to a file",
        [this] {
          const std::string pass = PathOf(StagedName(3));
@@ -193,6 +251,62 @@ TEST_F(SaveNoteTest, ANoteIsRolledForwardOnlyWhileItStandsForTheSetOnDisk) {
     SaveAll(office(), session());
     EXPECT_EQ(OnDisk(), 9009);
   }
+}
+
+// The previous release's reading of the base, kept as it was: a base it does
+// not take is no base, and the note is judged by the rule without one.
+std::optional<std::array<SetBaseEntry, 5>> PreviousReleaseParseBase(std::string_view text) {
+  auto line = [](std::string_view& t) -> std::optional<std::string_view> {
+    const size_t end = t.find('\n');
+    if (end == std::string_view::npos) return std::nullopt;
+    const std::string_view l = t.substr(0, end);
+    t.remove_prefix(end + 1);
+    return l;
+  };
+  auto word = [](std::string_view& l) {
+    const size_t space = l.find(' ');
+    const std::string_view w = l.substr(0, space);
+    l.remove_prefix(space == std::string_view::npos ? l.size() : space + 1);
+    return std::string(w);
+  };
+  if (text.size() > kMaxSaveSetNoteBytes) return std::nullopt;
+  if (line(text) != "Tavrin save set base 1") return std::nullopt;
+  std::array<SetBaseEntry, 5> entries;
+  for (size_t i = 0; i < entries.size(); ++i) {
+    auto l = line(text);
+    if (!l) return std::nullopt;
+    if (word(*l) != DataFileName(kSaveAllOrder[i])) return std::nullopt;
+    entries[i].staged = word(*l);
+    entries[i].was = word(*l);
+    entries[i].stagedIs = word(*l);
+    if (!l->empty() || entries[i].was.empty() || entries[i].stagedIs.empty()) return std::nullopt;
+  }
+  if (line(text) != "end" || !text.empty()) return std::nullopt;
+  return entries;
+}
+
+TEST_F(SaveNoteTest, APreviousReleaseTakesABaseOfDigestsAsNoBaseAndFinishesACopiedSet) {
+  LeaveKilledSave();
+  PutInPlace(2);
+  CopyFolder();
+  if (HasFatalFailure()) return;
+  const std::string base = ReadAll(PathOf(kSaveSetBaseName));
+  ASSERT_TRUE(ParseSaveSetBase(base).has_value());
+  EXPECT_FALSE(PreviousReleaseParseBase(base).has_value());
+  // ... and its own bases are still read the way it wrote them.
+  std::string identities = base;
+  identities.replace(identities.find("base 2"), 6, "base 1");
+  EXPECT_TRUE(PreviousReleaseParseBase(identities).has_value());
+  bool byContent = true;
+  EXPECT_TRUE(ParseSaveSetBase(identities, &byContent).has_value());
+  EXPECT_FALSE(byContent);
+
+  // Without a base the staged files gone come first, as they do here: the set
+  // is finished, not dropped half in place.
+  std::remove(PathOf(kSaveSetBaseName).c_str());
+  const NoteVerdict v = JudgeSaveSetNote(Folder());
+  EXPECT_EQ(v.state, NoteState::Honoured) << v.why;
+  EXPECT_EQ(ReaderSees(), kNew);
 }
 
 TEST_F(SaveNoteTest, TheSettleRemovesOnlyTheTemporariesOfTavrinsOwnFiles) {

@@ -182,8 +182,21 @@ TEST_F(SaveAllTest, WritesAllFiveAsideThenPutsThemInPlaceInOrder) {
   SaveAll(office(), session());
   // The note naming the staged five is the commit point, between the writes
   // and the renames, its base written just before it; both are gone once all
-  // five are in place.
-  EXPECT_EQ(log.log, (std::vector<std::string>{"temp TimeTable.Dat", "temp Users.Dat", "temp Where.Dat",
+  // five are in place. The reads are the save's looks at what the files hold
+  // (the last one, between the base and the note, checks every data file and
+  // staged file against the base).
+  std::vector<std::string> writes;
+  for (const std::string& op : log.log)
+    if (!op.starts_with("read ")) writes.push_back(op);
+  const auto at = [&](const std::string& op) { return std::find(log.log.begin(), log.log.end(), op) - log.log.begin(); };
+  for (const char* n : {"TimeTable.Dat", "Users.Dat", "Where.Dat", "Pass.Dat", "Start.Dat"}) {
+    const auto lastRead = std::find(log.log.rbegin(), log.log.rend(), std::string("read ") + n);
+    ASSERT_NE(lastRead, log.log.rend()) << n;
+    const auto lastLook = log.log.rend() - lastRead - 1;
+    EXPECT_GT(lastLook, at("replace .Tavrin-set-base")) << n;
+    EXPECT_LT(lastLook, at("temp .Tavrin-set")) << n;
+  }
+  EXPECT_EQ(writes, (std::vector<std::string>{"temp TimeTable.Dat", "temp Users.Dat", "temp Where.Dat",
                                                "temp Pass.Dat", "temp Start.Dat", "temp .Tavrin-set-base",
                                                "replace .Tavrin-set-base", "temp .Tavrin-set",
                                                "replace .Tavrin-set", "replace TimeTable.Dat",

@@ -4,8 +4,10 @@
 // TAVRIN_TEST_LOCK_RETRY_MS shortens the lock window's automatic retries and
 // TAVRIN_TEST_LOCK_AUTO=1 starts them at once, and
 // TAVRIN_TEST_STOP_AFTER_STAGING=NAME stops the process (SIGSTOP) once a save
-// has staged the file NAME, for a test to act while it waits. The shipped
-// program and tool read no such switch.
+// has staged the file NAME, for a test to act while it waits, and
+// TAVRIN_TEST_STOP_BEFORE_RENAME=NAME stops it just before any write puts a
+// file written aside in place as NAME. The shipped program and tool read no
+// such switch.
 #include <signal.h>
 
 #include <cstdlib>
@@ -14,9 +16,49 @@
 
 #include "access/lock.h"
 #include "access/password_hash.h"
+#include "platform/file_system.h"
 #include "store/file_policy.h"
 
 namespace {
+
+bool EndsWithName(const std::string& path, const char* name) {
+  const std::string suffix = std::string("/") + name;
+  return path.size() >= suffix.size() && path.compare(path.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+// The real file system, stopping before the rename of one file.
+class StopBeforeRename final : public tavrin::FileSystem {
+ public:
+  explicit StopBeforeRename(const char* name) : name_(name) {}
+  tavrin::FileStatus ReadFile(const std::string& path, std::string& contents, size_t limit) override {
+    return Real().ReadFile(path, contents, limit);
+  }
+  tavrin::FileStatus ReadTail(const std::string& path, std::string& contents, size_t limit, bool& partial) override {
+    return Real().ReadTail(path, contents, limit, partial);
+  }
+  tavrin::FileStatus WriteTemp(const std::string& path, std::string_view contents, std::string& temp) override {
+    return Real().WriteTemp(path, contents, temp);
+  }
+  tavrin::FileStatus Replace(const std::string& temp, const std::string& path) override {
+    if (EndsWithName(path, name_)) ::raise(SIGSTOP);
+    return Real().Replace(temp, path);
+  }
+  void Discard(const std::string& temp) override { Real().Discard(temp); }
+  tavrin::FileStatus Append(const std::string& path, std::string_view text) override {
+    return Real().Append(path, text);
+  }
+  tavrin::FileStatus TakeLock(const std::string& path) override { return Real().TakeLock(path); }
+  tavrin::FileStatus CheckLock(const std::string& path) override { return Real().CheckLock(path); }
+  bool FolderExists(const std::string& path) override { return Real().FolderExists(path); }
+  void ReleaseLock() override { Real().ReleaseLock(); }
+  tavrin::FileStatus OpenedIdentity(const std::string& path, std::string& id) override {
+    return Real().OpenedIdentity(path, id);
+  }
+
+ private:
+  static tavrin::FileSystem& Real() { return tavrin::RealFileSystem(); }
+  const char* name_;
+};
 
 void StopAfterStaging(const std::string& path) {
   const char* name = std::getenv("TAVRIN_TEST_STOP_AFTER_STAGING");
@@ -34,6 +76,10 @@ const bool kSwitchesRead = [] {
   tavrin::SetLockAutoRetryAtStart(autoRetry && std::strcmp(autoRetry, "1") == 0);
   const char* stop = std::getenv("TAVRIN_TEST_STOP_AFTER_STAGING");
   if (stop && *stop) tavrin::SetAfterStagingHook(StopAfterStaging);
+  if (const char* rename = std::getenv("TAVRIN_TEST_STOP_BEFORE_RENAME"); rename && *rename) {
+    static StopBeforeRename stopping(rename);
+    tavrin::InstallFileSystem(&stopping);
+  }
   return true;
 }();
 

@@ -218,6 +218,7 @@ void TavrinTest::ResetOffice() {
   *office_ = *std::make_unique<Office>();
   session_ = Session{};
   ThisDesk() = DeskCopy{};  // a fresh run has read nothing yet
+  ThisDeskChoices().clear();
 }
 
 void TavrinTest::TearDown() {

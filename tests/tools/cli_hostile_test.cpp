@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "store/save_all.h"
+#include "store/file_contents.h"
 #include "store/file_errors.h"
 #include "store/whole_set.h"
 #include "support/test_env.h"
@@ -190,13 +191,16 @@ TEST_F(CliHostileTest, ARestoreOfAMissingStampSaysWhatItDidToASaveCutShort) {
     SetGeneration(1);
     SaveAll(office(), session());
     for (size_t i = 0; i < 5; ++i)
-      base[i] = {names[i], SetMemberIdentity(PathOf(DataFileName(kSaveAllOrder[i]))),
-                 SetMemberIdentity(PathOf(names[i]))};
+      base[i] = {names[i], SetMemberDigest(PathOf(DataFileName(kSaveAllOrder[i])), kSaveAllOrder[i]),
+                 SetMemberDigest(PathOf(names[i]), kSaveAllOrder[i])};
     WriteAll(PathOf(kSaveSetBaseName), ComposeSaveSetBase(base));
     WriteAll(PathOf(kSaveSetNoteName), ComposeSaveSetNote(names));
     if (stale) {
+      // An older program saving the same names in place: fresh record keys,
+      // so other bytes.
       ::usleep(20000);
-      const std::string users = ReadAll(PathOf("Users.Dat"));
+      const std::string users = ComposeUsers(office().UserCount, office().UserNames);
+      ASSERT_NE(users, ReadAll(PathOf("Users.Dat")));
       const int fd = ::open(PathOf("Users.Dat").c_str(), O_WRONLY | O_TRUNC);
       ASSERT_GE(fd, 0);
       ASSERT_EQ(::write(fd, users.data(), users.size()), static_cast<ssize_t>(users.size()));

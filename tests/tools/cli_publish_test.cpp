@@ -159,6 +159,14 @@ TEST_F(CliPublishTest, TeamNarrowsEachCommandToItsPeople) {
   const CliRun ics = Cli({"ics", "--to", out, "--team", "Caf\xc3\xa9 team"});
   EXPECT_EQ(ics.status, 0) << ics.err;
   EXPECT_EQ(FilesIn(out), (std::set<std::string>{"Ann.ics", "Zo\xc3\xa9.ics", "team.ics"}));
+
+  // A team not there: the teams there are, so that the name can be put right.
+  office().Calendar.teams.push_back({"Desk B", {"Ann"}});
+  SaveAll(office(), session());
+  const CliRun unknown = Cli({"today", "--team", "Cafe team"});
+  EXPECT_EQ(unknown.status, 64);
+  EXPECT_TRUE(Has(unknown.err, "there is no team named \"Cafe team\"; the teams are \"Caf\xc3\xa9 team\", \"Desk B\""))
+      << unknown.err;
 }
 
 TEST_F(CliPublishTest, AllThreeRunWhileTheLockIsHeldAndChangeNothingInTheDataFolder) {

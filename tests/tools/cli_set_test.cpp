@@ -3,7 +3,9 @@
 // of the lock for a whole session.
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/inotify.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,6 +13,7 @@
 #include <atomic>
 #include <filesystem>
 #include <memory>
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -23,6 +26,8 @@
 #include "store/merge_save.h"
 #include "store/save_all.h"
 #include "store/timetable_file.h"
+#include "store/whole_set.h"
+#include "support/lock_holder.h"
 #include "support/test_env.h"
 #include "tools/cli_child.h"
 
@@ -132,8 +137,31 @@ TEST_F(CliSetTest, ClosedDaysArePassedBy) {
   EXPECT_EQ(m->TimeTable[2][1][kAM], 0);  // Tuesday 7 January, closed
   EXPECT_EQ(m->TimeTable[2][2][kAM], 2);
   EXPECT_EQ(m->Calendar.closures.size(), 1u);
-  const CliRun closed = Set({"--user", "User 2", "--from", "07/01/2025", "--am", "Home"}, "pw2", "closed");
-  EXPECT_EQ(closed.status, 1) << closed.err;
+  // Nothing to set: the message says the office is closed and why.
+  ASSERT_TRUE(SetClosure(office().Calendar, DaysFromCivil(2025, 1, 8), "Move"));
+  session().SetBase = {};  // the set saved since this desk's last save
+  SaveAll(office(), session());
+  const struct {
+    std::vector<std::string> args;
+    const char* says;
+  } refused[] = {
+      {{"--from", "07/01/2025"}, "the office is closed on 07/01/2025 (Staff day); nothing was changed"},
+      {{"--from", "07/01/2025", "--to", "08/01/2025"},
+       "the office is closed on every working day from 07/01/2025 to 08/01/2025: 07/01/2025 (Staff day), "
+       "08/01/2025 (Move); nothing was changed"},
+      {{"--from", "06/01/2025", "--to", "10/01/2025", "--weekdays", "tue"},
+       "the office is closed on every working day from 06/01/2025 to 10/01/2025 on the weekdays given: "
+       "07/01/2025 (Staff day); nothing was changed"},
+      {{"--from", "06/01/2025", "--to", "06/01/2025", "--weekdays", "tue"},
+       "no working day on 06/01/2025 falls on the weekdays given; nothing was changed"},
+  };
+  for (const auto& r : refused) {
+    std::vector<std::string> args = {"--user", "User 2", "--am", "Home"};
+    args.insert(args.end(), r.args.begin(), r.args.end());
+    const CliRun closed = Set(args, "pw2", "closed");
+    EXPECT_EQ(closed.status, 1) << closed.err;
+    EXPECT_EQ(closed.err, "tavrin-cli: " + std::string(r.says) + "\n");
+  }
 }
 
 TEST_F(CliSetTest, RefusalsAndTheirExitStatus) {
@@ -193,7 +221,14 @@ TEST_F(CliSetTest, RefusalsAndTheirExitStatus) {
     EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
   }
   EXPECT_EQ(Id(TimeTablePath()), before);
-  EXPECT_EQ(Log(), "") << "a refused set writes nothing";
+  // A refused set writes nothing but the one entry a desk writes for a wrong
+  // password of a user who exists: the whole line, REJECTED.
+  const std::string log = Log();
+  std::smatch entry;
+  ASSERT_TRUE(std::regex_match(log, entry,
+                               std::regex("(\\d\\d/\\d\\d/\\d{4}(?: \\d\\d:\\d\\d:\\d\\d)?)  SessionID : "
+                                          "(\\d+)  Login attempt as User 2  REJECTED\r\n")))
+      << log;
 
   // Without --password-stdin a standard input that is not a terminal is refused.
   const std::string input = "pw2\n";
@@ -300,6 +335,7 @@ TEST_F(CliSetTest, ALongHolder) {
   const CliRun gaveUp = Set({"--user", "User 3", "--from", "06/01/2025", "--am", "Home", "--wait", "0.3"}, "pw3");
   EXPECT_EQ(gaveUp.status, 2) << gaveUp.err;
   EXPECT_NE(gaveUp.err.find("In use by Old Desk since 09:12"), std::string::npos) << gaveUp.err;
+  EXPECT_NE(gaveUp.err.find("Lock.Dat stayed held for 0.3 seconds: "), std::string::npos) << gaveUp.err;
   EXPECT_EQ(Id(TimeTablePath()), before);
 
   const std::string input = "pw3\n";
@@ -338,6 +374,108 @@ TEST_F(CliSetTest, AKillAtAnyMomentLeavesOneWholeSet) {
   // No temporary of a killed save is left once another desk has saved.
   for (const auto& e : std::filesystem::directory_iterator(Folder()))
     EXPECT_EQ(e.path().filename().string().find(".tmp-"), std::string::npos) << e.path();
+}
+
+// A set asks for the value it read before it waited for the lock, and
+// another desk saves a different value meanwhile: the set's value is what it
+// asked for, so it is written, and it says what it overwrote.
+TEST_F(CliSetTest, ASetOfTheValueItReadWinsOverAChangeSavedWhileItWaited) {
+  office().TimeTable[6][0][kAM] = 1;  // User 6 at the Office on Monday 6 January
+  SaveAll(office(), session());
+  auto holder = std::make_unique<test::OtherHolder>(LockPath());
+  ASSERT_TRUE(holder->held());
+  // The set opens Lock.Dat to try it only once it has read the data.
+  const int watch = ::inotify_init1(IN_CLOEXEC);
+  ASSERT_GE(watch, 0);
+  ASSERT_GE(::inotify_add_watch(watch, LockPath().c_str(), IN_OPEN), 0);
+  const std::string input = "pw6\n";
+  const pid_t set = test::StartCli({"--data-folder", Folder(), "set", "--password-stdin", "--user", "User 6", "--from",
+                                    "06/01/2025", "--am", "Office", "--wait", "300"},
+                                   scratch_ + "waiting", nullptr, &input);
+  ASSERT_GT(set, 0);
+  pollfd ready{watch, POLLIN, 0};
+  const bool tried = ::poll(&ready, 1, 120000) == 1;
+  ::close(watch);
+  EXPECT_TRUE(tried) << "the set never tried the lock";
+
+  // The holder saves Home there, then lets go.
+  office().TimeTable[6][0][kAM] = 2;
+  ASSERT_TRUE(WriteFileAtomic(TimeTablePath(), ComposeDataFile(DataFile::TimeTable, office())).ok());
+  holder.reset();
+  const CliRun run = test::FinishCli(set, scratch_ + "waiting");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "set 1 day of User 6 from 06/01/2025 to 06/01/2025\n");
+  EXPECT_EQ(Disk()->TimeTable[6][0][kAM], 1) << "what set said it saved is on disk";
+  EXPECT_EQ(run.err, "tavrin-cli: 1 half-day was changed at another desk since you read it; it now holds your value.\n");
+}
+
+// Many sets of one half-day at once, each asking for one of two values,
+// signed by the user (Office) or the administrator (Home): every set saves,
+// and the half-day ends with the value of the set that saved last (whose
+// login is the last in the log: each set logs it under the lock, just before
+// its save).
+TEST_F(CliSetTest, ConcurrentSetsOfOneHalfDayEndWithTheValueOfTheLastToSave) {
+  constexpr int kRounds = 6;
+  constexpr int kSets = 16;
+  for (int round = 0; round < kRounds; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    std::remove(LoginLogPath().c_str());
+    std::vector<pid_t> sets;
+    const std::string own = "pw7\n", admin = "boss\n";
+    for (int i = 0; i < kSets; ++i) {
+      const bool office = (i + round) % 2 == 0;
+      sets.push_back(test::StartCli({"--data-folder", Folder(), "set", "--password-stdin", "--user", "User 7",
+                                     "--from", "07/01/2025", "--pm", office ? "Office" : "Home", "--wait", "300"},
+                                    scratch_ + "set" + std::to_string(i), nullptr, office ? &own : &admin));
+      ASSERT_GT(sets.back(), 0);
+    }
+    for (int i = 0; i < kSets; ++i) {
+      const CliRun run = test::FinishCli(sets[static_cast<size_t>(i)], scratch_ + "set" + std::to_string(i));
+      EXPECT_EQ(run.status, 0) << run.err;
+      EXPECT_EQ(run.out, "set 1 day of User 7 from 07/01/2025 to 07/01/2025\n");
+    }
+    const std::string log = Log();
+    const size_t user = log.rfind("Login attempt as User 7  Successful");
+    const size_t boss = log.rfind("Login attempt as !Admin  Successful");
+    ASSERT_TRUE(user != std::string::npos || boss != std::string::npos) << log;
+    const bool userLast = boss == std::string::npos || (user != std::string::npos && user > boss);
+    EXPECT_EQ(Disk()->TimeTable[7][1][kPM], userLast ? 1 : 2) << log;
+    if (HasFailure()) return;
+  }
+}
+
+// A set has written TimeTable.Dat aside when Lock.Dat is removed under it and
+// another desk takes the folder over, removing the set's file as a leftover:
+// the set says that another desk took over, never that the sound
+// TimeTable.Dat is missing, and writes nothing more.
+TEST_F(CliSetTest, ASetWhoseFolderWasTakenOverSaysSo) {
+  const std::string before = ReadAll(TimeTablePath());
+  const std::string input = "pw8\n";
+  ::setenv("TAVRIN_TEST_STOP_BEFORE_RENAME", "TimeTable.Dat", 1);
+  const pid_t set = test::StartCli({"--data-folder", Folder(), "set", "--password-stdin", "--user", "User 8", "--from",
+                                    "06/01/2025", "--am", "Home"},
+                                   scratch_ + "taken", nullptr, &input);
+  ::unsetenv("TAVRIN_TEST_STOP_BEFORE_RENAME");
+  ASSERT_GT(set, 0);
+  int ws = 0;
+  ASSERT_EQ(::waitpid(set, &ws, WUNTRACED), set);
+  ASSERT_TRUE(WIFSTOPPED(ws)) << "the set ended before its rename";
+
+  ASSERT_EQ(std::remove(LockPath().c_str()), 0);
+  test::OtherHolder other(LockPath());
+  ASSERT_TRUE(other.held());
+  std::string failed;
+  ASSERT_TRUE(SettleDataFolder(Folder(), failed).ok()) << failed;
+  const std::string log = Log();
+
+  ::kill(set, SIGCONT);
+  const CliRun run = test::FinishCli(set, scratch_ + "taken");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err,
+            "tavrin-cli: another desk took over the data folder while this set held Lock.Dat; nothing of this set "
+            "was saved\n");
+  EXPECT_EQ(ReadAll(TimeTablePath()), before);
+  EXPECT_EQ(Log(), log) << "nothing more is written";
 }
 
 }  // namespace

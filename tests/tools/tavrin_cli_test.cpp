@@ -26,6 +26,8 @@
 #include "store/folder_check.h"
 #include "store/office.h"
 #include "store/session.h"
+#include "store/office_calendar.h"
+#include "store/whole_set.h"
 #include "support/data_files.h"
 #include "support/test_env.h"
 #include "tools/cli_child.h"
@@ -241,6 +243,69 @@ TEST_F(CliTest, CheckPassesASoundFolderAndNamesFileAndLineOfEachProblem) {
 }
 
 // ---- dump ---------------------------------------------------------------------------
+
+// What needs nothing done is a warning and leaves the exit status 0: entries
+// of Office.Dat naming a user or place that is gone, and a note the next
+// holder drops. Anything else keeps 1.
+TEST_F(CliTest, CheckWarnsOfWhatNeedsNothingDoneAndFailsOnlyOnTheRest) {
+  SaveOffice();
+  const std::string note = PathOf(".Tavrin-set");
+  // A note whose first staged file is there but the later ones gone: no
+  // save put it in place, so it stands for nothing.
+  auto dropped = [&] {
+    WriteAll(PathOf(".TimeTable.Dat.tmp-aaaaaa"), ReadAll(PathOf("TimeTable.Dat")));
+    WriteAll(note, ComposeSaveSetNote({".TimeTable.Dat.tmp-aaaaaa", ".Users.Dat.tmp-aaaaaa", ".Where.Dat.tmp-aaaaaa",
+                                       ".Pass.Dat.tmp-aaaaaa", ".Start.Dat.tmp-aaaaaa"}));
+  };
+  const struct {
+    const char* what;
+    std::function<void()> make;
+    int status;
+    std::vector<std::string> lines;  // the start of each line of the output
+  } cases[] = {
+      {"names gone from Office.Dat",
+       [&] {
+         office().Calendar.teams.push_back({"Desk B", {"Ann", "Nobody"}});
+         SetPlace(office().Calendar, "Moon", PlaceKind::Away, 0);
+         SaveAll(office(), session());
+       },
+       0,
+       {"warning: " + PathOf("Office.Dat") + ":0: the place", "warning: " + PathOf("Office.Dat") + ":0: the team"}},
+      {"a note the next holder drops",
+       [&] {
+         dropped();
+       },
+       0,
+       {"warning: " + note + ":0: a save cut short that will be dropped"}},
+      {"a folder at the note's name",
+       [&] { std::filesystem::create_directory(note); },
+       1,
+       {note + ":0: "}},
+      {"a damaged file beside a warning",
+       [&] {
+         WriteAll(PathOf("Start.Dat"), "damaged");
+         dropped();
+       },
+       1,
+       {PathOf("Start.Dat") + ":", "warning: " + note + ":0: "}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(note);
+    std::filesystem::remove(PathOf(".TimeTable.Dat.tmp-aaaaaa"));
+    office().Calendar = {};
+    SaveOffice();
+    c.make();
+    const CliRun r = CliHere({"check"});
+    EXPECT_EQ(r.status, c.status) << r.out << r.err;
+    const std::vector<std::string> lines = LinesOf(r.out);
+    ASSERT_EQ(lines.size(), c.lines.size()) << r.out;
+    for (size_t i = 0; i < lines.size(); ++i) EXPECT_TRUE(lines[i].starts_with(c.lines[i])) << lines[i];
+  }
+  std::filesystem::remove_all(note);
+  const CliRun help = Cli({"check", "--help"});
+  EXPECT_TRUE(Has(help.out, "warning:")) << help.out;
+}
 
 TEST_F(CliTest, DumpWritesTheCopiesTheProgramWritesWithPasswordsHashed) {
   SaveOffice();

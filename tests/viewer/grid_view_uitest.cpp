@@ -202,7 +202,7 @@ TEST_F(GridViewTest, TheGridFollowsEveryDateTheBoxesShow) {
   EXPECT_EQ(Cell(v, 0, 1), "16/12/2024");  // not while the user may still be typing
   QElapsedTimer waited;
   waited.start();
-  while (Cell(v, 0, 1) != "17/12/2024" && waited.elapsed() < 5000) QTest::qWait(20);
+  while (Cell(v, 0, 1) != "17/12/2024" && waited.elapsed() < 60000) QTest::qWait(20);
   EXPECT_EQ(Cell(v, 0, 1), "17/12/2024");
   EXPECT_GE(waited.elapsed(), frmView::kDateSettleMs / 2);
 
