@@ -16,6 +16,7 @@
 #include "access/password_hash.h"
 #include "access/session_log.h"
 #include "base/calendar.h"
+#include "base/name_fold.h"
 #include "base/person_key.h"
 #include "base/text.h"
 #include "cli_output.h"
@@ -260,12 +261,15 @@ int FindUserByKey(const Office& m, std::string_view key) {
   return -1;
 }
 
-// The location named exactly `utf8Name` (the first of that name); -1 when none.
+// The location `utf8Name` names: the first of exactly that name, else the one
+// it matches as typed names do (base/name_fold.h: "cafe" for "Café"); -1 when
+// none, or when it could be either of two.
 int FindLocationByName(const Office& m, std::string_view utf8Name) {
   const int count = m.LocationCount < 0 ? 0 : (m.LocationCount > kMaxIndex ? kMaxIndex : m.LocationCount);
-  for (int k = 1; k <= count; ++k)
-    if (Cp1252ToUtf8(m.Locations[static_cast<size_t>(k)]) == utf8Name) return k;
-  return -1;
+  const std::string typed = Utf8ToCp1252(utf8Name);
+  if (Cp1252ToUtf8(typed) != utf8Name) return -1;  // no name of the files
+  const int k = MatchTypedName(std::span<const std::string>(m.Locations.data() + 1, static_cast<size_t>(count)), typed);
+  return k < 0 ? -1 : k + 1;
 }
 
 // The user whose password was typed: `user` or the administrator (0); -1 for neither.

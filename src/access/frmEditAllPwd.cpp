@@ -1,6 +1,9 @@
 #include "access/frmEditAllPwd.h"
 
+#include <QFontMetrics>
 #include <QListWidget>
+#include <QScrollBar>
+#include <algorithm>
 #include <QPushButton>
 
 #include "platform/navigator.h"
@@ -13,16 +16,32 @@
 #include "store/session.h"
 
 namespace tavrin {
+namespace {
+
+constexpr int kWidth = 3375;      // twips, as designed
+constexpr int kListWidth = 2415;  // twips
+
+// The room a title bar needs for the caption: drawn bold and larger than the
+// window's own text, beside the bar's icon and three buttons.
+int CaptionRoom(const QWidget* w) {
+  QFont title = w->font();
+  title.setBold(true);
+  title.setPointSizeF(title.pointSizeF() * 1.4);
+  const QFontMetrics fm(title);
+  return fm.horizontalAdvance(w->windowTitle()) + 4 * (fm.height() + 8);
+}
+
+}  // namespace
 
 frmEditAllPwd::frmEditAllPwd(Office& office, Session& session)
     : Form(FormId::frmEditAllPwd), office_(office), session_(session) {
   setWindowTitle(QStringLiteral("Admins Password Editor"));
-  // Wide enough for its caption in the title bar; the list stays centred.
-  SetSizeTwips(3375, 3870);
+  SetSizeTwips(kWidth, 3870);
 
-  lstUsers = MakeList(this, "lstUsers", 480, 0, 2415, 2205);
-  cmdChange = MakeButton(this, "cmdChange", QStringLiteral("Change Selected Users Password"), 0, 2280, 3375, 735);
-  cmdOK = MakeButton(this, "cmdOK", QStringLiteral("Done"), 0, 3120, 3375, 735);
+  lstUsers = MakeList(this, "lstUsers", 480, 0, kListWidth, 2205);
+  cmdChange = MakeButton(this, "cmdChange", QStringLiteral("Change Selected Users Password"), 0, 2280, kWidth, 735);
+  cmdOK = MakeButton(this, "cmdOK", QStringLiteral("Done"), 0, 3120, kWidth, 735);
+  FitWidth();
   // No default button: Enter in the list presses nothing.
   cmdChange->setAutoDefault(false);
   cmdOK->setAutoDefault(false);
@@ -37,6 +56,19 @@ void frmEditAllPwd::FormLoad() {
   // The list keeps the sorted order itself, so that each row's index is known.
   sorted_ = SortedUserList(office_);
   for (const NameEntry& u : sorted_) lstUsers->addItem(FromModel(u.name));
+  FitWidth();
+  CenterOnScreen();
+}
+
+void frmEditAllPwd::FitWidth() {
+  const int names = lstUsers->count() == 0 ? 0
+                                           : lstUsers->sizeHintForColumn(0) + 2 * lstUsers->frameWidth() +
+                                                 lstUsers->verticalScrollBar()->sizeHint().width() + 8;
+  const int list = std::max(Tw(kListWidth), names);
+  const int width = std::max({Tw(kWidth), list + Tw(2 * 480), CaptionRoom(this)});
+  resize(width, height());
+  lstUsers->setGeometry((width - list) / 2, lstUsers->y(), list, lstUsers->height());
+  for (QPushButton* b : {cmdChange, cmdOK}) b->setGeometry(0, b->y(), width, b->height());
 }
 
 void frmEditAllPwd::cmdChange_Click() {

@@ -31,6 +31,10 @@ class frmEditAllPwd : public Form {
   QPushButton* cmdOK;
 
  private:
+  // Wide enough for the caption as a title bar draws it and for the longest
+  // name; the list stays centred, the buttons as wide as the window.
+  void FitWidth();
+
   // Row p of lstUsers shows sorted_[p]: the same order as the login list.
   std::vector<NameEntry> sorted_;
 

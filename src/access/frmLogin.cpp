@@ -60,6 +60,10 @@ frmLogin::frmLogin(Office& office, Session& session)
   cmdCancel = MakeButton(this, "cmdCancel", QStringLiteral("Exit"), 2100, 1020, 1140, 390);
   SetCancelButton(cmdCancel);
 
+  setTabOrder(cmbUsers, txtPassword);
+  setTabOrder(txtPassword, cmdOK);
+  setTabOrder(cmdOK, cmdCancel);
+
   connect(cmbUsers, &QComboBox::activated, this, [this](int) { cmbUsers_Click(); });
   connect(cmdOK, &QPushButton::clicked, this, [this] { cmdOK_Click(); });
   connect(cmdCancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
@@ -95,15 +99,20 @@ void frmLogin::ListUsers(int selectRow) {
   for (const NameEntry& e : sorted_) cmbUsers->addItem(FromModel(e.name));
   // The name that last logged in at this desk, while it is still a user here;
   // otherwise the first entry.
-  int p = PositionOfPerson(sorted_, office_, LastLoginKey());
+  const std::string last = LastLoginKey();
+  int at = PositionOfPerson(sorted_, office_, last);
   if (selectRow >= 0) {
     const auto it =
         std::find_if(sorted_.begin(), sorted_.end(), [selectRow](const NameEntry& e) { return e.index == selectRow; });
-    p = it == sorted_.end() ? 0 : static_cast<int>(it - sorted_.begin());
+    at = it == sorted_.end() ? 0 : static_cast<int>(it - sorted_.begin());
   }
-  cmbUsers->setCurrentIndex(p);
+  cmbUsers->setCurrentIndex(at);
   cmbUsers_Click();  // as the selection of the first entry does; nothing while filling
   filling_ = false;
+  // A name chosen for the returning user: what is typed first is the password.
+  if (!last.empty() && at < static_cast<int>(sorted_.size()) &&
+      PersonKeyOf(office_, sorted_[static_cast<size_t>(at)].index) == last)
+    FocusPassword();
 }
 
 void frmLogin::cmbUsers_Click() {

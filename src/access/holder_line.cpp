@@ -135,7 +135,8 @@ std::string HolderLineText(const std::optional<LogHolder>& holder) {
   const int seconds = holder->since.seconds;
   char time[8];
   std::snprintf(time, sizeof time, "%02d:%02d", seconds / 3600 % 24, seconds / 60 % 60);
-  return "In use by " + holder->user + " since " + time + " on " + std::string(WeekdayAbbrev(holder->since.day)) + " " +
+  const std::string who = holder->work.empty() ? holder->user : holder->user + " (" + holder->work + ")";
+  return "In use by " + who + " since " + time + " on " + std::string(WeekdayAbbrev(holder->since.day)) + " " +
          ShortDate(holder->since.day);
 }
 

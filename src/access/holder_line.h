@@ -17,6 +17,7 @@ inline constexpr size_t kHolderLogTail = 64 * 1024;
 struct LogHolder {
   std::string user;  // as stored (Windows-1252)
   DateTime since;    // the moment of the login
+  std::string work;  // what the holder does, when Lock.Who says it ("Setup"); else empty
 };
 
 // "dd/mm/yyyy hh:nn:ss", the whole text, as the log's entries stamp a moment

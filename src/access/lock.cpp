@@ -72,7 +72,7 @@ bool HoldLockForSetup(Office& office, Session& session) {
   const std::string user = session.CurrentUser >= 0 && session.CurrentUser <= kMaxIndex
                                ? office.UserNames[static_cast<size_t>(session.CurrentUser)]
                                : std::string();
-  WriteLockHolderNote(user, Now());
+  WriteLockHolderNote(user, Now(), kSetupWork);
   gNamedInNote = true;
   SettleHeldFolder(office, session);
   std::string error;
@@ -121,11 +121,13 @@ namespace {
 constexpr size_t kMaxNoteBytes = 4096;
 }  // namespace
 
-std::string LockHolderNoteText(std::string_view user, const DateTime& since) {
+std::string LockHolderNoteText(std::string_view user, const DateTime& since, std::string_view work) {
   char time[16];
   std::snprintf(time, sizeof time, " %02d:%02d:%02d", since.seconds / 3600 % 24, since.seconds / 60 % 60,
                 since.seconds % 60);
-  return Cp1252Printable(user) + "\r\n" + ShortDate(since.day) + time + "\r\n";
+  std::string first = Cp1252Printable(user);
+  if (!work.empty()) first += " (" + std::string(work) + ")";
+  return first + "\r\n" + ShortDate(since.day) + time + "\r\n";
 }
 
 std::optional<LogHolder> ParseLockHolderNote(std::string_view text) {
@@ -136,11 +138,17 @@ std::optional<LogHolder> ParseLockHolderNote(std::string_view text) {
   if (stamp.size() != 21 || stamp.substr(19) != "\r\n") return std::nullopt;
   const std::optional<DateTime> since = ParseLogStamp(stamp.substr(0, 19));
   if (!since) return std::nullopt;
-  return LogHolder{std::string(text.substr(0, end)), *since};
+  LogHolder holder{std::string(text.substr(0, end)), *since, {}};
+  const std::string suffix = std::string(" (") + kSetupWork + ")";
+  if (holder.user.size() > suffix.size() && holder.user.ends_with(suffix)) {
+    holder.user.resize(holder.user.size() - suffix.size());
+    holder.work = kSetupWork;
+  }
+  return holder;
 }
 
-void WriteLockHolderNote(std::string_view user, const DateTime& since) {
-  WriteFileAtomic(DataPath(kLockHolderNoteName), LockHolderNoteText(user, since));
+void WriteLockHolderNote(std::string_view user, const DateTime& since, std::string_view work) {
+  WriteFileAtomic(DataPath(kLockHolderNoteName), LockHolderNoteText(user, since, work));
 }
 
 void RemoveLockHolderNote() { Files().Discard(DataPath(kLockHolderNoteName)); }
@@ -159,7 +167,15 @@ std::optional<LogHolder> CurrentLockHolder() {
 
 std::string CurrentLockHolderLine() { return HolderLineText(CurrentLockHolder()); }
 
-std::string WaitingText(const std::string& holder) { return "Waiting for " + holder + " to finish\x85"; }
+std::string WaitingText(const std::string& holder, std::string_view work) {
+  if (work.empty()) return "Waiting for " + holder + " to finish\x85";
+  return "Waiting for " + holder + " to close " + std::string(work) + "\x85";
+}
+
+std::string CurrentWaitingText() {
+  const auto holder = CurrentLockHolder();
+  return holder ? WaitingText(holder->user, holder->work) : WaitingText("another desk");
+}
 
 std::string CurrentLockHolderName() {
   const auto holder = CurrentLockHolder();

@@ -60,14 +60,21 @@ void SetLockAutoRetryAtStart(bool on);
 
 inline constexpr const char* kLockHolderNoteName = "Lock.Who";
 
-// The text of the note: the name (as stored), CR LF, "dd/mm/yyyy hh:nn:ss", CR LF.
-std::string LockHolderNoteText(std::string_view user, const DateTime& since);
-// nullopt for anything but a whole note.
+// What the holder does, named after its name on the note's first line, in
+// brackets: "Ann (Setup)". A reader that does not know it takes the whole
+// line as the name and still shows something true.
+inline constexpr const char* kSetupWork = "Setup";
+
+// The text of the note: the name (as stored) and, when given, " (" work ")",
+// CR LF, "dd/mm/yyyy hh:nn:ss", CR LF.
+std::string LockHolderNoteText(std::string_view user, const DateTime& since, std::string_view work = {});
+// nullopt for anything but a whole note. A first line ending in " (Setup)"
+// is the name and the work; any other is the name.
 std::optional<LogHolder> ParseLockHolderNote(std::string_view text);
 
 // Written by the holder (failures are let pass: the note only informs), and
 // removed when it lets go.
-void WriteLockHolderNote(std::string_view user, const DateTime& since);
+void WriteLockHolderNote(std::string_view user, const DateTime& since, std::string_view work = {});
 void RemoveLockHolderNote();
 
 // Who holds the lock, for a desk that waits: the note while the lock is
@@ -78,7 +85,10 @@ std::string CurrentLockHolderLine();
 // The name alone, or "another desk", for "Waiting for <holder> to finish…".
 std::string CurrentLockHolderName();
 // "Waiting for Ann to finish…" (the name as stored, Windows-1252; the
-// ellipsis is the code page's own character).
-std::string WaitingText(const std::string& holder);
+// ellipsis is the code page's own character); with the work known, what it
+// is: "Waiting for Ann to close Setup…".
+std::string WaitingText(const std::string& holder, std::string_view work = {});
+// The waiting text for CurrentLockHolder().
+std::string CurrentWaitingText();
 
 }  // namespace tavrin

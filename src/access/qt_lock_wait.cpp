@@ -17,7 +17,7 @@ namespace {
 class QtLockWaitView final : public LockWaitView {
  public:
   void Show() override {
-    const std::string text = WaitingText(CurrentLockHolderName());
+    const std::string text = CurrentWaitingText();
     cancelled_ = false;
     dialog_ = std::make_unique<QDialog>(QApplication::activeWindow());
     dialog_->setObjectName(QStringLiteral("frmWaitLock"));

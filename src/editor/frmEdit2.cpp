@@ -1,11 +1,13 @@
 #include "editor/frmEdit2.h"
 
+#include <QColor>
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QItemSelection>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
+#include <QPalette>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
@@ -17,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "editor/desk_warning.h"
 #include "platform/navigator.h"
 #include "platform/qt_controls.h"
 #include "platform/qt_shortcut_click.h"
@@ -39,7 +42,9 @@ constexpr int kTop = 480;       // top of the list and of the column
 constexpr int kGap = 105;       // between the list and the column
 constexpr int kColumn = 3375;   // width of the column
 constexpr int kListWidth = 3495;
-constexpr int kMinHeight = 3855;
+constexpr int kWarningTop = kTop + 3360;  // the over-booked warning, below Cancel
+constexpr int kWarningHeight = 855;
+constexpr int kMinHeight = kWarningTop + kWarningHeight + kMargin;
 constexpr int kStartHeight = 6015;
 // A day line starts with its day and date: three letters, a tab, a space and
 // "dd/mm/yyyy".
@@ -100,6 +105,13 @@ frmEdit2::frmEdit2(Office& office, Session& session)
   cmdOk = MakeButton(this, "cmdOk", QStringLiteral("Ok"), 0, 0, 0, 0);
   cmdCancel = MakeButton(this, "cmdCancel", QStringLiteral("Cancel"), 0, 0, 0, 0);
   SetCancelButton(cmdCancel);
+  // A choice that over-books the office is told here, in red, and stands.
+  lblOverbooked = MakeLabel(this, "lblOverbooked", QString(), 0, 0, 0, 0);
+  lblOverbooked->setWordWrap(true);
+  lblOverbooked->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  QPalette warning = lblOverbooked->palette();
+  warning.setColor(QPalette::WindowText, QColor(0xB0, 0x00, 0x00));
+  lblOverbooked->setPalette(warning);
 
   connect(List1, &QListWidget::itemSelectionChanged, this, [this] { List1_Click(); });
   connect(cmbWhereAM, &QComboBox::activated, this, [this] { cmbWhereAM_Click(); });
@@ -134,6 +146,7 @@ void frmEdit2::Arrange() {
   at(cmdGoTo, 1740, kTop + 1560, 1635, 495);
   at(cmdOk, 0, kTop + 2160, kColumn, 495);
   at(cmdCancel, 0, kTop + 2760, kColumn, 495);
+  at(lblOverbooked, 0, kWarningTop, kColumn, kWarningHeight);
 }
 
 void frmEdit2::resizeEvent(QResizeEvent* e) {
@@ -203,7 +216,16 @@ void frmEdit2::SetHalf(int half, QComboBox* combo) {
   for (const QModelIndex& i : picked) shown.push_back(i.row());
   std::sort(shown.begin(), shown.end());
   if (shown != days_.Selected()) days_.ShowDays(shown);
-  ShowLines(days_.SetSelectedHalf(half, combo->currentIndex()));
+  const TimeTableRow before = days_.DayEntries();
+  const std::vector<int> changed = days_.SetSelectedHalf(half, combo->currentIndex());
+  ShowLines(changed);
+  WarnOfOverbooking(before, changed);
+}
+
+void frmEdit2::WarnOfOverbooking(const TimeTableRow& before, const std::vector<int>& changed) {
+  const std::vector<OverbookedHalf> over =
+      OverbookedBy(office_, days_.TargetUser(), before, days_.DayEntries(), changed);
+  lblOverbooked->setText(FromUtf8(OverbookedWarning(office_, over)));
 }
 
 void frmEdit2::cmdFill_Click() {
@@ -232,9 +254,11 @@ void frmEdit2::SettleShownDay() {
 void frmEdit2::ApplyFill() {
   if (!fill_) return;
   SettleShownDay();
+  const TimeTableRow before = days_.DayEntries();
   const TimetableEdit::BulkChange r =
       days_.Fill(fill_->FromDay(), fill_->ToDay(), fill_->Weekdays(), fill_->AmPosition(), fill_->PmPosition());
   ShowLines(r.changed);
+  WarnOfOverbooking(before, r.changed);
   // The filled days become the selection, so that the user sees them.
   const std::vector<int> shown = r.days.empty() ? days_.Selected() : r.days;
   ShowChoices(days_.ShowDays(shown));
@@ -254,8 +278,10 @@ void frmEdit2::cmdCopyWeek_Click() {
 void frmEdit2::ApplyCopyWeek() {
   if (!copyWeek_) return;
   SettleShownDay();
+  const TimeTableRow before = days_.DayEntries();
   const TimetableEdit::BulkChange r = days_.CopyWeek(copyWeek_->Day(), copyWeek_->Until());
   ShowLines(r.changed);
+  WarnOfOverbooking(before, r.changed);
   // The selection stays; the drop-downs show what its days hold now.
   ShowChoices(days_.ShowDays(days_.Selected()));
   List1->setFocus();

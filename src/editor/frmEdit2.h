@@ -64,6 +64,9 @@ class frmEdit2 : public Form {
   QPushButton* cmdGoTo;
   QPushButton* cmdOk;
   QPushButton* cmdCancel;
+  // "Over-booked (6 desks): 17/12/2024 AM: 7 in the office." after a choice
+  // that fills the office past its desks; empty otherwise.
+  QLabel* lblOverbooked;
 
   // True while the list's selection is moved by the window itself.
   bool SuppressClick = false;
@@ -92,6 +95,9 @@ class frmEdit2 : public Form {
   void SettleShownDay();
   void ApplyFill();
   void ApplyCopyWeek();
+  // Tells of the half-days among `changed` that the change from `before`
+  // over-booked, or clears the warning when it over-booked none.
+  void WarnOfOverbooking(const TimeTableRow& before, const std::vector<int>& changed);
 
   TimetableEdit days_;
   // The row as the editor opened it: Ok saves only the half-days changed since.

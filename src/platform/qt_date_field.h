@@ -1,22 +1,31 @@
-// A date box that takes a typed date whole. A QDateEdit on its own bends
-// each section to its range while it is typed (a year typed into a box that
-// starts in December turns the day into the first allowed one), so a date
-// typed in full could come out as another date without a word. This box lets
-// any date be typed and judges it only when the box is left or Enter is
-// pressed: a date within the range is taken, one outside it is refused with a
-// message naming the range, and the box goes back to its previous date. Its
-// drop-down calendar greys out the days outside the range, and the arrow keys
-// stop at its ends. A box whose format shows the weekday's name (which Qt
-// would not let anyone type) shows the short form "dd/MM/yyyy" from the first
-// key typed until the date is judged, then its own format again. A date typed
-// in full is taken as its keys give it, not as Qt fitted each part on the way.
+// A date box that shows what was typed and takes it whole. It is a plain
+// text entry with the slots of "dd/MM/yyyy": typing fills them in place (a
+// date typed over the whole box, from its start or over a part clicked or
+// selected replaces what was there key by key, and "/" moves on to the next
+// part), and nothing is ever fitted to a range or to the month while it is
+// typed. The date is judged only when the box is left or Enter is pressed: a
+// date within the range is taken exactly as typed; an impossible one
+// (31/02) or one outside the range is refused with a message, and the box
+// goes back to its previous date. Enter on a refused date goes no further;
+// on a taken one it goes on to the window (a dialog's default button), as in
+// any text box.
+//
+// A click on the arrow at its right (or Alt+Down, F4) drops down a calendar
+// that greys out the days outside the range; Up and Down step the part under
+// the cursor and stop at the ends of the range. A box whose format shows the
+// weekday's name ("dddd dd/MM/yyyy") shows the short form from the first key
+// typed until the date is judged, then its own format again.
 #pragma once
 
 #include <QDate>
-#include <QDateEdit>
+#include <QDateTimeEdit>
+#include <QLineEdit>
 #include <algorithm>
 #include <cstdint>
 #include <string>
+
+class QCalendarWidget;
+class QFrame;
 
 namespace tavrin {
 
@@ -25,41 +34,62 @@ namespace tavrin {
 QDate ToQDate(int64_t day);
 int64_t FromQDate(const QDate& date);
 
-class DateField : public QDateEdit {
+class DateField : public QLineEdit {
   Q_OBJECT
  public:
   // A box with a drop-down calendar, named objectName, showing its date in
-  // `format`; its range is everything the box can show until it is set.
+  // `format` ("dd/MM/yyyy", or the same after the weekday's name); its range
+  // is everything a date box has ever shown until it is set.
   DateField(QWidget* parent, const QString& objectName, const QString& format = QStringLiteral("dd/MM/yyyy"));
   ~DateField() override;
 
-  // The dates the box takes, both included. The date shown is moved within
-  // them. (These hide QDateEdit's own: its range would bend typing.)
+  // The dates the box takes, both included. The date kept is moved within
+  // them; a date being typed is left as it is.
   void setDateRange(QDate first, QDate last);
   void setMinimumDate(QDate first) { setDateRange(first, std::max(first, last_)); }
   void setMaximumDate(QDate last) { setDateRange(std::min(first_, last), last); }
   QDate minimumDate() const { return first_; }
   QDate maximumDate() const { return last_; }
 
-  // Sets the date shown, moved within the range; it is the date the box keeps
-  // (even with its signals blocked).
+  // Sets the date shown and kept, moved within the range (even with the
+  // box's signals blocked). While a date is being typed, setting the date
+  // the box shows already changes nothing.
   void setDate(QDate date);
+  // The date the box shows: the date being typed as soon as it is one, else
+  // the last date taken.
+  QDate date() const;
 
   // The last date the box took.
   QDate Kept() const { return kept_; }
   // The date shown while it is within the range (a date being typed that
   // already fits), else the last date taken: what a window may act on
   // before the box is left.
-  QDate Usable() const { return date() >= first_ && date() <= last_ ? date() : kept_; }
+  QDate Usable() const {
+    const QDate d = date();
+    return d >= first_ && d <= last_ ? d : kept_;
+  }
 
   // Judges the date shown, as when the box is left: true when it is taken
   // (or unchanged), false when it was refused and the previous date is back.
   bool Commit();
 
-  // The message of a refused date.
+  // The message of a date outside the range, and of a text that is no date.
   static std::string RangeMessage(QDate first, QDate last);
+  static std::string NotADateMessage(const QString& typed, QDate first, QDate last);
+
+  QString displayFormat() const { return format_; }
+  // The drop-down calendar; its window() is the popup that shows it.
+  QCalendarWidget* calendarWidget() const { return calendar_; }
+  void ShowCalendar();
+
+  // The part of the date under the cursor, as a date edit names them.
+  QDateTimeEdit::Section currentSection() const;
+  void setCurrentSection(QDateTimeEdit::Section part);
+  void setSelectedSection(QDateTimeEdit::Section part);
 
  signals:
+  // The date shown changed (typed, taken, stepped or set).
+  void dateChanged(QDate date);
   // A date was taken: typed and judged, picked in the calendar, stepped, or
   // set by the window.
   void dateTaken(QDate date);
@@ -69,29 +99,37 @@ class DateField : public QDateEdit {
 
  protected:
   void keyPressEvent(QKeyEvent* e) override;
-  void stepBy(int steps) override;
+  void focusOutEvent(QFocusEvent* e) override;
+  void mousePressEvent(QMouseEvent* e) override;
+  void mouseReleaseEvent(QMouseEvent* e) override;
+  void paintEvent(QPaintEvent* e) override;
   bool eventFilter(QObject* watched, QEvent* e) override;
 
  private:
-  void OnDateChanged(QDate date);
-  void RangeTheCalendar();
-  // The short form while a date is typed into a box showing the weekday.
-  void TypeInShortForm();
-  void ShowOwnForm();
-  // The date as typed key by key, when the keys make one.
-  void TakeKeys();
+  QRect ArrowRect() const;
+  // Where the "dd/MM/yyyy" part starts in the text shown.
+  int DigitsStart() const;
+  int PartAt(int position) const;  // 0 day, 1 month, 2 year
+  void SelectPart(int part);
+  // Into the typing slots, the cursor and the selection kept.
+  void BeginTyping();
+  // The date kept shown in the box's own format; no typing under way.
+  void ShowKept();
+  void Take(QDate d, bool typed);
+  void Step(int steps);
+  void NoteShown();
+  void PickFromCalendar(QDate d);
 
   QDate first_;
   QDate last_;
   QDate kept_;
-  int typing_ = 0;      // inside a key press (the date is being typed)
+  QDate shown_;          // the date() last signalled by dateChanged
+  QString format_;       // the box's own format
+  bool typing_ = false;  // the text was edited since the last judgement
   bool judging_ = false;
   bool refused_ = false;  // the last judgement refused the date
-  bool typed_ = false;    // the date shown was typed since the last judgement
-  QString format_;        // the box's own format
-  QString keys_;          // the keys typed since the last judgement
-  bool keysKept_ = false; // they were typed from the start of the day part
-  QWidget* popup_ = nullptr;
+  QFrame* popup_ = nullptr;
+  QCalendarWidget* calendar_ = nullptr;
 };
 
 }  // namespace tavrin

@@ -53,6 +53,13 @@ const char* WhyUserLeftOut(LostReason reason) {
 
 std::string Plural(int n, const char* one, const char* many) { return std::to_string(n) + " " + (n == 1 ? one : many); }
 
+// A half-day's value as the merge message names it.
+std::string ShownValue(const ValueName& v, int half) {
+  if (v.location) return v.name;
+  if (v.raw == 0) return half == kPM ? "(as AM)" : "(nothing)";
+  return "(unknown place " + std::to_string(v.raw) + ")";
+}
+
 }  // namespace
 
 bool MergeReport::Changes(DataFile file) const { return (changedFiles & DataFileBit(file)) != 0; }
@@ -107,6 +114,18 @@ std::string MergeReport::Message() const {
     text += Plural(overwritten, "half-day was", "half-days were");
     text += " changed at another desk since you read ";
     text += overwritten == 1 ? "it; it now holds your value." : "them; they now hold your values.";
+    // Which, and what was there: "17/12/2024 AM: Home -> Office".
+    bool severalUsers = false;
+    for (const ReplacedValue& r : replaced) severalUsers = severalUsers || r.user != replaced.front().user;
+    size_t shown = 0;
+    for (; shown < replaced.size(); ++shown) {
+      const ReplacedValue& r = replaced[shown];
+      text += "\r\n";
+      if (severalUsers) text += r.user + ", ";
+      text += ShortDate(r.date) + (r.half == kAM ? " AM: " : " PM: ") + r.was + " -> " + r.now;
+    }
+    if (shown > 0 && overwritten > static_cast<int>(shown))
+      text += "\r\nand " + std::to_string(overwritten - static_cast<int>(shown)) + " more";
   }
   return text;
 }
@@ -209,7 +228,12 @@ MergeReport MergeOffice(const Office& base, const Office& mine, const Office& di
         int16_t& cell = out.TimeTable[to][day][h];
         // Changed on disk too: what disk holds no longer stands for what this
         // desk read there.
-        if (cell != v && NameOfValue(out, cell) != NameOfValue(base, was)) ++report.overwritten;
+        if (cell != v && NameOfValue(out, cell) != NameOfValue(base, was)) {
+          ++report.overwritten;
+          if (report.replaced.size() < MergeReport::kReplacedListed)
+            report.replaced.push_back(
+                {mine.UserNames[u], date, h, ShownValue(NameOfValue(out, cell), h), ShownValue(value, h)});
+        }
         if (cell != v) {
           cell = static_cast<int16_t>(v);
           report.changedFiles |= DataFileBit(DataFile::TimeTable);

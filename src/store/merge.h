@@ -40,11 +40,25 @@ struct LostChange {
   int64_t date = 0;      // the calendar date (timetable changes); -1 for a password
 };
 
+// A half-day changed at another desk since this desk read it, now holding
+// this desk's value.
+struct ReplacedValue {
+  std::string user;  // the user's name as this desk knew it
+  int64_t date = 0;  // the calendar date
+  int half = kAM;
+  std::string was;  // what the other desk had saved: "Home", "(nothing)", "(as AM)"
+  std::string now;  // this desk's value, named the same way
+};
+
 struct MergeReport {
   std::vector<LostChange> lost;
   // Half-days changed on disk since this desk read them, which now hold this
   // desk's value.
   int overwritten = 0;
+  // The first of them (at most kReplacedListed), in the order of the users'
+  // rows and then of the dates: the ones the message names.
+  std::vector<ReplacedValue> replaced;
+  static constexpr size_t kReplacedListed = 3;
   // Half-days and passwords carried over.
   int applied = 0;
   // Which files' contents change: one bit per DataFile (as DataFileBit).
@@ -54,8 +68,10 @@ struct MergeReport {
 
   bool Changes(DataFile file) const;
   // The one message for the user: which changes were not saved and why, and
-  // how many half-days changed elsewhere now hold this desk's values. Empty
-  // when there is nothing to tell. Names are in the files' code page.
+  // how many half-days changed elsewhere now hold this desk's values, naming
+  // up to three ("17/12/2024 AM: Home -> Office", the user's name first when
+  // they are of several users) and "and N more". Empty when there is nothing
+  // to tell. Names are in the files' code page.
   std::string Message() const;
 };
 

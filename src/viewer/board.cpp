@@ -5,6 +5,7 @@
 
 #include "base/calendar.h"
 #include "base/name_order.h"
+#include "store/desk_use.h"
 #include "viewer/view_grid.h"
 
 namespace tavrin {
@@ -74,9 +75,12 @@ DayBoard MakeDayBoard(const Office& m, int64_t date, const std::vector<bool>* on
     desks += DesksOf(m.Calendar, name);
   }
   b.headcountAm.desks = b.headcountPm.desks = desks;
+  // On a day the office is closed nobody is expected anywhere, so nobody is
+  // missing: only the places people did record are shown and counted.
+  const bool closed = !b.closed.empty();
   auto count = [&](Headcount& h, int k) {
     if (k == 0) {
-      ++h.notRecorded;
+      if (!closed) ++h.notRecorded;
       return;
     }
     switch (kindOf[static_cast<size_t>(k)]) {
@@ -90,12 +94,35 @@ DayBoard MakeDayBoard(const Office& m, int64_t date, const std::vector<bool>* on
     const DayPlaces p = PlacesOf(m, u, b.workingDay);  // 0 has no slot
     const int amSlot = slotOf[static_cast<size_t>(p.am)];
     const int pmSlot = slotOf[static_cast<size_t>(p.pm)];
-    (amSlot < 0 ? b.notRecordedAm : b.locations[static_cast<size_t>(amSlot)].am).push_back(u);
-    (pmSlot < 0 ? b.notRecordedPm : b.locations[static_cast<size_t>(pmSlot)].pm).push_back(u);
+    if (amSlot >= 0) b.locations[static_cast<size_t>(amSlot)].am.push_back(u);
+    else if (!closed) b.notRecordedAm.push_back(u);
+    if (pmSlot >= 0) b.locations[static_cast<size_t>(pmSlot)].pm.push_back(u);
+    else if (!closed) b.notRecordedPm.push_back(u);
     count(b.headcountAm, amSlot < 0 ? 0 : p.am);
     count(b.headcountPm, pmSlot < 0 ? 0 : p.pm);
   }
+  // The desks are the office's, and so is their use, whoever is listed.
+  const DeskUse desksInUse(m);
+  for (auto [h, half] : {std::pair<Headcount*, int>{&b.headcountAm, kAM}, {&b.headcountPm, kPM}}) {
+    h->officeInOffice = desksInUse.InOfficeOn(b.workingDay, half);
+    h->overbooked = desksInUse.Overbooked(h->officeInOffice);
+  }
   return b;
+}
+
+std::string OverbookedText(const DayBoard& b) {
+  const Headcount& am = b.headcountAm;
+  const Headcount& pm = b.headcountPm;
+  const std::string desks = " for " + std::to_string(am.desks) + (am.desks == 1 ? " desk" : " desks");
+  auto people = [](int n) { return std::to_string(n) + " in the office"; };
+  if (am.overbooked && pm.overbooked) {
+    if (am.officeInOffice == pm.officeInOffice) return "Over-booked all day: " + people(am.officeInOffice) + desks;
+    return "Over-booked: " + people(am.officeInOffice) + " in the morning and " + std::to_string(pm.officeInOffice) +
+           " in the afternoon," + desks;
+  }
+  if (am.overbooked) return "Over-booked in the morning: " + people(am.officeInOffice) + desks;
+  if (pm.overbooked) return "Over-booked in the afternoon: " + people(pm.officeInOffice) + desks;
+  return {};
 }
 
 int64_t DefaultBoardDate(int32_t startDate, int64_t today) {

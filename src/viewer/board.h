@@ -29,6 +29,10 @@ struct Headcount {
   int workingElsewhere = 0;
   int away = 0;
   int notRecorded = 0;
+  // The whole office's people in it and whether they are more than its desks,
+  // whatever users the other figures count (store/desk_use.h).
+  int officeInOffice = 0;
+  bool overbooked = false;
   bool operator==(const Headcount&) const = default;
 };
 // The four lines above, in that order ("In the office: 12" without desks).
@@ -38,16 +42,24 @@ struct DayBoard {
   int64_t date = 0;       // days after 1 January 2000
   int workingDay = -1;    // 0..999, or -1 when the date is none of the 1000 working days
   std::string closed;     // the closure's name when the office is closed that day
-  Headcount headcountAm;  // of the users on the board
+  Headcount headcountAm;  // of the users on the board (the desks: the office's)
   Headcount headcountPm;
   // Every location 1..LocationCount in name order, even an empty one. Empty
   // when workingDay is -1.
   std::vector<BoardLocation> locations;
   // Users with no location recorded for that half (a value of 0, or one that
-  // names no location).
+  // names no location). Nobody on a day the office is closed: nothing is
+  // expected of anyone then.
   std::vector<int16_t> notRecordedAm;
   std::vector<int16_t> notRecordedPm;
 };
+
+// The flag of an over-booked office, with the office's figures whatever team
+// the board shows: "Over-booked in the morning: 7 in the office for 6 desks",
+// "... in the afternoon ...", "Over-booked all day: ...", or "Over-booked: 7
+// in the office in the morning and 8 in the afternoon, for 6 desks". Empty
+// when neither half is over-booked.
+std::string OverbookedText(const DayBoard& b);
 
 // Where a user is on a working day, "as AM" resolved: location numbers, 0
 // where nothing (or a value that names no location) is recorded.

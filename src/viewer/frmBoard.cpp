@@ -3,9 +3,9 @@
 #include <QDate>
 #include <QColor>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPalette>
 #include <QPushButton>
 #include <QTableWidget>
 #include <optional>
@@ -25,6 +25,9 @@
 namespace tavrin {
 namespace {
 
+// The row of the over-booked flag, between the counts and the board, in twips.
+constexpr int kFlagRow = 300;
+
 QString Names(const Office& office, const std::vector<int16_t>& users) {
   QStringList names;
   for (int16_t u : users) names << FromModel(office.UserNames[static_cast<size_t>(u)]);
@@ -36,8 +39,10 @@ QString Names(const Office& office, const std::vector<int16_t>& users) {
 frmBoard::frmBoard(Office& office, Session& session)
     : Form(FormId::frmBoard), office_(office), session_(session) {
   setWindowTitle(QStringLiteral("Who's Where"));
-  SetSizeTwips(8535, 6045 + 1020);
+  SetSizeTwips(8535, 6045 + 1020 + kFlagRow);
   setFixedSize(size());
+  // Enter in the day box takes the day typed; it presses no button.
+  SetEnterPressesNothing();
 
   lblPick = MakeLabel(this, "lblPick", QStringLiteral("&Day:"), 120, 180, 495, 255);
   cmdPrev = MakeButton(this, "cmdPrev", QStringLiteral("< &Previous"), 720, 120, 1335, 375);
@@ -61,6 +66,12 @@ frmBoard::frmBoard(Office& office, Session& session)
   bold.setBold(true);
   lblClosed->setFont(bold);
   lblCounts = MakeLabel(this, "lblCounts", QString(), 120, 1500, 8295, 510);
+  // An over-booked office, in red below the counts; empty otherwise.
+  lblOverbooked = MakeLabel(this, "lblOverbooked", QString(), 120, 2040, 8295, 255);
+  lblOverbooked->setFont(bold);
+  QPalette warning = lblOverbooked->palette();
+  warning.setColor(QPalette::WindowText, QColor(0xB0, 0x00, 0x00));
+  lblOverbooked->setPalette(warning);
 
   grdBoard = new QTableWidget(0, 5, this);
   grdBoard->setObjectName(QStringLiteral("grdBoard"));
@@ -79,16 +90,16 @@ frmBoard::frmBoard(Office& office, Session& session)
   columns->setSectionResizeMode(3, QHeaderView::ResizeToContents);
   columns->setSectionResizeMode(4, QHeaderView::Stretch);
   grdBoard->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-  Place(grdBoard, 120, 2100, 8295, 4200);
+  Place(grdBoard, 120, 2100 + kFlagRow, 8295, 4200);
 
-  lblAsOf = MakeLabel(this, "lblAsOf", QString(), 120, 6510, 3000, 255);
-  cmdClose = MakeButton(this, "cmdClose", QStringLiteral("&Close"), 7080, 6420, 1335, 375);
+  lblAsOf = MakeLabel(this, "lblAsOf", QString(), 120, 6510 + kFlagRow, 3000, 255);
+  cmdClose = MakeButton(this, "cmdClose", QStringLiteral("&Close"), 7080, 6420 + kFlagRow, 1335, 375);
   SetCancelButton(cmdClose);
 
   connect(cmdPrev, &QPushButton::clicked, this, [this] { cmdPrev_Click(); });
   connect(cmdNext, &QPushButton::clicked, this, [this] { cmdNext_Click(); });
   connect(cmdToday, &QPushButton::clicked, this, [this] { cmdToday_Click(); });
-  connect(dtpDay, &QDateEdit::dateChanged, this, [this] { dtpDay_Change(); });
+  connect(dtpDay, &DateField::dateTaken, this, [this] { dtpDay_Change(); });
   connect(cmdClose, &QPushButton::clicked, this, [this] { cmdClose_Click(); });
   connect(cmbTeam, &QComboBox::activated, this, [this] { Redraw(); });
   connect(&DataWatch::Instance(), &DataWatch::refreshed, this, [this] { Redraw(); });
@@ -140,6 +151,7 @@ void frmBoard::Redraw() {
     }
   }
   lblCounts->setText(counts.join(QLatin1Char('\n')));
+  lblOverbooked->setText(board_.workingDay >= 0 ? FromUtf8(OverbookedText(board_)) : QString());
   colours_ = LocationColours(m.Locations, m.LocationCount);
   // No step out of the 1000 days: Previous rests on the first, Next on the last.
   cmdPrev->setEnabled(day_ > WorkingDayDate(m.StartDate, 0));

@@ -1,8 +1,9 @@
 // The "Who's Where" board: for one day, a closure of the office, how many are
-// in the office (of its desks), working elsewhere, away and not recorded,
-// then every location with the people there in the morning and in the
-// afternoon, then those with nothing recorded; for everyone or one team. It
-// follows the data on disk (qt_data_watch.h) and keeps its day when it does.
+// in the office (of its desks), working elsewhere, away and not recorded, an
+// over-booked office flagged in red, then every location with the people there
+// in the morning and in the afternoon, then those with nothing recorded; for
+// everyone or one team. It follows the data on disk (qt_data_watch.h) and
+// keeps its day when it does.
 #pragma once
 
 #include <cstdint>
@@ -55,6 +56,7 @@ class frmBoard final : public Form {
   QComboBox* cmbTeam;  // "(Everyone)", then the teams
   QLabel* lblClosed;   // "Closed: Christmas Day"
   QLabel* lblCounts;   // the headcounts of AM and PM
+  QLabel* lblOverbooked;  // "Over-booked in the morning: 7 in the office for 6 desks", in red
   QTableWidget* grdBoard;
   QLabel* lblAsOf;
   QPushButton* cmdClose;

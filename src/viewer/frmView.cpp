@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <QCalendarWidget>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QDir>
 #include <QEvent>
 #include <QGuiApplication>
@@ -18,6 +17,7 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScreen>
+#include <QScrollBar>
 #include <QStandardPaths>
 #include <QTableView>
 #include <QTimer>
@@ -128,10 +128,10 @@ frmView::frmView(Office& office, Session& session)
   connect(cmdSelAll, &QPushButton::clicked, this, [this] { cmdSelAll_Click(); });
   connect(cmdSelNon, &QPushButton::clicked, this, [this] { cmdSelNon_Click(); });
   connect(cmdSelInv, &QPushButton::clicked, this, [this] { cmdSelInv_Click(); });
-  connect(dtpFrom, &QDateEdit::editingFinished, this, [this] { dtpFrom_CloseUp(); });
-  connect(dtpTo, &QDateEdit::editingFinished, this, [this] { dtpTo_CloseUp(); });
-  connect(dtpFrom, &QDateEdit::dateChanged, this, [this] { DateChanged(); });
-  connect(dtpTo, &QDateEdit::dateChanged, this, [this] { DateChanged(); });
+  connect(dtpFrom, &DateField::editingFinished, this, [this] { dtpFrom_CloseUp(); });
+  connect(dtpTo, &DateField::editingFinished, this, [this] { dtpTo_CloseUp(); });
+  connect(dtpFrom, &DateField::dateChanged, this, [this] { DateChanged(); });
+  connect(dtpTo, &DateField::dateChanged, this, [this] { DateChanged(); });
   WatchCalendar(dtpFrom);
   WatchCalendar(dtpTo);
   connect(cmbTime, &QComboBox::activated, this, [this] { cmbTime_Click(); });
@@ -184,6 +184,7 @@ void frmView::FormLoad() {
   listToUser_ = MakeListToUser(m);
   lstUsers->clear();
   for (int16_t u : listToUser_) lstUsers->addItem(FromModel(m.UserNames[static_cast<size_t>(u)]));
+  FitUserList();
   FillTeamChoice(cmbTeam, office_.Calendar);
   colours_ = LocationColours(m.Locations, m.LocationCount);
   FillLegend();
@@ -229,11 +230,36 @@ void frmView::RefreshFromModel() {
     const bool was = std::find(selected.begin(), selected.end(), name) != selected.end();
     lstUsers->item(lstUsers->count() - 1)->setSelected(was);
   }
+  FitUserList();
   FillTeamChoice(cmbTeam, office_.Calendar);
   ApplyUserFilter();
   if (session_.ViewOnly) lblAsOf->setText(FromUtf8(AsOfText()));
   Busy = false;
   RefillGrid();
+}
+
+void frmView::FitUserList() {
+  if (lstUsers->count() == 0) return;
+  const int needed = lstUsers->sizeHintForColumn(0) + 2 * lstUsers->frameWidth() +
+                     lstUsers->verticalScrollBar()->sizeHint().width() + 8;
+  // At most a third of the screen goes to the controls; the rest is the grid's.
+  int most = Tw(3 * 2895);
+  if (QScreen* screen = QGuiApplication::primaryScreen()) most = std::max(most, screen->geometry().width() / 3);
+  const int extra = std::min(needed, most) - lstUsers->width();
+  if (extra <= 0) return;
+  // Every control that ends where the list ends grows with it.
+  const int right = lstUsers->geometry().right();
+  for (QWidget* w : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+    if (w != grdTimTab && !w->isWindow() && w->geometry().right() == right)
+      w->setGeometry(w->x(), w->y(), w->width() + extra, w->height());
+  }
+  // From and To share the column's width again.
+  const int half = (right + extra + 1) / 2;
+  dtpFrom->setGeometry(dtpFrom->x(), dtpFrom->y(), half + 1, dtpFrom->height());
+  dtpTo->setGeometry(half, dtpTo->y(), right + extra + 1 - half, dtpTo->height());
+  Label3->move(half, Label3->y());
+  grdTimTab->move(grdTimTab->x() + extra, grdTimTab->y());
+  LayoutStep();
 }
 
 void frmView::ApplyUserFilter() {

@@ -108,6 +108,9 @@ class frmView final : public Form {
  private:
   // Hides the users that the team choice and the name filter leave out.
   void ApplyUserFilter();
+  // Widens the column of controls at the left, the grid moved right, until
+  // the longest name of the list shows whole.
+  void FitUserList();
   void SetAllSelected(int how);  // 1 select, 0 clear, -1 invert
   void WatchCalendar(DateField* picker);
 

@@ -80,6 +80,7 @@ std::string BoardText(const Office& m, const DayBoard& b) {
   };
   counts("AM", b.headcountAm);
   counts("PM", b.headcountPm);
+  if (const std::string flag = OverbookedText(b); !flag.empty()) out += "  " + flag + "\n";
   auto half = [&](std::string_view label, const std::vector<int16_t>& users) {
     out += "  ";
     out += label;
@@ -126,6 +127,7 @@ std::string BoardJson(const Office& m, const DayBoard& b) {
     c["working_elsewhere"] = h.workingElsewhere;
     c["away"] = h.away;
     c["not_recorded"] = h.notRecorded;
+    c["overbooked"] = h.overbooked;  // the office's, whatever team is shown
     return c;
   };
   j["headcount"]["am"] = counts(b.headcountAm);

@@ -44,11 +44,13 @@ using TextSink = std::function<bool(std::string_view piece)>;
 
 // One block per location (names with their control characters made "?"), then
 // "Not recorded", under a heading with the date, the closure ("Closed:
-// Christmas Day") and the headcounts of AM and PM.
+// Christmas Day"), the headcounts of AM and PM and the flag of an over-booked
+// office (OverbookedText).
 std::string BoardText(const Office& m, const DayBoard& b);
 // {"date", "working_day", "locations": [{"name", "am", "pm"}], "not_recorded": {"am", "pm"},
 //  "closed": name or null, "headcount": {"am": {"in_office", "desks", "working_elsewhere",
-//  "away", "not_recorded"}, "pm": {...}}} on one line.
+//  "away", "not_recorded", "overbooked"}, "pm": {...}}} on one line; "overbooked" is
+//  the office's, whatever team the board shows.
 std::string BoardJson(const Office& m, const DayBoard& b);
 
 // ---- export ---------------------------------------------------------------

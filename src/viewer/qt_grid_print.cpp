@@ -102,8 +102,9 @@ void WallChart::PaintPage(QPainter& p, int index) const {
     for (int c : cols) {
       const QRectF cell(x, y, widths_[static_cast<size_t>(c)], rowHeight_);
       const CellLook look = LookOfCell(grid_, colours_, today_, r, c);
-      PaintGridCell(p, cell, FromModel(grid_.ShownText(r, c)), look, font_, fmCells, fmBold, margin_,
-                    std::max<qreal>(2.0, margin_ / 2));
+      const bool closed = r >= 2 && grid_.IsClosedColumn(c);  // named once below
+      PaintGridCell(p, cell, closed ? QString() : FromModel(grid_.ShownText(r, c)), look, font_, fmCells, fmBold,
+                    margin_, std::max<qreal>(2.0, margin_ / 2));
       x += widths_[static_cast<size_t>(c)];
     }
     y += rowHeight_;
@@ -119,6 +120,22 @@ void WallChart::PaintPage(QPainter& p, int index) const {
   }
   p.setPen(border);
   p.drawLines(lines);
+  // A closed day is named once on each page, over its users' rows.
+  if (rows.size() > 2) {
+    int x = 0;
+    p.setPen(Qt::black);
+    p.setFont(font_);
+    for (int c : cols) {
+      const int w = widths_[static_cast<size_t>(c)];
+      if (c > 0 && grid_.IsClosedColumn(c)) {
+        const QRectF block(x + 1, top + 2 * rowHeight_ + 1, w - 1.5, static_cast<qreal>(rows.size() - 2) * rowHeight_ - 1.5);
+        p.fillRect(block, ToQColor(kClosedCell));
+        p.drawText(block.adjusted(margin_, 1, -margin_, 0), Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap,
+                   FromModel(grid_.ClosedText(c)));
+      }
+      x += w;
+    }
+  }
   p.restore();
 
   // Footer: the legend, then the page number.

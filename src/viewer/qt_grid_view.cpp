@@ -65,6 +65,9 @@ QVariant ViewGridModel::data(const QModelIndex& index, int role) const {
   switch (role) {
     case Qt::DisplayRole:
       return FromModel(grid_.ShownText(r, c));
+    case Qt::ToolTipRole:
+      if (r >= 2 && grid_.IsClosedColumn(c)) return FromModel(grid_.ClosedText(c));
+      return {};
     case Qt::BackgroundRole:
       // The heading rows and the names column look like fixed cells.
       if (r < 2 || c == 0) return QBrush(ToQColor(kHeadingCell));
@@ -91,8 +94,18 @@ void GridCellDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, co
   }
   // Only the font and the pen change, and the view sets its own before it
   // draws the grid lines: no need to save the painter for every cell.
-  PaintGridCell(*p, option.rect, FromModel(source_.grid->ShownText(r, c)), look, font_, *metrics_, *boldMetrics_, margin_,
-                2);
+  if (r >= 2 && source_.grid->IsClosedColumn(c)) {
+    // A closed day: one cell over every user, its name written once, in
+    // lines as wide as the column.
+    PaintGridCell(*p, option.rect, QString(), look, font_, *metrics_, *boldMetrics_, margin_, 2);
+    if (p->font() != font_) p->setFont(font_);
+    p->setPen(Qt::black);
+    p->drawText(QRectF(option.rect).adjusted(margin_, 2, -margin_, -2), Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap,
+                FromModel(source_.grid->ShownText(r, c)));
+  } else {
+    PaintGridCell(*p, option.rect, FromModel(source_.grid->ShownText(r, c)), look, font_, *metrics_, *boldMetrics_,
+                  margin_, 2);
+  }
   if (option.state & QStyle::State_Selected) {
     p->setPen(QPen(option.palette.color(QPalette::Highlight), 2));
     p->setBrush(Qt::NoBrush);
@@ -164,6 +177,11 @@ void TimetableGridView::EndRefill(const LocationColours& colours, int todayColum
     columns->resizeSection(c, w);
     headingColumns->resizeSection(c, w);
   }
+  // A closed day's user cells are one cell.
+  clearSpans();
+  if (grid.Rows() > 3)
+    for (int c = 1; c < grid.Cols(); ++c)
+      if (grid.IsClosedColumn(c)) setSpan(2, c, grid.Rows() - 2, 1);
   names_->horizontalHeader()->resizeSection(0, Form::Tw(grid.ColumnWidth(0)));
   corner_->horizontalHeader()->resizeSection(0, Form::Tw(grid.ColumnWidth(0)));
   horizontalScrollBar()->setValue(0);

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "base/calendar.h"
+#include "base/name_fold.h"
 #include "base/name_order.h"
 
 namespace tavrin {
@@ -146,17 +147,7 @@ uint16_t ViewGrid::TextIndex(int am, int pm) {
   return index;
 }
 
-bool NameHolds(std::string_view name, std::string_view filter) {
-  auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-  if (filter.empty()) return true;
-  if (filter.size() > name.size()) return false;
-  for (size_t at = 0; at + filter.size() <= name.size(); ++at) {
-    size_t i = 0;
-    while (i < filter.size() && fold(name[at + i]) == fold(filter[i])) ++i;
-    if (i == filter.size()) return true;
-  }
-  return false;
-}
+bool NameHolds(std::string_view name, std::string_view filter) { return FoldedNameHolds(name, filter); }
 
 const std::string& ViewGrid::ClosedText(int c) const {
   static const std::string kOpen;
@@ -164,7 +155,8 @@ const std::string& ViewGrid::ClosedText(int c) const {
 }
 
 const std::string& ViewGrid::ShownText(int r, int c) const {
-  if (r >= 2 && r < Rows() && IsClosedColumn(c)) return ClosedText(c);
+  static const std::string kNothing;
+  if (r >= 2 && r < Rows() && IsClosedColumn(c)) return r == 2 ? ClosedText(c) : kNothing;
   return Text(r, c);
 }
 
@@ -252,12 +244,11 @@ std::vector<int> ViewGrid::MeasureColumns(const TextMeasure& measureGridText, do
   std::vector<double> textWidth(texts_.size());
   for (size_t i = 0; i < texts_.size(); ++i) textWidth[i] = measureGridText(texts_[i]);
   const uint16_t* cell = cells_.data();
+  // A closed day's cells show no value: its column is as wide as its date.
   for (size_t r = 0; r < users_.size(); ++r) {
-    for (size_t c = 1; c <= n; ++c, ++cell) widest[c] = std::max(widest[c], textWidth[*cell]);
+    for (size_t c = 1; c <= n; ++c, ++cell)
+      if (closed_[c - 1].empty()) widest[c] = std::max(widest[c], textWidth[*cell]);
   }
-  if (!users_.empty())
-    for (size_t c = 0; c < n && c < closed_.size(); ++c)
-      if (!closed_[c].empty()) widest[c + 1] = std::max(widest[c + 1], measureGridText(closed_[c]));
 
   std::vector<int> widths(n + 1);
   for (size_t c = 0; c <= n; ++c) widths[c] = static_cast<int>(std::nearbyint(widest[c] + margin));

@@ -25,8 +25,9 @@ namespace tavrin {
 // administrator is never listed.
 std::vector<int16_t> MakeListToUser(const Office& m);
 
-// Whether a name holds the typed filter text (both model text), letter case
-// of A to Z ignored; an empty filter holds for every name.
+// Whether a name holds the typed filter text (both model text), folded as
+// every typed name is (base/name_fold.h: letter case and accents ignored); an
+// empty filter holds for every name.
 bool NameHolds(std::string_view name, std::string_view filter);
 
 // ---- dates --------------------------------------------------------------------
@@ -102,8 +103,10 @@ class ViewGrid {
   const std::string& Text(int r, int c) const;
 
   // "Closed: <name>" for a day column on which the office is closed, else
-  // empty. Its user cells show that instead of their values (ShownText); the
-  // values stay in Text, which the report file writes as before.
+  // empty. Its user cells show that once, in the first of them, instead of
+  // their values (ShownText); the values stay in Text, which the report file
+  // writes as before. The column is as wide as a day: the name does not
+  // widen it.
   const std::string& ClosedText(int c) const;
   bool IsClosedColumn(int c) const { return !ClosedText(c).empty(); }
   // What the grid, its CSV and its print show in cell (r, c).

@@ -153,5 +153,36 @@ TEST_F(LockTest, TheHolderNoteIsBelievedOnlyWhileTheLockIsHeld) {
   EXPECT_EQ(CurrentLockHolderName(), "another desk");
 }
 
+// Setup's note names the work after the name, so that a reader that does
+// not know it still shows the whole line; this one tells the two apart.
+TEST_F(LockTest, TheHolderNoteSaysWhenTheHolderIsInSetup) {
+  const DateTime since{static_cast<int32_t>(DaysFromCivil(2026, 12, 17)), 9 * 3600 + 12 * 60 + 5};
+  EXPECT_EQ(LockHolderNoteText("Bob Lee", since, kSetupWork), "Bob Lee (Setup)\r\n17/12/2026 09:12:05\r\n");
+  const struct {
+    const char* note;
+    const char* user;
+    const char* work;
+    const char* waiting;
+  } cases[] = {
+      {"Bob Lee (Setup)\r\n17/12/2026 09:12:05\r\n", "Bob Lee", "Setup", "Waiting for Bob Lee to close Setup\x85"},
+      {"Bob Lee\r\n17/12/2026 09:12:05\r\n", "Bob Lee", "", "Waiting for Bob Lee to finish\x85"},
+      {"Bob (Lab)\r\n17/12/2026 09:12:05\r\n", "Bob (Lab)", "", "Waiting for Bob (Lab) to finish\x85"},
+      {" (Setup)\r\n17/12/2026 09:12:05\r\n", " (Setup)", "", "Waiting for  (Setup) to finish\x85"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.note);
+    const auto parsed = ParseLockHolderNote(c.note);
+    ASSERT_TRUE(parsed);
+    EXPECT_EQ(parsed->user, c.user);
+    EXPECT_EQ(parsed->work, c.work);
+    WriteAll(PathOf("Lock.Who"), c.note);
+    OtherHolder other(PathOf("Lock.Dat"));
+    EXPECT_EQ(CurrentWaitingText(), c.waiting);
+  }
+  WriteAll(PathOf("Lock.Who"), "Bob Lee (Setup)\r\n17/12/2026 09:12:05\r\n");
+  OtherHolder other(PathOf("Lock.Dat"));
+  EXPECT_EQ(CurrentLockHolderLine(), "In use by Bob Lee (Setup) since 09:12 on Thu 17/12/2026");
+}
+
 }  // namespace
 }  // namespace tavrin

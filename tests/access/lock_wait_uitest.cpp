@@ -3,6 +3,7 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -53,6 +54,34 @@ TEST_F(LockWaitWindowTest, NamesTheHolderAndCancelKeepsTheEdits) {
   EXPECT_TRUE(sawButton);
   EXPECT_EQ(test::VisibleWaitWindow(), nullptr);
   EXPECT_EQ(working->TimeTable[1][0][kAM], 1);
+}
+
+// A save that waits for a desk in Setup says so.
+TEST_F(LockWaitWindowTest, SaysTheHolderIsInSetup) {
+  Office& m = office();
+  m.UserCount = 1;
+  m.UserNames[0] = kAdminName;
+  m.UserNames[1] = "Ann";
+  m.LocationCount = 1;
+  m.Locations[1] = "Office";
+  m.StartDate = 9116;
+  SaveAll(office(), session());
+  WriteAll(PathOf("Lock.Who"), "Bob Lee (Setup)\r\n17/12/2026 09:12:05\r\n");
+  DeskCopy desk;
+  ASSERT_TRUE(ReadDeskCopy(Folder(), desk).ok);
+  auto working = std::make_unique<Office>(*desk.base);
+  working->TimeTable[1][0] = {1, 1};
+
+  test::OtherHolder other(LockPath());
+  QString shown;
+  {
+    const test::WaitWindowWatch watch([&](QWidget* w) {
+      shown = w->findChild<QLabel*>(QStringLiteral("lblWaiting"))->text();
+      if (QPushButton* cancel = test::WaitWindowCancel(w)) QTest::mouseClick(cancel, Qt::LeftButton);
+    });
+    EXPECT_EQ(SaveDeskChanges(desk, *working).kind, DeskSaveOutcome::Kind::Cancelled);
+  }
+  EXPECT_EQ(shown, QString::fromUtf8("Waiting for Bob Lee to close Setup\xe2\x80\xa6"));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // initial password to change it.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -28,6 +29,7 @@
 #include "support/office_builder.h"
 #include "support/prompt_texts.h"
 #include "support/qt_ui_env.h"
+#include "support/window_driving.h"
 
 namespace tavrin {
 namespace {
@@ -105,6 +107,40 @@ TEST_F(LoginDeskTest, StartsOnTheNameThatLastLoggedInHere) {
   EXPECT_TRUE(QFileInfo::exists(DeskSettingsPath()));
   EXPECT_FALSE(IsInDataFolder(DeskSettingsPath().toStdString()));
   for (const std::string& name : FilesInFolder()) EXPECT_EQ(name.find("desk"), std::string::npos) << name;
+}
+
+// A returning user types the password straight away: with the name chosen,
+// the keys go to the password box, and Enter logs in. Tab goes from the name
+// to the password and on to OK. A desk that remembers nobody starts on the
+// name.
+TEST_F(LoginDeskTest, AReturningUserTypesThePasswordStraightAway) {
+  frmLogin* w = Open();
+  ASSERT_NE(w, nullptr);
+  ASSERT_TRUE(test::Activate(w));
+  EXPECT_EQ(QApplication::focusWidget(), w->cmbUsers) << "nobody remembered: the name first";
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  EXPECT_EQ(QApplication::focusWidget(), w->txtPassword);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  EXPECT_EQ(QApplication::focusWidget(), w->cmdOK);
+  LogIn(w, 2, "second");
+  ASSERT_EQ(session().CurrentUser, 3);
+
+  for (const bool viewOnly : {false, true}) {
+    SCOPED_TRACE(viewOnly ? "looking only" : "working");
+    session().ViewOnly = viewOnly;
+    session().CurrentUser = -1;
+    w = Reopen();
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(test::Activate(w));
+    ASSERT_EQ(w->cmbUsers->currentIndex(), 2);
+    ASSERT_EQ(QApplication::focusWidget(), w->txtPassword);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("second"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(session().CurrentUser, 3);
+    EXPECT_TRUE(Visible(FormId::frmMain));
+  }
+  session().ViewOnly = false;
+  EXPECT_EQ(ReadAll(PathOf("Login.Dat")).find("REJECTED"), std::string::npos);
 }
 
 TEST_F(LoginDeskTest, UserWhoIsGoneOrRenamedIsNotSelectedForAnother) {

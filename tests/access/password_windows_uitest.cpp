@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QFont>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -239,6 +241,37 @@ TEST_F(PasswordWindowsTest, EveryRowOfTheEditorPicksTheUserItShows) {
     ASSERT_TRUE(Visible(FormId::frmEditAllPwd));
   }
   EXPECT_EQ(picked.size(), 9u);
+}
+
+// The editor's caption shows whole in a title bar (bold, at a title bar's
+// size, beside its icon and three buttons) and so does the longest name in
+// its list; a click on that name picks that user.
+TEST_F(PasswordWindowsTest, TheEditorShowsItsCaptionAndLongNamesWhole) {
+  Office& m = office();
+  m.UserCount = 2;
+  m.UserNames[1] = "Ann";
+  m.UserNames[2] = "Bartholomew Fitzgerald-Montgomery of Ballymacarbry";
+  OpenFromMainMenu(0, FormId::frmEditAllPwd);
+  frmEditAllPwd* w = AllPwd();
+  ASSERT_NE(w, nullptr);
+  QFont title = w->font();
+  title.setBold(true);
+  title.setPointSize(11);
+  const QFontMetrics bar(title);
+  EXPECT_GE(w->width(), bar.horizontalAdvance(w->windowTitle()) + 4 * (bar.height() + 8)) << "the caption";
+  QListWidget* list = w->lstUsers;
+  const int row = RowOf(m.UserNames[2].c_str());
+  ASSERT_GE(row, 0);
+  EXPECT_LE(list->fontMetrics().horizontalAdvance(list->item(row)->text()) + 6, list->viewport()->width())
+      << "the longest name";
+  EXPECT_GE(list->x(), 0);
+  EXPECT_LE(list->geometry().right(), w->width());
+  EXPECT_EQ(w->cmdOK->width(), w->width());
+  PickUser(row);
+  QTest::mouseClick(w->cmdChange, Qt::LeftButton);
+  ASSERT_TRUE(Visible(FormId::frmEditOwnPwd));
+  EXPECT_EQ(session().TargetUser, 2);
+  QTest::mouseClick(OwnPwd()->cmdCancel, Qt::LeftButton);
 }
 
 // Setup sets NewUserMode and TargetUser and opens the window over itself.

@@ -3,7 +3,12 @@
 // button) selects a day by its date.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QTimer>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
@@ -11,6 +16,8 @@
 #include "base/calendar.h"
 #include "editor/frmEdit2.h"
 #include "platform/qt_forms.h"
+#include "platform/qt_platform.h"
+#include "platform/seams.h"
 #include "store/desk_save.h"
 #include "store/office.h"
 #include "store/save_all.h"
@@ -93,6 +100,64 @@ TEST_F(EditorClosuresTest, GoToSelectsTheLineOfADate) {
   EXPECT_EQ(e->LastDay(), 7);
   EXPECT_FALSE(e->cmbWhereAM->isEnabled());
   dialogs.VerifyDone();
+}
+
+// Go to's prompt driven with real keys: the date typed is the date gone to;
+// a text that is no date, an impossible date or one outside the 1000 days is
+// refused with a message and the selection stays.
+TEST_F(EditorClosuresTest, GoToTakesTheDateTypedOrRefusesIt) {
+  frmEdit2* e = Open();
+  ASSERT_NE(e, nullptr);
+  InstallDialogs(&QtMessageBoxes());
+  const struct {
+    const char* what;
+    Qt::Key start;  // Ctrl+A, Home or End then Backspaces
+    const char* typed;
+    int line;  // the line selected after, -1: the line before
+  } cases[] = {
+      {"Ctrl+A, a date", Qt::Key_A, "30/12/2024", 10},
+      {"Ctrl+A, 31/02", Qt::Key_A, "31/02/2025", -1},
+      {"Ctrl+A, 29/02 of a common year", Qt::Key_A, "29/02/2025", -1},
+      {"Ctrl+A, a date outside the 1000 days", Qt::Key_A, "01/01/2030", -1},
+      {"Home, a date before the one shown", Qt::Key_Home, "23/12/2024", -1},
+      {"End, Backspace over it all, a date", Qt::Key_Backspace, "18/12/2024", 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const int before = e->LastDay();
+    QStringList messages;
+    bool typed = false;
+    QTimer driver;
+    driver.setInterval(10);
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+      QWidget* modal = QApplication::activeModalWidget();
+      if (auto* prompt = qobject_cast<QInputDialog*>(modal); prompt && !typed) {
+        typed = true;
+        auto* box = prompt->findChild<QLineEdit*>();
+        if (c.start == Qt::Key_A) {
+          QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+        } else if (c.start == Qt::Key_Home) {
+          QTest::keyClick(box, Qt::Key_Home);
+        } else {
+          QTest::keyClick(box, Qt::Key_End);
+          for (int i = 0; i < 12; ++i) QTest::keyClick(box, Qt::Key_Backspace);
+        }
+        QTest::keyClicks(box, QString::fromLatin1(c.typed));
+        QTest::keyClick(box, Qt::Key_Return);
+      } else if (auto* message = qobject_cast<QMessageBox*>(modal)) {
+        messages << message->text();
+        QTest::keyClick(message, Qt::Key_Return);
+      }
+    });
+    driver.start();
+    QTest::mouseClick(e->cmdGoTo, Qt::LeftButton);
+    driver.stop();
+    Settle();
+    EXPECT_TRUE(typed);
+    EXPECT_EQ(e->LastDay(), c.line < 0 ? before : c.line);
+    EXPECT_EQ(messages.size(), c.line < 0 ? 1 : 0) << messages.join(QStringLiteral(" | ")).toStdString();
+  }
+  InstallDialogs(&dialogs);
 }
 
 }  // namespace

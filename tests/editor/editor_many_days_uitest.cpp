@@ -25,6 +25,7 @@
 #include "store/timetable_file.h"
 #include "store/office.h"
 #include "store/session.h"
+#include "support/date_typing.h"
 #include "support/qt_ui_env.h"
 #include "support/window_driving.h"
 
@@ -385,6 +386,49 @@ TEST_F(ManyDaysTest, FillTakesTypedDatesWholeAndRefusesThoseOutsideItsRange) {
   EXPECT_EQ(e->Days().DateOf(filled.front()), WorkingDayDate(kMonday, filled.front()));
   EXPECT_EQ(ToQDate(e->Days().DateOf(filled.front())), QDate(2025, 1, 7));
   EXPECT_EQ(ToQDate(e->Days().DateOf(filled.back())), QDate(2025, 3, 26));
+}
+
+// Fill's From and To and Copy Week's date take a date typed in any way
+// exactly as typed, or refuse it with a message and keep theirs; the dialog
+// stays open.
+TEST_F(ManyDaysTest, FillAndCopyWeekTakeTypedDatesExactlyOrRefuseThem) {
+  frmEdit2* e = Open();
+  ASSERT_NE(e, nullptr);
+  QTest::keyClick(e->List1, Qt::Key_F, Qt::AltModifier);
+  ASSERT_TRUE(QTest::qWaitFor([e] { return e->FillWindow() != nullptr; }, 5000));
+  frmFill* fill = e->FillWindow();
+  ASSERT_TRUE(Activate(fill));
+  const auto fillStays = [e, fill](QDate) { EXPECT_EQ(e->FillWindow(), fill); };
+  {
+    SCOPED_TRACE("Fill's To");
+    test::TypeEveryWayInto({[fill] { return fill->dtpTo; }, QDate(2025, 3, 21), QDate(2024, 12, 13), true, {},
+                            fillStays},
+                           dialogs);
+  }
+  {
+    SCOPED_TRACE("Fill's From");
+    test::TypeEveryWayInto({[fill] { return fill->dtpFrom; }, QDate(2025, 1, 7), QDate(2024, 12, 1), true, {},
+                            fillStays},
+                           dialogs);
+  }
+  QTest::mouseClick(fill->cmdCancel, Qt::LeftButton);
+  Settle();
+  ASSERT_EQ(e->FillWindow(), nullptr);
+
+  ASSERT_TRUE(Activate(e));
+  ClickDay(e, 2);
+  QTest::keyClick(e->List1, Qt::Key_W, Qt::AltModifier);
+  ASSERT_TRUE(QTest::qWaitFor([e] { return e->CopyWeekWindow() != nullptr; }, 5000));
+  frmCopyWeek* copy = e->CopyWeekWindow();
+  ASSERT_TRUE(Activate(copy));
+  {
+    SCOPED_TRACE("Copy Week's date");
+    test::TypeEveryWayInto({[copy] { return copy->dtpUntil; }, QDate(2025, 1, 10), QDate(2024, 12, 1), true, {},
+                            [e, copy](QDate) { EXPECT_EQ(e->CopyWeekWindow(), copy); }},
+                           dialogs);
+  }
+  QTest::mouseClick(copy->cmdCancel, Qt::LeftButton);
+  Settle();
 }
 
 // After a selection of many days, Today then Tab, Tab and a letter in the PM

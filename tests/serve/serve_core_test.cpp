@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <regex>
 #include <string>
+#include <vector>
 
 #include "access/password_hash.h"
 #include "base/calendar.h"
@@ -129,6 +131,80 @@ TEST(ServePagesTest, BoardShowsTheClosureTheHeadcountsAndATeam) {
   EXPECT_TRUE(Has(team, "Fish &amp; Chips"));
 }
 
+// The week's filter matches names as they are typed: letter case and
+// accents of the code page aside, in any part of the name.
+TEST(ServePagesTest, WeekFilterIgnoresCaseAndAccents) {
+  auto m = std::make_unique<Office>();
+  const int64_t today = DaysFromCivil(2026, 12, 17);
+  EscapingOffice(*m, today);
+  m->UserNames[1] = "M\xdcLLER";        // MÜLLER
+  m->UserNames[2] = "Chlo\xe9 Stra\xdf" "e";  // Chloé Straße
+  m->UserNames[3] = "\xc6sa S\xf8rensen";  // Æsa Sørensen
+  const PageFrame frame{"Zo\xe9", 7, ""};
+  const struct {
+    const char* typed;  // UTF-8, as a browser sends it
+    std::vector<std::string> shown;
+  } cases[] = {
+      {"mu", {"M\xc3\x9cLLER"}},
+      {"M\xc3\x9cLLER", {"M\xc3\x9cLLER"}},
+      {"m\xc3\xbcller", {"M\xc3\x9cLLER"}},
+      {"chloe", {"Chlo\xc3\xa9 Stra\xc3\x9f" "e"}},
+      {"STRASSE", {"Chlo\xc3\xa9 Stra\xc3\x9f" "e"}},
+      {"aesa soren", {"\xc3\x86sa S\xc3\xb8rensen"}},
+      {"ZOE", {"Zo\xc3\xa9"}},
+      {"s", {"Chlo\xc3\xa9 Stra\xc3\x9f" "e", "\xc3\x86sa S\xc3\xb8rensen"}},
+      {"nobody", {}},
+  };
+  const std::regex name("<th class=\"name\">([^<]*)</th>");
+  for (const auto& c : cases) {
+    const std::string page = WeekPage(*m, today, today, c.typed, frame);
+    std::vector<std::string> shown;
+    for (auto it = std::sregex_iterator(page.begin(), page.end(), name); it != std::sregex_iterator(); ++it)
+      shown.push_back((*it)[1]);
+    EXPECT_EQ(shown, c.shown) << c.typed;
+  }
+}
+
+// An over-booked office is flagged in the colour of the page's warnings, with
+// the office's figures whether everyone or a team is shown; a closed day
+// counts nobody as not recorded.
+TEST(ServePagesTest, BoardFlagsAnOverbookedOfficeAndCountsNobodyMissingWhenClosed) {
+  auto m = std::make_unique<Office>();
+  const int64_t today = DaysFromCivil(2026, 12, 17);
+  EscapingOffice(*m, today);
+  SetPlace(m->Calendar, "Office", PlaceKind::InOffice, 1);
+  SetPlace(m->Calendar, "Caf\xe9 <Main>", PlaceKind::InOffice, 1);
+  m->Calendar.teams.push_back({"A & B", {"Fish & Chips"}});
+  const int d = WorkingDayIndexOf(m->StartDate, today);
+  ASSERT_GE(d, 0);
+  auto day = [&](int at, std::array<int16_t, 4> am) {
+    for (int u = 1; u <= 4; ++u) m->TimeTable[u][at] = {am[u - 1], 0};
+  };
+  day(d, {1, 3, 2, 1});  // three in the office and the café, one at the site
+  const PageFrame frame{"Zo\xe9", 7, ""};
+  const std::string flag =
+      "<p class=\"msg overbooked\"><strong>Over-booked all day: 3 in the office for 2 desks</strong></p>";
+  EXPECT_TRUE(Has(BoardPage(*m, today, today, frame), flag)) << BoardPage(*m, today, today, frame);
+  const std::string team = BoardPage(*m, today, today, frame, "A & B");
+  EXPECT_TRUE(Has(team, flag)) << team;
+  EXPECT_TRUE(Has(team, "<li>AM: In the office: 1 of 2 desks"));
+  EXPECT_TRUE(Has(StyleSheet(), ".msg{color:"));  // the flag's colour
+
+  // The next day no more come than there are desks: no flag.
+  day(d + 1, {3, 3, 2, 1});
+  EXPECT_FALSE(Has(BoardPage(*m, today + 1, today, frame), "overbooked"));
+
+  // Nobody recorded anything on a day the office is closed.
+  ASSERT_TRUE(SetClosure(m->Calendar, today + 1, "Boxing <Day>"));
+  day(d + 1, {0, 0, 0, 0});
+  const std::string closed = BoardPage(*m, today + 1, today, frame);
+  EXPECT_TRUE(Has(closed, "Closed: Boxing &lt;Day&gt;")) << closed;
+  EXPECT_TRUE(Has(closed, "<li>AM: In the office: 0 of 2 desks \u00b7 Working elsewhere: 0 \u00b7 Away: 0 \u00b7 "
+                          "Not recorded: 0</li>"))
+      << closed;
+  EXPECT_TRUE(Has(closed, "<tr class=\"none\"><th>Not recorded</th><td class=\"n\">0</td>")) << closed;
+}
+
 TEST(ServePagesTest, OtherPagesAndTheStyleSheet) {
   const std::string login = LoginPage("Wrong <name>");
   EXPECT_TRUE(Has(login, "action=\"/login\""));
@@ -136,6 +212,9 @@ TEST(ServePagesTest, OtherPagesAndTheStyleSheet) {
   EXPECT_TRUE(Has(login, "name=\"password\""));
   EXPECT_TRUE(Has(login, "Wrong &lt;name&gt;"));
   EXPECT_FALSE(Has(login, "/live.js")) << "no live refresh before the log-in";
+  // A name typed before a refusal stays in its field, escaped.
+  const std::string again = LoginPage("Wrong name or password.", "Ann \"<x>\" ");
+  EXPECT_TRUE(Has(again, "name=\"name\" autocomplete=\"username\" value=\"Ann &quot;&lt;x&gt;&quot; \""));
   const std::string cal = CalendarPage("http://h/feeds/t/A%26B.ics", "http://h/feeds/u/team.ics", {"A&B", 1, ""});
   EXPECT_TRUE(Has(cal, "value=\"http://h/feeds/t/A%26B.ics\""));
   EXPECT_TRUE(Has(cal, "A&amp;B"));
@@ -409,7 +488,9 @@ TEST_F(ServeAppTest, LogInAnswersTheSameForAWrongNameAndAWrongPassword) {
   EXPECT_EQ(PasswordHashChecks(), checks + 2);
   EXPECT_EQ(wrongPassword.status, 401);
   EXPECT_EQ(wrongName.status, wrongPassword.status);
-  EXPECT_EQ(wrongName.body, wrongPassword.body);
+  // The same page, but for the name typed, which stays in its field.
+  EXPECT_EQ(wrongName.body, LoginPage("Wrong name or password.", "Nobody"));
+  EXPECT_EQ(wrongPassword.body, LoginPage("Wrong name or password.", "Zo\xc3\xa9"));
   EXPECT_EQ(wrongName.headers, wrongPassword.headers);
 
   const WebResponse good = LogIn("<b>Bold</b>", "pass-1");
@@ -419,6 +500,61 @@ TEST_F(ServeAppTest, LogInAnswersTheSameForAWrongNameAndAWrongPassword) {
       << cookie;
   // A new id at every log-in.
   EXPECT_NE(Header(LogIn("<b>Bold</b>", "pass-1"), "Set-Cookie"), cookie);
+}
+
+// A name is found as people type it: exactly first, then the one person whose
+// name it matches folded, with spaces around it dropped. Spellings of one
+// person share that person's back-off.
+TEST_F(ServeAppTest, LogInTakesTheNameAsTypedOnAPhone) {
+  office().UserNames[5] = "Chlo\xe9";  // Chloé
+  office().UserNames[6] = "CHLOE";
+  office().Passwords[5] = "pass-5";
+  office().Passwords[6] = "pass-6";
+  office().UserCount = 6;
+  SaveAll(office(), session());
+  now_ += 1;
+  ASSERT_TRUE(app_->Refresh());
+  const struct {
+    const char* typed;
+    const char* password;
+    const char* who;  // the person logged in as (UTF-8); empty: refused
+  } cases[] = {
+      {"Zo\xc3\xa9", "pass-4", "Zo\xc3\xa9"},
+      {"zoe", "pass-4", "Zo\xc3\xa9"},
+      {"ZO\xc3\x89 ", "pass-4", "Zo\xc3\xa9"},
+      {"  fish & chips", "pass-3", "Fish &amp; Chips"},
+      {"o\xe2\x80\x99" "brien \"ob\"", "pass-2", "O&#39;Brien &quot;Ob&quot;"},  // a phone's apostrophe
+      {"Chlo\xc3\xa9", "pass-5", "Chlo\xc3\xa9"},
+      {"CHLOE", "pass-6", "CHLOE"},
+      {"chloe", "pass-5", ""},  // either of two: neither
+      {"chloe", "pass-6", ""},
+      {"zo", "pass-4", ""},  // no part of a name
+      {"zoe", "pass-3", ""},
+  };
+  for (const auto& c : cases) {
+    const WebResponse r = LogIn(c.typed, c.password, std::string("10.1.0.") + c.password);
+    if (*c.who == '\0') {
+      EXPECT_EQ(r.status, 401) << c.typed;
+      continue;
+    }
+    ASSERT_EQ(r.status, 303) << c.typed << " " << r.body;
+    const std::string set = Header(r, "Set-Cookie");
+    const WebResponse board = Get("/", {}, set.substr(0, set.find(';')));
+    EXPECT_TRUE(Has(board.body, std::string("<span class=\"who\">") + c.who + "</span>")) << c.typed;
+  }
+
+  // Wrong passwords from many addresses under several spellings of one name
+  // count as one name's failures.
+  const char* spellings[] = {"Fish & Chips", "fish & chips", "FISH & CHIPS ", " Fish & chips"};
+  for (int i = 0; i < BackOff::kFreeFailures; ++i)
+    EXPECT_EQ(LogIn(spellings[i % 4], "wrong", "10.2.0." + std::to_string(i)).status, 401);
+  EXPECT_EQ(LogIn("fIsH & cHiPs", "pass-3", "10.3.0.1").status, 429);
+  EXPECT_EQ(LogIn("Fish & Chips", "pass-3", "10.3.0.2").status, 429);
+  // The name stays in the form of the refusal.
+  EXPECT_TRUE(Has(LogIn("fIsH & cHiPs", "pass-3", "10.3.0.3").body, "value=\"fIsH &amp; cHiPs\""));
+  EXPECT_EQ(LogIn("Zo\xc3\xa9", "pass-4", "10.3.0.4").status, 303);  // another person is not held back
+  now_ += 1.5;
+  EXPECT_EQ(LogIn("fish & chips", "pass-3", "10.3.0.5").status, 303);
 }
 
 TEST_F(ServeAppTest, EmptyAndInitialPasswordsAreRefused) {

@@ -4,10 +4,12 @@
 // holds data, it is "another desk saving a change": it keeps what is there
 // (the password hashes too) and changes only what the options say.
 //
-//   tavrin_serve_office DIR [--users N] [--office NAME] [--password INDEX=PW]...
+//   tavrin_serve_office DIR [--users N] [--office NAME] [--password INDEX=PW]
+//                       [--name INDEX=NAME]...
 //
 // Users 1..6 have names that need escaping; further users up to N (at most
-// 99) are "User 07" ... The administrator's password is "admin-pass", user
+// 99) are "User 07" ... unless --name names them (UTF-8; a later run keeps
+// the names there are). The administrator's password is "admin-pass", user
 // i's is "pass-i" unless --password sets it. Location 1 is "Office" unless
 // --office names it. The timetable starts 100 working days before today,
 // every day filled.
@@ -15,9 +17,12 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "access/password_hash.h"
 #include "base/calendar.h"
+#include "base/text.h"
 #include "platform/file_system.h"
 #include "platform/seams.h"
 #include "platform/settings.h"
@@ -31,7 +36,8 @@
 int main(int argc, char** argv) {
   using namespace tavrin;
   if (argc < 2) {
-    std::fprintf(stderr, "usage: tavrin_serve_office DIR [--users N] [--office NAME] [--password INDEX=PW]...\n");
+    std::fprintf(stderr, "usage: tavrin_serve_office DIR [--users N] [--office NAME] [--password INDEX=PW] "
+                         "[--name INDEX=NAME]...\n");
     return 64;
   }
   std::string dir = argv[1];
@@ -44,6 +50,7 @@ int main(int argc, char** argv) {
   const int oldCount = existing ? m.UserCount : 0;
   int users = existing ? m.UserCount : 6;
   std::string office = existing ? m.Locations[1] : "Office";
+  std::vector<std::pair<int, std::string>> named;
   for (int i = existing ? m.UserCount + 1 : 1; i <= 99; ++i)
     m.Passwords[static_cast<size_t>(i)] = "pass-" + std::to_string(i);
   if (!existing) m.Passwords[0] = "admin-pass";
@@ -53,11 +60,13 @@ int main(int argc, char** argv) {
       users = std::max(6, std::min(99, std::atoi(value.c_str())));
     } else if (opt == "--office") {
       office = value;
-    } else if (opt == "--password") {
+    } else if (opt == "--password" || opt == "--name") {
       const size_t eq = value.find('=');
       const int index = std::atoi(value.substr(0, eq).c_str());
       if (eq == std::string::npos || index < 0 || index > 99) return 64;
-      m.Passwords[static_cast<size_t>(index)] = value.substr(eq + 1);
+      if (opt == "--password") m.Passwords[static_cast<size_t>(index)] = value.substr(eq + 1);
+      else if (index < 7) return 64;
+      else named.emplace_back(index, Utf8ToCp1252(value.substr(eq + 1)));
     } else {
       std::fprintf(stderr, "unknown option %s\n", opt.c_str());
       return 64;
@@ -73,11 +82,12 @@ int main(int argc, char** argv) {
   m.UserNames[0] = kAdminName;
   const char* names[] = {"<b>Bold</b>", "O'Brien \"Ob\"", "Fish & Chips", "Zo\xe9", "Ann", "Ann"};
   for (int i = 1; i <= 6; ++i) m.UserNames[static_cast<size_t>(i)] = names[i - 1];
-  for (int i = 7; i <= users; ++i) {
+  for (int i = std::max(7, oldCount + 1); i <= users; ++i) {
     char name[16];
     std::snprintf(name, sizeof name, "User %02d", i);
     m.UserNames[static_cast<size_t>(i)] = name;
   }
+  for (const auto& [index, name] : named) m.UserNames[static_cast<size_t>(index)] = name;
   m.UserCount = static_cast<int16_t>(users);
   m.LocationCount = 4;
   m.Locations[1] = office;

@@ -133,7 +133,10 @@ TEST_F(ServeProcessTest, AWrongNameAndAWrongPasswordGetTheSameAnswer) {
   auto attempt = [&](const std::string& name) {
     auto r = Client().Post("/login", httplib::Params{{"name", name}, {"password", "not it"}});
     EXPECT_TRUE(r) << httplib::to_string(r.error());
-    return r ? std::to_string(r->status) + "\n" + r->body : std::string();
+    // The form keeps the name typed; the rest of the answer is the same.
+    std::string body = r ? r->body : std::string();
+    if (const size_t at = body.find("value=\"" + name + "\""); at != std::string::npos) body.erase(at + 7, name.size());
+    return r ? std::to_string(r->status) + "\n" + body : std::string();
   };
   for (int i = 0; i < 2; ++i) {  // four failures: under the back-off's free ones
     const std::string byName = attempt("Nobody " + std::to_string(i));

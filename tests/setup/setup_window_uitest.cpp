@@ -28,6 +28,7 @@
 #include "store/office.h"
 #include "store/session.h"
 #include "support/data_files.h"
+#include "support/date_typing.h"
 #include "support/qt_ui_env.h"
 
 namespace tavrin {
@@ -289,6 +290,21 @@ TEST_F(SetupWindowTest, TypedStartDateIsTakenWholeOrRefused) {
   }
 }
 
+
+// The start date takes a date typed in any way exactly as typed (a Monday:
+// nothing is asked), or refuses it with a message and keeps the pick.
+TEST_F(SetupWindowTest, TheStartDateTakesTypedDatesExactlyOrRefusesThem) {
+  frmSetup* f = OpenSetup();
+  ASSERT_NE(f, nullptr);
+  f->activateWindow();
+  ASSERT_TRUE(QTest::qWaitFor([f] { return QApplication::activeWindow() == f; }, 5000));
+  const auto picked = [f](QDate d) {
+    EXPECT_EQ(f->PickedDate(), FromQDate(d));
+    EXPECT_TRUE(f->isVisible());
+  };
+  test::TypeEveryWayInto({[f] { return f->dtpStart; }, QDate(2027, 3, 1), QDate(1700, 1, 1), false, {}, picked},
+                         dialogs);
+}
 
 TEST_F(SetupWindowTest, WholeVisitThenTheNewUserLogsIn) {
   SaveAll(office(), session());  // the data files of the office

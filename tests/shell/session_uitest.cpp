@@ -368,8 +368,9 @@ TEST_F(SessionTest, SetupHoldsTheLockFromOpeningToClosingAndReadsTheDataAfresh) 
   ASSERT_NE(setup(), nullptr);
   EXPECT_TRUE(session().HaveLock);
   EXPECT_TRUE(test::LockedElsewhere(PathOf("Lock.Dat")));
-  EXPECT_EQ(ReadAll(PathOf("Lock.Who")), "!Admin\r\n16/12/2024 09:12:00\r\n");
-  EXPECT_EQ(CurrentLockHolderLine(), "In use by !Admin since 09:12 on Mon 16/12/2024");
+  EXPECT_EQ(ReadAll(PathOf("Lock.Who")), "!Admin (Setup)\r\n16/12/2024 09:12:00\r\n");
+  EXPECT_EQ(CurrentLockHolderLine(), "In use by !Admin (Setup) since 09:12 on Mon 16/12/2024");
+  EXPECT_EQ(CurrentWaitingText(), "Waiting for !Admin to close Setup\x85");
   ASSERT_EQ(setup()->lstUsers->count(), 3);
   EXPECT_EQ(setup()->lstUsers->item(2)->text(), "Cy");
 

@@ -350,8 +350,57 @@ TEST(MergeTest, OneMessageSaysWhichAndHowMany) {
             "the password of Bob: the user was deleted or renamed meanwhile\r\n"
             "1 half-day at Home on 05/12/2024: the location was deleted meanwhile\r\n"
             "\r\n"
-            "1 half-day was changed at another desk since you read it; it now holds your value.");
+            "1 half-day was changed at another desk since you read it; it now holds your value.\r\n"
+            "30/12/2024 AM: (nothing) -> Site");
   EXPECT_EQ(MergeReport().Message(), "");
+}
+
+// The message names the half-days it laid over other desks' newer values
+// (date, AM or PM, what was there -> this desk's value), up to three, then
+// how many more; the user's name leads when they are of several users.
+TEST(MergeTest, TheMessageNamesTheValuesItReplaced) {
+  const std::string head = "half-days were changed at another desk since you read them; they now hold your values.";
+  const struct {
+    const char* name;
+    std::function<void(Office&)> mine, disk;
+    std::string want;
+  } cases[] = {
+      {"one",
+       [](Office& m) { m.TimeTable[1][20][kAM] = 3; },
+       [](Office& m) { m.TimeTable[1][20][kAM] = 2; },
+       "1 half-day was changed at another desk since you read it; it now holds your value.\r\n"
+       "30/12/2024 AM: Home -> Site"},
+      {"cleared elsewhere, the afternoon as the morning",
+       [](Office& m) { m.TimeTable[1][20] = {3, 0}; },
+       [](Office& m) { m.TimeTable[1][20] = {0, 2}; },
+       "2 " + head + "\r\n30/12/2024 AM: (nothing) -> Site\r\n30/12/2024 PM: Home -> (as AM)"},
+      {"five: three named, two more",
+       [](Office& m) { for (int d = 0; d < 5; ++d) m.TimeTable[2][d][kAM] = 1; },
+       [](Office& m) { for (int d = 0; d < 5; ++d) m.TimeTable[2][d][kAM] = 3; },
+       "5 " + head + "\r\n02/12/2024 AM: Site -> Office\r\n03/12/2024 AM: Site -> Office\r\n"
+       "04/12/2024 AM: Site -> Office\r\nand 2 more"},
+      {"two users",
+       [](Office& m) {
+         m.TimeTable[1][0][kPM] = 3;
+         m.TimeTable[2][0][kPM] = 3;
+       },
+       [](Office& m) {
+         m.TimeTable[1][0][kPM] = 2;
+         m.TimeTable[2][0][kPM] = 1;
+       },
+       "2 " + head + "\r\nAnn, 02/12/2024 PM: Home -> Site\r\nBob, 02/12/2024 PM: Office -> Site"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto base = std::make_unique<Office>();
+    TestOffice(*base);
+    auto mine = std::make_unique<Office>(*base);
+    c.mine(*mine);
+    auto disk = std::make_unique<Office>(*base);
+    c.disk(*disk);
+    const MergeReport r = MergeOffice(*base, *mine, *disk, *disk);
+    EXPECT_EQ(r.Message(), c.want);
+  }
 }
 
 // ---- the save under the lock ------------------------------------------------------

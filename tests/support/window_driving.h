@@ -21,7 +21,8 @@ inline bool Activate(QWidget* w) {
 }
 
 // Types a whole date into a date box from its first section, as after Tab.
-inline void TypeDate(QDateEdit* box, const char* typed) {
+template <class DateBox>
+inline void TypeDate(DateBox* box, const char* typed) {
   box->setFocus();
   box->setSelectedSection(QDateTimeEdit::DaySection);
   QTest::keyClicks(box, QString::fromLatin1(typed));

@@ -169,6 +169,40 @@ TEST_F(CliPublishTest, TeamNarrowsEachCommandToItsPeople) {
       << unknown.err;
 }
 
+// today reads the desks and closures of the folder: an over-booked office is
+// flagged with the office's figures whatever --team shows, and a closed day
+// counts nobody as not recorded.
+TEST_F(CliPublishTest, TodayFlagsAnOverbookedOfficeAndCountsNobodyMissingOnAClosedDay) {
+  Office& m = office();
+  SetPlace(m.Calendar, "Office", PlaceKind::InOffice, 1);
+  m.Calendar.teams.push_back({"Solo", {"Ann"}});
+  const int d = 70;
+  m.TimeTable[1][d] = {1, 0};  // Zoé in the office all day
+  m.TimeTable[2][d] = {1, 3};  // Smith too in the morning, then home
+  m.TimeTable[3][d] = {3, 0};  // Ann at home
+  for (int u = 1; u <= 3; ++u) m.TimeTable[u][d + 1] = {0, 0};
+  ASSERT_TRUE(SetClosure(m.Calendar, WorkingDayDate(m.StartDate, d + 1), "Staff day"));
+  SaveAll(office(), session());
+  const std::string day = ShortDate(WorkingDayDate(m.StartDate, d));
+
+  const CliRun json = Cli({"today", "--date", day, "--team", "Solo", "--json"});
+  EXPECT_EQ(json.status, 0) << json.err;
+  EXPECT_TRUE(Has(json.out, "\"headcount\":{"
+                            "\"am\":{\"in_office\":0,\"desks\":1,\"working_elsewhere\":1,\"away\":0,"
+                            "\"not_recorded\":0,\"overbooked\":true},"
+                            "\"pm\":{\"in_office\":0,\"desks\":1,\"working_elsewhere\":1,\"away\":0,"
+                            "\"not_recorded\":0,\"overbooked\":false}}"))
+      << json.out;
+  const CliRun text = Cli({"today", "--date", day, "--team", "Solo"});
+  EXPECT_EQ(text.status, 0) << text.err;
+  EXPECT_TRUE(Has(text.out, "\n  Over-booked in the morning: 2 in the office for 1 desk\n")) << text.out;
+
+  const CliRun closed = Cli({"today", "--date", ShortDate(WorkingDayDate(m.StartDate, d + 1)), "--json"});
+  EXPECT_EQ(closed.status, 0) << closed.err;
+  EXPECT_TRUE(Has(closed.out, "\"not_recorded\":{\"am\":[],\"pm\":[]},\"closed\":\"Staff day\"")) << closed.out;
+  EXPECT_TRUE(Has(closed.out, "\"not_recorded\":0,\"overbooked\":false},\"pm\"")) << closed.out;
+}
+
 TEST_F(CliPublishTest, AllThreeRunWhileTheLockIsHeldAndChangeNothingInTheDataFolder) {
   test::OtherHolder lock(PathOf("Lock.Dat"));
   ASSERT_TRUE(lock.held());

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -61,6 +62,93 @@ TEST_F(BoardTest, CountsEachHalfWithPmAsAmAndUnrecordedDays) {
     const DayBoard b = MakeDayBoard(office(), c.date);
     EXPECT_EQ(b.workingDay, c.day);
     EXPECT_EQ(Describe(b), c.want);
+  }
+}
+
+// On a day the office is closed nobody is missing: the closure is named, the
+// places people did record are shown and counted, and nobody is "Not
+// recorded", for everyone or a team. The open day before still counts them.
+TEST_F(BoardTest, AClosedDayCountsNobodyAsNotRecorded) {
+  OfficeCalendar& c = office().Calendar;
+  SetPlace(c, "Office", PlaceKind::InOffice, 4);
+  ASSERT_TRUE(SetClosure(c, D(2024, 12, 25), "Christmas Day"));
+  c.teams.push_back({"Crew", {"alice", "Carol"}});
+  Set(1, 17, 1, 0);  // Carol recorded the office on the 25th before it was closed
+  const auto crew = TeamFilter(office(), "Crew");
+  ASSERT_TRUE(crew);
+  const struct {
+    const char* name;
+    int64_t date;
+    const std::vector<bool>* team;
+    const char* want;
+    int notRecorded;
+  } cases[] = {
+      {"closed, everyone", D(2024, 12, 25), nullptr,
+       "Home: am[] pm[] | Office: am[Carol] pm[Carol] | Site: am[] pm[] | ? am[] pm[]", 0},
+      {"closed, a team", D(2024, 12, 25), &*crew,
+       "Home: am[] pm[] | Office: am[Carol] pm[Carol] | Site: am[] pm[] | ? am[] pm[]", 0},
+      {"open the day before", D(2024, 12, 24), nullptr,
+       "Home: am[] pm[] | Office: am[] pm[] | Site: am[] pm[] | ? am[alice,Bob,Carol] pm[alice,Bob,Carol]", 3},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    const DayBoard b = MakeDayBoard(office(), k.date, k.team);
+    EXPECT_EQ(b.closed, k.date == D(2024, 12, 25) ? "Christmas Day" : "");
+    EXPECT_EQ(Describe(b), k.want);
+    EXPECT_EQ(b.headcountAm.notRecorded, k.notRecorded);
+    EXPECT_EQ(b.headcountPm.notRecorded, k.notRecorded);
+    EXPECT_EQ(b.headcountAm.inOffice, k.notRecorded == 0 ? 1 : 0);
+    EXPECT_EQ(HeadcountLines(b.headcountPm).back(), "Not recorded: " + std::to_string(k.notRecorded));
+  }
+}
+
+// An office holds more people than desks: the flag and its figures are the
+// whole office's, whatever team the board counts; a full office is not
+// over-booked, nor one that counts no desks.
+TEST_F(BoardTest, AnOverbookedOfficeIsFlaggedWithTheOfficesFigures) {
+  struct Half {
+    int inOffice, officeInOffice;
+    bool overbooked;
+  };
+  const struct {
+    const char* name;
+    int desks;
+    std::vector<std::array<int, 3>> entries;  // user, am, pm on Tuesday 3 December
+    bool team;                                // only Bob (user 3)
+    Half am, pm;
+    const char* flag;
+  } cases[] = {
+      {"full, not over", 2, {{1, 1, 0}, {2, 1, 0}, {3, 2, 0}}, false, {2, 2, false}, {2, 2, false}, ""},
+      {"over in the morning", 2, {{1, 1, 0}, {2, 1, 0}, {3, 1, 2}}, false, {3, 3, true}, {2, 2, false},
+       "Over-booked in the morning: 3 in the office for 2 desks"},
+      {"over in the afternoon", 2, {{1, 2, 1}, {2, 1, 0}, {3, 1, 0}}, false, {2, 2, false}, {3, 3, true},
+       "Over-booked in the afternoon: 3 in the office for 2 desks"},
+      {"over all day", 2, {{1, 1, 0}, {2, 1, 0}, {3, 1, 0}}, false, {3, 3, true}, {3, 3, true},
+       "Over-booked all day: 3 in the office for 2 desks"},
+      {"more in the morning", 1, {{1, 1, 0}, {2, 1, 0}, {3, 1, 2}}, false, {3, 3, true}, {2, 2, true},
+       "Over-booked: 3 in the office in the morning and 2 in the afternoon, for 1 desk"},
+      {"a team sees the office's flag", 2, {{1, 1, 0}, {2, 1, 0}, {3, 1, 0}}, true, {1, 3, true}, {1, 3, true},
+       "Over-booked all day: 3 in the office for 2 desks"},
+      {"a team out of an over-booked office", 1, {{1, 1, 0}, {2, 1, 0}, {3, 2, 0}}, true, {0, 2, true},
+       {0, 2, true}, "Over-booked all day: 2 in the office for 1 desk"},
+      {"no desks counted", 0, {{1, 1, 0}, {2, 1, 0}, {3, 1, 0}}, false, {3, 3, false}, {3, 3, false}, ""},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    office().TimeTable = {};
+    office().Calendar = {};
+    SetPlace(office().Calendar, "Office", PlaceKind::InOffice, k.desks);
+    for (const auto& e : k.entries) Set(e[0], 1, e[1], e[2]);
+    std::vector<bool> bob(kSlots, false);
+    bob[3] = true;
+    const DayBoard b = MakeDayBoard(office(), D(2024, 12, 3), k.team ? &bob : nullptr);
+    for (auto [got, want] : {std::pair{b.headcountAm, k.am}, std::pair{b.headcountPm, k.pm}}) {
+      EXPECT_EQ(got.inOffice, want.inOffice);
+      EXPECT_EQ(got.officeInOffice, want.officeInOffice);
+      EXPECT_EQ(got.overbooked, want.overbooked);
+      EXPECT_EQ(got.desks, k.desks);
+    }
+    EXPECT_EQ(OverbookedText(b), k.flag);
   }
 }
 

@@ -3,10 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCalendarWidget>
+#include <QComboBox>
+#include <QTableView>
 #include <QDateEdit>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QLabel>
+#include <QPalette>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
@@ -19,6 +23,8 @@
 #include "store/desk_save.h"
 #include "store/office.h"
 #include "store/session.h"
+#include "support/date_typing.h"
+#include "support/window_driving.h"
 #include "support/office_builder.h"
 #include "support/qt_ui_env.h"
 #include "viewer/frmBoard.h"
@@ -186,6 +192,51 @@ TEST_F(BoardWindowTest, ShowsEachLocationInItsGridColour) {
   EXPECT_EQ(b->grdBoard->item(2, 0)->background().style(), Qt::NoBrush);  // "Not recorded"
 }
 
+// An over-booked office is flagged in red below the counts, with the office's
+// figures whatever team is chosen; a closed day names its closure and counts
+// nobody as not recorded.
+TEST_F(BoardWindowTest, FlagsAnOverbookedOfficeAndCountsNobodyMissingOnAClosedDay) {
+  SetPlace(office().Calendar, "Office", PlaceKind::InOffice, 1);
+  office().Calendar.teams.push_back({"Solo", {"Bob"}});
+  office().TimeTable[2][10] = {1, 2};  // Bob joins Ann in the office on the 16th, then the lab
+  ASSERT_TRUE(SetClosure(office().Calendar, DaysFromCivil(2024, 12, 18), "Staff day"));
+  SaveAll(office(), session());
+  NoteDeskRead(office());
+  ShowForm(FormId::frmBoard);
+  frmBoard* b = Board();
+  ASSERT_NE(b, nullptr);
+  ASSERT_EQ(b->lblDay->text(), "Monday 16/12/2024");
+  const QString flag = "Over-booked in the morning: 2 in the office for 1 desk";
+  EXPECT_EQ(b->lblOverbooked->text(), flag);
+  EXPECT_TRUE(b->lblOverbooked->isVisible());
+  EXPECT_GT(b->lblOverbooked->palette().color(QPalette::WindowText).red(), 150);
+  EXPECT_EQ(b->lblOverbooked->palette().color(QPalette::WindowText).green(), 0);
+  EXPECT_GE(b->lblOverbooked->y(), b->lblCounts->geometry().bottom());
+  EXPECT_GE(b->grdBoard->y(), b->lblOverbooked->geometry().bottom());
+  EXPECT_GE(b->lblOverbooked->width(), b->lblOverbooked->sizeHint().width());
+  // Bob's team: his count, the office's flag.
+  b->cmbTeam->setCurrentIndex(1);
+  b->Redraw();
+  ASSERT_EQ(b->cmbTeam->currentText(), "Solo");
+  EXPECT_TRUE(b->lblCounts->text().startsWith("AM:  In the office: 1 of 1 desks")) << b->lblCounts->text().toStdString();
+  EXPECT_EQ(b->lblOverbooked->text(), flag);
+  b->cmbTeam->setCurrentIndex(0);
+  b->Redraw();
+
+  // Tuesday one is in the office: no flag.
+  QTest::mouseClick(b->cmdNext, Qt::LeftButton);
+  EXPECT_EQ(b->lblOverbooked->text(), "");
+
+  // Wednesday the office is closed and nobody recorded anything.
+  QTest::mouseClick(b->cmdNext, Qt::LeftButton);
+  ASSERT_EQ(b->lblDay->text(), "Wednesday 18/12/2024");
+  EXPECT_EQ(b->lblClosed->text(), "Closed: Staff day");
+  EXPECT_EQ(Rows(), "Lab,0,,0,; Office,0,,0,; Not recorded,0,,0,; ");
+  EXPECT_EQ(b->lblCounts->text(),
+            "AM:  In the office: 0 of 1 desks   Working elsewhere: 0   Away: 0   Not recorded: 0\n"
+            "PM:  In the office: 0 of 1 desks   Working elsewhere: 0   Away: 0   Not recorded: 0");
+}
+
 }  // namespace
 }  // namespace tavrin
 
@@ -205,6 +256,35 @@ TEST_F(BoardWindowTest, ADayTypedWholeIsTheDayShown) {
   QTest::keyClick(b->dtpDay, Qt::Key_Tab);
   EXPECT_EQ(b->dtpDay->date(), QDate(2024, 12, 17));
   EXPECT_EQ(b->lblDay->text(), "Tuesday 17/12/2024");
+}
+
+// The day box takes a day typed in any way exactly as typed, or refuses it
+// with a message and keeps its day; Enter takes the day and presses no
+// button (not "< Previous").
+TEST_F(BoardWindowTest, TheDayBoxTakesTypedDaysExactlyAndEnterPressesNothing) {
+  ShowForm(FormId::frmBoard);
+  frmBoard* b = Board();
+  ASSERT_NE(b, nullptr);
+  ASSERT_TRUE(test::Activate(b));
+  const auto shows = [b](QDate d) {
+    EXPECT_EQ(b->Day(), FromQDate(d));
+    EXPECT_TRUE(b->lblDay->text().contains(d.toString(QStringLiteral("dd/MM/yyyy")))) << b->lblDay->text().toStdString();
+  };
+  test::TypeEveryWayInto({[b] { return b->dtpDay; }, QDate(2026, 12, 24), QDate(1700, 1, 1), false, {}, shows},
+                         dialogs);
+
+  // Alt+Down drops the calendar down; a day picked there with the keys is shown.
+  const QDate before = b->dtpDay->date();
+  b->dtpDay->setFocus();
+  QTest::keyClick(b->dtpDay, Qt::Key_Down, Qt::AltModifier);
+  QCalendarWidget* calendar = b->dtpDay->calendarWidget();
+  ASSERT_TRUE(QTest::qWaitFor([calendar] { return calendar->isVisible(); }, 5000));
+  QWidget* days = calendar->findChild<QTableView*>();
+  ASSERT_NE(days, nullptr);
+  QTest::keyClick(days, Qt::Key_Right);
+  QTest::keyClick(days, Qt::Key_Return);
+  EXPECT_FALSE(calendar->isVisible());
+  shows(before.addDays(1));
 }
 
 }  // namespace

@@ -76,8 +76,8 @@ TEST_F(PublishTest, BoardAsTextAndJsonInUtf8WithEveryLocation) {
             "\"not_recorded\":{\"am\":[\"" + kZoe + "\"],\"pm\":[\"" + kZoe + "\"]},"
             // Without Office.Dat every location counts as working elsewhere.
             "\"closed\":null,\"headcount\":{"
-            "\"am\":{\"in_office\":0,\"desks\":0,\"working_elsewhere\":2,\"away\":0,\"not_recorded\":1},"
-            "\"pm\":{\"in_office\":0,\"desks\":0,\"working_elsewhere\":2,\"away\":0,\"not_recorded\":1}}}\n");
+            "\"am\":{\"in_office\":0,\"desks\":0,\"working_elsewhere\":2,\"away\":0,\"not_recorded\":1,\"overbooked\":false},"
+            "\"pm\":{\"in_office\":0,\"desks\":0,\"working_elsewhere\":2,\"away\":0,\"not_recorded\":1,\"overbooked\":false}}}\n");
   EXPECT_EQ(BoardText(office(), b),
             "Tuesday 17/12/2024, working day 1\n"
             "  AM: In the office: 0; Working elsewhere: 2; Away: 0; Not recorded: 1\n"
@@ -111,16 +111,17 @@ TEST_F(PublishTest, BoardJsonCountsByKindOfPlaceWithDesksClosuresAndTeams) {
   const Case cases[] = {
       {"everyone", D(2024, 12, 17), nullptr,
        "\"closed\":null,\"headcount\":{"
-       "\"am\":{\"in_office\":1,\"desks\":24,\"working_elsewhere\":1,\"away\":0,\"not_recorded\":1},"
-       "\"pm\":{\"in_office\":1,\"desks\":24,\"working_elsewhere\":0,\"away\":1,\"not_recorded\":1}}}\n"},
+       "\"am\":{\"in_office\":1,\"desks\":24,\"working_elsewhere\":1,\"away\":0,\"not_recorded\":1,\"overbooked\":false},"
+       "\"pm\":{\"in_office\":1,\"desks\":24,\"working_elsewhere\":0,\"away\":1,\"not_recorded\":1,\"overbooked\":false}}}\n"},
       {"a team", D(2024, 12, 17), "Sales",
        "\"closed\":null,\"headcount\":{"
-       "\"am\":{\"in_office\":1,\"desks\":24,\"working_elsewhere\":0,\"away\":0,\"not_recorded\":1},"
-       "\"pm\":{\"in_office\":1,\"desks\":24,\"working_elsewhere\":0,\"away\":0,\"not_recorded\":1}}}\n"},
+       "\"am\":{\"in_office\":1,\"desks\":24,\"working_elsewhere\":0,\"away\":0,\"not_recorded\":1,\"overbooked\":false},"
+       "\"pm\":{\"in_office\":1,\"desks\":24,\"working_elsewhere\":0,\"away\":0,\"not_recorded\":1,\"overbooked\":false}}}\n"},
+      // Nobody is missing on a closed day.
       {"a closed day", D(2024, 12, 18), nullptr,
        "\"closed\":\"Caf\xc3\xa9 day\",\"headcount\":{"
-       "\"am\":{\"in_office\":1,\"desks\":24,\"working_elsewhere\":0,\"away\":1,\"not_recorded\":1},"
-       "\"pm\":{\"in_office\":1,\"desks\":24,\"working_elsewhere\":1,\"away\":0,\"not_recorded\":1}}}\n"},
+       "\"am\":{\"in_office\":1,\"desks\":24,\"working_elsewhere\":0,\"away\":1,\"not_recorded\":0,\"overbooked\":false},"
+       "\"pm\":{\"in_office\":1,\"desks\":24,\"working_elsewhere\":1,\"away\":0,\"not_recorded\":0,\"overbooked\":false}}}\n"},
   };
   for (const Case& k : cases) {
     const auto team = k.team ? TeamFilter(office(), k.team) : std::nullopt;
@@ -141,6 +142,26 @@ TEST_F(PublishTest, BoardJsonCountsByKindOfPlaceWithDesksClosuresAndTeams) {
   // Closed days are left out of the long CSV.
   EXPECT_EQ(LongFormCsv(office(), {3}, D(2024, 12, 17), D(2024, 12, 19)),
             "Name,Date,Weekday,AM,PM\r\nAnn,17/12/2024,Tue,Office,Office\r\nAnn,19/12/2024,Thu,,\r\n");
+  // The office with one desk: two in it over-book it all day, and a team
+  // with one of them sees the office's flag, in the JSON and the text.
+  SetPlace(c, "Office", PlaceKind::InOffice, 1);
+  SetPlace(c, "Lab", PlaceKind::InOffice, 0);
+  Set(3, 3, 1, 0);  // Ann: Office, Thursday 19 December
+  Set(1, 3, 1, 4);  // Zoé: Office, then Lab
+  Set(2, 3, 0, 0);  // Smith: nothing
+  c.teams.push_back({"Jo", {"Smith, \"Jo\""}});
+  const auto jo = TeamFilter(office(), "Jo");
+  ASSERT_TRUE(jo);
+  const DayBoard over = MakeDayBoard(office(), D(2024, 12, 19), &*jo);
+  const std::string overJson = BoardJson(office(), over);
+  EXPECT_EQ(overJson.substr(overJson.find("\"headcount\":")),
+            "\"headcount\":{"
+            "\"am\":{\"in_office\":0,\"desks\":1,\"working_elsewhere\":0,\"away\":0,\"not_recorded\":1,\"overbooked\":true},"
+            "\"pm\":{\"in_office\":0,\"desks\":1,\"working_elsewhere\":0,\"away\":0,\"not_recorded\":1,\"overbooked\":true}}}\n");
+  EXPECT_TRUE(Has(BoardText(office(), over),
+                  "  PM: In the office: 0 of 1 desks; Working elsewhere: 0; Away: 0; Not recorded: 1\n"
+                  "  Over-booked all day: 2 in the office for 1 desk\n\n"))
+      << BoardText(office(), over);
 }
 
 TEST_F(PublishTest, LongFormCsvQuotesResolvesAsAmAndLeavesUnrecordedEmpty) {

@@ -265,5 +265,15 @@ TEST_F(ViewGridTest, UserListIsAlphabeticalWithoutTheAdministrator) {
   EXPECT_TRUE(MakeListToUser(office()).empty());
 }
 
+// Find matches names as the web does: letter case and accents of the code
+// page ignored, in any part of the name.
+TEST(ViewFind, TheFilterIgnoresCaseAndAccents) {
+  EXPECT_TRUE(NameHolds("M\xfcller", "MU"));        // Müller
+  EXPECT_TRUE(NameHolds("M\xdcLLER", "m\xfcl"));    // MÜLLER, mül
+  EXPECT_TRUE(NameHolds("Chlo\xeb Stra\xdf" "e", "chloe strasse"));
+  EXPECT_TRUE(NameHolds("Carol", ""));
+  EXPECT_FALSE(NameHolds("Carol", "carl"));
+}
+
 }  // namespace
 }  // namespace tavrin

@@ -66,7 +66,7 @@ TEST_F(ViewOfficeTest, AClosedDayIsAMarkedColumnAndTheReportKeepsItsBytes) {
   const int alice = 2 + 0;  // alice first in name order
   ASSERT_EQ(Cell(v, alice, 0), "alice");
   EXPECT_EQ(Cell(v, alice, c), "Closed: Christmas Day");
-  EXPECT_EQ(Cell(v, alice + 1, c), "Closed: Christmas Day");
+  EXPECT_EQ(Cell(v, alice + 1, c), "") << "named once";
   EXPECT_EQ(Cell(v, 0, c), "25/12/2024");
   EXPECT_EQ(Cell(v, alice, c - 1), "AM : Office  ");
   EXPECT_EQ(LookOfCell(g, LocationColours(office().Locations, office().LocationCount), -1, alice, c).background, kClosedCell);
@@ -78,6 +78,31 @@ TEST_F(ViewOfficeTest, AClosedDayIsAMarkedColumnAndTheReportKeepsItsBytes) {
   const std::string report = MakeReportContents(g);
   EXPECT_NE(report.find("AM : Office  PM : Home"), std::string::npos);
   EXPECT_EQ(report.find("Closed"), std::string::npos);
+}
+
+// A closed day is named once, in one cell over every user, and its column is
+// as wide as any other day's; so it stays as users are clicked out.
+TEST_F(ViewOfficeTest, AClosedDayIsNamedOnceInAColumnAsWideAsADay) {
+  frmView* v = Open();
+  ASSERT_NE(v, nullptr);
+  const ViewGrid& g = v->Grid();
+  const int c = g.ColumnOfDate(D(2024, 12, 25));
+  ASSERT_GE(c, 2);
+  const int open = c - 1;  // Tuesday 24th, with values
+  for (const int users : {3, 2}) {
+    SCOPED_TRACE(users);
+    ASSERT_EQ(g.Rows(), 2 + users);
+    EXPECT_EQ(Cell(v, 2, c), "Closed: Christmas Day");
+    for (int r = 3; r < g.Rows(); ++r) EXPECT_EQ(Cell(v, r, c), "") << r;
+    EXPECT_EQ(v->grdTimTab->rowSpan(2, c), users);
+    EXPECT_LE(g.ColumnWidth(c), g.ColumnWidth(open));
+    EXPECT_EQ(v->grdTimTab->columnWidth(c), Form::Tw(g.ColumnWidth(c)));
+    EXPECT_EQ(v->grdTimTab->model()->data(v->grdTimTab->model()->index(3, c), Qt::ToolTipRole).toString(),
+              "Closed: Christmas Day");
+    // Bob out, with a click in the list.
+    const QRect bob = v->lstUsers->visualItemRect(v->lstUsers->item(1));
+    QTest::mouseClick(v->lstUsers->viewport(), Qt::LeftButton, {}, bob.center());
+  }
 }
 
 TEST_F(ViewOfficeTest, TheTeamChoiceAndTheNameFilterNarrowTheList) {

@@ -16,6 +16,7 @@
 #include "store/office.h"
 #include "store/session.h"
 #include "support/qt_ui_env.h"
+#include "support/date_typing.h"
 #include "support/window_driving.h"
 #include "support/small_office.h"
 #include "platform/file_dialog.h"
@@ -264,6 +265,56 @@ TEST_F(ViewWindowTest, TypedDatesAreTakenWholeAndTheGridEndsAtTo) {
   QTest::keyClick(calendar->findChild<QTableView*>(), Qt::Key_Escape);
   Settle();
   InstallFileChooser(nullptr);
+}
+
+// From and To take a date typed in any way exactly as typed, or refuse it
+// with a message and keep theirs; the grid follows the date kept.
+TEST_F(ViewWindowTest, FromAndToTakeTypedDatesExactlyOrRefuseThem) {
+  frmView* v = Open();
+  ASSERT_NE(v, nullptr);
+  ASSERT_TRUE(Activate(v));
+  const auto gridFrom = [v](QDate d) {
+    const QString first = d.toString(QStringLiteral("dd/MM/yyyy"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Cell(v, 0, 1) == first; }, 5000)) << Cell(v, 0, 1).toStdString();
+  };
+  const auto gridTo = [v](QDate d) {
+    while (d.dayOfWeek() > 5) d = d.addDays(-1);  // the grid's last working day
+    const QString last = d.toString(QStringLiteral("dd/MM/yyyy"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return LastHeading(v) == last; }, 5000)) << LastHeading(v).toStdString();
+  };
+  {
+    SCOPED_TRACE("From");
+    test::TypeEveryWayInto({[v] { return v->dtpFrom; }, QDate(2024, 12, 17), QDate(2024, 12, 1), false, {}, gridFrom},
+                           dialogs);
+  }
+  {
+    SCOPED_TRACE("To");
+    test::TypeEveryWayInto({[v] { return v->dtpTo; }, QDate(2024, 12, 19), QDate(2027, 8, 30), false, {}, gridTo},
+                           dialogs);
+  }
+}
+
+// A long name shows whole in the list: the column of controls grows and the
+// grid moves right, beside it; a click on the name takes that user out.
+TEST_F(ViewWindowTest, ALongNameShowsWholeInTheList) {
+  office().UserNames[2] = "Bartholomew Fitzgerald-Montgomery of Ballymacarbry";
+  frmView* v = Open();
+  ASSERT_NE(v, nullptr);
+  QListWidget* list = v->lstUsers;
+  int row = -1;
+  for (int r = 0; r < list->count(); ++r)
+    if (list->item(r)->text().startsWith(QStringLiteral("Bartholomew"))) row = r;
+  ASSERT_GE(row, 0);
+  EXPECT_LE(list->fontMetrics().horizontalAdvance(list->item(row)->text()) + 6, list->viewport()->width());
+  EXPECT_GT(v->grdTimTab->x(), list->geometry().right()) << "the grid beside the list, not over it";
+  EXPECT_EQ(v->cmdClose->geometry().right(), list->geometry().right()) << "the column grows as one";
+  EXPECT_EQ(v->dtpTo->geometry().right(), list->geometry().right());
+  EXPECT_LE(std::abs(v->dtpFrom->width() - v->dtpTo->width()), 2) << "From and To share the column";
+  EXPECT_LT(v->dtpFrom->geometry().right(), v->dtpTo->geometry().left() + 2);
+  ASSERT_EQ(Names(v).size(), 3);
+  ClickUser(v, row);
+  EXPECT_EQ(Names(v).size(), 2);
+  EXPECT_FALSE(Names(v).contains(list->item(row)->text()));
 }
 
 // With no Monday between the start date and today, the viewer opens on the

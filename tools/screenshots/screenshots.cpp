@@ -33,6 +33,7 @@
 #include "store/office.h"
 #include "store/session.h"
 #include "store/view_data.h"
+#include "viewer/frmBoard.h"
 #include "viewer/frmView.h"
 #include "viewer/qt_grid_print.h"
 #include "viewer/view_grid.h"
@@ -174,6 +175,28 @@ bool ShootEditor(const QString& folder) {
   return ok;
 }
 
+// Who's Where on a day when more come to the office than it has desks: the
+// office's desks cut down to four and everyone in on the Tuesday of next
+// week in the morning. The office is given back as it was.
+bool ShootOverbookedBoard(Office& office, const QString& folder) {
+  auto* board = FindFormAs<frmBoard>(FormId::frmBoard);
+  if (!board) return false;
+  const auto kept = std::make_unique<Office>(office);
+  SetPlace(office.Calendar, "Office", PlaceKind::InOffice, 3);
+  SetPlace(office.Calendar, "Lab 2", PlaceKind::InOffice, 1);
+  const int64_t tuesday = MondayOf(Now().day) + 8;
+  const int d = WorkingDayIndexOf(office.StartDate, tuesday);
+  if (d < 0) return false;
+  const int16_t places[][2] = {{1, 0}, {1, 3}, {1, 0}, {2, 0}, {1, 4}};  // Office, Lab 2, Home, Site visit
+  for (int u = 1; u <= 5; ++u) office.TimeTable[u][d] = {places[u - 1][0], places[u - 1][1]};
+  board->ShowDay(tuesday);
+  Settle();
+  const bool ok = Save(board, folder, "board-overbooked");
+  office = *kept;
+  board->Redraw();
+  return ok;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -226,6 +249,7 @@ int main(int argc, char** argv) {
   session.CurrentUser = 2;
   ok &= Shoot(FormId::frmMain, out, "main-menu-view-only");
   ok &= Shoot(FormId::frmBoard, out, "board");
+  ok &= ShootOverbookedBoard(*office, out);
   UnloadAllForms();
   UnloadForm(FormId::frmLock);
   Settle();

@@ -10,6 +10,7 @@
 
 #include "access/password_hash.h"
 #include "base/calendar.h"
+#include "base/name_fold.h"
 #include "base/person_key.h"
 #include "base/text.h"
 #include "platform/seams.h"
@@ -73,8 +74,8 @@ std::string AsOf() {
   return text;
 }
 
-WebResponse TooMany(double wait, std::string_view message) {
-  WebResponse r = Page(429, LoginPage(message));
+WebResponse TooMany(double wait, std::string_view message, std::string_view name) {
+  WebResponse r = Page(429, LoginPage(message, name));
   r.headers.emplace_back("Retry-After", std::to_string(static_cast<long long>(std::ceil(std::max(wait, 1.0)))));
   return r;
 }
@@ -257,8 +258,19 @@ std::optional<std::string> WebApp::SessionOf(const WebRequest& req, const DataSn
 WebResponse WebApp::Login(const WebRequest& req) {
   const std::string name = Param(req, "name").substr(0, kMaxNameBytes);
   const std::string typed = Param(req, "password");
-  const std::string key = Utf8ToCp1252(name);
+  // The name as typed goes back into the form after a refusal.
+  const std::string shownName = Cp1252ToUtf8(Utf8ToCp1252(name));
   const double now = now_();
+  const auto data = Data();
+
+  // The person meant: the key typed exactly, else the one key it matches
+  // folded ("zoe" for "Zoé"). Spaces around it (a phone's keyboard adds one)
+  // are no part of it. The back-off of a name is the person's, however it is
+  // spelled; a name that means nobody has one per folded spelling.
+  const std::string typedName = TrimSpaces(Utf8ToCp1252(name));
+  const int index = data ? MatchTypedName(data->keys, typedName) : -1;
+  const std::string key = index >= 0 ? data->keys[static_cast<size_t>(index)] : typedName;
+  const std::string backOffKey = index >= 0 ? "=" + key : "~" + FoldName(typedName);
 
   // The name's back-off does not hold back a browser that has logged in
   // under that name before, so a flood of guesses never locks its owner out.
@@ -266,25 +278,27 @@ WebResponse WebApp::Login(const WebRequest& req) {
   const std::string mark = feeds_.KnownMark(key);
   const bool knownBrowser = !mark.empty() && SameSecret(known, HexOf(key) + "." + mark);
   const double wait =
-      std::max(byClient_.WaitFor(req.client, now), knownBrowser ? 0.0 : byName_.WaitFor(key, now));
+      std::max(byClient_.WaitFor(req.client, now), knownBrowser ? 0.0 : byName_.WaitFor(backOffKey, now));
   if (wait > 0) {
     const long long seconds = static_cast<long long>(std::ceil(wait));
-    return TooMany(wait, "Too many failed attempts. Try again in " + std::to_string(seconds) +
-                             (seconds == 1 ? " second." : " seconds."));
+    return TooMany(wait,
+                   "Too many failed attempts. Try again in " + std::to_string(seconds) +
+                       (seconds == 1 ? " second." : " seconds."),
+                   shownName);
   }
   if (typed.empty())
-    return Page(401, LoginPage("An empty password is not accepted here. Set a password in Tavrin first."));
+    return Page(401, LoginPage("An empty password is not accepted here. Set a password in Tavrin first.", shownName));
   if (typed == Cp1252ToUtf8(InitialAdminPassword()))
     return Page(401, LoginPage("The first password of a new data folder is not accepted here. "
-                               "Change it in Tavrin first."));
-  const auto data = Data();
+                               "Change it in Tavrin first.",
+                               shownName));
   if (!data) return Page(503, MessagePage("Not available", "The data files cannot be read just now."));
   if (!passwordGate_.Enter(settings_.passwordWaitSeconds))
-    return TooMany(2, "Too many log-ins at once. Try again in a moment.");
+    return TooMany(2, "Too many log-ins at once. Try again in a moment.", shownName);
 
   const std::string password = Utf8ToCp1252(typed);
   std::string seal;
-  auto person = data->people.find(key);
+  auto person = index >= 0 ? data->people.find(key) : data->people.end();
   if (person != data->people.end()) seal = person->second.seal;
   const bool ok = passwordChecks_.Run([&] {
     if (person == data->people.end()) {
@@ -305,11 +319,11 @@ WebResponse WebApp::Login(const WebRequest& req) {
 
   if (!ok) {
     byClient_.Failed(req.client, now);
-    byName_.Failed(key, now);
-    return Page(401, LoginPage("Wrong name or password."));
+    byName_.Failed(backOffKey, now);
+    return Page(401, LoginPage("Wrong name or password.", shownName));
   }
   byClient_.Succeeded(req.client);
-  byName_.Succeeded(key);
+  byName_.Succeeded(backOffKey);
   const std::string id = sessions_.Open(key, seal, now);
   WebResponse r = Redirect("/");
   r.headers.emplace_back("Set-Cookie", std::string(kSessionCookie) + "=" + id + CookieFlags());

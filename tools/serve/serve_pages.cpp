@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "base/calendar.h"
+#include "base/name_fold.h"
 #include "base/text.h"
 #include "viewer/board.h"
 #include "viewer/grid_look.h"
@@ -74,13 +75,6 @@ std::string NamesHtml(const Office& m, const std::vector<int16_t>& users) {
     if (i) out += ", ";
     out += HtmlOf(m.UserNames[static_cast<size_t>(users[i])]);
   }
-  return out;
-}
-
-std::string LowerAscii(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   return out;
 }
 
@@ -167,6 +161,7 @@ table.board td.n{text-align:right;width:3em}
 table.board tr.none th{background:#ececec;font-style:italic}
 .scroll{overflow-x:auto;max-width:100%}
 table.week th.name{white-space:nowrap;position:sticky;left:0;background:#fff;z-index:1}
+table.week thead th:first-child{position:sticky;left:0;z-index:1}
 table.week td span.none{background:#fff}
 table.week td{min-width:7em;padding:0}
 table.week td span{display:block;padding:.25em .4em}
@@ -183,6 +178,7 @@ table.week td.today{outline:3px solid #c80000;outline-offset:-3px}
 .feeds input{width:100%;font-family:monospace;font-size:.9em}
 @media (min-width:1000px){body{font-size:19px}table.week td{min-width:9em}}
 table.board .k{display:none}
+@media (max-width:600px){table.week,table.week thead,table.week tbody{display:block}table.week tr{display:grid;grid-template-columns:repeat(5,minmax(0,1fr))}table.week thead th:first-child{display:none}table.week th.name{grid-column:1/-1;position:static;white-space:normal;background:#ececec}table.week td{min-width:0}table.week th,table.week td{font-size:.85em;overflow-wrap:anywhere}table.week td span{padding:.25em .25em}}
 @media (max-width:480px){table.board td.n,table.board th.n{display:none}table.board .k{display:inline-block;min-width:1.4em;margin-right:.3em;padding:0 .3em;border-radius:.6em;background:#2f3e4e;color:#fff;font-size:.85em;text-align:center}}
 )css";
   for (size_t i = 0; i < kLocationPalette.size(); ++i) {
@@ -195,10 +191,54 @@ table.board .k{display:none}
 }
 
 std::string LiveScript() {
+  // A refresh lays the fresh page's data into the open one and leaves every
+  // form where it is: a name half typed into the filter, a date or team
+  // chosen and not yet shown, and the focus stay as they are. The week's
+  // name filter asks the server as it is typed, so the server's folding of
+  // names (letter case, accents) is the only one.
   return R"js((function () {
   var main = document.getElementById('live');
   if (!main || !window.EventSource || !window.fetch) return;
   var busy = false, again = false;
+  function holdsControl(node) {
+    return node.nodeType === 1 &&
+        (/^(FORM|INPUT|SELECT|TEXTAREA|BUTTON)$/.test(node.nodeName) ||
+         node.querySelector('form,input,select,textarea,button') !== null);
+  }
+  function sameKind(a, b) {
+    return a.nodeName === b.nodeName && a.getAttribute('name') === b.getAttribute('name') &&
+        a.getAttribute('action') === b.getAttribute('action') && a.className === b.className;
+  }
+  // Makes the children of into those of fresh. What holds a form control
+  // and has its like in into is kept in place (its own children merged the
+  // same way; a control itself is kept whole); the rest comes from fresh.
+  // A kept node is never moved, so it keeps its focus and what is typed.
+  function merge(into, fresh) {
+    var old = Array.prototype.slice.call(into.childNodes);
+    var plan = [], from = 0;
+    Array.prototype.slice.call(fresh.childNodes).forEach(function (f) {
+      var keep = null;
+      if (holdsControl(f)) {
+        for (var i = from; i < old.length; ++i) {
+          if (holdsControl(old[i]) && sameKind(old[i], f)) { keep = old[i]; from = i + 1; break; }
+        }
+      }
+      plan.push({keep: keep, fresh: f});
+    });
+    var kept = plan.map(function (p) { return p.keep; });
+    old.forEach(function (o) { if (kept.indexOf(o) < 0) into.removeChild(o); });
+    var next = null;
+    for (var j = plan.length - 1; j >= 0; --j) {
+      var p = plan[j];
+      if (p.keep) {
+        if (!/^(INPUT|SELECT|TEXTAREA|BUTTON)$/.test(p.keep.nodeName)) merge(p.keep, p.fresh);
+        next = p.keep;
+      } else {
+        into.insertBefore(p.fresh, next);
+        next = p.fresh;
+      }
+    }
+  }
   function refresh() {
     if (busy) { again = true; return; }
     busy = true;
@@ -208,12 +248,28 @@ std::string LiveScript() {
     }).then(function (text) {
       if (!text) return;
       var fresh = new DOMParser().parseFromString(text, 'text/html').getElementById('live');
-      if (fresh) { main.replaceWith(fresh); main = fresh; }
+      if (!fresh) return;
+      merge(main, fresh);
+      main.setAttribute('data-gen', fresh.getAttribute('data-gen'));
     }).catch(function () {}).then(function () {
       busy = false;
       if (again) { again = false; refresh(); }
     });
   }
+  // The week's name filter, as it is typed: the address takes the text, and
+  // the rows come from the server.
+  var typing = null;
+  main.addEventListener('input', function (e) {
+    var box = e.target;
+    if (box.name !== 'q' || !box.form || box.form.getAttribute('action') !== '/week') return;
+    clearTimeout(typing);
+    typing = setTimeout(function () {
+      var url = new URL(location.href);
+      if (box.value) url.searchParams.set('q', box.value); else url.searchParams.delete('q');
+      history.replaceState(history.state, '', url.pathname + url.search);
+      refresh();
+    }, 250);
+  });
   var events = new EventSource('/events');
   events.onopen = function () { document.documentElement.setAttribute('data-live', 'open'); };
   events.onerror = function () { document.documentElement.setAttribute('data-live', 'lost'); };
@@ -262,6 +318,9 @@ std::string BoardPage(const Office& m, int64_t date, int64_t today, const PageFr
       out += "<li>" + std::string(half) + ": " + HtmlEscape(line) + "</li>";
     }
     out += "</ul>";
+    // An over-booked office, in the colour of the page's warnings.
+    if (const std::string flag = OverbookedText(b); !flag.empty())
+      out += "<p class=\"msg overbooked\"><strong>" + HtmlEscape(flag) + "</strong></p>";
   }
   if (b.workingDay >= 0) {
     out += "<table class=\"board\"><thead><tr><th>Location</th><th class=\"n\">AM</th><th>Morning</th>"
@@ -307,7 +366,7 @@ std::string WeekPage(const Office& m, int64_t date, int64_t today, std::string_v
     dayOf[i] = WorkingDayIndexOf(m.StartDate, monday + i);
     isToday[i] = monday + i == today;
   }
-  const std::string want = LowerAscii(Utf8ToCp1252(filter));
+  const std::string want = Utf8ToCp1252(filter);
   out += "<div class=\"scroll\"><table class=\"week\"><thead><tr><th>Name</th>";
   for (int i = 0; i < 5; ++i)
     out += std::string(isToday[i] ? "<th class=\"today\">" : "<th>") + std::string(WeekdayAbbrev(monday + i)) + " " +
@@ -316,7 +375,7 @@ std::string WeekPage(const Office& m, int64_t date, int64_t today, std::string_v
   int shown = 0;
   for (int16_t u : UsersInNameOrder(m)) {
     const std::string& name = m.UserNames[static_cast<size_t>(u)];
-    if (!want.empty() && LowerAscii(name).find(want) == std::string::npos) continue;
+    if (!FoldedNameHolds(name, want)) continue;
     ++shown;
     out += "<tr><th class=\"name\">" + HtmlOf(name) + "</th>";
     for (int i = 0; i < 5; ++i) {
@@ -365,13 +424,19 @@ std::string CalendarPage(std::string_view ownUrl, std::string_view teamUrl, cons
   return out;
 }
 
-std::string LoginPage(std::string_view message) {
+std::string LoginPage(std::string_view message, std::string_view name) {
   std::string out = Head("Log in", PageFrame{}, {});
   out += "<main><form class=\"login\" method=\"post\" action=\"/login\"><h1>Tavrin</h1>";
   if (!message.empty()) out += "<p class=\"msg\" role=\"alert\">" + HtmlEscape(message) + "</p>";
-  out += "<label for=\"name\">User name</label><input id=\"name\" name=\"name\" autocomplete=\"username\" required autofocus>"
-         "<label for=\"password\">Password</label><input id=\"password\" name=\"password\" type=\"password\" "
-         "autocomplete=\"current-password\" required><button type=\"submit\">Log in</button></form></main>"
+  // A name kept from a refused attempt stays; the password is typed again.
+  const std::string nameFocus = name.empty() ? " autofocus" : "";
+  const std::string passwordFocus = name.empty() ? "" : " autofocus";
+  out += "<label for=\"name\">User name</label><input id=\"name\" name=\"name\" autocomplete=\"username\" value=\"" +
+         HtmlEscape(name) + "\" required" + nameFocus +
+         "><label for=\"password\">Password</label><input id=\"password\" name=\"password\" type=\"password\" "
+         "autocomplete=\"current-password\" required" +
+         passwordFocus +
+         "><button type=\"submit\">Log in</button></form></main>"
          "</body></html>\n";
   return out;
 }

@@ -44,12 +44,14 @@ std::string LiveScript();
 std::string BoardPage(const Office& m, int64_t date, int64_t today, const PageFrame& frame,
                       std::string_view team = {});
 // GET /week: Monday to Friday of the week that holds `date`, every user a row,
-// only those whose name holds `filter` (letter case ignored) when it is not empty.
+// only those whose name holds `filter` when it is not empty, both folded as
+// every typed name is (base/name_fold.h: letter case and accents ignored).
 std::string WeekPage(const Office& m, int64_t date, int64_t today, std::string_view filter, const PageFrame& frame);
 // GET /calendar: the user's own feed and the team's, as full addresses.
 std::string CalendarPage(std::string_view ownUrl, std::string_view teamUrl, const PageFrame& frame);
-// GET /login, and the answer to a refused login (message empty: none).
-std::string LoginPage(std::string_view message);
+// GET /login, and the answer to a refused login (message empty: none), with
+// the name as it was typed (UTF-8) in its field.
+std::string LoginPage(std::string_view message, std::string_view name = {});
 // A short page for a refusal or a fault: "Not found", "Too many attempts", ...
 std::string MessagePage(std::string_view title, std::string_view text);
 
