@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <algorithm>
 
 #include "access/lock.h"
 #include "access/login.h"
@@ -12,6 +13,7 @@
 #include "platform/qt_controls.h"
 #include "platform/qt_text.h"
 #include "platform/seams.h"
+#include "base/text.h"
 #include "store/list_storage.h"
 #include "store/office.h"
 #include "store/session.h"
@@ -87,6 +89,10 @@ void frmLogin::FormLoad() {
     LoadForLogin(office_, session_);
     LetGoOfLock(session_);
   }
+  ListUsers(-1);
+}
+
+void frmLogin::ListUsers(int selectRow) {
   filling_ = true;
   sorted_ = SortedUserList(office_);
   cmbUsers->clear();
@@ -94,7 +100,12 @@ void frmLogin::FormLoad() {
   // The name that last logged in at this desk, while it is still a user here;
   // otherwise the first entry.
   const std::string last = LastLoginKey();
-  const int at = PositionOfPerson(sorted_, office_, last);
+  int at = PositionOfPerson(sorted_, office_, last);
+  if (selectRow >= 0) {
+    const auto it =
+        std::find_if(sorted_.begin(), sorted_.end(), [selectRow](const NameEntry& e) { return e.index == selectRow; });
+    at = it == sorted_.end() ? 0 : static_cast<int>(it - sorted_.begin());
+  }
   cmbUsers->setCurrentIndex(at);
   cmbUsers_Click();  // as the selection of the first entry does; nothing while filling
   filling_ = false;
@@ -121,11 +132,13 @@ void frmLogin::cmdOK_Click() {
   std::string typed = ToModel(txtPassword->text());
   const bool viewOnly = session_.ViewOnly;
   LoginResult result = LoginResult::Rejected;
+  std::string gone;
   if (viewOnly) {
     result = CheckPasswordOnly(office_, session_, index, typed) ? LoginResult::Accepted : LoginResult::Rejected;
   } else {
     // The data is read afresh in the same moment of the lock as the entry.
-    result = AttemptLogin(office_, session_, index, typed, [this] { LoadDataAfterLogin(office_, session_); });
+    result = AttemptLogin(
+        office_, session_, index, typed, [this] { LoadDataAfterLogin(office_, session_); }, &gone);
   }
   const bool ok = result == LoginResult::Accepted;
   const bool initialAdmin = ok && !viewOnly && IsInitialAdminLogin(index, typed);
@@ -135,7 +148,7 @@ void frmLogin::cmdOK_Click() {
     FocusPassword();
     return;
   }
-  if (ok) RememberLastLogin(PersonKeyOf(office_, index));
+  if (ok) RememberLastLogin(PersonKeyOf(office_, session_.CurrentUser));
   if (ok && viewOnly) {
     txtPassword->clear();
     WindowDone(Outcome::LoggedIn);
@@ -149,7 +162,14 @@ void frmLogin::cmdOK_Click() {
     if (initialAdmin && WantsToChangeInitialPassword()) WindowDone(Outcome::ChangeInitialPassword);
     return;
   }
-  MsgBox("Invalid Password, try again!", Buttons::Ok, Icon::None, "Login");
+  if (result == LoginResult::Gone) {
+    MsgBox(Cp1252ToUtf8(gone), Buttons::Ok, Icon::Exclamation, "Login");
+  } else {
+    MsgBox("Invalid Password, try again!", Buttons::Ok, Icon::None, "Login");
+  }
+  // The names were read again for the attempt: the list shows them, the
+  // same person still selected.
+  if (!viewOnly) ListUsers(session_.CurrentUser);
   FocusPassword();
 }
 

@@ -38,6 +38,9 @@ class frmLogin final : public Form {
 
  private:
   void FocusPassword();
+  // Fills the list from the office and selects user `selectRow`'s entry (-1:
+  // the name that last logged in at this desk).
+  void ListUsers(int selectRow);
 
   std::vector<NameEntry> sorted_;
   bool filling_ = false;

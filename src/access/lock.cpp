@@ -1,6 +1,7 @@
 #include "access/lock.h"
 
 #include <cstdio>
+#include <memory>
 
 #include "base/calendar.h"
 #include "platform/file_system.h"
@@ -14,6 +15,7 @@
 #include "store/whole_set.h"
 #include "access/login.h"
 #include "store/desk_save.h"
+#include "store/same_person.h"
 #include "store/list_storage.h"
 
 namespace tavrin {
@@ -74,12 +76,20 @@ bool HoldLockForSetup(Office& office, Session& session) {
   gNamedInNote = true;
   SettleHeldFolder(office, session);
   std::string error;
+  const auto before = std::make_unique<Office>(*ThisDesk().base);
   if (!RefreshDesk(office, session, error)) {
     // A file missing or damaged: the loaders offer to retry or create it,
     // the names and passwords first, then the rest as after a login.
     LoadPasswords(office, session);
     LoadUsers(office, session);
     LoadDataAfterLogin(office, session);
+    if (!before->UserNames[0].empty())
+      FollowSessionUsers(session, before->UserNames, FindSamePeople(*before, office, InstalledSealCheck()));
+  }
+  if (!session.UserGoneMessage.empty()) {
+    // The administrator is not the one who logged in any more: no Setup.
+    LetGoOfLock(session);
+    return false;
   }
   // The set as it is now, which nobody changes while Setup holds the lock:
   // the base its save of the whole set is written against.

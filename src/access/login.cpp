@@ -1,6 +1,7 @@
 #include "access/login.h"
 
 #include <algorithm>
+#include <memory>
 #include <span>
 
 #include "store/desk_save.h"
@@ -9,6 +10,8 @@
 #include "access/password_hash.h"
 #include "access/session_log.h"
 #include "store/list_storage.h"
+#include "store/merge_save.h"
+#include "store/same_person.h"
 #include "store/office_file.h"
 #include "store/timetable_file.h"
 #include "base/name_order.h"
@@ -30,18 +33,81 @@ std::vector<NameEntry> SortedUserList(const Office& m) {
   return list;
 }
 
+namespace {
+
+// With the lock held: the names and passwords through the loaders, which
+// offer to retry or create a file.
+void LoadNamesThroughTheLoaders(Office& office, Session& session) {
+  LoadPasswords(office, session);
+  LoadUsers(office, session);
+  // What this desk read: a login's sealing of a clear password is its own
+  // change. The rest is read after the login.
+  NoteDeskRead(office, DataFileBit(DataFile::Pass) | DataFileBit(DataFile::Users));
+}
+
+// With the lock held: the set read again whole, else the names through the loaders.
+void ReadNamesHoldingTheLock(Office& office, Session& session) {
+  std::string error;
+  if (!RefreshDesk(office, session, error)) LoadNamesThroughTheLoaders(office, session);
+}
+
+std::span<const std::string> ListedNames(const Office& m) {
+  const int last = std::clamp<int>(m.UserCount, 0, kMaxIndex);
+  return std::span<const std::string>(m.UserNames.data(), static_cast<size_t>(last) + 1);
+}
+
+}  // namespace
+
 LoginResult AttemptLogin(Office& m, Session& session, int index, std::string_view typed,
-                         const std::function<void()>& onSuccess) {
+                         const std::function<void()>& onSuccess, std::string* goneMessage) {
   if (index < 0 || index > m.UserCount || index > kMaxIndex) return LoginResult::Rejected;  // not a user of the list
   session.CurrentUser = static_cast<int16_t>(index);
   const DateTime attemptAt = Now();
-  // Compared before the lock is taken: the hash is slow.
-  const bool ok = PasswordMatches(typed, m.Passwords[static_cast<size_t>(index)]);
+  // The users as the window listed them, with the entries it holds.
+  auto listed = std::make_unique<Office>();
+  listed->UserCount = m.UserCount;
+  listed->UserNames = m.UserNames;
+  listed->Passwords = m.Passwords;
+  const std::string& listedEntry = listed->Passwords[static_cast<size_t>(index)];
+  // Compared before the lock is taken: the hash is slow. A clear entry that
+  // matches comes back sealed.
+  std::string entry = listedEntry;
+  bool ok = PasswordMatches(typed, entry);
+  // Names this desk read from the folder are read again; a list it was only
+  // given (nothing read yet) is all there is.
+  const bool readBefore = !ThisDesk().base->UserNames[0].empty();
   const LockMoment lock(m, session);
   if (lock.cancelled()) return LoginResult::Cancelled;
+  // The names and passwords as they are now: the row listed may be another
+  // person's by now, and the password may have changed.
+  if (readBefore) ReadNamesHoldingTheLock(m, session);
+  const PersonPlace place =
+      readBefore ? FindSamePerson(*listed, index, m, InstalledSealCheck()) : PersonPlace{PersonFate::Same, index};
+  int row = place.row;
+  if (place.fate != PersonFate::Same && place.fate != PersonFate::Gone) {
+    // The key names a user whose entry is not the one compared: only that
+    // user's password, as stored now, lets anyone in as that user.
+    row = FindPersonByKey(ListedNames(m), PersonKeyOf(*listed, index));
+  }
+  if (row < 0) {
+    const std::string& name = listed->UserNames[static_cast<size_t>(index)];
+    session.CurrentUser = -1;
+    session.GoneUserName = name;
+    if (!WriteLoginEntry(m, session, attemptAt, false)) return LoginResult::Cancelled;
+    if (goneMessage) *goneMessage = PersonGoneText(place.fate, name);
+    return LoginResult::Gone;
+  }
+  session.CurrentUser = static_cast<int16_t>(row);
+  if (m.Passwords[static_cast<size_t>(row)] != listedEntry) {
+    entry = m.Passwords[static_cast<size_t>(row)];
+    ok = PasswordMatches(typed, entry);
+  }
   if (!WriteLoginEntry(m, session, attemptAt, ok)) return LoginResult::Cancelled;
   if (!ok) return LoginResult::Rejected;
-  session.IsAdmin = index == 0;
+  m.Passwords[static_cast<size_t>(row)] = entry;  // sealed, when it was kept in the clear
+  session.IsAdmin = row == 0;
+  session.UserGoneMessage.clear();
+  session.GoneUserName.clear();
   if (onSuccess) onSuccess();
   return LoginResult::Accepted;
 }
@@ -54,15 +120,6 @@ bool CheckPasswordOnly(const Office& m, Session& session, int index, std::string
   session.IsAdmin = index == 0;
   return true;
 }
-
-namespace {
-
-std::span<const std::string> ListedNames(const Office& m) {
-  const int last = std::clamp<int>(m.UserCount, 0, kMaxIndex);
-  return std::span<const std::string>(m.UserNames.data(), static_cast<size_t>(last) + 1);
-}
-
-}  // namespace
 
 std::string PersonKeyOf(const Office& m, int index) {
   const std::span<const std::string> names = ListedNames(m);
@@ -83,17 +140,16 @@ bool IsInitialAdminLogin(int index, std::string_view typed) {
 }
 
 bool LoadForLogin(Office& office, Session& session) {
+  // Whatever the last session left unsaved (a password window left with a
+  // wrong old password) is gone: only what this desk read stays.
+  if (!ThisDesk().base->UserNames[0].empty()) CopyOfficeData(*ThisDesk().base, office);
   if (!session.HaveLock) {
     std::string error;
     if (RefreshDesk(office, session, error)) return true;
   }
   const LockMoment lock(office, session);
   if (lock.cancelled()) return false;
-  LoadPasswords(office, session);
-  LoadUsers(office, session);
-  // What this desk read: a login's sealing of a clear password is its own
-  // change. The rest is read after the login.
-  NoteDeskRead(office, DataFileBit(DataFile::Pass) | DataFileBit(DataFile::Users));
+  LoadNamesThroughTheLoaders(office, session);
   return true;
 }
 

@@ -31,17 +31,24 @@ enum class LoginResult {
   Accepted,
   Rejected,
   Cancelled,  // the wait for the lock to write the entry was cancelled: nothing logged
+  Gone,       // the user listed is no longer that person in the folder (logged as REJECTED)
 };
 
-// One login attempt as user `index` of the office with the typed password
-// (office text): sets the session's CurrentUser, compares the password, and
-// writes the whole entry, ending "Successful" or "REJECTED", in one append
-// under the lock (so that no other desk's entry lands inside it). On
-// success sets IsAdmin (for the administrator) and runs `onSuccess` while
-// the lock is still held. A clear stored password that matches is replaced
-// by its hash in the office.
+// One login attempt as user `index` of the office (as the login window listed
+// it) with the typed password (office text). The password is compared first,
+// outside the lock (the hash is slow). Then, under the lock, the names and
+// passwords are read again (LoadForLogin) and the user listed is found by the
+// rule of the same person (store/same_person.h); one whose key now holds
+// another stored entry (a password changed at another desk) is compared
+// again, with that entry. Nobody found is Gone, and `goneMessage` says why.
+// The whole entry, ending "Successful" or "REJECTED", is written in one
+// append under the lock (so that no other desk's entry lands inside it).
+// CurrentUser is the row of the user now. On success sets IsAdmin (for the
+// administrator) and runs `onSuccess` while the lock is still held; a clear
+// stored password that matches is replaced by its hash in the office. The
+// office holds the names read again whatever the result but Cancelled.
 LoginResult AttemptLogin(Office& office, Session& session, int index, std::string_view typed,
-                         const std::function<void()>& onSuccess = {});
+                         const std::function<void()>& onSuccess = {}, std::string* goneMessage = nullptr);
 
 // The login of a desk that only looks: the typed password against the stored
 // one (a hash, or a clear password of an older file), and nothing else: no
@@ -66,6 +73,8 @@ bool IsInitialAdminLogin(int index, std::string_view typed);
 // rest of the data, without the lock; when the set cannot be read, under the
 // lock for a moment through the loaders, which offer to retry or create a
 // file. A desk that holds the lock (at start-up) reads through the loaders.
+// The changes the last session left unsaved are dropped first: a new login
+// starts from what is on disk.
 // False when the wait for the lock was cancelled: the office stays as it was.
 bool LoadForLogin(Office& office, Session& session);
 

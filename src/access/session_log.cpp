@@ -15,7 +15,9 @@ namespace {
 constexpr int kExitOnFileFailure = 1;
 
 std::string CurrentUserName(const Office& office, const Session& session) {
-  if (session.CurrentUser < 0 || session.CurrentUser > kMaxIndex) return {};
+  // A user who is no longer the same person in the folder: as the desk knew him.
+  if (session.CurrentUser < 0) return session.GoneUserName;
+  if (session.CurrentUser > kMaxIndex) return {};
   return office.UserNames[static_cast<size_t>(session.CurrentUser)];
 }
 

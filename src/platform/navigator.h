@@ -33,6 +33,7 @@ enum class Outcome {
   PasswordToEditor,       // password window: the administrator set a user's password
   PasswordToMenu,         // password window: one's own password changed
   PasswordCancelled,      // password window: Cancel
+  UserGone,               // the desk: the logged-in user is no longer that person in the folder
 };
 
 class Navigator {

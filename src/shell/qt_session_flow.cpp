@@ -3,6 +3,7 @@
 #include "access/frmEditAllPwd.h"
 #include "access/frmLock.h"
 #include "access/lock.h"
+#include "base/text.h"
 #include "platform/navigator.h"
 #include "platform/qt_forms.h"
 #include "platform/seams.h"
@@ -90,7 +91,10 @@ class SessionFlow final : public Navigator {
         DataWatch::Instance().Stop();
         return true;
       case K::HoldLockForSetup:
-        return HoldLockForSetup(office_, session_);
+        if (HoldLockForSetup(office_, session_)) return true;
+        // The user may be gone from the folder read afresh: the desk ends the session.
+        DataWatch::Instance().CheckNow();
+        return false;
       case K::LetGoOfLock:
         LetGoOfLock(session_);
         return true;
@@ -110,11 +114,28 @@ void InstallSessionFlow(Office& office, Session& session) {
   flow = new SessionFlow(office, session);
   InstallNavigator(flow);
   // The windows that name users and locations by their place in the office
-  // keep it as it is while they are open.
+  // keep it as it is while they are open (the login window too, shown over a
+  // session a wrong old password ended).
   DataWatch::Instance().SetRefreshAllowed([] {
     for (FormId id : {FormId::frmEdit, FormId::frmEdit2, FormId::frmEditAllPwd, FormId::frmEditOwnPwd,
-                      FormId::frmSetup})
+                      FormId::frmSetup, FormId::frmLogin})
       if (IsLoaded(id)) return false;
+    return true;
+  });
+  // A session lasts while its menu is loaded: the desk's notices are for
+  // it, and one whose user is no longer that person in the folder ends,
+  // saving and logging nothing.
+  DataWatch::Instance().SetNoticeHandler([](const std::string& notice, bool endsSession) {
+    if (!IsLoaded(FormId::frmMain)) return false;
+    if (!endsSession) {
+      MsgBox(Cp1252ToUtf8(notice), Buttons::Ok, Icon::Exclamation);
+      return true;
+    }
+    DataWatch::Instance().Stop();
+    MsgBox(Cp1252ToUtf8(notice) +
+               "\r\n\r\nThis session has ended, and what it had not saved is lost. Please log in again.",
+           Buttons::Ok, Icon::Exclamation);
+    WindowDone(Outcome::UserGone);
     return true;
   });
 }

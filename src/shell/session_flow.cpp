@@ -70,6 +70,10 @@ std::vector<FlowStep> StepsAfter(Outcome outcome, const Session& session) {
       // A cancelled wait for the lock stops here: the menu stays as it is.
       return {Step(K::SaveAndLogOut), Step(K::StopWatching), Unload(FormId::frmBoard), Step(K::UnloadAll),
               Show(FormId::frmLogin)};
+    case Outcome::UserGone:
+      // Another desk deleted, renamed or changed the user: nothing of this
+      // session is saved or logged, and the login window reads the names afresh.
+      return {Step(K::StopWatching), Unload(FormId::frmBoard), Step(K::UnloadAll), Show(FormId::frmLogin)};
     case Outcome::ChooserPicked:
       return {Show(FormId::frmEdit2), Unload(FormId::frmEdit)};
     case Outcome::ChooserCancelled:

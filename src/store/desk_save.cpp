@@ -1,5 +1,6 @@
 #include "store/desk_save.h"
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 
@@ -43,10 +44,29 @@ FileStatus TakeLockForAMoment(double seconds) {
 
 void InstallSealCheck(bool (*isSealOf)(const std::string&, const std::string&)) { gIsSealOf = isSealOf; }
 
+SealCheck InstalledSealCheck() { return gIsSealOf ? SealCheck(gIsSealOf) : SealCheck(); }
+
 namespace {
-// The installed check as the merge takes it; none when nothing is installed.
-SealCheck SealCheckOfStore() { return gIsSealOf ? SealCheck(gIsSealOf) : SealCheck(); }
+SealCheck SealCheckOfStore() { return InstalledSealCheck(); }
 }  // namespace
+
+void FollowSessionUsers(Session& session, const std::array<std::string, kSlots>& namesBefore,
+                        const std::vector<PersonPlace>& people) {
+  const auto placeOf = [&](int row) {
+    return row >= 0 && static_cast<size_t>(row) < people.size() ? people[static_cast<size_t>(row)] : PersonPlace{};
+  };
+  const PersonPlace current = placeOf(session.CurrentUser);
+  const PersonPlace target = placeOf(session.TargetUser);
+  if (current.fate == PersonFate::Same) {
+    session.CurrentUser = static_cast<int16_t>(current.row);
+  } else if (session.CurrentUser >= 0) {
+    const std::string& name = namesBefore[static_cast<size_t>(std::min<int>(session.CurrentUser, kMaxIndex))];
+    session.GoneUserName = name;
+    session.UserGoneMessage = PersonGoneText(current.fate, name);
+    session.CurrentUser = -1;
+  }
+  session.TargetUser = static_cast<int16_t>(target.fate == PersonFate::Same ? target.row : session.CurrentUser);
+}
 
 bool DeskBusy() { return gBusy > 0; }
 
@@ -91,7 +111,8 @@ DeskSaveOutcome SaveDeskChanges(DeskCopy& desk, Office& working, unsigned which,
   return out;
 }
 
-bool SaveOwnChanges(Office& office, const Session& session, unsigned which) {
+bool SaveOwnChanges(Office& office, Session& session, unsigned which) {
+  const std::array<std::string, kSlots> namesBefore = ThisDesk().base->UserNames;
   const DeskSaveOutcome r = SaveDeskChanges(ThisDesk(), office, which, &ThisDeskChoices());
   switch (r.kind) {
     case DeskSaveOutcome::Kind::Cancelled: return false;
@@ -99,6 +120,8 @@ bool SaveOwnChanges(Office& office, const Session& session, unsigned which) {
     case DeskSaveOutcome::Kind::NothingToSave: return true;
     case DeskSaveOutcome::Kind::Saved: break;
   }
+  // Rows may have moved on disk since this desk read them.
+  if (!namesBefore[0].empty()) FollowSessionUsers(session, namesBefore, r.report.people);
   if (const std::string message = r.report.Message(); !message.empty())
     MsgBox(Cp1252ToUtf8(message), Buttons::Ok, Icon::Exclamation);
   return true;
@@ -127,7 +150,7 @@ LockMoment::~LockMoment() {
   if (session_) session_->HaveLock = false;
 }
 
-bool RefreshDesk(Office& office, Session& session, std::string& error) {
+bool RefreshDesk(Office& office, Session& session, std::string& error, MergeReport* pending) {
   // Nothing saved since this desk last read or wrote the files (its own save
   // just now, most often: the bytes are the ones it read or wrote): the
   // office holds them already. Office.Dat is only ever saved with the whole
@@ -143,15 +166,23 @@ bool RefreshDesk(Office& office, Session& session, std::string& error) {
     return false;
   }
   DeskCopy& desk = ThisDesk();
-  if (HasPendingChanges(*desk.base, office, ThisDeskChoices())) {
+  // A desk that has read nothing yet (its base names no administrator) has
+  // neither changes of its own nor rows to follow: the office it was given
+  // takes the fresh set.
+  const bool readBefore = !desk.base->UserNames[0].empty();
+  MergeReport report;
+  if (readBefore && HasPendingChanges(*desk.base, office, ThisDeskChoices())) {
     // A password sealed at the login, edits whose save was cancelled: they
     // stay this desk's own, now over the fresh set.
     auto merged = std::make_unique<Office>();
-    MergeOffice(*desk.base, office, *fresh.base, *merged, SealCheckOfStore(), ThisDeskChoices());
+    report = MergeOffice(*desk.base, office, *fresh.base, *merged, SealCheckOfStore(), ThisDeskChoices());
     CopyOfficeData(*merged, office);
   } else {
+    if (readBefore) report.people = FindSamePeople(*desk.base, *fresh.base, SealCheckOfStore());
     CopyOfficeData(*fresh.base, office);
   }
+  if (readBefore) FollowSessionUsers(session, desk.base->UserNames, report.people);
+  if (pending) *pending = std::move(report);
   RememberOfficeCalendar(session, fresh.base->Calendar);
   desk = std::move(fresh);
   return true;

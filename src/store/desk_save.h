@@ -73,7 +73,8 @@ DeskSaveOutcome SaveDeskChanges(DeskCopy& desk, Office& working, unsigned which 
 // report's message, when there is one, in a message box; a failure goes to
 // FatalFileError. False when the wait for the lock was cancelled: nothing
 // was saved and the changes stay in the office.
-bool SaveOwnChanges(Office& office, const Session& session, unsigned which = kAllOwnChanges);
+// The session's users follow the save (FollowSessionUsers).
+bool SaveOwnChanges(Office& office, Session& session, unsigned which = kAllOwnChanges);
 
 // The lock of the data folder for the moment of a change (a save, a login
 // entry, creating a missing file): taken on construction (waiting as
@@ -111,9 +112,26 @@ bool DeskBusy();
 
 // Reads the data folder again as one set, as a desk that only looks does,
 // and lays this desk's own pending changes (store/merge.h) over it: the
-// office then shows what is on disk, and this desk's base is that set. False
-// (and error says why) when the set cannot be read; nothing changes then.
-bool RefreshDesk(Office& office, Session& session, std::string& error);
+// office then shows what is on disk, and this desk's base is that set. The
+// session's current and target user follow their person to the fresh set
+// (FollowSessionUsers). `pending`, when given, takes what became of the
+// pending changes (those left out, and where each user of the earlier base is
+// now). False (and error says why) when the set cannot be read; nothing
+// changes then.
+bool RefreshDesk(Office& office, Session& session, std::string& error, MergeReport* pending = nullptr);
+
+// After the desk's users moved from one reading to the next: CurrentUser and
+// TargetUser become the rows of the same people (`people`, FindSamePeople of
+// store/same_person.h, for the rows of the reading whose names were
+// `namesBefore`). A current user who is not the same person any more leaves
+// CurrentUser -1, and UserGoneMessage says why; a target user who is not
+// falls back on the current user.
+void FollowSessionUsers(Session& session, const std::array<std::string, kSlots>& namesBefore,
+                        const std::vector<PersonPlace>& people);
+
+// The check that tells a clear password's seal (InstallSealCheck); empty when
+// none is installed.
+SealCheck InstalledSealCheck();
 
 // The program's own desk: what it read from the data folder.
 DeskCopy& ThisDesk();

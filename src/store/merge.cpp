@@ -19,18 +19,6 @@ int LocationCountOf(const Office& m) {
   return m.LocationCount < 0 ? 0 : (m.LocationCount > kMaxIndex ? kMaxIndex : m.LocationCount);
 }
 
-// For each user row of `from`, the row of the same person in `to`, or -1.
-std::vector<int> MatchUsers(const Office& from, const Office& to) {
-  const std::vector<std::string> keys = PersonKeys(UsersOf(from));
-  const std::vector<std::string> toKeys = PersonKeys(UsersOf(to));
-  std::map<std::string_view, int> byKey;
-  for (size_t i = 0; i < toKeys.size(); ++i) byKey.emplace(toKeys[i], static_cast<int>(i));
-  std::vector<int> rows(keys.size(), -1);
-  for (size_t i = 0; i < keys.size(); ++i)
-    if (auto it = byKey.find(keys[i]); it != byKey.end()) rows[i] = it->second;
-  return rows;
-}
-
 // The name a value stands for: the location's name, "" for nothing recorded,
 // and for a number that names no location the number itself (kept as it is).
 struct ValueName {
@@ -52,6 +40,15 @@ int FindLocation(const Office& to, const std::string& name, int sameIndex) {
   for (int k = 1; k <= count; ++k)
     if (to.Locations[k] == name) return k;
   return -1;
+}
+
+// Why a change of a user was left out (the reasons of a user, not a place).
+const char* WhyUserLeftOut(LostReason reason) {
+  switch (reason) {
+    case LostReason::UserChanged: return "the user was deleted, renamed or given a new password meanwhile";
+    case LostReason::UserUncertain: return "the user can no longer be told apart from another user of that name";
+    default: return "the user was deleted or renamed meanwhile";
+  }
 }
 
 std::string Plural(int n, const char* one, const char* many) { return std::to_string(n) + " " + (n == 1 ? one : many); }
@@ -91,18 +88,22 @@ std::string MergeReport::Message() const {
       const auto [first, last] = value.second;
       text += "\r\n";
       if (password) {
-        text += "the password of " + what + ": the user was deleted or renamed meanwhile";
+        text += "the password of " + what + ": " + WhyUserLeftOut(static_cast<LostReason>(reason));
         continue;
       }
       text += Plural(n, "half-day", "half-days");
       switch (static_cast<LostReason>(reason)) {
-        case LostReason::UserGone: text += " of " + what; break;
+        case LostReason::UserGone:
+        case LostReason::UserChanged:
+        case LostReason::UserUncertain: text += " of " + what; break;
         case LostReason::LocationGone: text += " at " + what; break;
         case LostReason::DateGone: break;
       }
       text += first == last ? " on " + ShortDate(first) : " from " + ShortDate(first) + " to " + ShortDate(last);
       switch (static_cast<LostReason>(reason)) {
-        case LostReason::UserGone: text += ": the user was deleted or renamed meanwhile"; break;
+        case LostReason::UserGone:
+        case LostReason::UserChanged:
+        case LostReason::UserUncertain: text += std::string(": ") + WhyUserLeftOut(static_cast<LostReason>(reason)); break;
         case LostReason::LocationGone: text += ": the location was deleted meanwhile"; break;
         case LostReason::DateGone: text += ": the date is no longer in the timetable (the start date moved)"; break;
       }
@@ -158,8 +159,18 @@ MergeReport MergeOffice(const Office& base, const Office& mine, const Office& di
   if (&out != &disk) out = disk;
   // `out` may be `disk`: what disk held is read from these copies only where
   // it matters, before anything is written over it.
-  const std::vector<int> rows = MatchUsers(mine, out);
-  const int users = static_cast<int>(rows.size());
+  // Each user by the one rule of the same person, from what this desk read
+  // to what is on disk, before anything of disk is overwritten.
+  report.people = FindSamePeople(base, out, sealOnly);
+  const int users = static_cast<int>(std::min(report.people.size(), UsersOf(mine).size()));
+  std::vector<int> rows(static_cast<size_t>(users), -1);
+  std::vector<LostReason> gone(static_cast<size_t>(users), LostReason::UserGone);
+  for (int u = 0; u < users; ++u) {
+    const PersonPlace& p = report.people[static_cast<size_t>(u)];
+    rows[static_cast<size_t>(u)] = p.row;
+    if (p.fate == PersonFate::Changed) gone[static_cast<size_t>(u)] = LostReason::UserChanged;
+    if (p.fate == PersonFate::Uncertain) gone[static_cast<size_t>(u)] = LostReason::UserUncertain;
+  }
   const std::vector<std::string> keys = chosen.empty() ? std::vector<std::string>() : PersonKeys(UsersOf(mine));
 
   // Passwords: only those this desk changed.
@@ -167,7 +178,9 @@ MergeReport MergeOffice(const Office& base, const Office& mine, const Office& di
     if (mine.Passwords[u] == base.Passwords[u]) continue;
     const int to = rows[u];
     if (to < 0) {
-      report.lost.push_back({LostReason::UserGone, mine.UserNames[u], {}, -1});
+      // Only the seal of a clear password: nothing of the user's to tell.
+      if (sealOnly && sealOnly(base.Passwords[u], mine.Passwords[u])) continue;
+      report.lost.push_back({gone[u], mine.UserNames[u], {}, -1});
       continue;
     }
     // A sealing of the old clear password never replaces a password that was
@@ -196,7 +209,7 @@ MergeReport MergeOffice(const Office& base, const Office& mine, const Office& di
         if (now == was && !(anyChosen && chosen.Has(keys[u], date, h))) continue;
         const ValueName value = NameOfValue(mine, now);
         if (to < 0) {
-          report.lost.push_back({LostReason::UserGone, mine.UserNames[u], value.name, date});
+          report.lost.push_back({gone[u], mine.UserNames[u], value.name, date});
           continue;
         }
         const int day = sameDays ? d : WorkingDayIndexOf(out.StartDate, date);

@@ -20,12 +20,15 @@
 
 #include "store/file_contents.h"
 #include "store/office.h"
+#include "store/same_person.h"
 
 namespace tavrin {
 
 // Why a change of this desk found no place in the data on disk.
 enum class LostReason {
   UserGone,      // the user was deleted, or renamed (a different person for the key)
+  UserChanged,   // the key holds another password entry (a new password, or another person)
+  UserUncertain, // namesakes changed and their entries (equal, or in the clear) cannot tell them apart
   LocationGone,  // the location was deleted (no location of that name any more)
   DateGone,      // the date is no longer one of the 1000 working days
 };
@@ -60,6 +63,8 @@ struct MergeReport {
   int applied = 0;
   // Which files' contents change: one bit per DataFile (as DataFileBit).
   unsigned changedFiles = 0;
+  // Where each user row of base is in the result (store/same_person.h).
+  std::vector<PersonPlace> people;
 
   bool Changes(DataFile file) const;
   // The one message for the user: which changes were not saved and why, and
@@ -72,10 +77,10 @@ struct MergeReport {
 
 inline constexpr unsigned DataFileBit(DataFile file) { return 1u << static_cast<unsigned>(file); }
 
-// For a password of this desk that differs from what it read: true when the
-// new value is only the old clear password sealed as a hash (which must never
-// win over a password changed elsewhere). Empty: no such sealing is known.
-using SealCheck = std::function<bool(const std::string& before, const std::string& after)>;
+// SealCheck (store/same_person.h) also tells, for a password of this desk
+// that differs from what it read, that the new value is only the old clear
+// password sealed as a hash (which must never win over a password changed
+// elsewhere).
 
 // The half-days a desk set itself (a choice in the editor, a fill, a week
 // copied, a set of tavrin-cli), whatever they held before: each is this
@@ -104,7 +109,9 @@ class ChosenHalfDays {
 //   mine  base with this desk's edits of the timetable and of passwords;
 //   disk  the data folder as it is now.
 // A half-day counts as changed when its value in mine differs from base; a
-// password when its text differs. The users, locations and start date of the
+// password when its text differs. A user is found by the rule of
+// store/same_person.h (person key confirmed by the password entry as base
+// and disk hold it); a change of anyone not the same person is left out. The users, locations and start date of the
 // result are disk's. Changes without a place are left out and listed; a
 // half-day changed on both sides takes mine's value and is counted. A
 // half-day in `chosen` (by the person keys and dates of mine) counts as

@@ -36,6 +36,12 @@ struct Session {
   // always writes it.
   OfficeCalendar OfficeOnDisk;
   bool OfficeOnDiskUnknown = false;
+  // The logged-in user is no longer the same person in the data folder
+  // (store/same_person.h): deleted, renamed, given a new password or no
+  // longer told apart from a namesake at another desk. CurrentUser is then
+  // -1; the session ends at the desk's next look, and this is said.
+  std::string UserGoneMessage;
+  std::string GoneUserName;  // the name as this desk knew it, for the log
 };
 
 }  // namespace tavrin

@@ -104,8 +104,28 @@ void DataWatch::WatchPaths() {
   if (!add.isEmpty()) watcher_->addPaths(add);
 }
 
+bool DataWatch::EndSessionOfGoneUser() {
+  if (session_->ViewOnly || session_->UserGoneMessage.empty()) return false;
+  // A window that works on users closes first; the session ends after it.
+  if (allowed_ && !allowed_()) return false;
+  if (!notice_) return false;
+  // The handler stops the watch, which forgets the session.
+  Session* session = session_;
+  std::string message = std::move(session->UserGoneMessage);
+  session->UserGoneMessage.clear();
+  if (notice_(message, true)) return true;
+  session->UserGoneMessage = std::move(message);
+  return false;
+}
+
+void DataWatch::SetNoticeHandler(std::function<bool(const std::string&, bool)> handler) {
+  notice_ = std::move(handler);
+}
+
 void DataWatch::CheckNow() {
   if (!started_) return;
+  // A save of this desk may have found its user gone.
+  if (EndSessionOfGoneUser()) return;
   WatchPaths();
   const DataStamp now = ReadDataStamp(DataFolder());
   const bool viewOnly = session_->ViewOnly;
@@ -127,7 +147,8 @@ void DataWatch::CheckNow() {
     // again only now and then: the regular look comes every second.
     if (failures_ > kRetries && now == failed_ && SteadyMs() - failedAt_ < kUnreadableRetryMs) return;
     std::string error;
-    const bool read = viewOnly ? LoadViewData(*office_, error) : RefreshDesk(*office_, *session_, error);
+    MergeReport pending;
+    const bool read = viewOnly ? LoadViewData(*office_, error) : RefreshDesk(*office_, *session_, error, &pending);
     if (!read) {
       // Most likely a save in progress: keep what is shown, and look again
       // shortly a few times before leaving it to the regular look.
@@ -141,6 +162,10 @@ void DataWatch::CheckNow() {
     }
     failures_ = 0;
     failed_ = {};
+    seen_ = now;
+    if (EndSessionOfGoneUser()) return;
+    // Changes of this desk not saved yet that found no place in the fresh set.
+    if (!pending.lost.empty() && notice_) notice_(pending.Message(), false);
   }
   seen_ = now;
   emit refreshed();

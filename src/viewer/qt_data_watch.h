@@ -40,6 +40,11 @@ class DataWatch final : public QObject {
   // Whether a working desk may take new data into its office now; always,
   // unless the shell says otherwise.
   void SetRefreshAllowed(std::function<bool()> allowed);
+  // What tells the session's user of what a read found: pending changes left
+  // out, or (endsSession) that the user is no longer that person in the
+  // folder (Session::UserGoneMessage), which ends the session. True when
+  // told; false when no session is open to tell. Installed by the shell.
+  void SetNoticeHandler(std::function<bool(const std::string& notice, bool endsSession)> handler);
   // Stops watching and forgets the office and session (before they go).
   void Stop();
   // Looks at the files now; for tests and after the program's own saves.
@@ -61,6 +66,9 @@ class DataWatch final : public QObject {
   DataWatch();
   void WatchPaths();
   void Soon();
+  // When the logged-in user is no longer that person in the folder: the
+  // handler says so and ends the session. True when it did.
+  bool EndSessionOfGoneUser();
 
   QFileSystemWatcher* watcher_;
   QTimer* check_;  // the regular look
@@ -69,6 +77,7 @@ class DataWatch final : public QObject {
   Office* office_ = nullptr;
   Session* session_ = nullptr;
   std::function<bool()> allowed_;
+  std::function<bool(const std::string&, bool)> notice_;
   DataStamp seen_;
   DataStamp failed_;      // the files as they were at the last read that failed
   int64_t failedAt_ = 0;  // and when, on a steady clock (ms)

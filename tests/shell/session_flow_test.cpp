@@ -112,6 +112,8 @@ const Case kCases[] = {
     {Outcome::PasswordToMenu, User, "xPassword +Main"},
     {Outcome::PasswordCancelled, User, "xPassword +Main"},
     {Outcome::PasswordCancelled, Admin, "xPassword +Passwords"},
+    // Nothing saved or logged for a user another desk deleted or changed.
+    {Outcome::UserGone, User, "StopWatching xBoard UnloadAll +Login"},
 };
 
 TEST(SessionFlowTest, EachOutcomeLeadsToItsWindows) {
@@ -124,7 +126,7 @@ TEST(SessionFlowTest, EachOutcomeLeadsToItsWindows) {
 // Only the lock window's outcomes, the login's and Logout switch looking only
 // on or off; and only while the desk looks does Logout leave for the lock window.
 TEST(SessionFlowTest, ViewOnlyIsSwitchedInOnePlace) {
-  for (int o = 0; o <= static_cast<int>(Outcome::PasswordCancelled); ++o) {
+  for (int o = 0; o <= static_cast<int>(Outcome::UserGone); ++o) {
     const auto outcome = static_cast<Outcome>(o);
     for (Who who : {User, Admin, UserViewOnly}) {
       const std::string text = Text(StepsAfter(outcome, SessionOf(who)));

@@ -273,6 +273,63 @@ TEST(MergeTest, PasswordsMergeOneByOneAndASealNeverWinsOverANewPassword) {
   EXPECT_EQ(untouched->Passwords[1], "sealed:a");
 }
 
+// Setup's deletion of user u: the last user moves into the freed row.
+void MoveLastUserInto(Office& m, int u) {
+  const int last = m.UserCount;
+  m.UserNames[u] = m.UserNames[last];
+  m.Passwords[u] = m.Passwords[last];
+  m.TimeTable[u] = m.TimeTable[last];
+  m.UserNames[last].clear();
+  m.Passwords[last].clear();
+  m.TimeTable[last] = {};
+  --m.UserCount;
+}
+
+TEST(MergeTest, AChangeNeverMovesFromOneNamesakeToAnother) {
+  // The two Anns each changed a day of their own at this desk while the
+  // first was deleted or renamed elsewhere.
+  const std::string h1 = "$argon2id$v=19$m=8,t=1,p=1$first", h2 = "$argon2id$v=19$m=8,t=1,p=1$second";
+  struct Case {
+    const char* what;
+    std::string first, second;  // the stored entries of the two Anns
+    std::function<void(Office&)> disk;
+    std::vector<Expect> cells;
+    std::vector<LostReason> lost;
+  };
+  const std::vector<Case> cases = {
+      {"hashes, the first deleted: the second Ann's change follows her to her new row",
+       h1, h2, [](Office& m) { MoveLastUserInto(m, 1); },
+       {{1, 9, kAM, 2}, {1, 20, kAM, 0}},
+       {LostReason::UserChanged}},
+      {"hashes, the first renamed: her change goes nowhere, the second's stays hers",
+       h1, h2, [](Office& m) { m.UserNames[1] = "Anna"; },
+       {{1, 9, kAM, 0}, {3, 9, kAM, 2}, {3, 8, kAM, 0}},
+       {LostReason::UserChanged}},
+      {"kept in the clear, the first deleted: neither can be told, both left out",
+       "a", "a2", [](Office& m) { MoveLastUserInto(m, 1); },
+       {{1, 8, kAM, 0}, {1, 9, kAM, 0}},
+       {LostReason::UserUncertain, LostReason::UserUncertain}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto base = std::make_unique<Office>();
+    TestOffice(*base);
+    base->Passwords[1] = c.first;
+    base->Passwords[3] = c.second;
+    auto mine = std::make_unique<Office>(*base);
+    mine->TimeTable[1][8][kAM] = 3;  // the first Ann
+    mine->TimeTable[3][9][kAM] = 2;  // the second Ann
+    auto disk = std::make_unique<Office>(*base);
+    c.disk(*disk);
+    const MergeReport report = MergeOffice(*base, *mine, *disk, *disk);
+    for (const Expect& e : c.cells)
+      EXPECT_EQ(disk->TimeTable[e.user][e.day][e.half], e.value) << "user " << e.user << " day " << e.day;
+    std::vector<LostReason> lost;
+    for (const LostChange& l : report.lost) lost.push_back(l.reason);
+    EXPECT_EQ(lost, c.lost);
+  }
+}
+
 TEST(MergeTest, OneMessageSaysWhichAndHowMany) {
   auto base = std::make_unique<Office>();
   TestOffice(*base);
