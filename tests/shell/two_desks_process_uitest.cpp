@@ -155,7 +155,8 @@ TEST_F(EditingDesk, EditsOwnDaysAndPressesOkOnOrder) {
 }
 
 constexpr const char* kOverwritten =
-    "1 half-day was changed at another desk since you read it; it now holds your value.";
+    "1 half-day was changed at another desk since you read it; it now holds your value.\r\n"
+    "17/12/2024 AM: Home -> Office";
 
 // Ann's desk: the editor open on her days, day 1 selected; on "go" she
 // chooses in the morning's drop-down the location the day held when she
