@@ -326,9 +326,12 @@ bool LogRejected(const std::string& userName, double wait, bool haveLock) {
   return s.ok();
 }
 
-// Lets go of the lock however the command ends.
+// Lets go of the lock, and of the note naming this desk, however the command ends.
 struct LockHold {
-  ~LockHold() { Files().ReleaseLock(); }
+  ~LockHold() {
+    RemoveLockHolderNote();
+    Files().ReleaseLock();
+  }
 };
 
 }  // namespace
@@ -451,8 +454,10 @@ int RunSet(const std::vector<std::string>& args) {
     return kExitFailed;
   }
   LockHold hold;
-  // A holder note left by a desk that was killed names nobody now.
-  RemoveLockHolderNote();
+  // Named as the holder while the lock is held (a note left by a desk that
+  // was killed is replaced): killed between its log entries, this desk is
+  // then known to have ended, though its login stays open in Login.Dat.
+  WriteLockHolderNote(base.UserNames[static_cast<size_t>(signer)], Now());
 
   // The check confirmed against the stored entry as it is now.
   {
@@ -490,7 +495,7 @@ int RunSet(const std::vector<std::string>& args) {
   // A file of this set gone at its rename while the data file is there was
   // removed by the clean-up of a desk that took the folder over.
   const bool takenOver =
-      !saved.ok && (!Files().CheckLock(LockPath()).ok() ||
+      !saved.ok && (!Files().CheckLockKept(LockPath()).ok() ||
                     (saved.status.fault == FileFault::NotFound && FileIdentity(saved.failedPath) != "-"));
   if (takenOver) {
     // Lock.Dat was removed or replaced under this set, and the desk that took

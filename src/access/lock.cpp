@@ -138,16 +138,21 @@ std::optional<LogHolder> ParseLockHolderNote(std::string_view text) {
 }
 
 void WriteLockHolderNote(std::string_view user, const DateTime& since, std::string_view work) {
-  WriteFileAtomic(DataPath(kLockHolderNoteName), LockHolderNoteText(user, since, work));
+  WriteHeldFile(DataPath(kLockHolderNoteName), LockHolderNoteText(user, since, work));
 }
 
-void RemoveLockHolderNote() { Files().Discard(DataPath(kLockHolderNoteName)); }
+void RemoveLockHolderNote() { DropHeldFile(DataPath(kLockHolderNoteName)); }
 
 std::optional<LogHolder> CurrentLockHolder() {
-  if (LockHeldOn(LockPath())) {
-    std::string note;
-    if (Files().ReadFile(DataPath(kLockHolderNoteName), note, kMaxNoteBytes).ok())
+  std::string note;
+  bool noteHeld = false;
+  if (ReadHeldFile(DataPath(kLockHolderNoteName), note, kMaxNoteBytes, noteHeld).ok()) {
+    if (noteHeld && LockHeldOn(LockPath()))
       if (auto holder = ParseLockHolderNote(note)) return holder;
+    // A note its writer no longer holds was left by a holder that was
+    // killed, whose login is then still open in Login.Dat: neither names
+    // whoever holds the lock now.
+    if (!noteHeld) return std::nullopt;
   }
   bool partial = false;
   std::string tail;

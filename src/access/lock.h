@@ -53,10 +53,14 @@ void SetLockAutoRetryAtStart(bool on);
 
 // ---- who holds the lock ----------------------------------------------------------
 // A desk that holds Lock.Dat for longer than a save (Setup, from opening to
-// closing) names itself in a small file beside it, Lock.Who: the user's
-// name and the moment the hold began, one line each. Lock.Dat itself stays
-// empty. The file is removed when the desk lets go; one left behind by a
-// killed desk is believed only while someone really holds the lock.
+// closing; tavrin-cli set from its login entry to its logout entry) names
+// itself in a small file beside it, Lock.Who: the user's name and the moment
+// the hold began, one line each. Lock.Dat itself stays empty. The writer
+// holds a lock on Lock.Who for as long as it holds Lock.Dat, and removes the
+// file when it lets go. A note is believed only while its writer holds it
+// and someone holds Lock.Dat; one left behind by a killed holder names
+// nobody, and neither does the newest open login of Login.Dat then (most
+// likely the killed holder's own): the holder is "another desk".
 
 inline constexpr const char* kLockHolderNoteName = "Lock.Who";
 
@@ -72,13 +76,15 @@ std::string LockHolderNoteText(std::string_view user, const DateTime& since, std
 // is the name and the work; any other is the name.
 std::optional<LogHolder> ParseLockHolderNote(std::string_view text);
 
-// Written by the holder (failures are let pass: the note only informs), and
-// removed when it lets go.
+// Written by the holder and held (failures are let pass: the note only
+// informs); removed, when it is still this desk's, as it lets go.
 void WriteLockHolderNote(std::string_view user, const DateTime& since, std::string_view work = {});
 void RemoveLockHolderNote();
 
-// Who holds the lock, for a desk that waits: the note while the lock is
-// really held and the note is whole, else the holder line of Login.Dat.
+// Who holds the lock, for a desk that waits: the note while its writer holds
+// it, the lock is really held and the note is whole; nobody known (nullopt)
+// when a note is there that its writer no longer holds; else the holder line
+// of Login.Dat.
 std::optional<LogHolder> CurrentLockHolder();
 // "In use by Ann since 09:12 on Tue 17/12/2026" for CurrentLockHolder().
 std::string CurrentLockHolderLine();

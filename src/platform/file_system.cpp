@@ -185,17 +185,22 @@ void TakeModeOfReplaced(int fd, const std::string& path) {
   ::fchmod(fd, old.st_mode & 0777);  // after the change of owner, which may clear bits
 }
 
+// The pattern of a new temporary beside path: ".<name>.tmp-XXXXXX".
+std::string TempPattern(const std::string& path) {
+  const auto slash = path.find_last_of('/');
+  const std::string dir = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  static_assert(kTempNameExtra == sizeof(".") - 1 + sizeof(".tmp-XXXXXX") - 1);
+  return dir + "." + name + ".tmp-XXXXXX";
+}
+
 // A new temporary beside path holding what produce makes, created exclusively
 // (never through a link) and held under flock while it is written, flushed
 // to disk when asked. With renameTo, it is renamed there before it is closed
 // (and so before the flock goes), which is when it stops being a temporary.
 FileStatus WriteTempStreamed(const std::string& path, const ContentsProducer& produce, std::string& tempPath,
                              bool flush, const std::string* renameTo = nullptr) {
-  const auto slash = path.find_last_of('/');
-  const std::string dir = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-  std::string pattern = dir + "." + name + ".tmp-XXXXXX";
-  static_assert(kTempNameExtra == sizeof(".") - 1 + sizeof(".tmp-XXXXXX") - 1);
+  const std::string pattern = TempPattern(path);
   std::vector<char> buf(pattern.begin(), pattern.end());
   buf.push_back('\0');
   int fd = ::mkostemp(buf.data(), O_CLOEXEC);
@@ -368,34 +373,40 @@ class PosixFileSystem final : public FileSystem {
     int fd = -1;
     const FileStatus s = OpenAndLock(path, fd);
     if (!s.ok()) return s;
-    // An empty lock file is tidier, but holding the lock is what counts; an
-    // empty one is left untouched, so that a lock taken for a moment writes
-    // nothing.
+    // Nothing is ever truncated through Lock.Dat: a name that holds more than
+    // an empty file of its own (something written into it, or a link to a
+    // data file) is replaced by a new empty file, under the lock of the old
+    // one, so that no other desk takes the name meanwhile. An empty one is
+    // left untouched, so that a lock taken for a moment writes nothing.
     struct stat st{};
-    if (::fstat(fd, &st) == 0 && st.st_size != 0) (void)!::ftruncate(fd, 0);
+    if (::fstat(fd, &st) == 0 && (st.st_size != 0 || st.st_nlink != 1)) {
+      const int fresh = ReplaceLockFile(path);
+      if (fresh >= 0) {
+        ::close(fd);
+        fd = fresh;
+      }
+    }
     Hold(fd, path);
     return FileStatus::Ok();
   }
 
   FileStatus CheckLock(const std::string& path) override {
     if (lockFd_ < 0) return FileStatus::Ok();
-    struct stat now{};
-    if (path == lockPath_ && ::lstat(path.c_str(), &now) == 0 && S_ISREG(now.st_mode) && now.st_dev == lockDev_ &&
-        now.st_ino == lockIno_)
-      return FileStatus::Ok();
+    if (StillNamesHeldFile(path)) return FileStatus::Ok();
     // Lock.Dat was removed or replaced while held: what the path names now
     // is free for anyone, so take it at once, or find that someone has.
     int fd = -1;
     FileStatus s = OpenAndLock(path, fd);
-    if (s.fault == FileFault::InUse) {
-      s.description = "Another desk has taken over the data folder";
-      s.source = "Lock.Dat";
-      return s;
-    }
+    if (s.fault == FileFault::InUse) return TakenOver();
     if (!s.ok()) return s;
     ::close(lockFd_);
     Hold(fd, path);
     return FileStatus::Ok();
+  }
+
+  FileStatus CheckLockKept(const std::string& path) override {
+    if (lockFd_ < 0) return FileStatus::Ok();
+    return StillNamesHeldFile(path) ? FileStatus::Ok() : TakenOver();
   }
 
   bool FolderExists(const std::string& path) override { return IsFolder(path); }
@@ -420,30 +431,87 @@ class PosixFileSystem final : public FileSystem {
   }
 
  private:
+  // Whether path names the file of dev and ino now, asked of a freshly
+  // opened handle (a network share answers a bare stat from its cache).
+  // Opening and closing another handle leaves the lock of ours alone.
+  static bool NamesFile(const std::string& path, dev_t dev, ino_t ino) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat now{};
+    const bool same = ::fstat(fd, &now) == 0 && S_ISREG(now.st_mode) && now.st_dev == dev && now.st_ino == ino;
+    ::close(fd);
+    return same;
+  }
+
+  bool StillNamesHeldFile(const std::string& path) const {
+    return path == lockPath_ && NamesFile(path, lockDev_, lockIno_);
+  }
+
+  static FileStatus TakenOver() {
+    FileStatus s = Failure(EAGAIN, "lock");
+    s.description = "Another desk has taken over the data folder";
+    s.source = "Lock.Dat";
+    return s;
+  }
+
   // Opens path as a regular file (never through a link, never waiting) and
-  // locks it. InUse only when another open file description holds the lock.
+  // locks it. InUse only when another open file description holds the lock,
+  // or when the name kept being given to other files while it was locked
+  // (what was locked is then no longer Lock.Dat, and holding it would be
+  // holding nothing).
   static FileStatus OpenAndLock(const std::string& path, int& out) {
-    int fd = -1;
-    struct stat st{};
-    if (FileStatus s = OpenRegular(path, O_RDWR | O_CREAT, fd, st); !s.ok()) {
-      s.fault = FileFault::Other;  // a file that cannot be opened is no lock held by anyone
-      return s;
+    for (int tries = 0; tries < 3; ++tries) {
+      int fd = -1;
+      struct stat st{};
+      if (FileStatus s = OpenRegular(path, O_RDWR | O_CREAT, fd, st); !s.ok()) {
+        s.fault = FileFault::Other;  // a file that cannot be opened is no lock held by anyone
+        return s;
+      }
+      struct flock fl{};
+      fl.l_type = F_WRLCK;
+      fl.l_whence = SEEK_SET;
+      fl.l_start = 0;
+      fl.l_len = 0;
+      if (::fcntl(fd, F_OFD_SETLK, &fl) != 0) {
+        const int err = errno;
+        ::close(fd);
+        if (err == EAGAIN || err == EACCES) return Failure(EAGAIN, "lock");
+        FileStatus s = Failure(err, "lock");
+        s.fault = FileFault::Other;
+        return s;
+      }
+      // The name may have been given to another file between the open and
+      // the lock (removed, or replaced by a desk that took it).
+      if (NamesFile(path, st.st_dev, st.st_ino)) {
+        out = fd;
+        return FileStatus::Ok();
+      }
+      ::close(fd);
     }
+    return Failure(EAGAIN, "lock");
+  }
+
+  // A new empty Lock.Dat, locked before it is renamed into place; -1 when it
+  // cannot be made (the old one is held then, as it is).
+  static int ReplaceLockFile(const std::string& path) {
+    std::string temp = TempPattern(path);
+    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+    if (fd < 0) return -1;
+    TakeModeOfReplaced(fd, path);
     struct flock fl{};
     fl.l_type = F_WRLCK;
     fl.l_whence = SEEK_SET;
-    fl.l_start = 0;
-    fl.l_len = 0;
-    if (::fcntl(fd, F_OFD_SETLK, &fl) != 0) {
-      const int err = errno;
+    if (::fcntl(fd, F_OFD_SETLK, &fl) != 0 || ::rename(temp.c_str(), path.c_str()) != 0) {
       ::close(fd);
-      if (err == EAGAIN || err == EACCES) return Failure(EAGAIN, "lock");
-      FileStatus s = Failure(err, "lock");
-      s.fault = FileFault::Other;
-      return s;
+      ::unlink(temp.c_str());
+      return -1;
     }
-    out = fd;
-    return FileStatus::Ok();
+    const int dfd = ::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd >= 0) {
+      ::fsync(dfd);
+      ::close(dfd);
+    }
+    return fd;
   }
 
   void Hold(int fd, const std::string& path) {
@@ -467,6 +535,8 @@ FileSystem* gFiles = &gPosix;
 }  // namespace
 
 void FileSystem::ReleaseLock() { gPosix.ReleaseLock(); }
+
+FileStatus FileSystem::CheckLockKept(const std::string& path) { return gPosix.CheckLockKept(path); }
 
 FileStatus FileSystem::OpenedIdentity(const std::string& path, std::string& id) {
   return gPosix.OpenedIdentity(path, id);
@@ -501,6 +571,74 @@ bool LockHeldOn(const std::string& path) {
   }
   ::close(fd);
   return held;
+}
+
+namespace {
+int gHeldFd = -1;  // the file of WriteHeldFile, while held
+}  // namespace
+
+FileStatus WriteHeldFile(const std::string& path, std::string_view contents) {
+  DropHeldFile(std::string());
+  std::string temp = TempPattern(path);
+  const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+  if (fd < 0) return Failure(errno, "create");
+  TakeModeOfReplaced(fd, path);
+  auto fail = [&](int err, const char* source) {
+    ::close(fd);
+    ::unlink(temp.c_str());
+    return Failure(err, source);
+  };
+  struct flock fl{};
+  fl.l_type = F_WRLCK;
+  fl.l_whence = SEEK_SET;
+  if (::fcntl(fd, F_OFD_SETLK, &fl) != 0) return fail(errno, "lock");
+  size_t done = 0;
+  while (done < contents.size()) {
+    const ssize_t n = ::write(fd, contents.data() + done, contents.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return fail(errno, "write");
+    done += static_cast<size_t>(n);
+  }
+  if (::rename(temp.c_str(), path.c_str()) != 0) return fail(errno, "rename");
+  gHeldFd = fd;
+  return FileStatus::Ok();
+}
+
+void DropHeldFile(const std::string& path) {
+  if (gHeldFd < 0) return;
+  struct stat held{}, now{};
+  if (!path.empty() && ::fstat(gHeldFd, &held) == 0 && ::lstat(path.c_str(), &now) == 0 && held.st_dev == now.st_dev &&
+      held.st_ino == now.st_ino)
+    ::unlink(path.c_str());
+  ::close(gHeldFd);  // the lock goes with the one description that held it
+  gHeldFd = -1;
+}
+
+FileStatus ReadHeldFile(const std::string& path, std::string& contents, size_t limit, bool& held) {
+  held = false;
+  contents.clear();
+  int fd = -1;
+  struct stat st{};
+  if (FileStatus s = OpenRegular(path, O_RDONLY, fd, st); !s.ok()) return s;
+  if (static_cast<uint64_t>(st.st_size) > limit) {
+    ::close(fd);
+    return TooLarge(limit);
+  }
+  struct flock fl{};
+  fl.l_type = F_WRLCK;
+  fl.l_whence = SEEK_SET;
+  held = ::fcntl(fd, F_OFD_GETLK, &fl) == 0 && fl.l_type != F_UNLCK;
+  contents.resize(static_cast<size_t>(st.st_size));
+  size_t got = 0;
+  while (got < contents.size()) {
+    const ssize_t n = ::pread(fd, contents.data() + got, contents.size() - got, static_cast<off_t>(got));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    got += static_cast<size_t>(n);
+  }
+  ::close(fd);
+  contents.resize(got);
+  return FileStatus::Ok();
 }
 
 FileSystem& Files() { return *gFiles; }

@@ -61,9 +61,13 @@ class FileSystem {
 
   // Opens path (created when missing; a regular file only, never through a
   // symbolic link) and takes an exclusive open-file-description lock on it,
-  // held until the process ends. InUse only when another process holds the
-  // lock; every other failure (permission, a link, a FIFO, a missing folder)
-  // is Other with its cause.
+  // held until the process ends. The lock taken is on the file path names
+  // once it is held (a file replaced meanwhile is let go and tried again). A
+  // file that is not empty or has other links (a link to a data file) is
+  // never truncated: it is replaced by a new empty one while its own lock is
+  // held. InUse only when another process holds the lock; every other
+  // failure (permission, a link, a FIFO, a missing folder) is Other with its
+  // cause.
   virtual FileStatus TakeLock(const std::string& path) = 0;
 
   // Before a write by the holder of the lock: path must still name the very
@@ -72,6 +76,13 @@ class FileSystem {
   // when another process holds it: another desk has taken over the folder.
   // Ok when no lock was taken in this process.
   virtual FileStatus CheckLock(const std::string& path) = 0;
+
+  // The same check for a save, which never takes a new lock: Ok only while
+  // path still names the very file whose lock is held (or when no lock was
+  // taken in this process); otherwise InUse, "Another desk has taken over
+  // the data folder", even when nobody holds what path names now, since a
+  // desk may have saved under it meanwhile.
+  virtual FileStatus CheckLockKept(const std::string& path);
 
   virtual bool FolderExists(const std::string& path) = 0;
 
@@ -99,6 +110,19 @@ bool LockHeldOn(const std::string& path);
 
 // True while this process holds a lock taken by TakeLock.
 bool HoldsALock();
+
+// A small file that stands for its writer only while the writer lives (who
+// holds the lock, beside Lock.Dat): written aside and renamed into place with
+// an exclusive open-file-description lock taken before the rename and held
+// until DropHeldFile or the end of the process. Not flushed: it only
+// informs. One such file at a time in a process; writing another lets go of
+// the one before.
+FileStatus WriteHeldFile(const std::string& path, std::string_view contents);
+// Removes path when it still names the file this process holds, and lets go.
+void DropHeldFile(const std::string& path);
+// Reads path as ReadFile does, at most limit bytes, and tells whether its
+// writer still holds it (held); a file whose writer has ended is not.
+FileStatus ReadHeldFile(const std::string& path, std::string& contents, size_t limit, bool& held);
 
 FileSystem& Files();
 // nullptr puts back the real file system.

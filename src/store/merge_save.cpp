@@ -33,7 +33,15 @@ bool ReadOne(const std::string& path, DataFile file, Office& into, FileDigest& d
   return ParseOne(contents, file, into, error, status);
 }
 
+void (*gStepHook)(const std::string& step) = nullptr;
+
+void Step(const std::string& step) {
+  if (gStepHook) gStepHook(step);
+}
+
 }  // namespace
+
+void SetMergeSaveStepHook(void (*hook)(const std::string& step)) { gStepHook = hook; }
 
 void CopyOfficeData(const Office& from, Office& to) {
   if (&from != &to) to = from;
@@ -151,24 +159,44 @@ MergeSaveResult MergeSaveLocked(const std::string& folderIn, DeskCopy& copy, con
 
   // The merge goes into the re-read office itself.
   result.report = MergeOffice(*copy.base, mine, *disk, *disk, sealOnly, chosen);
+  Step("read again");
 
-  // Only the files whose contents change, each whole or not at all; the
-  // lock is checked to be still this desk's first.
+  // Only the files whose contents change, each whole or not at all. The lock
+  // must still be the one this save took, on the file Lock.Dat names: a
+  // desk that lost it (Lock.Dat removed or replaced while it was stopped)
+  // may have been followed by another desk's save, which what was read here
+  // predates. It is looked at first and again right before each rename.
+  const std::string lockPath = folder + kLockName;
+  auto lockKept = [&] {
+    if (FileStatus s = Files().CheckLockKept(lockPath); !s.ok()) {
+      result.status = s;
+      result.failedPath = lockPath;
+      return false;
+    }
+    return true;
+  };
   std::array<std::string, 5> ids = now->ids;
   std::array<FileDigest, 5> digests = now->digests;
   if (result.report.changedFiles != 0) {
-    if (FileStatus s = Files().CheckLock(folder + kLockName); !s.ok()) {
-      result.status = s;
-      result.failedPath = folder + kLockName;
-      return result;
-    }
+    if (!lockKept()) return result;
+    Step("lock checked");
     if (result.report.Changes(DataFile::Pass)) SealPasswordsNow(*disk);
     for (size_t i = 0; i < kSaveAllOrder.size(); ++i) {
       const DataFile file = kSaveAllOrder[i];
       if (!result.report.Changes(file)) continue;
       const std::string path = folder + DataFileName(file);
       const std::string text = ComposeDataFile(file, *disk, hook);
-      const FileStatus s = WriteFileAtomic(path, text);
+      std::string temp;
+      FileStatus s = Files().WriteTemp(path, text, temp);
+      if (s.ok()) {
+        Step(std::string("renaming ") + DataFileName(file));
+        if (!lockKept()) {
+          Files().Discard(temp);
+          return result;
+        }
+        s = Files().Replace(temp, path);
+        if (!s.ok()) Files().Discard(temp);
+      }
       if (!s.ok()) {
         result.status = s;
         result.failedPath = path;

@@ -72,13 +72,25 @@ struct MergeSaveResult {
 // since Users.Dat takes its count from Pass.Dat; the others alone), merges mine
 // over them, and writes only the files whose contents change, each written
 // aside and renamed into place. Clear passwords are sealed by the store's
-// sealer before Pass.Dat is written. On success copy holds what is on disk
+// sealer before Pass.Dat is written. The lock must still be on the file
+// Lock.Dat names before anything is written and again before each rename;
+// a save never takes a new lock: when Lock.Dat was removed or replaced it
+// writes nothing more and fails with "Another desk has taken over the data
+// folder". On success copy holds what is on disk
 // now (the merged office and fresh identities): the desk goes on from there.
 // On failure nothing of copy changes. The half-days in `chosen` are this
 // desk's changes even where mine holds what the desk read (MergeOffice).
 MergeSaveResult MergeSaveLocked(const std::string& folder, DeskCopy& copy, const Office& mine,
                                 const SealCheck& sealOnly = {}, const RowDayHook& hook = {},
                                 const ChosenHalfDays& chosen = {});
+
+// For the tests' builds only: called at the named steps of MergeSaveLocked,
+// so that a test can stop the saving process there and change the folder
+// meanwhile: "read again" (the changed files read, before the lock is
+// checked), "lock checked" (before anything is written) and, for each file
+// written, "renaming <name>" (the file staged, before the look at the lock
+// that comes right before its rename).
+void SetMergeSaveStepHook(void (*hook)(const std::string& step));
 
 // Copies one office over another (kept for the callers that name it).
 void CopyOfficeData(const Office& from, Office& to);

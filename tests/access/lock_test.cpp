@@ -2,8 +2,13 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <cstdio>
 
 #include <chrono>
 #include <string>
@@ -42,6 +47,54 @@ TEST_F(LockTest, AFileLeftBehindIsNoObstacleAndIsEmptiedOnceHeld) {
   TryTakeLock(office(), session());
   EXPECT_TRUE(session().HaveLock);
   EXPECT_EQ(ReadAll(PathOf("Lock.Dat")), "");
+}
+
+// Lock.Dat is never truncated: a name holding more than an empty file of its
+// own is replaced by a new empty file, and a data file linked to it keeps
+// every byte.
+TEST_F(LockTest, ALockFileThatIsMoreThanAnEmptyFileIsReplacedNeverEmptied) {
+  struct Case {
+    const char* what;
+    bool linkToData;
+  };
+  for (const Case& c : {Case{"a link to Pass.Dat", true}, Case{"a file with something in it", false}}) {
+    SCOPED_TRACE(c.what);
+    std::remove(PathOf("Lock.Dat").c_str());
+    WriteAll(PathOf("Pass.Dat"), "the passwords");
+    if (c.linkToData) {
+      ASSERT_EQ(::link(PathOf("Pass.Dat").c_str(), PathOf("Lock.Dat").c_str()), 0);
+    } else {
+      WriteAll(PathOf("Lock.Dat"), "written by hand");
+    }
+    for (int way = 0; way < 2; ++way) {  // the session's lock, and a moment's
+      if (way == 0) {
+        TryTakeLock(office(), session());
+        ASSERT_TRUE(session().HaveLock);
+      } else {
+        ASSERT_TRUE(TakeLockWaiting(LockPath(), 5).ok());
+      }
+      EXPECT_EQ(ReadAll(PathOf("Pass.Dat")), "the passwords");
+      struct stat lock{}, pass{};
+      ASSERT_EQ(::lstat(PathOf("Lock.Dat").c_str(), &lock), 0);
+      ASSERT_EQ(::lstat(PathOf("Pass.Dat").c_str(), &pass), 0);
+      EXPECT_NE(lock.st_ino, pass.st_ino);
+      EXPECT_EQ(lock.st_nlink, 1u);
+      EXPECT_EQ(lock.st_size, 0);
+      EXPECT_EQ(pass.st_nlink, 1u);
+      EXPECT_TRUE(LockedElsewhere(PathOf("Lock.Dat")));
+      EXPECT_TRUE(Files().CheckLockKept(LockPath()).ok()) << "the lock is on the file Lock.Dat names";
+      LetGoOfLock(session());
+      Files().ReleaseLock();
+      // The second way meets Lock.Dat linked again, or written into again.
+      std::remove(PathOf("Lock.Dat").c_str());
+      if (c.linkToData) {
+        ASSERT_EQ(::link(PathOf("Pass.Dat").c_str(), PathOf("Lock.Dat").c_str()), 0);
+      } else {
+        WriteAll(PathOf("Lock.Dat"), "written by hand");
+      }
+    }
+    for (const std::string& name : FilesInFolder()) EXPECT_EQ(name.find(".tmp-"), std::string::npos) << name;
+  }
 }
 
 TEST_F(LockTest, TakingTheLockClearsTemporariesOfASaveCutShort) {
@@ -175,13 +228,59 @@ TEST_F(LockTest, TheHolderNoteSaysWhenTheHolderIsInSetup) {
     ASSERT_TRUE(parsed);
     EXPECT_EQ(parsed->user, c.user);
     EXPECT_EQ(parsed->work, c.work);
-    WriteAll(PathOf("Lock.Who"), c.note);
+    WriteHeldFile(PathOf("Lock.Who"), c.note);  // as its writer holds it
     OtherHolder other(PathOf("Lock.Dat"));
     EXPECT_EQ(CurrentWaitingText(), c.waiting);
   }
-  WriteAll(PathOf("Lock.Who"), "Bob Lee (Setup)\r\n17/12/2026 09:12:05\r\n");
+  WriteHeldFile(PathOf("Lock.Who"), "Bob Lee (Setup)\r\n17/12/2026 09:12:05\r\n");
   OtherHolder other(PathOf("Lock.Dat"));
   EXPECT_EQ(CurrentLockHolderLine(), "In use by Bob Lee (Setup) since 09:12 on Thu 17/12/2026");
+  DropHeldFile(PathOf("Lock.Who"));
+}
+
+// A note is believed only while its writer holds it: a desk killed while it
+// held the lock (in Setup) leaves Lock.Who and an open login in Login.Dat,
+// and neither names whoever holds the lock afterwards.
+TEST_F(LockTest, ANoteLeftByAKilledHolderNamesNobody) {
+  const DateTime since{static_cast<int32_t>(DaysFromCivil(2026, 12, 17)), 9 * 3600 + 12 * 60 + 5};
+  WriteAll(PathOf("Login.Dat"), "17/12/2026 09:12:00  SessionID : 5  Login attempt as Ann  Successful\r\n");
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  const pid_t setupDesk = ::fork();
+  ASSERT_GE(setupDesk, 0);
+  if (setupDesk == 0) {
+    InstallFileSystem(nullptr);
+    const bool held = TakeLockWaiting(LockPath(), 5).ok();
+    if (held) WriteLockHolderNote("Ann", since);
+    const char c = held ? 'y' : 'n';
+    (void)!::write(ready[1], &c, 1);
+    ::pause();  // until killed
+    ::_exit(0);
+  }
+  ::close(ready[1]);
+  char c = 0;
+  ASSERT_EQ(::read(ready[0], &c, 1), 1);
+  ::close(ready[0]);
+  ASSERT_EQ(c, 'y');
+  EXPECT_EQ(CurrentLockHolderLine(), "In use by Ann since 09:12 on Thu 17/12/2026");
+
+  ::kill(setupDesk, SIGKILL);
+  ::waitpid(setupDesk, nullptr, 0);
+  ASSERT_TRUE(Exists(PathOf("Lock.Who")));
+  OtherHolder olderCopy(PathOf("Lock.Dat"));
+  ASSERT_TRUE(olderCopy.held());
+  EXPECT_EQ(CurrentLockHolderName(), "another desk");
+  EXPECT_EQ(CurrentLockHolderLine(), "In use by another desk");
+
+  // The next holder names itself in a note of its own, and removes only that.
+  WriteLockHolderNote("Bob", since);
+  EXPECT_EQ(CurrentLockHolderName(), "Bob");
+  // Replaced by someone else meanwhile.
+  WriteAll(PathOf("Cy.Who"), "Cy\r\n17/12/2026 09:12:05\r\n");
+  ASSERT_EQ(std::rename(PathOf("Cy.Who").c_str(), PathOf("Lock.Who").c_str()), 0);
+  RemoveLockHolderNote();
+  EXPECT_TRUE(Exists(PathOf("Lock.Who")));
+  EXPECT_EQ(CurrentLockHolderName(), "another desk");
 }
 
 }  // namespace

@@ -7,9 +7,11 @@
 #include <QElapsedTimer>
 #include <QTest>
 #include <cstdio>
+#include <functional>
 #include <string>
 
 #include "store/desk_save.h"
+#include "store/view_data.h"
 #include "support/qt_ui_env.h"
 #include "view_only_support.h"
 #include "viewer/qt_data_watch.h"
@@ -78,18 +80,18 @@ TEST_F(DataWatchTest, FilesThatCannotBeReadAreTriedAFewTimesAndReadAgainOnceThey
   watch.Start(office(), session());
   Settle();
 
-  const int before = files.calls(test::FaultyFileSystem::Op::Read);
   WriteAll(PathOf("TimeTable.Dat"), "damaged");
-  // The reads stop: no read at all for a span of two regular looks.
-  ASSERT_TRUE(QTest::qWaitFor([&] { return files.calls(test::FaultyFileSystem::Op::Read) > before; }, kGenerousMs));
-  QElapsedTimer spent;
-  spent.start();
+  // A look that only looks reads what the stamp reads; one that reads the
+  // set reads more. After a few looks that read, they only look.
+  const auto readsOf = [this](const std::function<void()>& look) {
+    const int before = files.calls(test::FaultyFileSystem::Op::Read);
+    look();
+    return files.calls(test::FaultyFileSystem::Op::Read) - before;
+  };
+  const int stampReads = readsOf([this] { ReadDataStamp(Folder()); });
+  ASSERT_GT(readsOf([&watch] { watch.CheckNow(); }), stampReads);  // the set is read, and fails
   bool quiet = false;
-  while (!quiet && spent.elapsed() < kGenerousMs) {
-    const int reads = files.calls(test::FaultyFileSystem::Op::Read);
-    QTest::qWait(2 * DataWatch::kCheckIntervalMs + 500);
-    quiet = files.calls(test::FaultyFileSystem::Op::Read) == reads;
-  }
+  for (int look = 0; look < 10 && !quiet; ++look) quiet = readsOf([&watch] { watch.CheckNow(); }) == stampReads;
   EXPECT_TRUE(quiet) << "the damaged set is read again and again";
   EXPECT_EQ(office().TimeTable[1][test::kToday][kAM], 1);  // what was read stays
 

@@ -4,10 +4,11 @@
 // TAVRIN_TEST_LOCK_RETRY_MS shortens the lock window's automatic retries and
 // TAVRIN_TEST_LOCK_AUTO=1 starts them at once, and
 // TAVRIN_TEST_STOP_AFTER_STAGING=NAME stops the process (SIGSTOP) once a save
-// has staged the file NAME, for a test to act while it waits, and
+// has staged the file NAME, for a test to act while it waits,
 // TAVRIN_TEST_STOP_BEFORE_RENAME=NAME stops it just before any write puts a
-// file written aside in place as NAME. The shipped program and tool read no
-// such switch.
+// file written aside in place as NAME, and TAVRIN_TEST_STOP_IN_SAVE=STEP once
+// a merge save reaches STEP (SetMergeSaveStepHook). The shipped program and
+// tool read no such switch.
 #include <signal.h>
 
 #include <cstdlib>
@@ -18,6 +19,7 @@
 #include "access/password_hash.h"
 #include "platform/file_system.h"
 #include "store/file_policy.h"
+#include "store/merge_save.h"
 
 namespace {
 
@@ -68,6 +70,11 @@ void StopAfterStaging(const std::string& path) {
     ::raise(SIGSTOP);
 }
 
+void StopInSave(const std::string& step) {
+  const char* wanted = std::getenv("TAVRIN_TEST_STOP_IN_SAVE");
+  if (wanted && step == wanted) ::raise(SIGSTOP);
+}
+
 const bool kSwitchesRead = [] {
   const char* v = std::getenv("TAVRIN_TEST_FAST_HASH");
   if (v && std::strcmp(v, "1") == 0) tavrin::UseFastPasswordHashing(true);
@@ -80,6 +87,8 @@ const bool kSwitchesRead = [] {
     static StopBeforeRename stopping(rename);
     tavrin::InstallFileSystem(&stopping);
   }
+  const char* stopInSave = std::getenv("TAVRIN_TEST_STOP_IN_SAVE");
+  if (stopInSave && *stopInSave) tavrin::SetMergeSaveStepHook(StopInSave);
   return true;
 }();
 
