@@ -408,7 +408,7 @@ TEST_F(CliSetTest, ASetOfTheValueItReadWinsOverAChangeSavedWhileItWaited) {
   EXPECT_EQ(Disk()->TimeTable[6][0][kAM], 1) << "what set said it saved is on disk";
   EXPECT_EQ(run.err,
             "tavrin-cli: 1 half-day was changed at another desk since you read it; it now holds your value.\n"
-            "06/01/2025 AM: Home -> Office\n");
+            "tavrin-cli: 06/01/2025 AM: Home -> Office\n");
 }
 
 // Many sets of one half-day at once, each asking for one of two values,
