@@ -8,6 +8,7 @@
 
 #include <memory>
 
+#include "platform/file_system.h"
 #include "store/desk_save.h"
 #include "store/file_paths.h"
 #include "store/save_all.h"
@@ -66,7 +67,8 @@ TEST_F(LockWaitWindowTest, SaysTheHolderIsInSetup) {
   m.Locations[1] = "Office";
   m.StartDate = 9116;
   SaveAll(office(), session());
-  WriteAll(PathOf("Lock.Who"), "Bob Lee (Setup)\r\n17/12/2026 09:12:05\r\n");
+  // Written and held as a desk in Setup holds its note.
+  ASSERT_TRUE(WriteHeldFile(PathOf("Lock.Who"), "Bob Lee (Setup)\r\n17/12/2026 09:12:05\r\n").ok());
   DeskCopy desk;
   ASSERT_TRUE(ReadDeskCopy(Folder(), desk).ok);
   auto working = std::make_unique<Office>(*desk.base);
@@ -82,6 +84,7 @@ TEST_F(LockWaitWindowTest, SaysTheHolderIsInSetup) {
     EXPECT_EQ(SaveDeskChanges(desk, *working).kind, DeskSaveOutcome::Kind::Cancelled);
   }
   EXPECT_EQ(shown, QString::fromUtf8("Waiting for Bob Lee to close Setup\xe2\x80\xa6"));
+  DropHeldFile(PathOf("Lock.Who"));
 }
 
 }  // namespace
