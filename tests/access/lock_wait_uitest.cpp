@@ -20,22 +20,33 @@
 namespace tavrin {
 namespace {
 
-using LockWaitWindowTest = test::TavrinUiTest;
+// One user, Ann, and one location saved in the folder; a desk's copy of it
+// with Ann's first day set, waiting to be saved.
+class LockWaitWindowTest : public test::TavrinUiTest {
+ protected:
+  void SaveAnnsOffice() {
+    Office& m = office();
+    m.UserCount = 1;
+    m.UserNames[0] = kAdminName;
+    m.UserNames[1] = "Ann";
+    m.LocationCount = 1;
+    m.Locations[1] = "Office";
+    m.StartDate = 9116;
+    SaveAll(office(), session());
+  }
+  static std::unique_ptr<Office> EditedCopy(const DeskCopy& desk) {
+    auto working = std::make_unique<Office>(*desk.base);
+    working->TimeTable[1][0] = {1, 1};
+    return working;
+  }
+};
 
 TEST_F(LockWaitWindowTest, NamesTheHolderAndCancelKeepsTheEdits) {
-  Office& m = office();
-  m.UserCount = 1;
-  m.UserNames[0] = kAdminName;
-  m.UserNames[1] = "Ann";
-  m.LocationCount = 1;
-  m.Locations[1] = "Office";
-  m.StartDate = 9116;
-  SaveAll(office(), session());
+  SaveAnnsOffice();
   WriteAll(PathOf("Login.Dat"), "17/12/2026 08:00:00  SessionID : 5  Login attempt as Zo\xe9  Successful\r\n");
   DeskCopy desk;
   ASSERT_TRUE(ReadDeskCopy(Folder(), desk).ok);
-  auto working = std::make_unique<Office>(*desk.base);
-  working->TimeTable[1][0] = {1, 1};
+  auto working = EditedCopy(desk);
 
   test::OtherHolder other(LockPath());
   QString shown;
@@ -59,20 +70,12 @@ TEST_F(LockWaitWindowTest, NamesTheHolderAndCancelKeepsTheEdits) {
 
 // A save that waits for a desk in Setup says so.
 TEST_F(LockWaitWindowTest, SaysTheHolderIsInSetup) {
-  Office& m = office();
-  m.UserCount = 1;
-  m.UserNames[0] = kAdminName;
-  m.UserNames[1] = "Ann";
-  m.LocationCount = 1;
-  m.Locations[1] = "Office";
-  m.StartDate = 9116;
-  SaveAll(office(), session());
+  SaveAnnsOffice();
   // Written and held as a desk in Setup holds its note.
   ASSERT_TRUE(WriteHeldFile(PathOf("Lock.Who"), "Bob Lee (Setup)\r\n17/12/2026 09:12:05\r\n").ok());
   DeskCopy desk;
   ASSERT_TRUE(ReadDeskCopy(Folder(), desk).ok);
-  auto working = std::make_unique<Office>(*desk.base);
-  working->TimeTable[1][0] = {1, 1};
+  auto working = EditedCopy(desk);
 
   test::OtherHolder other(LockPath());
   QString shown;
