@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "store/codec.h"
+#include "format/codec.h"
 
 namespace tavrin {
 namespace {

@@ -8,7 +8,7 @@
 #include "editor/day_lines.h"
 #include "shell/startup.h"
 #include "base/calendar.h"
-#include "store/office.h"
+#include "model/office.h"
 
 namespace tavrin {
 namespace {

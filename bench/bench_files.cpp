@@ -14,15 +14,15 @@
 
 #include "platform/file_system.h"
 #include "platform/settings.h"
-#include "store/file_contents.h"
-#include "store/file_paths.h"
-#include "store/file_policy.h"
+#include "format/file_contents.h"
+#include "folder/file_paths.h"
+#include "folder/file_policy.h"
 #include "bench_folder.h"
 #include "worst_office.h"
-#include "store/save_all.h"
-#include "store/timetable_file.h"
-#include "store/office.h"
-#include "store/session.h"
+#include "folder/save_all.h"
+#include "folder/timetable_file.h"
+#include "model/office.h"
+#include "model/session.h"
 
 namespace tavrin {
 namespace {

@@ -33,11 +33,11 @@
 #include "base/calendar.h"
 #include "platform/file_system.h"
 #include "platform/settings.h"
-#include "store/file_contents.h"
-#include "store/file_paths.h"
-#include "store/merge_save.h"
-#include "store/save_all.h"
-#include "store/timetable_file.h"
+#include "format/file_contents.h"
+#include "folder/file_paths.h"
+#include "folder/merge_save.h"
+#include "folder/save_all.h"
+#include "folder/timetable_file.h"
 
 extern char** environ;
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "access/password_hash.h"
-#include "store/office.h"
+#include "model/office.h"
 
 namespace tavrin {
 namespace {

@@ -14,10 +14,10 @@
 
 #include "platform/file_system.h"
 #include "base/calendar.h"
-#include "store/office.h"
-#include "store/session.h"
-#include "viewer/publish.h"
-#include "viewer/publish_ics.h"
+#include "model/office.h"
+#include "model/session.h"
+#include "publish/publish.h"
+#include "publish/publish_ics.h"
 
 namespace tavrin {
 namespace {

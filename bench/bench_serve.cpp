@@ -7,9 +7,9 @@
 
 #include "base/calendar.h"
 #include "serve/serve_pages.h"
-#include "store/office.h"
-#include "viewer/board.h"
-#include "viewer/publish.h"
+#include "model/office.h"
+#include "publish/board.h"
+#include "publish/publish.h"
 
 namespace tavrin::serve {
 namespace {

@@ -12,9 +12,9 @@
 #include "access/holder_line.h"
 #include "access/session_log.h"
 #include "platform/settings.h"
-#include "store/file_contents.h"
-#include "store/view_data.h"
-#include "viewer/board.h"
+#include "format/file_contents.h"
+#include "desk/view_data.h"
+#include "publish/board.h"
 
 namespace tavrin {
 namespace {

@@ -10,10 +10,10 @@
 
 #include "shell/startup.h"
 #include "base/calendar.h"
-#include "store/office.h"
+#include "model/office.h"
 #include "viewer/grid_csv.h"
 #include "viewer/grid_look.h"
-#include "viewer/view_grid.h"
+#include "publish/view_grid.h"
 
 #ifdef TAVRIN_BENCH_QT
 #include <QApplication>

@@ -1,6 +1,7 @@
 # Checks the includes of every source under SRC against the layers:
 #
-#   base < platform < store < {access, editor, viewer, setup} < shell
+#   base < platform < model < format < folder < desk < {access, editor, viewer, setup} < shell
+#   base < platform < model < format < publish < {access, editor, viewer, setup} < shell
 #
 # A folder may include its own headers and those of the folders below it;
 # access, editor, viewer and setup do not include one another. Core sources
@@ -18,12 +19,17 @@ endif()
 
 set(allowed_base base)
 set(allowed_platform base platform)
-set(allowed_store base platform store)
-set(allowed_access base platform store access)
-set(allowed_editor base platform store editor)
-set(allowed_viewer base platform store viewer)
-set(allowed_setup base platform store setup)
-set(allowed_shell base platform store access editor viewer setup shell)
+set(allowed_model base platform model)
+set(allowed_format base platform model format)
+set(allowed_folder base platform model format folder)
+set(allowed_desk base platform model format folder desk)
+set(allowed_publish base platform model format publish)
+set(core_layers base platform model format folder desk publish)
+set(allowed_access ${core_layers} access)
+set(allowed_editor ${core_layers} editor)
+set(allowed_viewer ${core_layers} viewer)
+set(allowed_setup ${core_layers} setup)
+set(allowed_shell ${core_layers} access editor viewer setup shell)
 
 set(faults "")
 file(GLOB_RECURSE files RELATIVE ${SRC} ${SRC}/*.h ${SRC}/*.cpp)

@@ -13,7 +13,7 @@
 #include <string_view>
 
 #include "fuzz_seams.h"
-#include "store/codec.h"
+#include "format/codec.h"
 #include "support/codec_steps.h"
 
 using namespace tavrin;

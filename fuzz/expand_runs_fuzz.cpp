@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "fuzz_seams.h"
-#include "store/codec.h"
+#include "format/codec.h"
 
 using namespace tavrin;
 

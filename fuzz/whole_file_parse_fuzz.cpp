@@ -13,9 +13,9 @@
 #include <string_view>
 
 #include "fuzz_seams.h"
-#include "store/file_contents.h"
-#include "store/office_file.h"
-#include "store/whole_set.h"
+#include "format/file_contents.h"
+#include "folder/office_file.h"
+#include "folder/whole_set.h"
 
 using namespace tavrin;
 

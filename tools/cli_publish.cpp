@@ -12,13 +12,13 @@
 #include "platform/seams.h"
 #include "platform/settings.h"
 #include "base/calendar.h"
-#include "store/office.h"
-#include "store/output_target.h"
+#include "model/office.h"
+#include "folder/output_target.h"
 #include "base/text.h"
-#include "store/whole_set.h"
-#include "viewer/board.h"
-#include "viewer/publish.h"
-#include "viewer/publish_ics.h"
+#include "folder/whole_set.h"
+#include "publish/board.h"
+#include "publish/publish.h"
+#include "publish/publish_ics.h"
 
 namespace tavrin {
 namespace {

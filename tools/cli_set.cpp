@@ -24,12 +24,12 @@
 #include "platform/file_system.h"
 #include "platform/seams.h"
 #include "platform/settings.h"
-#include "store/file_contents.h"
-#include "store/file_paths.h"
-#include "store/merge.h"
-#include "store/merge_save.h"
-#include "store/office_calendar.h"
-#include "viewer/publish.h"
+#include "format/file_contents.h"
+#include "folder/file_paths.h"
+#include "model/merge.h"
+#include "folder/merge_save.h"
+#include "model/office_calendar.h"
+#include "publish/publish.h"
 
 namespace tavrin {
 namespace {

@@ -10,10 +10,10 @@
 #include "platform/qt_controls.h"
 #include "platform/qt_text.h"
 #include "platform/seams.h"
-#include "store/desk_save.h"
-#include "store/list_storage.h"
-#include "store/office.h"
-#include "store/session.h"
+#include "desk/desk_save.h"
+#include "folder/list_storage.h"
+#include "model/office.h"
+#include "model/session.h"
 
 namespace tavrin {
 namespace {

@@ -7,8 +7,8 @@
 
 #include "access/login.h"
 #include "platform/qt_forms.h"
-#include "store/office.h"
-#include "store/session.h"
+#include "model/office.h"
+#include "model/session.h"
 
 class QListWidget;
 class QPushButton;

@@ -11,8 +11,8 @@
 #include "platform/navigator.h"
 #include "platform/qt_controls.h"
 #include "platform/qt_text.h"
-#include "store/office.h"
-#include "store/session.h"
+#include "model/office.h"
+#include "model/session.h"
 
 namespace tavrin {
 namespace {

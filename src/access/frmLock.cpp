@@ -15,8 +15,8 @@
 #include "platform/qt_controls.h"
 #include "platform/qt_text.h"
 #include "platform/seams.h"
-#include "store/office.h"
-#include "store/session.h"
+#include "model/office.h"
+#include "model/session.h"
 
 namespace tavrin {
 namespace {

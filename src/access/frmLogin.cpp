@@ -14,10 +14,10 @@
 #include "platform/qt_text.h"
 #include "platform/seams.h"
 #include "base/text.h"
-#include "store/list_storage.h"
-#include "store/office.h"
-#include "store/session.h"
-#include "store/view_data.h"
+#include "folder/list_storage.h"
+#include "model/office.h"
+#include "model/session.h"
+#include "desk/view_data.h"
 
 namespace tavrin {
 namespace {

@@ -5,7 +5,7 @@
 
 #include "base/calendar.h"
 #include "platform/file_system.h"
-#include "store/file_paths.h"
+#include "folder/file_paths.h"
 
 namespace tavrin {
 namespace {

@@ -9,8 +9,8 @@
 
 #include "access/holder_line.h"
 #include "platform/seams.h"
-#include "store/office.h"
-#include "store/session.h"
+#include "model/office.h"
+#include "model/session.h"
 
 namespace tavrin {
 

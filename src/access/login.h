@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "store/office.h"
-#include "store/session.h"
+#include "model/office.h"
+#include "model/session.h"
 
 namespace tavrin {
 
@@ -38,7 +38,7 @@ enum class LoginResult {
 // it) with the typed password (office text). The password is compared first,
 // outside the lock (the hash is slow). Then, under the lock, the names and
 // passwords are read again (LoadForLogin) and the user listed is found by the
-// rule of the same person (store/same_person.h); one whose key now holds
+// rule of the same person (model/same_person.h); one whose key now holds
 // another stored entry (a password changed at another desk) is compared
 // again, with that entry. Nobody found is Gone, and `goneMessage` says why.
 // The whole entry, ending "Successful" or "REJECTED", is written in one

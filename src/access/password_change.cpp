@@ -2,8 +2,8 @@
 
 #include "access/password_hash.h"
 #include "platform/seams.h"
-#include "store/desk_save.h"
-#include "store/list_storage.h"
+#include "desk/desk_save.h"
+#include "folder/list_storage.h"
 
 namespace tavrin {
 

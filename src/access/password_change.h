@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "store/office.h"
-#include "store/session.h"
+#include "model/office.h"
+#include "model/session.h"
 
 namespace tavrin {
 

@@ -1,6 +1,6 @@
 #include "access/password_hash.h"
 
-#include "store/desk_save.h"
+#include "desk/desk_save.h"
 
 #include <sodium.h>
 
@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "platform/seams.h"
-#include "store/file_paths.h"
-#include "store/progress_ticker.h"
+#include "folder/file_paths.h"
+#include "format/progress_ticker.h"
 
 namespace tavrin {
 namespace {

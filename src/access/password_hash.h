@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "store/office.h"
+#include "model/office.h"
 
 namespace tavrin {
 

@@ -3,7 +3,7 @@
 // it belongs to the save that waits and lives only as long as the wait.
 #pragma once
 
-#include "store/desk_save.h"
+#include "desk/desk_save.h"
 
 namespace tavrin {
 

@@ -2,10 +2,10 @@
 
 #include "platform/file_system.h"
 #include "base/calendar.h"
-#include "store/file_policy.h"
-#include "store/file_paths.h"
-#include "store/desk_save.h"
-#include "store/file_errors.h"
+#include "folder/file_policy.h"
+#include "folder/file_paths.h"
+#include "desk/desk_save.h"
+#include "folder/file_errors.h"
 #include "base/text.h"
 
 namespace tavrin {

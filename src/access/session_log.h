@@ -10,8 +10,8 @@
 #include <string_view>
 
 #include "platform/seams.h"
-#include "store/office.h"
-#include "store/session.h"
+#include "model/office.h"
+#include "model/session.h"
 
 namespace tavrin {
 
@@ -27,7 +27,7 @@ std::string LogoutText(const DateTime& when, int sessionId, std::string_view use
 std::string ExitText(const DateTime& when, int sessionId, std::string_view user);
 
 // Appends text to Login.Dat (created when missing), holding the lock of the
-// data folder for the moment of the append (store/desk_save.h LockMoment)
+// data folder for the moment of the append (desk/desk_save.h LockMoment)
 // unless this process holds it already: every desk appends, and one entry
 // never lands inside another. False when the wait for the lock was
 // cancelled: nothing was written. The log in use by another process asks

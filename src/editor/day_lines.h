@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "store/office.h"
+#include "model/office.h"
 #include "base/name_order.h"
 
 namespace tavrin {

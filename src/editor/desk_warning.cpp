@@ -1,7 +1,7 @@
 #include "editor/desk_warning.h"
 
 #include "base/calendar.h"
-#include "store/desk_use.h"
+#include "model/desk_use.h"
 
 namespace tavrin {
 namespace {

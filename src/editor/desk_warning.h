@@ -1,13 +1,13 @@
 // The editor's warning of an over-booked office: a choice that puts its user
 // in the office on a half-day when the office then holds more people than it
-// has desks (store/desk_use.h). The editor only warns; the choice stands.
+// has desks (model/desk_use.h). The editor only warns; the choice stands.
 // Qt-free.
 #pragma once
 
 #include <string>
 #include <vector>
 
-#include "store/office.h"
+#include "model/office.h"
 
 namespace tavrin {
 

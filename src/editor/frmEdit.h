@@ -4,8 +4,8 @@
 
 #include "editor/day_lines.h"
 #include "platform/qt_forms.h"
-#include "store/office.h"
-#include "store/session.h"
+#include "model/office.h"
+#include "model/session.h"
 
 class QComboBox;
 class QLabel;

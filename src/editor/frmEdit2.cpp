@@ -27,9 +27,9 @@
 #include "base/calendar.h"
 #include "base/person_key.h"
 #include "platform/seams.h"
-#include "store/desk_save.h"
-#include "store/office.h"
-#include "store/session.h"
+#include "desk/desk_save.h"
+#include "model/office.h"
+#include "model/session.h"
 
 namespace tavrin {
 namespace {

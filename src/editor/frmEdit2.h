@@ -13,8 +13,8 @@
 #include "editor/day_lines.h"
 #include "editor/frmFill.h"
 #include "platform/qt_forms.h"
-#include "store/office.h"
-#include "store/session.h"
+#include "model/office.h"
+#include "model/session.h"
 
 class QComboBox;
 class QLabel;

@@ -134,7 +134,7 @@ FileSystem& RealFileSystem();
 // folder: ".<name>.tmp-XXXXXX" for each name that isOwnName accepts, the
 // names the program itself writes; anything else is left alone. Only the
 // holder of the lock saves, so the holder may call this, and only after a
-// save set cut short has been finished (store/whole_set.h).
+// save set cut short has been finished (folder/whole_set.h).
 void RemoveLeftoverTemporaries(const std::string& folder, bool (*isOwnName)(std::string_view name));
 
 // True for a name WriteTemp gives a temporary of target: ".<target>.tmp-XXXXXX".

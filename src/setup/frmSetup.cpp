@@ -18,8 +18,8 @@
 #include "platform/qt_text.h"
 #include "setup/setup_actions.h"
 #include "base/calendar.h"
-#include "store/office.h"
-#include "store/session.h"
+#include "model/office.h"
+#include "model/session.h"
 
 namespace tavrin {
 namespace {

@@ -12,8 +12,8 @@
 #include "platform/qt_date_field.h"
 #include "platform/qt_forms.h"
 #include "setup/setup_work.h"
-#include "store/office.h"
-#include "store/session.h"
+#include "model/office.h"
+#include "model/session.h"
 
 class QComboBox;
 class QDateEdit;

@@ -16,7 +16,7 @@
 #include <string_view>
 #include <vector>
 
-#include "store/office_calendar.h"
+#include "model/office_calendar.h"
 
 namespace tavrin {
 

@@ -8,9 +8,9 @@
 #include "setup/start_move.h"
 #include "setup/user_export.h"
 #include "base/calendar.h"
-#include "store/desk_save.h"
-#include "store/file_policy.h"
-#include "store/save_all.h"
+#include "desk/desk_save.h"
+#include "folder/file_policy.h"
+#include "folder/save_all.h"
 #include "base/text.h"
 
 namespace tavrin {

@@ -11,8 +11,8 @@
 #include <string>
 
 #include "setup/setup_work.h"
-#include "store/office.h"
-#include "store/session.h"
+#include "model/office.h"
+#include "model/session.h"
 
 namespace tavrin {
 

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "store/office.h"
+#include "model/office.h"
 
 namespace tavrin {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "store/office.h"
+#include "model/office.h"
 
 namespace tavrin {
 

@@ -4,7 +4,7 @@
 #include "platform/settings.h"
 #include "base/calendar.h"
 #include "base/text.h"
-#include "store/safe_file_name.h"
+#include "format/safe_file_name.h"
 
 namespace tavrin {
 

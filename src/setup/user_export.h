@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "store/office.h"
-#include "store/safe_file_name.h"
+#include "model/office.h"
+#include "format/safe_file_name.h"
 
 namespace tavrin {
 

@@ -8,11 +8,11 @@
 #include "platform/qt_controls.h"
 #include "platform/seams.h"
 #include "shell/session_end.h"
-#include "store/desk_save.h"
-#include "store/list_storage.h"
-#include "store/timetable_file.h"
-#include "store/office.h"
-#include "store/session.h"
+#include "desk/desk_save.h"
+#include "folder/list_storage.h"
+#include "folder/timetable_file.h"
+#include "model/office.h"
+#include "model/session.h"
 
 namespace tavrin {
 namespace {

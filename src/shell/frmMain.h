@@ -4,8 +4,8 @@
 #pragma once
 
 #include "platform/qt_forms.h"
-#include "store/office.h"
-#include "store/session.h"
+#include "model/office.h"
+#include "model/session.h"
 
 class QPushButton;
 class QShowEvent;

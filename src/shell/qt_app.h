@@ -2,8 +2,8 @@
 // QApplication, so that window tests start the program the same way.
 #pragma once
 
-#include "store/office.h"
-#include "store/session.h"
+#include "model/office.h"
+#include "model/session.h"
 
 namespace tavrin {
 

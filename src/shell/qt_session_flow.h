@@ -2,8 +2,8 @@
 // (session_flow.h) decides after each window's outcome.
 #pragma once
 
-#include "store/office.h"
-#include "store/session.h"
+#include "model/office.h"
+#include "model/session.h"
 
 namespace tavrin {
 

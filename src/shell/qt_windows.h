@@ -5,8 +5,8 @@
 // Called once at start (and by the window tests).
 #pragma once
 
-#include "store/office.h"
-#include "store/session.h"
+#include "model/office.h"
+#include "model/session.h"
 
 namespace tavrin {
 

@@ -2,7 +2,7 @@
 
 #include "access/session_log.h"
 #include "platform/seams.h"
-#include "store/desk_save.h"
+#include "desk/desk_save.h"
 
 namespace tavrin {
 

@@ -1,8 +1,8 @@
 // The two regular ends of a working period, without their windows.
 #pragma once
 
-#include "store/office.h"
-#include "store/session.h"
+#include "model/office.h"
+#include "model/session.h"
 
 namespace tavrin {
 

@@ -8,7 +8,7 @@
 
 #include "platform/form_id.h"
 #include "platform/navigator.h"
-#include "store/session.h"
+#include "model/session.h"
 
 namespace tavrin {
 

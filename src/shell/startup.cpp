@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "platform/seams.h"
-#include "store/session.h"
+#include "model/session.h"
 
 namespace tavrin {
 

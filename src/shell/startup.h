@@ -2,7 +2,7 @@
 // session number.
 #pragma once
 
-#include "store/session.h"
+#include "model/session.h"
 
 namespace tavrin {
 

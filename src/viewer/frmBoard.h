@@ -10,9 +10,9 @@
 
 #include "platform/qt_date_field.h"
 #include "platform/qt_forms.h"
-#include "viewer/board.h"
-#include "store/office.h"
-#include "store/session.h"
+#include "publish/board.h"
+#include "model/office.h"
+#include "model/session.h"
 #include "viewer/grid_look.h"
 
 class QComboBox;

@@ -11,9 +11,9 @@
 #include "platform/qt_forms.h"
 #include "viewer/grid_look.h"
 #include "viewer/qt_grid_view.h"
-#include "viewer/view_grid.h"
-#include "store/office.h"
-#include "store/session.h"
+#include "publish/view_grid.h"
+#include "model/office.h"
+#include "model/session.h"
 
 class QComboBox;
 class QDate;

@@ -8,9 +8,9 @@
 #include "platform/settings.h"
 #include "base/calendar.h"
 #include "base/csv.h"
-#include "store/office.h"
-#include "store/output_target.h"
-#include "store/session.h"
+#include "model/office.h"
+#include "folder/output_target.h"
+#include "model/session.h"
 #include "base/text.h"
 
 namespace tavrin {

@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
-#include "store/session.h"
-#include "viewer/view_grid.h"
+#include "model/session.h"
+#include "publish/view_grid.h"
 
 namespace tavrin {
 

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "store/office.h"
-#include "viewer/view_grid.h"
+#include "model/office.h"
+#include "publish/view_grid.h"
 
 namespace tavrin {
 

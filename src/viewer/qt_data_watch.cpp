@@ -6,10 +6,10 @@
 #include <chrono>
 
 #include "platform/settings.h"
-#include "store/data_files.h"
-#include "store/desk_save.h"
-#include "store/office.h"
-#include "store/session.h"
+#include "model/data_files.h"
+#include "desk/desk_save.h"
+#include "model/office.h"
+#include "model/session.h"
 
 namespace tavrin {
 namespace {

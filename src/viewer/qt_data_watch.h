@@ -6,7 +6,7 @@
 // that cannot be read is tried again a few times shortly, then while it stays
 // as it is only every half a minute. When the files changed, the desk reads the whole set again: one that only looks
 // takes it as it is, one that works lays its own pending changes over it
-// (store/desk_save.h RefreshDesk). Then the windows hear `refreshed` and
+// (desk/desk_save.h RefreshDesk). Then the windows hear `refreshed` and
 // redraw from the office. While a window that works on users by their
 // place in the office is open (an editor, Setup, a password window) a working
 // desk keeps what it has: the read waits until that window has closed.
@@ -16,9 +16,9 @@
 #include <cstdint>
 #include <functional>
 
-#include "store/office.h"
-#include "store/session.h"
-#include "store/view_data.h"
+#include "model/office.h"
+#include "model/session.h"
+#include "desk/view_data.h"
 
 class QFileSystemWatcher;
 class QTimer;

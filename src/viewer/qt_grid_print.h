@@ -8,9 +8,9 @@
 #include <QRect>
 #include <vector>
 
-#include "store/session.h"
+#include "model/session.h"
 #include "viewer/grid_look.h"
-#include "viewer/view_grid.h"
+#include "publish/view_grid.h"
 
 class QPainter;
 class QPaintDevice;

@@ -12,7 +12,7 @@
 #include <optional>
 
 #include "viewer/grid_look.h"
-#include "viewer/view_grid.h"
+#include "publish/view_grid.h"
 
 namespace tavrin {
 

@@ -3,7 +3,7 @@
 #include <QComboBox>
 
 #include "platform/qt_text.h"
-#include "viewer/board.h"
+#include "publish/board.h"
 
 namespace tavrin {
 

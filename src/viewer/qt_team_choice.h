@@ -5,7 +5,7 @@
 #include <optional>
 #include <vector>
 
-#include "store/office.h"
+#include "model/office.h"
 
 class QComboBox;
 

@@ -4,7 +4,7 @@
 
 #include <QFont>
 
-#include "viewer/view_grid.h"
+#include "publish/view_grid.h"
 
 namespace tavrin {
 

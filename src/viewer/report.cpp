@@ -7,8 +7,8 @@
 #include "platform/settings.h"
 #include "base/calendar.h"
 #include "base/calendar.h"
-#include "store/file_policy.h"
-#include "store/file_paths.h"
+#include "folder/file_policy.h"
+#include "folder/file_paths.h"
 
 namespace tavrin {
 namespace {

@@ -5,9 +5,9 @@
 #include <string>
 #include <string_view>
 
-#include "store/office.h"
-#include "store/session.h"
-#include "viewer/view_grid.h"
+#include "model/office.h"
+#include "model/session.h"
+#include "publish/view_grid.h"
 
 namespace tavrin {
 

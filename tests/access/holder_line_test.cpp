@@ -10,7 +10,7 @@
 #include "access/session_log.h"
 #include "base/calendar.h"
 #include "platform/file_system.h"
-#include "store/file_paths.h"
+#include "folder/file_paths.h"
 #include "support/test_env.h"
 
 namespace tavrin {

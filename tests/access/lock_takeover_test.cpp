@@ -8,9 +8,9 @@
 #include <fstream>
 
 #include "access/lock.h"
-#include "store/save_all.h"
-#include "store/office.h"
-#include "store/session.h"
+#include "folder/save_all.h"
+#include "model/office.h"
+#include "model/session.h"
 #include "support/lock_holder.h"
 #include "support/test_env.h"
 

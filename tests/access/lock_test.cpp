@@ -15,10 +15,10 @@
 #include <thread>
 
 #include "platform/file_system.h"
-#include "store/file_paths.h"
+#include "folder/file_paths.h"
 
-#include "store/office.h"
-#include "store/session.h"
+#include "model/office.h"
+#include "model/session.h"
 #include "support/lock_holder.h"
 #include "support/prompt_texts.h"
 #include "support/test_env.h"

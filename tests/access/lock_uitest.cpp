@@ -13,9 +13,9 @@
 
 #include "access/frmLock.h"
 #include "platform/qt_forms.h"
-#include "store/list_storage.h"
-#include "store/office.h"
-#include "store/session.h"
+#include "folder/list_storage.h"
+#include "model/office.h"
+#include "model/session.h"
 #include "support/lock_holder.h"
 #include "support/qt_ui_env.h"
 

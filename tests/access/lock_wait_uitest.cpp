@@ -9,10 +9,10 @@
 #include <memory>
 
 #include "platform/file_system.h"
-#include "store/desk_save.h"
-#include "store/file_paths.h"
-#include "store/save_all.h"
-#include "store/timetable_file.h"
+#include "desk/desk_save.h"
+#include "folder/file_paths.h"
+#include "folder/save_all.h"
+#include "folder/timetable_file.h"
 #include "support/lock_holder.h"
 #include "support/qt_ui_env.h"
 #include "support/wait_window.h"

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "access/password_hash.h"
-#include "store/office.h"
-#include "store/session.h"
+#include "model/office.h"
+#include "model/session.h"
 #include "support/prompt_texts.h"
 #include "support/test_env.h"
 

@@ -9,9 +9,9 @@
 
 #include "access/frmLogin.h"
 #include "platform/qt_forms.h"
-#include "store/save_all.h"
-#include "store/office.h"
-#include "store/session.h"
+#include "folder/save_all.h"
+#include "model/office.h"
+#include "model/session.h"
 #include "support/office_builder.h"
 #include "support/qt_ui_env.h"
 

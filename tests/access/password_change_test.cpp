@@ -6,9 +6,9 @@
 #include <string>
 
 #include "access/password_hash.h"
-#include "store/file_contents.h"
-#include "store/office.h"
-#include "store/session.h"
+#include "format/file_contents.h"
+#include "model/office.h"
+#include "model/session.h"
 #include "support/password_office.h"
 #include "support/test_env.h"
 

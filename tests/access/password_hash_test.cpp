@@ -5,9 +5,9 @@
 
 #include <string>
 
-#include "store/file_paths.h"
-#include "store/office.h"
-#include "store/session.h"
+#include "folder/file_paths.h"
+#include "model/office.h"
+#include "model/session.h"
 #include "support/test_env.h"
 
 namespace tavrin {

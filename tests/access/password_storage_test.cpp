@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "access/password_hash.h"
-#include "store/file_contents.h"
-#include "store/list_storage.h"
-#include "store/save_all.h"
-#include "store/file_errors.h"
-#include "store/office.h"
-#include "store/session.h"
+#include "format/file_contents.h"
+#include "folder/list_storage.h"
+#include "folder/save_all.h"
+#include "folder/file_errors.h"
+#include "model/office.h"
+#include "model/session.h"
 #include "store/file_test_support.h"
 #include "support/test_env.h"
 

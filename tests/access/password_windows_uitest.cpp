@@ -16,9 +16,9 @@
 #include "access/password_hash.h"
 #include "platform/qt_forms.h"
 #include "platform/qt_text.h"
-#include "store/file_contents.h"
-#include "store/office.h"
-#include "store/session.h"
+#include "format/file_contents.h"
+#include "model/office.h"
+#include "model/session.h"
 #include "support/password_office.h"
 #include "support/qt_ui_env.h"
 

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "platform/settings.h"
-#include "store/office.h"
-#include "store/session.h"
+#include "model/office.h"
+#include "model/session.h"
 #include "support/prompt_texts.h"
 #include "support/test_env.h"
 

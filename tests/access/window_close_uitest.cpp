@@ -14,9 +14,9 @@
 
 #include "platform/qt_forms.h"
 #include "platform/seams.h"
-#include "store/save_all.h"
-#include "store/office.h"
-#include "store/session.h"
+#include "folder/save_all.h"
+#include "model/office.h"
+#include "model/session.h"
 #include "support/lock_holder.h"
 #include "support/qt_ui_env.h"
 

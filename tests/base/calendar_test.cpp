@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "base/calendar.h"
-#include "store/office.h"
-#include "store/session.h"
+#include "model/office.h"
+#include "model/session.h"
 
 namespace tavrin {
 namespace {

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "base/calendar.h"
-#include "store/office.h"
-#include "store/session.h"
+#include "model/office.h"
+#include "model/session.h"
 #include "support/test_env.h"
 
 namespace tavrin {

@@ -8,7 +8,7 @@
 
 #include "base/calendar.h"
 #include "editor/desk_warning.h"
-#include "store/office.h"
+#include "model/office.h"
 #include "support/office_builder.h"
 
 namespace tavrin {

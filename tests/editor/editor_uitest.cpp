@@ -10,8 +10,8 @@
 #include "editor/frmEdit2.h"
 #include "platform/qt_forms.h"
 #include "base/calendar.h"
-#include "store/office.h"
-#include "store/session.h"
+#include "model/office.h"
+#include "model/session.h"
 #include "support/qt_ui_env.h"
 
 namespace tavrin {

@@ -18,15 +18,15 @@
 #include "serve/serve_feeds.h"
 #include "serve/serve_guard.h"
 #include "serve/serve_pages.h"
-#include "store/save_all.h"
-#include "store/office.h"
-#include "store/session.h"
-#include "store/timetable_file.h"
+#include "folder/save_all.h"
+#include "model/office.h"
+#include "model/session.h"
+#include "folder/timetable_file.h"
 #include "support/test_env.h"
 #include "tools/cli_child.h"
-#include "viewer/board.h"
+#include "publish/board.h"
 #include "viewer/grid_look.h"
-#include "viewer/publish.h"
+#include "publish/publish.h"
 
 namespace tavrin::serve {
 namespace {

@@ -26,12 +26,12 @@
 #include "platform/file_system.h"
 #include "platform/seams.h"
 #include "platform/settings.h"
-#include "store/save_all.h"
-#include "store/file_paths.h"
-#include "store/office.h"
-#include "store/session.h"
-#include "store/timetable_file.h"
-#include "store/whole_set.h"
+#include "folder/save_all.h"
+#include "folder/file_paths.h"
+#include "model/office.h"
+#include "model/session.h"
+#include "folder/timetable_file.h"
+#include "folder/whole_set.h"
 
 int main(int argc, char** argv) {
   using namespace tavrin;

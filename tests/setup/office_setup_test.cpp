@@ -11,8 +11,8 @@
 #include "setup/holiday_import.h"
 #include "setup/setup_actions.h"
 #include "setup/setup_work.h"
-#include "store/office.h"
-#include "store/session.h"
+#include "model/office.h"
+#include "model/session.h"
 #include "support/test_env.h"
 
 namespace tavrin {

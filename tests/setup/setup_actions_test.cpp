@@ -15,8 +15,8 @@
 #include "setup/setup_actions.h"
 #include "setup/user_export.h"
 #include "base/calendar.h"
-#include "store/office.h"
-#include "store/session.h"
+#include "model/office.h"
+#include "model/session.h"
 #include "support/data_files.h"
 #include "support/test_env.h"
 

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "setup/setup_work.h"
-#include "store/office.h"
-#include "store/session.h"
+#include "model/office.h"
+#include "model/session.h"
 
 namespace tavrin {
 namespace {

@@ -8,8 +8,8 @@
 #include "setup/start_move.h"
 #include "shell/startup.h"
 #include "base/calendar.h"
-#include "store/office.h"
-#include "store/session.h"
+#include "model/office.h"
+#include "model/session.h"
 
 namespace tavrin {
 namespace {

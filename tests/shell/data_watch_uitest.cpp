@@ -10,8 +10,8 @@
 #include <functional>
 #include <string>
 
-#include "store/desk_save.h"
-#include "store/view_data.h"
+#include "desk/desk_save.h"
+#include "desk/view_data.h"
 #include "support/qt_ui_env.h"
 #include "view_only_support.h"
 #include "viewer/qt_data_watch.h"

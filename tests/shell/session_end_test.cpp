@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "platform/file_system.h"
-#include "store/desk_save.h"
-#include "store/office.h"
-#include "store/save_all.h"
-#include "store/session.h"
+#include "desk/desk_save.h"
+#include "model/office.h"
+#include "folder/save_all.h"
+#include "model/session.h"
 #include "support/prompt_texts.h"
 #include "support/test_env.h"
 

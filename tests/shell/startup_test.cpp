@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "shell/startup.h"
-#include "store/office.h"
-#include "store/session.h"
+#include "model/office.h"
+#include "model/session.h"
 #include "support/test_env.h"
 
 namespace tavrin {

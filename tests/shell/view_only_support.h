@@ -12,9 +12,9 @@
 
 #include "access/password_hash.h"
 #include "base/calendar.h"
-#include "store/file_contents.h"
-#include "store/office.h"
-#include "store/session.h"
+#include "format/file_contents.h"
+#include "model/office.h"
+#include "model/session.h"
 #include "support/office_builder.h"
 
 namespace tavrin::test {

@@ -18,7 +18,7 @@
 #include "access/session_log.h"
 #include "platform/qt_forms.h"
 #include "shell/frmMain.h"
-#include "store/file_paths.h"
+#include "folder/file_paths.h"
 #include "support/lock_holder.h"
 #include "support/qt_ui_env.h"
 #include "view_only_support.h"

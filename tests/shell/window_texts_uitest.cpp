@@ -27,9 +27,9 @@
 #include <vector>
 
 #include "platform/qt_forms.h"
-#include "store/save_all.h"
-#include "store/office.h"
-#include "store/session.h"
+#include "folder/save_all.h"
+#include "model/office.h"
+#include "model/session.h"
 #include "support/lock_holder.h"
 #include "support/qt_ui_env.h"
 

@@ -13,12 +13,12 @@
 #include <string>
 
 #include "platform/file_system.h"
-#include "store/desk_save.h"
-#include "store/file_digest.h"
-#include "store/file_paths.h"
-#include "store/merge_save.h"
-#include "store/save_all.h"
-#include "store/view_data.h"
+#include "desk/desk_save.h"
+#include "format/file_digest.h"
+#include "folder/file_paths.h"
+#include "folder/merge_save.h"
+#include "folder/save_all.h"
+#include "desk/view_data.h"
 #include "support/office_builder.h"
 #include "support/test_env.h"
 

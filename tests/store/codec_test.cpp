@@ -7,7 +7,7 @@
 #include <string>
 
 #include "platform/seams.h"
-#include "store/codec.h"
+#include "format/codec.h"
 #include "support/codec_steps.h"
 #include "support/test_env.h"
 

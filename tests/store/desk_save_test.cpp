@@ -2,7 +2,7 @@
 // takes no lock, a wait past a second is shown and can be cancelled, and a
 // save keeps what another desk saved meanwhile.
 
-#include "store/desk_save.h"
+#include "desk/desk_save.h"
 
 #include <gtest/gtest.h>
 
@@ -14,9 +14,9 @@
 #include "access/lock.h"
 #include "base/calendar.h"
 #include "platform/file_system.h"
-#include "store/file_paths.h"
-#include "store/save_all.h"
-#include "store/timetable_file.h"
+#include "folder/file_paths.h"
+#include "folder/save_all.h"
+#include "folder/timetable_file.h"
 #include "support/lock_holder.h"
 #include "support/office_builder.h"
 #include "support/test_env.h"

@@ -7,8 +7,8 @@
 #include <random>
 
 #include "file_test_support.h"
-#include "store/codec.h"
-#include "store/file_contents.h"
+#include "format/codec.h"
+#include "format/file_contents.h"
 #include "support/test_env.h"
 
 namespace tavrin {

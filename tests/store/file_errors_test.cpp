@@ -3,11 +3,11 @@
 
 #include "access/password_hash.h"
 #include "file_test_support.h"
-#include "store/codec.h"
-#include "store/timetable_file.h"
-#include "store/file_errors.h"
-#include "store/office.h"
-#include "store/session.h"
+#include "format/codec.h"
+#include "folder/timetable_file.h"
+#include "folder/file_errors.h"
+#include "model/office.h"
+#include "model/session.h"
 #include "support/office_builder.h"
 #include "support/test_env.h"
 

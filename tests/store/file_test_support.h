@@ -10,9 +10,9 @@
 
 #include "platform/file_system.h"
 #include "platform/seams.h"
-#include "store/codec.h"
-#include "store/office.h"
-#include "store/session.h"
+#include "format/codec.h"
+#include "model/office.h"
+#include "model/session.h"
 #include "support/prompt_texts.h"
 
 namespace tavrin::test {

@@ -12,8 +12,8 @@
 #include "platform/qt_forms.h"
 #include "platform/seams.h"
 #include "support/qt_ui_env.h"
-#include "store/timetable_file.h"
-#include "store/frmLoadSave.h"
+#include "folder/timetable_file.h"
+#include "folder/frmLoadSave.h"
 
 namespace tavrin {
 namespace {

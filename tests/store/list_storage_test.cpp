@@ -7,11 +7,11 @@
 #include "access/password_hash.h"
 #include "file_test_support.h"
 #include "platform/settings.h"
-#include "store/codec.h"
-#include "store/list_storage.h"
-#include "store/timetable_file.h"
-#include "store/office.h"
-#include "store/session.h"
+#include "format/codec.h"
+#include "folder/list_storage.h"
+#include "folder/timetable_file.h"
+#include "model/office.h"
+#include "model/session.h"
 #include "support/test_env.h"
 
 namespace tavrin {

@@ -5,13 +5,13 @@
 #include <memory>
 
 #include "base/calendar.h"
-#include "store/codec.h"
-#include "store/file_policy.h"
-#include "store/folder_check.h"
-#include "store/office_file.h"
-#include "store/save_all.h"
-#include "store/timetable_file.h"
-#include "store/whole_set.h"
+#include "format/codec.h"
+#include "folder/file_policy.h"
+#include "folder/folder_check.h"
+#include "folder/office_file.h"
+#include "folder/save_all.h"
+#include "folder/timetable_file.h"
+#include "folder/whole_set.h"
 #include "support/office_builder.h"
 #include "support/test_env.h"
 

@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "store/save_all.h"
-#include "store/office.h"
-#include "store/session.h"
-#include "store/output_target.h"
-#include "store/timetable_file.h"
+#include "folder/save_all.h"
+#include "model/office.h"
+#include "model/session.h"
+#include "folder/output_target.h"
+#include "folder/timetable_file.h"
 #include "support/test_env.h"
 
 namespace tavrin {

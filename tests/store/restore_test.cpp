@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "store/file_errors.h"
-#include "store/office_calendar.h"
-#include "store/restore.h"
-#include "store/save_all.h"
-#include "store/whole_set.h"
+#include "folder/file_errors.h"
+#include "model/office_calendar.h"
+#include "folder/restore.h"
+#include "folder/save_all.h"
+#include "folder/whole_set.h"
 #include "support/data_files.h"
 #include "support/lock_holder.h"
 #include "support/office_builder.h"

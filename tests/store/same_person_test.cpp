@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "store/office.h"
-#include "store/same_person.h"
+#include "model/office.h"
+#include "model/same_person.h"
 
 namespace tavrin {
 namespace {

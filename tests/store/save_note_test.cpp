@@ -18,11 +18,11 @@
 #include <memory>
 #include <string>
 
-#include "store/save_all.h"
-#include "store/file_contents.h"
-#include "store/folder_check.h"
-#include "store/timetable_file.h"
-#include "store/whole_set.h"
+#include "folder/save_all.h"
+#include "format/file_contents.h"
+#include "folder/folder_check.h"
+#include "folder/timetable_file.h"
+#include "folder/whole_set.h"
 #include "support/test_env.h"
 
 namespace tavrin {

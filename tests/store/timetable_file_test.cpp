@@ -6,12 +6,12 @@
 #include <memory>
 
 #include "file_test_support.h"
-#include "store/codec.h"
-#include "store/save_all.h"
-#include "store/timetable_file.h"
-#include "store/whole_set.h"
-#include "store/office.h"
-#include "store/session.h"
+#include "format/codec.h"
+#include "folder/save_all.h"
+#include "folder/timetable_file.h"
+#include "folder/whole_set.h"
+#include "model/office.h"
+#include "model/session.h"
 #include "support/data_files.h"
 #include "support/test_env.h"
 

@@ -2,9 +2,9 @@
 
 #include <memory>
 
-#include "store/list_storage.h"
-#include "store/save_all.h"
-#include "store/whole_set.h"
+#include "folder/list_storage.h"
+#include "folder/save_all.h"
+#include "folder/whole_set.h"
 #include "support/data_files.h"
 #include "support/office_builder.h"
 #include "support/test_env.h"

@@ -4,9 +4,9 @@
 
 #include <memory>
 
-#include "store/list_storage.h"
-#include "store/office_file.h"
-#include "store/timetable_file.h"
+#include "folder/list_storage.h"
+#include "folder/office_file.h"
+#include "folder/timetable_file.h"
 
 namespace tavrin::test {
 

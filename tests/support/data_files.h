@@ -2,8 +2,8 @@
 // the office that wrote them.
 #pragma once
 
-#include "store/office.h"
-#include "store/session.h"
+#include "model/office.h"
+#include "model/session.h"
 
 namespace tavrin::test {
 

@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "store/office.h"
+#include "model/office.h"
 
 namespace tavrin::test {
 

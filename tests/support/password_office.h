@@ -3,8 +3,8 @@
 #pragma once
 
 #include "access/password_hash.h"
-#include "store/desk_save.h"
-#include "store/list_storage.h"
+#include "desk/desk_save.h"
+#include "folder/list_storage.h"
 #include "support/office_builder.h"
 
 namespace tavrin::test {

@@ -18,8 +18,8 @@
 #include "access/lock.h"
 #include "access/password_hash.h"
 #include "platform/file_system.h"
-#include "store/file_policy.h"
-#include "store/merge_save.h"
+#include "folder/file_policy.h"
+#include "folder/merge_save.h"
 
 namespace {
 

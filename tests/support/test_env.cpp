@@ -1,6 +1,6 @@
 #include "test_env.h"
 
-#include "store/desk_save.h"
+#include "desk/desk_save.h"
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -15,8 +15,8 @@
 #include "access/password_hash.h"
 #include "platform/settings.h"
 #include "shell/startup.h"
-#include "store/office.h"
-#include "store/session.h"
+#include "model/office.h"
+#include "model/session.h"
 
 namespace tavrin::test {
 

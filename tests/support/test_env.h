@@ -14,8 +14,8 @@
 
 #include "platform/file_system.h"
 #include "platform/seams.h"
-#include "store/office.h"
-#include "store/session.h"
+#include "model/office.h"
+#include "model/session.h"
 
 namespace tavrin::test {
 

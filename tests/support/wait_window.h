@@ -10,7 +10,7 @@
 #include <utility>
 
 #include "access/qt_lock_wait.h"
-#include "store/desk_save.h"
+#include "desk/desk_save.h"
 
 namespace tavrin::test {
 

@@ -11,7 +11,7 @@ endif()
 # A small tree of two windows in two folders, the flow of shell naming both.
 function(make_tree root)
   file(REMOVE_RECURSE ${root})
-  foreach(folder base platform store access editor viewer setup shell)
+  foreach(folder base platform model format folder desk publish access editor viewer setup shell)
     file(MAKE_DIRECTORY ${root}/${folder})
   endforeach()
   file(WRITE ${root}/platform/form_id.h "enum class FormId { frmLogin, frmMain };\n")
@@ -56,12 +56,23 @@ expect_check(${root} FALSE "shell/frmMain.cpp: window names frmLogin")
 
 # The older rules still hold: a folder beside another, and Qt in a core file.
 make_tree(${root})
-file(WRITE ${root}/editor/day_lines.cpp "#include \"viewer/board.h\"\n")
-file(WRITE ${root}/viewer/board.h "\n")
-expect_check(${root} FALSE "editor/day_lines.cpp: includes viewer/board.h")
+file(WRITE ${root}/editor/day_lines.cpp "#include \"viewer/grid_look.h\"\n")
+file(WRITE ${root}/viewer/grid_look.h "\n")
+expect_check(${root} FALSE "editor/day_lines.cpp: includes viewer/grid_look.h")
 make_tree(${root})
-file(WRITE ${root}/store/codec.cpp "#include <QString>\n")
-expect_check(${root} FALSE "store/codec.cpp: core source includes Qt")
+file(WRITE ${root}/format/codec.cpp "#include <QString>\n")
+expect_check(${root} FALSE "format/codec.cpp: core source includes Qt")
+
+# The core's layers run one way: plain values below the formats, the formats
+# below the folder, the folder below the desk.
+make_tree(${root})
+file(WRITE ${root}/model/merge.h "#include \"format/file_contents.h\"\n")
+file(WRITE ${root}/format/file_contents.h "\n")
+expect_check(${root} FALSE "model/merge.h: includes format/file_contents.h")
+make_tree(${root})
+file(WRITE ${root}/folder/whole_set.cpp "#include \"desk/desk_save.h\"\n")
+file(WRITE ${root}/desk/desk_save.h "\n")
+expect_check(${root} FALSE "folder/whole_set.cpp: includes desk/desk_save.h")
 
 file(REMOVE_RECURSE ${WORK})
 message(STATUS "the layer check catches every planted fault")

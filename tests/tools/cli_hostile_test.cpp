@@ -17,10 +17,10 @@
 #include <memory>
 #include <thread>
 
-#include "store/save_all.h"
-#include "store/file_contents.h"
-#include "store/file_errors.h"
-#include "store/whole_set.h"
+#include "folder/save_all.h"
+#include "format/file_contents.h"
+#include "folder/file_errors.h"
+#include "folder/whole_set.h"
 #include "support/test_env.h"
 #include "tools/cli_child.h"
 

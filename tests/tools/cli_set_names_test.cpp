@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "base/calendar.h"
-#include "store/merge_save.h"
-#include "store/save_all.h"
+#include "folder/merge_save.h"
+#include "folder/save_all.h"
 #include "support/test_env.h"
 #include "tools/cli_child.h"
 

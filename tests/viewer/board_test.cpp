@@ -7,7 +7,7 @@
 #include "base/calendar.h"
 #include "support/small_office.h"
 #include "support/test_env.h"
-#include "viewer/board.h"
+#include "publish/board.h"
 
 namespace tavrin {
 namespace {

@@ -5,11 +5,11 @@
 #include <vector>
 
 #include "base/calendar.h"
-#include "store/office.h"
-#include "store/session.h"
+#include "model/office.h"
+#include "model/session.h"
 #include "support/test_env.h"
 #include "viewer/grid_look.h"
-#include "viewer/view_grid.h"
+#include "publish/view_grid.h"
 
 namespace tavrin {
 namespace {

@@ -13,9 +13,9 @@
 #include "support/ical_read.h"
 #include "support/small_office.h"
 #include "support/test_env.h"
-#include "viewer/board.h"
-#include "viewer/publish.h"
-#include "viewer/publish_ics.h"
+#include "publish/board.h"
+#include "publish/publish.h"
+#include "publish/publish_ics.h"
 
 namespace tavrin {
 namespace {

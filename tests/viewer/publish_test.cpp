@@ -12,8 +12,8 @@
 #include "support/ical_read.h"
 #include "support/small_office.h"
 #include "support/test_env.h"
-#include "viewer/publish.h"
-#include "viewer/publish_ics.h"
+#include "publish/publish.h"
+#include "publish/publish_ics.h"
 
 namespace tavrin {
 namespace {

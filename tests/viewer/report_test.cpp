@@ -8,8 +8,8 @@
 #include "platform/seams.h"
 #include "platform/settings.h"
 #include "base/calendar.h"
-#include "store/office.h"
-#include "store/session.h"
+#include "model/office.h"
+#include "model/session.h"
 #include "support/test_env.h"
 #include "viewer/report.h"
 

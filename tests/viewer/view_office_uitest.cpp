@@ -14,8 +14,8 @@
 
 #include "base/calendar.h"
 #include "platform/qt_forms.h"
-#include "store/office.h"
-#include "store/session.h"
+#include "model/office.h"
+#include "model/session.h"
 #include "support/qt_ui_env.h"
 #include "support/window_driving.h"
 #include "support/small_office.h"

@@ -13,8 +13,8 @@
 
 #include "platform/qt_forms.h"
 #include "base/calendar.h"
-#include "store/office.h"
-#include "store/session.h"
+#include "model/office.h"
+#include "model/session.h"
 #include "support/qt_ui_env.h"
 #include "support/date_typing.h"
 #include "support/window_driving.h"

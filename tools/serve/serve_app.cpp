@@ -16,11 +16,11 @@
 #include "platform/seams.h"
 #include "platform/settings.h"
 #include "serve/serve_pages.h"
-#include "store/view_data.h"
-#include "store/whole_set.h"
-#include "viewer/board.h"
-#include "viewer/publish.h"
-#include "viewer/publish_ics.h"
+#include "desk/view_data.h"
+#include "folder/whole_set.h"
+#include "publish/board.h"
+#include "publish/publish.h"
+#include "publish/publish_ics.h"
 
 namespace tavrin::serve {
 namespace {

@@ -19,7 +19,7 @@
 
 #include "serve/serve_feeds.h"
 #include "serve/serve_guard.h"
-#include "store/office.h"
+#include "model/office.h"
 
 namespace tavrin::serve {
 

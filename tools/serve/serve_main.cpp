@@ -32,8 +32,8 @@
 #include "exit_codes.h"
 #include "serve/serve_app.h"
 #include "serve/serve_feeds.h"
-#include "store/office.h"
-#include "store/whole_set.h"
+#include "model/office.h"
+#include "folder/whole_set.h"
 #include "base/person_key.h"
 
 namespace tavrin::serve {

@@ -6,10 +6,10 @@
 #include "base/calendar.h"
 #include "base/name_fold.h"
 #include "base/text.h"
-#include "viewer/board.h"
+#include "publish/board.h"
 #include "viewer/grid_look.h"
-#include "viewer/publish.h"
-#include "viewer/view_grid.h"
+#include "publish/publish.h"
+#include "publish/view_grid.h"
 
 namespace tavrin::serve {
 namespace {

@@ -11,8 +11,8 @@
 #include <string>
 #include <string_view>
 
-#include "store/office.h"
-#include "store/office_file.h"
+#include "model/office.h"
+#include "folder/office_file.h"
 
 namespace tavrin::serve {
 
@@ -21,7 +21,7 @@ std::string HtmlEscape(std::string_view utf8);
 // A model text (Windows-1252) as escaped HTML.
 std::string HtmlOf(std::string_view cp1252);
 
-// "2026-12-17" is IsoDate of store/office_file.h. Back to a day: nullopt for
+// "2026-12-17" is IsoDate of folder/office_file.h. Back to a day: nullopt for
 // anything but a date of the calendar (any year from 1 on, unlike the store's
 // reading of Office.Dat).
 std::optional<int64_t> ParseIsoDate(std::string_view text);

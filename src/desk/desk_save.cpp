@@ -1,0 +1,224 @@
+#include "desk/desk_save.h"
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+
+#include "base/text.h"
+#include "platform/seams.h"
+#include "platform/settings.h"
+#include "folder/file_errors.h"
+#include "folder/file_paths.h"
+#include "folder/office_file.h"
+
+namespace tavrin {
+namespace {
+
+LockWaitView* gView = nullptr;
+bool (*gIsSealOf)(const std::string&, const std::string&) = nullptr;
+
+// A wait shorter than this shows nothing: a save takes far less.
+constexpr double kQuietSeconds = 1.0;
+
+int gBusy = 0;  // moments of the lock under way
+
+}  // namespace
+
+void InstallLockWaitView(LockWaitView* view) { gView = view; }
+
+FileStatus TakeLockForAMoment(double seconds) {
+  const auto start = std::chrono::steady_clock::now();
+  bool shown = false;
+  const FileStatus s = TakeLockWaiting(LockPath(), seconds, [&] {
+    const std::chrono::duration<double> waited = std::chrono::steady_clock::now() - start;
+    if (waited.count() < kQuietSeconds || !gView) return true;
+    if (!shown) {
+      shown = true;
+      gView->Show();
+    }
+    return !gView->Cancelled();
+  });
+  if (shown) gView->Close();
+  return s;
+}
+
+void InstallSealCheck(bool (*isSealOf)(const std::string&, const std::string&)) { gIsSealOf = isSealOf; }
+
+SealCheck InstalledSealCheck() { return gIsSealOf ? SealCheck(gIsSealOf) : SealCheck(); }
+
+namespace {
+SealCheck SealCheckOfStore() { return InstalledSealCheck(); }
+}  // namespace
+
+void FollowSessionUsers(Session& session, const std::array<std::string, kSlots>& namesBefore,
+                        const std::vector<PersonPlace>& people) {
+  const auto placeOf = [&](int row) {
+    return row >= 0 && static_cast<size_t>(row) < people.size() ? people[static_cast<size_t>(row)] : PersonPlace{};
+  };
+  const PersonPlace current = placeOf(session.CurrentUser);
+  const PersonPlace target = placeOf(session.TargetUser);
+  if (current.fate == PersonFate::Same) {
+    session.CurrentUser = static_cast<int16_t>(current.row);
+  } else if (session.CurrentUser >= 0) {
+    const std::string& name = namesBefore[static_cast<size_t>(std::min<int>(session.CurrentUser, kMaxIndex))];
+    session.GoneUserName = name;
+    session.UserGoneMessage = PersonGoneText(current.fate, name);
+    session.CurrentUser = -1;
+  }
+  session.TargetUser = static_cast<int16_t>(target.fate == PersonFate::Same ? target.row : session.CurrentUser);
+}
+
+bool DeskBusy() { return gBusy > 0; }
+
+DeskSaveOutcome SaveDeskChanges(DeskCopy& desk, Office& working, unsigned which, ChosenHalfDays* chosen) {
+  DeskSaveOutcome out;
+  // Only the chosen kinds of this desk's changes go into the save.
+  auto mine = std::make_unique<Office>(working);
+  if (!(which & kOwnTimeTable)) mine->TimeTable = desk.base->TimeTable;
+  if (!(which & kOwnPasswords)) mine->Passwords = desk.base->Passwords;
+  const ChosenHalfDays none;
+  const ChosenHalfDays& halves = chosen && (which & kOwnTimeTable) ? *chosen : none;
+  if (!HasPendingChanges(*desk.base, *mine, halves)) return out;
+  MergeSaveResult r;
+  {
+    const LockMoment lock;
+    if (lock.cancelled()) {
+      out.kind = DeskSaveOutcome::Kind::Cancelled;
+      return out;
+    }
+    if (!lock.held()) {
+      out.kind = DeskSaveOutcome::Kind::Failed;
+      out.status = lock.status();
+      out.failedPath = LockPath();
+      return out;
+    }
+    r = MergeSaveLocked(DataFolder(), desk, *mine, SealCheckOfStore(), {}, halves);
+  }
+  if (!r.ok) {
+    out.kind = DeskSaveOutcome::Kind::Failed;
+    out.status = r.status;
+    out.failedPath = r.failedPath;
+    return out;
+  }
+  // The parts left out stay as this desk has them, still to be saved.
+  auto keep = std::make_unique<Office>(working);
+  CopyOfficeData(*desk.base, working);
+  if (!(which & kOwnTimeTable)) working.TimeTable = keep->TimeTable;
+  if (!(which & kOwnPasswords)) working.Passwords = keep->Passwords;
+  if (&halves != &none) chosen->clear();
+  out.kind = DeskSaveOutcome::Kind::Saved;
+  out.report = std::move(r.report);
+  return out;
+}
+
+bool SaveOwnChanges(Office& office, Session& session, unsigned which) {
+  const std::array<std::string, kSlots> namesBefore = ThisDesk().base->UserNames;
+  const DeskSaveOutcome r = SaveDeskChanges(ThisDesk(), office, which, &ThisDeskChoices());
+  switch (r.kind) {
+    case DeskSaveOutcome::Kind::Cancelled: return false;
+    case DeskSaveOutcome::Kind::Failed: FatalFileError(office, session, r.failedPath, r.status);
+    case DeskSaveOutcome::Kind::NothingToSave: return true;
+    case DeskSaveOutcome::Kind::Saved: break;
+  }
+  // Rows may have moved on disk since this desk read them.
+  if (!namesBefore[0].empty()) FollowSessionUsers(session, namesBefore, r.report.people);
+  if (const std::string message = r.report.Message(); !message.empty())
+    MsgBox(Cp1252ToUtf8(message), Buttons::Ok, Icon::Exclamation);
+  return true;
+}
+
+LockMoment::LockMoment() {
+  ++gBusy;
+  if (HoldsALock()) {
+    status_ = FileStatus::Ok();
+    return;
+  }
+  status_ = TakeLockForAMoment();
+  taken_ = status_.ok();
+}
+
+LockMoment::LockMoment(Office& office, Session& session) : LockMoment() {
+  if (!held() && !cancelled()) FatalFileError(office, session, LockPath(), status_);
+  session_ = &session;
+  if (taken_) session.HaveLock = true;
+}
+
+LockMoment::~LockMoment() {
+  --gBusy;
+  if (!taken_) return;
+  Files().ReleaseLock();
+  if (session_) session_->HaveLock = false;
+}
+
+bool RefreshDesk(Office& office, Session& session, std::string& error, MergeReport* pending) {
+  // Nothing saved since this desk last read or wrote the files (its own save
+  // just now, most often: the bytes are the ones it read or wrote): the
+  // office holds them already. Office.Dat is only ever saved with the whole
+  // set, and a save note may name staged files that are the set already.
+  std::string note;
+  if (!AnyFileChangedSince(DataFolder(), ThisDesk()) &&
+      Files().OpenedIdentity(DataPath(kSaveSetNoteName), note).fault == FileFault::NotFound)
+    return true;
+  DeskCopy fresh;
+  const WholeSetResult r = ReadDeskCopy(DataFolder(), fresh);
+  if (!r.ok) {
+    error = r.error;
+    return false;
+  }
+  DeskCopy& desk = ThisDesk();
+  // A desk that has read nothing yet (its base names no administrator) has
+  // neither changes of its own nor rows to follow: the office it was given
+  // takes the fresh set.
+  const bool readBefore = !desk.base->UserNames[0].empty();
+  MergeReport report;
+  if (readBefore && HasPendingChanges(*desk.base, office, ThisDeskChoices())) {
+    // A password sealed at the login, edits whose save was cancelled: they
+    // stay this desk's own, now over the fresh set.
+    auto merged = std::make_unique<Office>();
+    report = MergeOffice(*desk.base, office, *fresh.base, *merged, SealCheckOfStore(), ThisDeskChoices());
+    CopyOfficeData(*merged, office);
+  } else {
+    if (readBefore) report.people = FindSamePeople(*desk.base, *fresh.base, SealCheckOfStore());
+    CopyOfficeData(*fresh.base, office);
+  }
+  if (readBefore) FollowSessionUsers(session, desk.base->UserNames, report.people);
+  if (pending) *pending = std::move(report);
+  RememberOfficeCalendar(session, fresh.base->Calendar);
+  desk = std::move(fresh);
+  return true;
+}
+
+DeskCopy& ThisDesk() {
+  static DeskCopy desk;
+  return desk;
+}
+
+ChosenHalfDays& ThisDeskChoices() {
+  static ChosenHalfDays chosen;
+  return chosen;
+}
+
+void NoteDeskRead(const Office& m, unsigned files) {
+  ThisDeskChoices().clear();
+  DeskCopy& desk = ThisDesk();
+  CopyOfficeData(m, *desk.base);
+  std::string pass;
+  int16_t count = 0;
+  auto passwords = std::make_unique<std::array<std::string, kSlots>>();
+  if (Files().ReadFile(PassPath(), pass, MaxDataFileBytes(DataFile::Pass)).ok() &&
+      ParsePasswords(pass, count, *passwords).ok() && count == m.UserCount)
+    desk.base->Passwords = *passwords;
+  // A file not read has no identity and no digest: it counts as changed
+  // until it is.
+  std::string contents;
+  for (size_t i = 0; i < kSaveAllOrder.size(); ++i) {
+    desk.ids[i].clear();
+    desk.digests[i] = FileDigest{};
+    if (!(files & DataFileBit(kSaveAllOrder[i]))) continue;
+    const std::string path = DataPath(DataFileName(kSaveAllOrder[i]));
+    Files().OpenedIdentity(path, desk.ids[i]);
+    ReadAndDigest(path, MaxDataFileBytes(kSaveAllOrder[i]), contents, desk.digests[i]);
+  }
+}
+
+}  // namespace tavrin

@@ -1,0 +1,155 @@
+// The save of one desk's own changes: the lock taken for a moment (waiting
+// for it while another desk holds it, visibly past a second, with a way to
+// give up), the merge save of folder/merge_save.h, the lock let go. A desk
+// with nothing of its own to save takes no lock and writes nothing.
+//
+// Works on the values it is given: the desk's copy (what it read) and its
+// working office (what it has now). Qt-free; the waiting is shown through
+// the LockWaitView installed by the windows, and a password's sealing is
+// told by the check the access layer installs.
+#pragma once
+
+#include <string>
+
+#include "platform/file_system.h"
+#include "model/merge.h"
+#include "folder/merge_save.h"
+#include "model/office.h"
+#include "model/session.h"
+
+namespace tavrin {
+
+// What a desk shows while it waits for the lock: "Waiting for <holder> to
+// finish…" with Cancel, from one second on. Show is called once the wait has
+// lasted a second; Cancelled is asked between tries (letting window events
+// run); Close when the wait ends either way.
+class LockWaitView {
+ public:
+  virtual ~LockWaitView() = default;
+  virtual void Show() = 0;
+  virtual bool Cancelled() = 0;
+  virtual void Close() = 0;
+};
+// nullptr: waits without showing anything and is never cancelled.
+void InstallLockWaitView(LockWaitView* view);
+
+// How long a save waits for the lock at most before it gives up as if
+// cancelled: long enough for any save, short enough never to hang a desk.
+inline constexpr double kLongestSaveWait = 24 * 3600;
+
+// Takes the lock of the data folder, waiting while another desk holds it:
+// quietly for the first second, then through the LockWaitView. InUse when
+// the wait was cancelled (or ran past `seconds`).
+FileStatus TakeLockForAMoment(double seconds = kLongestSaveWait);
+
+struct DeskSaveOutcome {
+  enum class Kind { NothingToSave, Saved, Cancelled, Failed };
+  Kind kind = Kind::NothingToSave;
+  MergeReport report;      // Saved: what was left out, what was overwritten
+  FileStatus status;       // Failed: what went wrong
+  std::string failedPath;  // Failed: the file
+};
+
+// Which of the desk's own changes a save takes: the timetable's, the
+// passwords', or both. Users, locations and the start date change only in
+// Setup, which saves them itself.
+inline constexpr unsigned kOwnTimeTable = 1u << static_cast<unsigned>(DataFile::TimeTable);
+inline constexpr unsigned kOwnPasswords = 1u << static_cast<unsigned>(DataFile::Pass);
+inline constexpr unsigned kAllOwnChanges = kOwnTimeTable | kOwnPasswords;
+
+// Saves what `working` holds of this desk's own over desk.base (changed
+// half-days and/or passwords, as `which` says), by merge, under the lock
+// (taken for the moment of the save unless this process holds it already).
+// On Saved, desk holds the data now on disk and working takes it, except for
+// the part of its own changes that `which` left out; on Cancelled or Failed
+// nothing changes (the edits stay in working). `chosen`, when given, holds
+// the half-days this desk set itself (model/merge.h): they go with the
+// timetable's changes even where they hold what the desk read, and are
+// forgotten once saved.
+DeskSaveOutcome SaveDeskChanges(DeskCopy& desk, Office& working, unsigned which = kAllOwnChanges,
+                                ChosenHalfDays* chosen = nullptr);
+
+// The program's save of its own changes (the office's, over ThisDesk()): the
+// report's message, when there is one, in a message box; a failure goes to
+// FatalFileError. False when the wait for the lock was cancelled: nothing
+// was saved and the changes stay in the office.
+// The session's users follow the save (FollowSessionUsers).
+bool SaveOwnChanges(Office& office, Session& session, unsigned which = kAllOwnChanges);
+
+// The lock of the data folder for the moment of a change (a save, a login
+// entry, creating a missing file): taken on construction (waiting as
+// TakeLockForAMoment does) unless this process holds it already, and let go
+// on destruction.
+class LockMoment {
+ public:
+  // For a core routine that reports a failure itself (status()).
+  LockMoment();
+  // For the program's session: HaveLock is true while the lock is held, and
+  // a fault of Lock.Dat (anything but a cancelled wait) is a fatal file error.
+  LockMoment(Office& office, Session& session);
+  ~LockMoment();
+  LockMoment(const LockMoment&) = delete;
+  LockMoment& operator=(const LockMoment&) = delete;
+  // Ok while the lock is held; InUse when the wait was cancelled; anything
+  // else is a fault of Lock.Dat.
+  const FileStatus& status() const { return status_; }
+  bool held() const { return status_.ok(); }
+  bool cancelled() const { return status_.fault == FileFault::InUse; }
+  // The hold goes on past this moment (Setup's, from its opening to its
+  // closing): the lock is let go by whoever keeps it, not here.
+  void KeepHeld() { taken_ = false; }
+
+ private:
+  Session* session_ = nullptr;
+  FileStatus status_;
+  bool taken_ = false;  // taken here, so let go here
+};
+
+// True while this desk saves or holds a moment of the lock (waiting for it
+// included, when window events run): its office and base are in use, and a
+// read of the folder waits until it is over.
+bool DeskBusy();
+
+// Reads the data folder again as one set, as a desk that only looks does,
+// and lays this desk's own pending changes (model/merge.h) over it: the
+// office then shows what is on disk, and this desk's base is that set. The
+// session's current and target user follow their person to the fresh set
+// (FollowSessionUsers). `pending`, when given, takes what became of the
+// pending changes (those left out, and where each user of the earlier base is
+// now). False (and error says why) when the set cannot be read; nothing
+// changes then.
+bool RefreshDesk(Office& office, Session& session, std::string& error, MergeReport* pending = nullptr);
+
+// After the desk's users moved from one reading to the next: CurrentUser and
+// TargetUser become the rows of the same people (`people`, FindSamePeople of
+// model/same_person.h, for the rows of the reading whose names were
+// `namesBefore`). A current user who is not the same person any more leaves
+// CurrentUser -1, and UserGoneMessage says why; a target user who is not
+// falls back on the current user.
+void FollowSessionUsers(Session& session, const std::array<std::string, kSlots>& namesBefore,
+                        const std::vector<PersonPlace>& people);
+
+// The check that tells a clear password's seal (InstallSealCheck); empty when
+// none is installed.
+SealCheck InstalledSealCheck();
+
+// The program's own desk: what it read from the data folder.
+DeskCopy& ThisDesk();
+// The half-days the program's desk set itself and has not saved yet (the
+// editor adds them at its Ok): saved by SaveOwnChanges with the timetable's
+// changes, kept over RefreshDesk, forgotten by NoteDeskRead.
+ChosenHalfDays& ThisDeskChoices();
+// After this desk has loaded the data holding the lock: its base is the
+// office in `m`, with the passwords as Pass.Dat holds them (so that a login's
+// sealing of a clear password is a change of this desk's, saved later), and
+// the identity now of each file in `files` (DataFileBit of merge.h) that it
+// was loaded from; the others count as changed until the desk reads them.
+// Its chosen half-days are forgotten: the office was read afresh.
+inline constexpr unsigned kAllDataFiles = 0x1f;
+void NoteDeskRead(const Office& office, unsigned files = kAllDataFiles);
+
+// The password check of the merge (`after` is only `before`, a clear
+// password, sealed as its hash), installed with the password hashing.
+void InstallSealCheck(bool (*isSealOf)(const std::string& before, const std::string& after));
+
+}  // namespace tavrin

@@ -1,0 +1,39 @@
+// The data of a desk that only looks, without the lock: the five data files
+// read as one set into the office, when that was, and a cheap stamp of the
+// files that tells whether they changed since.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/seams.h"
+#include "model/office.h"
+
+namespace tavrin {
+
+// Reads the data folder's five files as one set; when the set is whole, puts
+// its users, passwords, locations, start date and timetable into m (the run's
+// state stays) and notes the moment. Otherwise m is left as it was and error
+// says what was wrong. Never writes, never asks, never takes the lock.
+bool LoadViewData(Office& m, std::string& error);
+
+// The moment of the last whole read of LoadViewData.
+DateTime ViewDataReadAt();
+// "as of 09:41:07": when the data shown was read.
+std::string AsOfText();
+
+// Identity, size and modification time of each of the five data files and
+// Office.Dat (a missing file counts too), and the digest of each one's bytes.
+// Equal stamps: the bytes are the same; an identity that repeats over new
+// bytes (a reused inode, a time put back) never makes two stamps equal.
+struct DataStamp {
+  std::vector<int64_t> parts;
+  bool operator==(const DataStamp&) const = default;
+};
+DataStamp ReadDataStamp(const std::string& folder);
+
+// The stamp of the files as they were just before the last whole read.
+const DataStamp& ViewDataStamp();
+
+}  // namespace tavrin

@@ -1,0 +1,37 @@
+#include "folder/file_paths.h"
+
+#include "platform/settings.h"
+
+namespace tavrin {
+namespace {
+PasswordSealer gSealer = nullptr;
+}  // namespace
+
+std::string UsersPath() { return DataPath(DataFileName(DataFile::Users)); }
+std::string PassPath() { return DataPath(DataFileName(DataFile::Pass)); }
+std::string WherePath() { return DataPath(DataFileName(DataFile::Where)); }
+std::string StartPath() { return DataPath(DataFileName(DataFile::Start)); }
+std::string TimeTablePath() { return DataPath(DataFileName(DataFile::TimeTable)); }
+std::string LoginLogPath() { return DataPath(kLoginLogName); }
+std::string LockPath() { return DataPath(kLockName); }
+
+std::string FolderWithSlash(std::string folder) {
+  if (folder.empty() || folder.back() != '/') folder.push_back('/');
+  return folder;
+}
+
+void MarkLoaded(Session& session, DataFile file, bool loaded) {
+  const auto bit = static_cast<uint8_t>(1u << static_cast<unsigned>(file));
+  if (loaded) session.LoadedFiles |= bit;
+  else session.LoadedFiles &= static_cast<uint8_t>(~bit);
+}
+
+bool WasLoaded(const Session& session, DataFile file) { return (session.LoadedFiles >> static_cast<unsigned>(file)) & 1u; }
+
+void InstallPasswordSealer(PasswordSealer sealer) { gSealer = sealer; }
+
+void SealPasswordsNow(Office& office) {
+  if (gSealer) gSealer(office);
+}
+
+}  // namespace tavrin

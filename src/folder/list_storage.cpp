@@ -1,0 +1,95 @@
+// Users.Dat, Pass.Dat, Where.Dat and Start.Dat: loading with the failure
+// policy, creating a missing file on request, and saving.
+#include "folder/list_storage.h"
+
+#include "platform/seams.h"
+#include "platform/settings.h"
+#include "format/file_contents.h"
+#include "folder/file_policy.h"
+#include "folder/file_paths.h"
+#include "base/text.h"
+
+namespace tavrin {
+
+void LoadPasswords(Office& office, Session& session) {
+  LoadSteps steps(office, session);
+  steps.file = DataFile::Pass;
+  steps.path = PassPath();
+  steps.source = "LoadPasswords";
+  steps.question = "Create new file?";
+  steps.parse = [&office](std::string_view text) {
+    return ParsePasswords(text, office.UserCount, office.Passwords);
+  };
+  steps.create = [&office, &session] {
+    office.UserCount = 0;
+    const std::string password = InitialAdminPassword();  // UTF-8, as settings are
+    office.Passwords[0] = Utf8ToCp1252(password);
+    MsgBox("Admin's password is '" + password + "'", Buttons::Ok, Icon::None);
+    SavePasswords(office, session);
+  };
+  RunLoad(steps);
+}
+
+void LoadUsers(Office& office, Session& session) {
+  LoadSteps steps(office, session);
+  steps.file = DataFile::Users;
+  steps.path = UsersPath();
+  steps.source = "LoadUsers";
+  steps.question = "Create new file?";
+  steps.begin = [&office] { office.UserNames[0] = kAdminName; };
+  steps.parse = [&office](std::string_view text) {
+    return ParseUsers(text, office.UserCount, office.UserNames);
+  };
+  steps.create = [&office, &session] {
+    office.UserCount = 0;
+    SaveUsers(office, session);
+  };
+  RunLoad(steps);
+}
+
+void LoadLocations(Office& office, Session& session) {
+  LoadSteps steps(office, session);
+  steps.file = DataFile::Where;
+  steps.path = WherePath();
+  steps.source = "LoadLocations";
+  steps.question = "Create new file?";
+  steps.parse = [&office](std::string_view text) {
+    return ParseLocations(text, office.LocationCount, office.Locations);
+  };
+  steps.create = [&office, &session] { SaveLocations(office, session); };
+  RunLoad(steps);
+}
+
+void LoadStartDate(Office& office, Session& session) {
+  LoadSteps steps(office, session);
+  steps.file = DataFile::Start;
+  steps.path = StartPath();
+  steps.source = "LoadStartDate";
+  steps.question = "Set start time to today and create new file?";
+  steps.parse = [&office](std::string_view text) { return ParseStartDate(text, office.StartDate); };
+  steps.create = [&office, &session] {
+    office.StartDate = Now().day;
+    SaveStartDate(office, session);
+  };
+  RunLoad(steps);
+}
+
+void SaveUsers(Office& office, Session& session) {
+  SaveFileWhole(office, session, UsersPath(), ComposeUsers(office.UserCount, office.UserNames));
+}
+
+void SavePasswords(Office& office, Session& session) {
+  // Password lines leave memory only as hashes.
+  SealPasswordsNow(office);
+  SaveFileWhole(office, session, PassPath(), ComposePasswords(office.UserCount, office.Passwords));
+}
+
+void SaveLocations(Office& office, Session& session) {
+  SaveFileWhole(office, session, WherePath(), ComposeLocations(office.LocationCount, office.Locations));
+}
+
+void SaveStartDate(Office& office, Session& session) {
+  SaveFileWhole(office, session, StartPath(), ComposeStartDate(office.StartDate));
+}
+
+}  // namespace tavrin

@@ -1,0 +1,53 @@
+// TimeTable.Dat, with the progress window.
+#include "folder/timetable_file.h"
+
+#include "platform/seams.h"
+#include "platform/settings.h"
+#include "format/file_contents.h"
+#include "folder/file_policy.h"
+#include "format/progress_ticker.h"
+#include "folder/file_paths.h"
+#include "folder/whole_set.h"
+
+namespace tavrin {
+namespace {
+
+// Shows the progress window, lets it paint, and starts the clock of the
+// twice-a-second updates.
+ProgressTicker OpenProgress(std::string_view caption) {
+  TheProgress().Open(caption);
+  PumpEvents();
+  return ProgressTicker();
+}
+
+}  // namespace
+
+std::string ComposeTimeTableShowingProgress(const Office& office) {
+  ProgressTicker ticker = OpenProgress("Saving...");
+  return ComposeTimeTable(office.TimeTable, [&ticker](int row, int day) { ticker.Check(row, day); });
+}
+
+void SaveTimeTable(Office& office, Session& session) {
+  std::string contents = ComposeTimeTableShowingProgress(office);
+  SaveFileWhole(office, session, TimeTablePath(), std::move(contents));
+  TheProgress().Close();
+}
+
+void LoadTimeTable(Office& office, Session& session) {
+  ProgressTicker ticker;
+  LoadSteps steps(office, session);
+  steps.file = DataFile::TimeTable;
+  steps.path = TimeTablePath();
+  steps.source = "LoadTimeTable";
+  steps.question = "Create new file?";
+  steps.begin = [&ticker] { ticker = OpenProgress("Loading..."); };
+  steps.parse = [&ticker, &office](std::string_view text) {
+    return ParseTimeTable(text, office.TimeTable,
+                          [&ticker](int row, int day) { ticker.Check(row, day); });
+  };
+  steps.create = [&office, &session] { SaveTimeTable(office, session); };
+  steps.end = [] { TheProgress().Close(); };
+  RunLoad(steps);
+}
+
+}  // namespace tavrin
