@@ -228,6 +228,7 @@ int TimetableEdit::SettleShownDay(int amPosition, int pmPosition) {
 }
 
 bool TimetableEdit::SetDay(int d, int16_t am, int16_t pm) {
+  if (d < 0 || static_cast<size_t>(d) >= dayEntries_.size()) return false;
   auto& day = dayEntries_[static_cast<size_t>(d)];
   if (day[kAM] == am && day[kPM] == pm) return false;
   day[kAM] = am;
@@ -241,7 +242,7 @@ std::vector<int> TimetableEdit::SetSelectedHalf(int half, int position) {
   if (position < 0 || position > positions_.count || (half != kAM && half != kPM)) return changed;
   const int16_t value = positions_.LocationAt(position);
   for (int d : selected_) {
-    if (IsClosed(d)) continue;
+    if (d < 0 || static_cast<size_t>(d) >= dayEntries_.size() || IsClosed(d)) continue;
     const auto& day = dayEntries_[static_cast<size_t>(d)];
     const int16_t am = half == kAM ? value : day[kAM];
     const int16_t pm = half == kPM ? value : day[kPM];
