@@ -14,7 +14,7 @@
 #include "base/text.h"
 #include "store/office_file.h"
 #include "store/whole_set.h"
-#include "base/person_key.h"
+#include "store/person_keys.h"
 
 namespace tavrin {
 namespace {
@@ -135,9 +135,7 @@ std::string CopyPath(const std::string& folder, DataFile file, const std::string
 
 // Entries of Office.Dat that name no user or location any more: read past.
 void OfficeNamesKnown(Report& report, const std::string& path, const Office& m) {
-  const int users = std::clamp<int>(m.UserCount, 0, kMaxIndex);
-  const std::vector<std::string> keys =
-      PersonKeys(std::span<const std::string>(m.UserNames.data(), static_cast<size_t>(users) + 1));
+  const std::vector<std::string> keys = PersonKeysOf(m);
   const int locations = std::clamp<int>(m.LocationCount, 0, kMaxIndex);
   for (const PlaceSetting& p : m.Calendar.places) {
     bool known = false;
