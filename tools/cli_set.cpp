@@ -8,28 +8,21 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
 #include <optional>
-#include <span>
 
-#include "access/lock.h"
-#include "access/password_hash.h"
-#include "access/session_log.h"
+#include "access/own_days.h"
 #include "base/calendar.h"
-#include "base/name_fold.h"
-#include "base/person_key.h"
 #include "base/text.h"
 #include "cli_output.h"
 #include "exit_codes.h"
 #include "platform/file_system.h"
-#include "platform/seams.h"
 #include "platform/settings.h"
-#include "format/file_contents.h"
 #include "folder/file_paths.h"
+#include "publish/publish.h"
+#include "format/file_contents.h"
 #include "model/merge.h"
 #include "folder/merge_save.h"
 #include "model/office_calendar.h"
-#include "publish/publish.h"
 
 namespace tavrin {
 namespace {
@@ -248,39 +241,6 @@ std::optional<std::string> ReadPassword(const SetOptions& o) {
   return line;
 }
 
-std::span<const std::string> UsersOf(const Office& m) {
-  const int count = m.UserCount < 0 ? 0 : (m.UserCount > kMaxIndex ? kMaxIndex : m.UserCount);
-  return std::span<const std::string>(m.UserNames.data(), static_cast<size_t>(count) + 1);
-}
-
-// The row of the user whose person key, in UTF-8, is `key`; -1 when none.
-int FindUserByKey(const Office& m, std::string_view key) {
-  const std::vector<std::string> keys = PersonKeys(UsersOf(m));
-  for (size_t i = 0; i < keys.size(); ++i)
-    if (Cp1252ToUtf8(keys[i]) == key) return static_cast<int>(i);
-  return -1;
-}
-
-// The location `utf8Name` names: the first of exactly that name, else the one
-// it matches as typed names do (base/name_fold.h: "cafe" for "Café"); -1 when
-// none, or when it could be either of two.
-int FindLocationByName(const Office& m, std::string_view utf8Name) {
-  const int count = m.LocationCount < 0 ? 0 : (m.LocationCount > kMaxIndex ? kMaxIndex : m.LocationCount);
-  const std::string typed = Utf8ToCp1252(utf8Name);
-  if (Cp1252ToUtf8(typed) != utf8Name) return -1;  // no name of the files
-  const int k = MatchTypedName(std::span<const std::string>(m.Locations.data() + 1, static_cast<size_t>(count)), typed);
-  return k < 0 ? -1 : k + 1;
-}
-
-// The user whose password was typed: `user` or the administrator (0); -1 for neither.
-int WhosePassword(const Office& m, int user, const std::string& typed) {
-  for (int who : {user, 0}) {
-    std::string stored = m.Passwords[static_cast<size_t>(who)];  // a copy: nothing is sealed here
-    if (PasswordMatches(typed, stored)) return who;
-  }
-  return -1;
-}
-
 constexpr std::string_view kRefused = "unknown user or wrong password; nothing was changed";
 
 int Refuse() {
@@ -296,43 +256,16 @@ std::string SecondsText(double seconds) {
 }
 
 // "dd/mm/yyyy (name)" for each closed date, a few of them at most.
-std::string ClosedDaysText(const OfficeCalendar& calendar, const std::vector<int64_t>& dates) {
+std::string ClosedDaysText(const std::vector<OwnDaysOutcome::ClosedDay>& days) {
   constexpr size_t kShown = 5;
   std::string text;
-  for (size_t i = 0; i < dates.size() && i < kShown; ++i) {
+  for (size_t i = 0; i < days.size() && i < kShown; ++i) {
     if (i > 0) text += ", ";
-    const Closure* c = ClosureOn(calendar, dates[i]);
-    text += ShortDate(dates[i]) + (c ? " (" + Utf8Printable(Cp1252ToUtf8(c->name)) + ")" : std::string());
+    text += ShortDate(days[i].date) + " (" + Utf8Printable(Cp1252ToUtf8(days[i].name)) + ")";
   }
-  if (dates.size() > kShown) text += " and " + std::to_string(dates.size() - kShown) + " more";
+  if (days.size() > kShown) text += " and " + std::to_string(days.size() - kShown) + " more";
   return text;
 }
-
-// Writes a refused attempt to Login.Dat as a desk writes one (the whole entry
-// in one append, under the lock), for a user who exists; false when the lock
-// could not be had or the log not written (said on stderr).
-bool LogRejected(const std::string& userName, double wait, bool haveLock) {
-  if (!haveLock) {
-    const FileStatus lock = TakeLockWaiting(LockPath(), wait);
-    if (!lock.ok()) {
-      Err("the refused attempt was not written to " + LoginLogPath() + ": Lock.Dat could not be taken");
-      return false;
-    }
-  }
-  const int sessionId = static_cast<int>(Rnd() * 9999);
-  const FileStatus s = Files().Append(LoginLogPath(), LoginAttemptText(Now(), sessionId, userName) + LoginResultText(false));
-  if (!haveLock) Files().ReleaseLock();
-  if (!s.ok()) Err("cannot write " + LoginLogPath() + ": " + s.description);
-  return s.ok();
-}
-
-// Lets go of the lock, and of the note naming this desk, however the command ends.
-struct LockHold {
-  ~LockHold() {
-    RemoveLockHolderNote();
-    Files().ReleaseLock();
-  }
-};
 
 }  // namespace
 
@@ -353,166 +286,71 @@ int RunSet(const std::vector<std::string>& args) {
     Err("cannot read the password");
     return kExitFailed;
   }
-  const std::string typed = Utf8ToCp1252(*typedUtf8);
+  OwnDaysRequest request;
+  request.user = o.user;
+  request.password = Utf8ToCp1252(*typedUtf8);
+  request.from = o.from;
+  request.to = o.to;
+  request.weekdays = o.weekdays;
+  request.am = o.clear ? std::optional<std::string>("") : o.am;
+  request.pm = o.clear ? std::optional<std::string>("") : o.pm;
+  request.wait = o.wait;
+  const OwnDaysOutcome out = SetOwnDays(request);
 
-  if (!Files().FolderExists(DataFolder())) {
-    Err("the data folder " + DataFolder() + " does not exist");
-    return kExitFailed;
-  }
-  DeskCopy desk;
-  if (const WholeSetResult r = ReadDeskCopy(DataFolder(), desk); !r.ok) {
-    Err("cannot read the data files: " + DataFolder() + r.error);
-    return kExitFailed;
-  }
-  const Office& base = *desk.base;
-
-  // The slow hash before the lock, so that no desk waits for it.
-  const int user = FindUserByKey(base, o.user);
-  if (user < 0) {
-    (void)HashPassword(typed);  // as long as a wrong password takes
-    return Refuse();
-  }
-  const int signer = WhosePassword(base, user, typed);
-  if (signer < 0) {
-    // Every attempt is logged, as at a desk: this user's name, REJECTED.
-    LogRejected(base.UserNames[static_cast<size_t>(user)], o.wait, false);
-    return Refuse();
-  }
-  const std::string checkedEntry = base.Passwords[static_cast<size_t>(signer)];
-
-  auto location = [&](const std::optional<std::string>& name, const char* option) -> std::optional<int> {
-    if (!name) return -1;
-    if (name->empty()) return 0;
-    const int k = FindLocationByName(base, *name);
-    if (k < 0) Err(std::string("there is no location named \"") + *name + "\" (" + option + ")");
-    if (k < 0) return std::nullopt;
-    return k;
-  };
-  const auto am = location(o.clear ? std::optional<std::string>("") : o.am, "--am");
-  const auto pm = location(o.clear ? std::optional<std::string>("") : o.pm, "--pm");
-  if (!am || !pm) return kExitFailed;
-
-  const int first = WorkingDayIndexOf(base.StartDate, o.from);
-  const int last = WorkingDayIndexOf(base.StartDate, o.to);
-  for (auto [d, date] : {std::pair{first, o.from}, std::pair{last, o.to}}) {
-    if (d < 0) {
-      Err(ShortDate(date) + " is not a working day of the timetable (it runs from " +
-          ShortDate(WorkingDayDate(base.StartDate, 0)) + " to " + ShortDate(WorkingDayDate(base.StartDate, kDays - 1)) +
-          ", Monday to Friday)");
+  using Result = OwnDaysOutcome::Result;
+  switch (out.result) {
+    case Result::NoFolder: Err("the data folder " + DataFolder() + " does not exist"); return kExitFailed;
+    case Result::Unreadable: Err("cannot read the data files: " + DataFolder() + out.error); return kExitFailed;
+    case Result::Refused:
+      if (out.refusalLog == OwnDaysOutcome::RefusalLog::LockNotTaken)
+        Err("the refused attempt was not written to " + LoginLogPath() + ": Lock.Dat could not be taken");
+      if (out.refusalLog == OwnDaysOutcome::RefusalLog::NotWritten)
+        Err("cannot write " + LoginLogPath() + ": " + out.status.description);
+      return Refuse();
+    case Result::UnknownLocation:
+      if (out.unknownAm) Err("there is no location named \"" + *out.unknownAm + "\" (--am)");
+      if (out.unknownPm) Err("there is no location named \"" + *out.unknownPm + "\" (--pm)");
+      return kExitFailed;
+    case Result::NotAWorkingDay:
+      Err(ShortDate(out.date) + " is not a working day of the timetable (it runs from " + ShortDate(out.timetableFrom) +
+          " to " + ShortDate(out.timetableTo) + ", Monday to Friday)");
+      return kExitFailed;
+    case Result::NoDays: {
+      const bool anyWeekday = o.weekdays == std::array<bool, 8>{};
+      const std::string range =
+          o.from == o.to ? "on " + ShortDate(o.from) : "from " + ShortDate(o.from) + " to " + ShortDate(o.to);
+      if (out.closed.empty())
+        Err("no working day " + range + " falls on the weekdays given; nothing was changed");
+      else if (o.from == o.to)
+        Err("the office is closed on " + ClosedDaysText(out.closed) + "; nothing was changed");
+      else
+        Err("the office is closed on every working day " + range + (anyWeekday ? "" : " on the weekdays given") + ": " +
+            ClosedDaysText(out.closed) + "; nothing was changed");
       return kExitFailed;
     }
-  }
-
-  // Every half-day named here is this desk's change, even where it holds
-  // the value read: it wins over a change saved meanwhile at another desk.
-  auto mine = std::make_unique<Office>(base);
-  ChosenHalfDays chosen;
-  const std::string key = PersonKeys(UsersOf(base))[static_cast<size_t>(user)];
-  const bool anyWeekday = o.weekdays == std::array<bool, 8>{};
-  int days = 0;
-  std::vector<int64_t> closed;
-  for (int d = first; d <= last; ++d) {
-    const int64_t date = WorkingDayDate(base.StartDate, d);
-    if (!anyWeekday && !o.weekdays[static_cast<size_t>(Weekday(date))]) continue;
-    if (ClosureOn(base.Calendar, date)) {  // the office is closed: the day takes nothing
-      closed.push_back(date);
-      continue;
-    }
-    auto& day = mine->TimeTable[static_cast<size_t>(user)][static_cast<size_t>(d)];
-    if (*am >= 0) {
-      day[kAM] = static_cast<int16_t>(*am);
-      chosen.Add(key, date, kAM);
-    }
-    if (*pm >= 0) {
-      day[kPM] = static_cast<int16_t>(*pm);
-      chosen.Add(key, date, kPM);
-    }
-    ++days;
-  }
-  if (days == 0) {
-    const std::string range =
-        o.from == o.to ? "on " + ShortDate(o.from) : "from " + ShortDate(o.from) + " to " + ShortDate(o.to);
-    if (closed.empty())
-      Err("no working day " + range + " falls on the weekdays given; nothing was changed");
-    else if (o.from == o.to)
-      Err("the office is closed on " + ClosedDaysText(base.Calendar, closed) + "; nothing was changed");
-    else
-      Err("the office is closed on every working day " + range + (anyWeekday ? "" : " on the weekdays given") + ": " +
-          ClosedDaysText(base.Calendar, closed) + "; nothing was changed");
-    return kExitFailed;
-  }
-
-  // The lock, for the moment of the save.
-  const FileStatus lock = TakeLockWaiting(LockPath(), o.wait);
-  if (lock.fault == FileFault::InUse) {
-    Err("Lock.Dat stayed held for " + SecondsText(o.wait) + ": " + Cp1252ToUtf8(CurrentLockHolderLine()) +
-        ". Nothing was changed.");
-    return kExitLocked;
-  }
-  if (!lock.ok()) {
-    Err("cannot take " + LockPath() + ": " + lock.description + " (" + lock.source + "). Nothing was changed.");
-    return kExitFailed;
-  }
-  LockHold hold;
-  // Named as the holder while the lock is held (a note left by a desk that
-  // was killed is replaced): killed between its log entries, this desk is
-  // then known to have ended, though its login stays open in Login.Dat.
-  WriteLockHolderNote(base.UserNames[static_cast<size_t>(signer)], Now());
-
-  // The check confirmed against the stored entry as it is now.
-  {
-    std::string passText, usersText;
-    auto now = std::make_unique<Office>();
-    const bool read = Files().ReadFile(PassPath(), passText, MaxDataFileBytes(DataFile::Pass)).ok() &&
-                      Files().ReadFile(UsersPath(), usersText, MaxDataFileBytes(DataFile::Users)).ok() &&
-                      ParsePasswords(passText, now->UserCount, now->Passwords).ok() &&
-                      ParseUsers(usersText, now->UserCount, now->UserNames).ok();
-    if (!read) {
+    case Result::Locked:
+      Err("Lock.Dat stayed held for " + SecondsText(o.wait) + ": " + Cp1252ToUtf8(out.holderLine) +
+          ". Nothing was changed.");
+      return kExitLocked;
+    case Result::LockFailed:
+      Err("cannot take " + LockPath() + ": " + out.status.description + " (" + out.status.source +
+          "). Nothing was changed.");
+      return kExitFailed;
+    case Result::NamesUnreadable:
       Err("cannot read " + PassPath() + " and " + UsersPath() + "; nothing was changed");
       return kExitFailed;
-    }
-    const int userNow = FindUserByKey(*now, o.user);
-    const int signerNow = signer == 0 ? 0 : userNow;
-    if (userNow < 0) return Refuse();
-    std::string stored = now->Passwords[static_cast<size_t>(signerNow)];
-    if (stored != checkedEntry && !PasswordMatches(typed, stored)) {
-      LogRejected(now->UserNames[static_cast<size_t>(userNow)], o.wait, true);
-      return Refuse();
-    }
+    case Result::LoginNotLogged:
+      Err("cannot write " + LoginLogPath() + ": " + out.status.description + "; nothing was changed");
+      return kExitFailed;
+    case Result::TakenOver:
+      Err("another desk took over the data folder while this set held Lock.Dat; nothing of this set was saved");
+      return kExitFailed;
+    case Result::SaveFailed: Err("cannot save: " + out.failedPath + ": " + out.status.description); return kExitFailed;
+    case Result::Saved: break;
   }
-
-  const int sessionId = static_cast<int>(Rnd() * 9999);
-  const std::string signerName = base.UserNames[static_cast<size_t>(signer)];
-  const DateTime loginAt = Now();
-  if (const FileStatus s =
-          Files().Append(LoginLogPath(), LoginAttemptText(loginAt, sessionId, signerName) + LoginResultText(true));
-      !s.ok()) {
-    Err("cannot write " + LoginLogPath() + ": " + s.description + "; nothing was changed");
-    return kExitFailed;
-  }
-
-  const MergeSaveResult saved = MergeSaveLocked(DataFolder(), desk, *mine, {}, {}, chosen);
-  // A file of this set gone at its rename while the data file is there was
-  // removed by the clean-up of a desk that took the folder over.
-  const bool takenOver =
-      !saved.ok && (!Files().CheckLockKept(LockPath()).ok() ||
-                    (saved.status.fault == FileFault::NotFound && FileIdentity(saved.failedPath) != "-"));
-  if (takenOver) {
-    // Lock.Dat was removed or replaced under this set, and the desk that took
-    // it over has the folder (its clean-up may have removed the file this set
-    // was writing): the data files are as that desk has them.
-    Err("another desk took over the data folder while this set held Lock.Dat; nothing of this set was saved");
-    return kExitFailed;
-  }
-  const FileStatus logout = Files().Append(LoginLogPath(), LogoutText(Now(), sessionId, signerName));
-  if (!saved.ok) {
-    Err("cannot save: " + saved.failedPath + ": " + saved.status.description);
-    return kExitFailed;
-  }
-  if (!logout.ok()) Err("cannot write " + LoginLogPath() + ": " + logout.description);
-  const std::string message = saved.report.Message();
-  if (!message.empty()) {
-    const std::string text = Cp1252ToUtf8(message);
+  if (!out.logout.ok()) Err("cannot write " + LoginLogPath() + ": " + out.logout.description);
+  if (!out.mergeMessage.empty()) {
+    const std::string text = Cp1252ToUtf8(out.mergeMessage);
     size_t at = 0;
     while (at <= text.size()) {
       size_t end = text.find("\r\n", at);
@@ -521,9 +359,9 @@ int RunSet(const std::vector<std::string>& args) {
       at = end + 2;
     }
   }
-  Out("set " + std::to_string(days) + (days == 1 ? " day" : " days") + " of " + o.user + " from " + ShortDate(o.from) +
-      " to " + ShortDate(o.to) + "\n");
-  return saved.report.lost.empty() && logout.ok() ? kExitOk : kExitFailed;
+  Out("set " + std::to_string(out.days) + (out.days == 1 ? " day" : " days") + " of " + o.user + " from " +
+      ShortDate(o.from) + " to " + ShortDate(o.to) + "\n");
+  return !out.lostChanges && out.logout.ok() ? kExitOk : kExitFailed;
 }
 
 }  // namespace tavrin

@@ -7,6 +7,7 @@
 #include "desk/desk_save.h"
 #include "folder/file_errors.h"
 #include "folder/file_paths.h"
+#include "access/authenticate.h"
 #include "access/password_hash.h"
 #include "access/session_log.h"
 #include "folder/list_storage.h"
@@ -15,7 +16,6 @@
 #include "folder/office_file.h"
 #include "folder/timetable_file.h"
 #include "base/name_order.h"
-#include "base/person_key.h"
 #include "base/text.h"
 #include "platform/settings.h"
 
@@ -51,11 +51,6 @@ void ReadNamesHoldingTheLock(Office& office, Session& session) {
   if (!RefreshDesk(office, session, error)) LoadNamesThroughTheLoaders(office, session);
 }
 
-std::span<const std::string> ListedNames(const Office& m) {
-  const int last = std::clamp<int>(m.UserCount, 0, kMaxIndex);
-  return std::span<const std::string>(m.UserNames.data(), static_cast<size_t>(last) + 1);
-}
-
 }  // namespace
 
 LoginResult AttemptLogin(Office& m, Session& session, int index, std::string_view typed,
@@ -71,8 +66,9 @@ LoginResult AttemptLogin(Office& m, Session& session, int index, std::string_vie
   const std::string& listedEntry = listed->Passwords[static_cast<size_t>(index)];
   // Compared before the lock is taken: the hash is slow. A clear entry that
   // matches comes back sealed.
-  std::string entry = listedEntry;
-  bool ok = PasswordMatches(typed, entry);
+  const Authentication listedCheck = Authenticate(*listed, PersonKeyOf(*listed, index), typed);
+  bool ok = listedCheck.accepted();
+  std::string entry = listedCheck.renewedEntry.value_or(listedEntry);
   // Names this desk read from the folder are read again; a list it was only
   // given (nothing read yet) is all there is.
   const bool readBefore = !ThisDesk().base->UserNames[0].empty();
@@ -87,7 +83,7 @@ LoginResult AttemptLogin(Office& m, Session& session, int index, std::string_vie
   if (place.fate != PersonFate::Same && place.fate != PersonFate::Gone) {
     // The key names a user whose entry is not the one compared: only that
     // user's password, as stored now, lets anyone in as that user.
-    row = FindPersonByKey(ListedNames(m), PersonKeyOf(*listed, index));
+    row = RowOfPersonKey(m, PersonKeyOf(*listed, index));
   }
   if (row < 0) {
     const std::string& name = listed->UserNames[static_cast<size_t>(index)];
@@ -99,8 +95,9 @@ LoginResult AttemptLogin(Office& m, Session& session, int index, std::string_vie
   }
   session.CurrentUser = static_cast<int16_t>(row);
   if (m.Passwords[static_cast<size_t>(row)] != listedEntry) {
-    entry = m.Passwords[static_cast<size_t>(row)];
-    ok = PasswordMatches(typed, entry);
+    const Authentication now = Authenticate(m, PersonKeyOf(m, row), typed);
+    ok = now.accepted();
+    entry = now.renewedEntry.value_or(m.Passwords[static_cast<size_t>(row)]);
   }
   if (!WriteLoginEntry(m, session, attemptAt, ok)) return LoginResult::Cancelled;
   if (!ok) return LoginResult::Rejected;
@@ -114,22 +111,16 @@ LoginResult AttemptLogin(Office& m, Session& session, int index, std::string_vie
 
 bool CheckPasswordOnly(const Office& m, Session& session, int index, std::string_view typed) {
   if (index < 0 || index > m.UserCount || index > kMaxIndex) return false;
-  std::string stored = m.Passwords[static_cast<size_t>(index)];  // a match may re-hash its copy only
-  if (!PasswordMatches(typed, stored)) return false;
-  session.CurrentUser = static_cast<int16_t>(index);
-  session.IsAdmin = index == 0;
+  const Authentication a = Authenticate(m, PersonKeyOf(m, index), typed);
+  if (!a.accepted()) return false;
+  session.CurrentUser = static_cast<int16_t>(a.row);
+  session.IsAdmin = a.isAdmin;
   return true;
-}
-
-std::string PersonKeyOf(const Office& m, int index) {
-  const std::span<const std::string> names = ListedNames(m);
-  if (index < 0 || static_cast<size_t>(index) >= names.size()) return {};
-  return PersonKeys(names)[static_cast<size_t>(index)];
 }
 
 int PositionOfPerson(const std::vector<NameEntry>& sorted, const Office& m, std::string_view key) {
   if (key.empty()) return 0;
-  const int index = FindPersonByKey(ListedNames(m), key);
+  const int index = RowOfPersonKey(m, key);
   if (index < 0) return 0;
   const auto it = std::find_if(sorted.begin(), sorted.end(), [index](const NameEntry& e) { return e.index == index; });
   return it == sorted.end() ? 0 : static_cast<int>(it - sorted.begin());

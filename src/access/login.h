@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "model/office.h"
+#include "model/person_keys.h"
 #include "model/session.h"
 
 namespace tavrin {
@@ -51,17 +52,14 @@ LoginResult AttemptLogin(Office& office, Session& session, int index, std::strin
                          const std::function<void()>& onSuccess = {}, std::string* goneMessage = nullptr);
 
 // The login of a desk that only looks: the typed password against the stored
-// one (a hash, or a clear password of an older file), and nothing else: no
+// one (a hash, or a clear password of an older file; access/authenticate.h),
+// and nothing else: no
 // log entry, no hash put in place of a clear password. On success sets
 // CurrentUser and IsAdmin and answers true.
 bool CheckPasswordOnly(const Office& office, Session& session, int index, std::string_view typed);
 
-// The person key of user `index` among UserNames(0 .. UserCount): what the
-// desk remembers of its last login, so that a renamed or deleted user is not
-// taken for another.
-std::string PersonKeyOf(const Office& m, int index);
-
-// The position in `sorted` of the user whose person key is `key`; 0 (the
+// The position in `sorted` of the user whose person key (model/person_keys.h,
+// what the desk remembers of its last login) is `key`; 0 (the
 // first entry) when nobody has it.
 int PositionOfPerson(const std::vector<NameEntry>& sorted, const Office& m, std::string_view key);
 

@@ -25,7 +25,7 @@
 #include "platform/qt_shortcut_click.h"
 #include "platform/qt_text.h"
 #include "base/calendar.h"
-#include "base/person_key.h"
+#include "model/person_keys.h"
 #include "platform/seams.h"
 #include "desk/desk_save.h"
 #include "model/office.h"
@@ -328,9 +328,7 @@ void frmEdit2::cmdOk_Click() {
   if (target >= 0 && openedRow_) {
     const TimeTableRow& edited = days_.DayEntries();
     TimeTableRow& row = office_.TimeTable[static_cast<size_t>(target)];
-    const int users = std::clamp<int>(office_.UserCount, 0, kMaxIndex);
-    const std::vector<std::string> keys =
-        PersonKeys(std::span<const std::string>(office_.UserNames.data(), static_cast<size_t>(users) + 1));
+    const std::vector<std::string> keys = PersonKeysOf(office_);
     for (int d = 0; d < kDays; ++d)
       for (int h = kAM; h <= kPM; ++h) {
         const bool chosen = days_.IsChosen(d, h) && target < static_cast<int>(keys.size());

@@ -14,6 +14,7 @@
 #include "base/text.h"
 #include "folder/office_file.h"
 #include "folder/whole_set.h"
+#include "model/person_keys.h"
 #include "base/person_key.h"
 
 namespace tavrin {
@@ -135,9 +136,7 @@ std::string CopyPath(const std::string& folder, DataFile file, const std::string
 
 // Entries of Office.Dat that name no user or location any more: read past.
 void OfficeNamesKnown(Report& report, const std::string& path, const Office& m) {
-  const int users = std::clamp<int>(m.UserCount, 0, kMaxIndex);
-  const std::vector<std::string> keys =
-      PersonKeys(std::span<const std::string>(m.UserNames.data(), static_cast<size_t>(users) + 1));
+  const std::vector<std::string> keys = PersonKeysOf(m);
   const int locations = std::clamp<int>(m.LocationCount, 0, kMaxIndex);
   for (const PlaceSetting& p : m.Calendar.places) {
     bool known = false;

@@ -5,7 +5,7 @@
 #include <tuple>
 
 #include "base/calendar.h"
-#include "base/person_key.h"
+#include "model/person_keys.h"
 
 namespace tavrin {
 namespace {
@@ -171,7 +171,7 @@ MergeReport MergeOffice(const Office& base, const Office& mine, const Office& di
     if (p.fate == PersonFate::Changed) gone[static_cast<size_t>(u)] = LostReason::UserChanged;
     if (p.fate == PersonFate::Uncertain) gone[static_cast<size_t>(u)] = LostReason::UserUncertain;
   }
-  const std::vector<std::string> keys = chosen.empty() ? std::vector<std::string>() : PersonKeys(UsersOf(mine));
+  const std::vector<std::string> keys = chosen.empty() ? std::vector<std::string>() : PersonKeysOf(mine);
 
   // Passwords: only those this desk changed.
   for (int u = 0; u < users; ++u) {

@@ -6,6 +6,7 @@
 #include "base/calendar.h"
 #include "base/name_order.h"
 #include "model/desk_use.h"
+#include "model/person_keys.h"
 #include "publish/view_grid.h"
 
 namespace tavrin {
@@ -46,8 +47,7 @@ std::vector<std::string> HeadcountLines(const Headcount& h) {
 std::optional<std::vector<bool>> TeamFilter(const Office& m, std::string_view team) {
   const Team* t = FindTeam(m.Calendar, team);
   if (!t) return std::nullopt;
-  std::vector<bool> in = TeamMembersOf(
-      *t, std::span<const std::string>(m.UserNames.data(), static_cast<size_t>(std::clamp<int>(m.UserCount, 0, kMaxIndex)) + 1));
+  std::vector<bool> in = TeamMembersOf(*t, UserRows(m));
   in.resize(kSlots, false);
   in[0] = false;
   return in;

@@ -4,7 +4,6 @@
 
 #include "base/calendar.h"
 #include "base/csv.h"
-#include "base/person_key.h"
 #include "base/text.h"
 #include "publish/view_grid.h"
 
@@ -47,18 +46,16 @@ std::optional<int64_t> ParseShortDate(std::string_view text) {
 
 std::vector<int16_t> UsersInNameOrder(const Office& m) { return MakeListToUser(m); }
 
-std::vector<std::string> PersonKeysOf(const Office& m) {
-  const int count = ClampCount(m.UserCount);
-  std::vector<std::string> names;
-  for (int u = 1; u <= count; ++u) names.push_back(m.UserNames[static_cast<size_t>(u)]);
-  std::vector<std::string> keys(kSlots);
-  const std::vector<std::string> rowKeys = PersonKeys(names);
-  for (int u = 1; u <= count; ++u) keys[static_cast<size_t>(u)] = Cp1252ToUtf8(rowKeys[static_cast<size_t>(u - 1)]);
+std::vector<std::string> Utf8PersonKeysOf(const Office& m) {
+  std::vector<std::string> keys = PersonKeysOf(m);
+  keys.resize(kSlots);
+  keys[0].clear();
+  for (std::string& key : keys) key = Cp1252ToUtf8(key);
   return keys;
 }
 
 std::optional<int16_t> FindUser(const Office& m, std::string_view utf8Key) {
-  const std::vector<std::string> keys = PersonKeysOf(m);
+  const std::vector<std::string> keys = Utf8PersonKeysOf(m);
   for (int u = 1; u <= ClampCount(m.UserCount); ++u)
     if (keys[static_cast<size_t>(u)] == utf8Key) return static_cast<int16_t>(u);
   return std::nullopt;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "model/office.h"
+#include "model/person_keys.h"
 #include "publish/board.h"
 
 namespace tavrin {
@@ -25,9 +26,9 @@ std::optional<int64_t> ParseShortDate(std::string_view text);
 std::vector<int16_t> UsersInNameOrder(const Office& m);
 
 // How a user is named outside the data files: the person key
-// (base/person_key.h) of users 1..UserCount taken in row order, in UTF-8.
-// Indexed by user; the administrator's entry is empty.
-std::vector<std::string> PersonKeysOf(const Office& m);
+// (model/person_keys.h, counted over rows 0..UserCount) in UTF-8. Indexed by
+// user; the administrator's entry is empty.
+std::vector<std::string> Utf8PersonKeysOf(const Office& m);
 
 // The user whose person key is exactly `utf8Key` ("Ann", "Ann (2)"), or nullopt.
 std::optional<int16_t> FindUser(const Office& m, std::string_view utf8Key);

@@ -122,7 +122,7 @@ std::string CalendarProductId() { return "-//Tavrin//Tavrin " TAVRIN_VERSION "//
 std::vector<std::string> CalendarFileNames(const Office& m) {
   std::vector<std::string> names(kSlots);
   std::set<std::string> taken = {std::string(kTeamCalendar)};
-  const std::vector<std::string> keys = PersonKeysOf(m);
+  const std::vector<std::string> keys = Utf8PersonKeysOf(m);
   for (int16_t u : UsersInNameOrder(m)) {
     const std::string base = SafeFileName(keys[static_cast<size_t>(u)]);
     std::string name = base;
@@ -168,7 +168,7 @@ bool WriteCalendar(const Office& m, const std::vector<int16_t>& users, bool team
   if (!sink(FoldLines(head))) return false;
 
   const icaltimetype dtstamp = icaltime_from_timet_with_zone(stamp, 0, icaltimezone_get_utc_timezone());
-  const std::vector<std::string> keys = PersonKeysOf(m);
+  const std::vector<std::string> keys = Utf8PersonKeysOf(m);
   std::vector<std::string> names, persons;
   for (int16_t u : users) {
     names.push_back(ShownText(m.UserNames[static_cast<size_t>(u)]));

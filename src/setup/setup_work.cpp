@@ -1,7 +1,11 @@
 #include "setup/setup_work.h"
 
 #include <algorithm>
+#include <memory>
 #include <span>
+
+#include "base/person_key.h"
+#include "model/person_keys.h"
 
 namespace tavrin {
 
@@ -32,8 +36,8 @@ void SetupWork::LoadFromModel(const Office& m) {
       if (p.location == m.Locations[k]) WorkDesks[k] = p.desks;
   }
   WorkTeams.clear();
-  const int users = std::clamp<int>(m.UserCount, 0, kMaxIndex);
-  const std::span<const std::string> names(m.UserNames.data(), static_cast<size_t>(users) + 1);
+  const std::span<const std::string> names = UserRows(m);
+  const int users = static_cast<int>(names.size()) - 1;
   for (const Team& t : c.teams) {
     WorkTeam w;
     w.name = t.name;
@@ -56,8 +60,11 @@ OfficeCalendar SetupWork::ComposeCalendar() const {
   OfficeCalendar c;
   c.closures = WorkClosures;
   for (int k = 1; k <= WorkLocationCount; ++k) SetPlace(c, WorkLocations[k], WorkKinds[k], WorkDesks[k]);
-  const std::vector<std::string> keys =
-      PersonKeys(std::span<const std::string>(WorkUserNames.data(), static_cast<size_t>(WorkUserCount) + 1));
+  // The keys count the administrator's row, as everywhere (model/person_keys.h):
+  // a user named like the administrator is that name's second person.
+  auto rows = std::make_unique<std::array<std::string, kSlots>>(WorkUserNames);
+  (*rows)[0] = kAdminName;
+  const std::vector<std::string> keys = PersonKeys(UserRows(*rows, WorkUserCount));
   for (const WorkTeam& w : WorkTeams) {
     Team t;
     t.name = w.name;

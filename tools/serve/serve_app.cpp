@@ -8,14 +8,15 @@
 #include <ctime>
 #include <span>
 
+#include "access/authenticate.h"
 #include "access/password_hash.h"
 #include "base/calendar.h"
 #include "base/name_fold.h"
-#include "base/person_key.h"
 #include "base/text.h"
 #include "platform/seams.h"
 #include "platform/settings.h"
 #include "serve/serve_pages.h"
+#include "model/person_keys.h"
 #include "desk/view_data.h"
 #include "folder/whole_set.h"
 #include "publish/board.h"
@@ -149,7 +150,7 @@ bool WebApp::Refresh() {
   }
   auto snap = std::make_shared<DataSnapshot>();
   const int count = std::clamp<int>(model->UserCount, 0, kMaxIndex);
-  snap->keys = PersonKeys(std::span<const std::string>(model->UserNames.data(), static_cast<size_t>(count) + 1));
+  snap->keys = PersonKeysOf(*model);
   for (int i = 0; i <= count; ++i)
     snap->people[snap->keys[static_cast<size_t>(i)]] = {i, Seal(model->Passwords[static_cast<size_t>(i)])};
   snap->model = std::move(model);
@@ -301,19 +302,21 @@ WebResponse WebApp::Login(const WebRequest& req) {
   auto person = index >= 0 ? data->people.find(key) : data->people.end();
   if (person != data->people.end()) seal = person->second.seal;
   const bool ok = passwordChecks_.Run([&] {
-    if (person == data->people.end()) {
+    auto dummyCheck = [&] {
       std::string dummy = dummyHash_;
       PasswordMatches(password, dummy);
+    };
+    if (person == data->people.end()) {
+      dummyCheck();
       return false;
     }
-    std::string stored = data->model->Passwords[static_cast<size_t>(person->second.index)];
+    // The same decision as the program's login and tavrin-cli set; a seal of
+    // a clear password it makes is dropped (the server never writes).
+    const Authentication a = Authenticate(*data->model, key, password);
     // A password kept in the clear (an older file) compares at once: the
     // dummy hash keeps the answer as slow as any other.
-    if (!IsPasswordHash(stored)) {
-      std::string dummy = dummyHash_;
-      PasswordMatches(password, dummy);
-    }
-    return PasswordMatches(password, stored);
+    if (a.storedInClear) dummyCheck();
+    return a.accepted();
   });
   passwordGate_.Leave();
 

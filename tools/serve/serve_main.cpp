@@ -34,6 +34,7 @@
 #include "serve/serve_feeds.h"
 #include "model/office.h"
 #include "folder/whole_set.h"
+#include "model/person_keys.h"
 #include "base/person_key.h"
 
 namespace tavrin::serve {
@@ -229,8 +230,7 @@ int Revoke(const Options& o, const std::string& dataFolder, FeedKeys& feeds) {
   auto m = std::make_unique<Office>();
   const WholeSetResult r = ReadWholeSet(dataFolder, *m);
   if (r.ok) {
-    const int count = std::clamp<int>(m->UserCount, 0, kMaxIndex);
-    if (FindPersonByKey(std::span<const std::string>(m->UserNames.data(), static_cast<size_t>(count) + 1), key) < 1) {
+    if (RowOfPersonKey(*m, key) < 1) {
       Say("there is no user named \"" + o.revoke + "\" (a second user of a name is \"Name (2)\")");
       return kExitUsage;
     }
