@@ -1,6 +1,6 @@
 #include "cli_publish.h"
 #include "cli_output.h"
-#include "exit_codes.h"
+#include "base/exit_codes.h"
 
 #include <cstdio>
 #include <ctime>

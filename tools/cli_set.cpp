@@ -20,7 +20,7 @@
 #include "base/person_key.h"
 #include "base/text.h"
 #include "cli_output.h"
-#include "exit_codes.h"
+#include "base/exit_codes.h"
 #include "platform/file_system.h"
 #include "platform/seams.h"
 #include "platform/settings.h"

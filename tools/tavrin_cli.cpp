@@ -15,7 +15,7 @@
 #include "cli_output.h"
 #include "cli_publish.h"
 #include "cli_set.h"
-#include "exit_codes.h"
+#include "base/exit_codes.h"
 #include "platform/file_system.h"
 #include "platform/seams.h"
 #include "platform/settings.h"

@@ -29,7 +29,7 @@
 #include "access/password_hash.h"
 #include "base/text.h"
 #include "platform/settings.h"
-#include "exit_codes.h"
+#include "base/exit_codes.h"
 #include "serve/serve_app.h"
 #include "serve/serve_feeds.h"
 #include "store/office.h"
