@@ -155,7 +155,7 @@ int Run(int argc, char** argv) {
       Err("help takes the name of one command (check, dump, restore, today, export, ics or set)");
       return kExitUsage;
     }
-    Out(about && about->run ? HelpOf(about) : kToolHelp);
+    Out(HelpOf(about));
     return kExitOk;
   }
   if (line.options.Has("--help")) {
