@@ -7,6 +7,7 @@
 #include <array>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <regex>
 #include <string>
 #include <vector>
@@ -645,6 +646,113 @@ TEST_F(ServeAppTest, FeedsAnswerTheRightTokenOnly) {
   EXPECT_EQ(Get("/feeds/" + token + "/Zo\xc3\xa9.ics").status, 404);
   EXPECT_FALSE(Has(Get("/calendar", {}, cookie).body, token));
   EXPECT_EQ(Get("/feeds/" + teamToken + "/team.ics").status, 200);
+}
+
+// The answer of every route to every way of asking: the order of the checks
+// (method, path, data, session, date, team) shows in which refusal comes.
+TEST_F(ServeAppTest, EveryRouteAnswersEachWayOfAskingInItsOrder) {
+  struct Row {
+    const char* method;
+    const char* path;
+    std::map<std::string, std::string> params;
+    bool signedIn;
+    int status;
+    const char* contentType;
+    const char* allow;      // the Allow header ("": none)
+    const char* extra;      // "Name: value" of another header ("": none)
+    const char* bodyPiece;  // a piece of the body
+  };
+  constexpr const char* kHtml = "text/html; charset=utf-8";
+  constexpr const char* kJson = "application/json; charset=utf-8";
+  constexpr const char* kText = "text/plain; charset=utf-8";
+  const Row rows[] = {
+      {"PUT", "/nothing", {}, false, 405, kHtml, "GET, POST", "", "Only GET and POST are answered here."},
+      {"HEAD", "/login", {}, true, 405, kHtml, "GET, POST", "", "Only GET and POST are answered here."},
+      {"GET", "/nothing", {}, true, 404, kHtml, "", "", "There is no such page."},
+      {"POST", "/nothing", {}, false, 404, kHtml, "", "", "There is no such page."},
+      {"GET", "/style.css/", {}, false, 404, kHtml, "", "", "There is no such page."},
+      {"GET", "/feeds", {}, false, 404, kHtml, "", "", "There is no such page."},
+      {"GET", "/style.css", {}, false, 200, "text/css; charset=utf-8", "", "Cache-Control: max-age=300", ""},
+      {"GET", "/live.js", {}, false, 200, "text/javascript; charset=utf-8", "", "Cache-Control: max-age=300", ""},
+      {"POST", "/style.css", {}, false, 405, kHtml, "GET", "Cache-Control: no-store", "Use GET here."},
+      {"POST", "/live.js", {}, true, 405, kHtml, "GET", "", "Use GET here."},
+      {"GET", "/login", {}, false, 200, kHtml, "", "Cache-Control: no-store", "password"},
+      {"GET", "/login", {}, true, 303, kHtml, "", "Location: /", "Go on"},
+      {"GET", "/logout", {}, true, 405, kHtml, "POST", "", "Log out with the button of the page."},
+      {"POST", "/feeds/x", {}, false, 405, kHtml, "GET", "", "Use GET here."},
+      {"GET", "/feeds/x", {}, false, 404, kHtml, "", "", "There is no such calendar."},
+      {"GET", "/feeds/", {}, false, 404, kHtml, "", "", "There is no such calendar."},
+      {"POST", "/", {}, true, 405, kHtml, "GET", "", "Use GET here."},
+      {"POST", "/events", {}, true, 405, kHtml, "GET", "", "Use GET here."},
+      {"POST", "/api/today", {}, true, 405, kHtml, "GET", "", "Use GET here."},
+      {"GET", "/", {}, false, 401, kHtml, "", "", "password"},
+      {"GET", "/calendar", {{"date", "bad"}}, false, 401, kHtml, "", "", "password"},
+      {"GET", "/api/today", {{"date", "bad"}}, false, 401, kJson, "", "", "{\"error\":\"log in first\"}\n"},
+      {"GET", "/events", {}, false, 401, kText, "", "Cache-Control: no-store", "log in first\n"},
+      {"GET", "/week", {{"date", "bad"}, {"team", "Nope"}}, true, 400, kHtml, "", "", "The date must be of the form"},
+      {"GET", "/calendar", {{"date", "bad"}}, true, 400, kHtml, "", "", "The date must be of the form"},
+      {"GET",
+       "/api/today",
+       {{"date", "bad"}},
+       true,
+       400,
+       kJson,
+       "",
+       "",
+       "{\"error\":\"date is not of the form YYYY-MM-DD\"}\n"},
+      {"GET", "/events", {{"date", "bad"}}, true, 400, kHtml, "", "", "The date must be of the form"},
+      {"GET", "/", {{"team", "Nope"}}, true, 404, kHtml, "", "", "There is no team of that name."},
+      {"GET", "/calendar", {{"team", "Nope"}}, true, 404, kHtml, "", "", "There is no team of that name."},
+      {"GET", "/api/today", {{"team", "Nope"}}, true, 404, kJson, "", "", "{\"error\":\"there is no such team\"}\n"},
+      {"GET", "/events", {{"team", "Nope"}}, true, 200, "text/event-stream", "", "Cache-Control: no-store", ""},
+      {"GET", "/calendar", {}, true, 200, kHtml, "", "Cache-Control: no-store", "/feeds/"},
+      {"GET", "/week", {{"q", "zo"}}, true, 200, kHtml, "", "Cache-Control: no-store", "Zo\xc3\xa9"},
+  };
+  const std::string cookie = SessionCookie("Zo\xc3\xa9", "pass-4");
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::string(row.method) + " " + row.path + (row.signedIn ? " signed in" : ""));
+    const WebResponse r =
+        app_->Handle({row.method, row.path, row.params, row.signedIn ? cookie : "", "10.0.0.1", "tavrin.example"});
+    if (r.stream) app_->EndStream(r.streamSession);
+    EXPECT_EQ(r.status, row.status);
+    EXPECT_EQ(r.contentType, row.contentType);
+    EXPECT_EQ(Header(r, "Allow"), row.allow);
+    if (*row.extra) {
+      const std::string extra = row.extra;
+      const size_t colon = extra.find(": ");
+      EXPECT_EQ(Header(r, extra.substr(0, colon)), extra.substr(colon + 2));
+    }
+    EXPECT_TRUE(Has(r.body, row.bodyPiece)) << r.body;
+  }
+
+  // Before the data files could be read: 503 where data is needed, after
+  // the method and the path.
+  WebApp::Settings s;
+  s.dataFolder = state_ + "no-data/";
+  WebApp unread(s, *feeds_, [this] { return now_; });
+  const Row early[] = {
+      {"GET", "/feeds/x", {}, false, 503, kHtml, "", "Retry-After: 5", "The data files cannot be read just now."},
+      {"GET", "/", {}, true, 503, kHtml, "", "Retry-After: 5", "The data files cannot be read just now."},
+      {"GET", "/events", {}, false, 503, kHtml, "", "Retry-After: 5", "The data files cannot be read just now."},
+      {"GET", "/api/today", {}, false, 503, kHtml, "", "Cache-Control: no-store", "cannot be read just now"},
+      {"POST", "/feeds/x", {}, false, 405, kHtml, "GET", "", "Use GET here."},
+      {"GET", "/nothing", {}, false, 404, kHtml, "", "", "There is no such page."},
+      {"GET", "/login", {}, false, 200, kHtml, "", "", "password"},
+      {"GET", "/style.css", {}, false, 200, "text/css; charset=utf-8", "", "", ""},
+  };
+  for (const Row& row : early) {
+    SCOPED_TRACE(std::string(row.method) + " " + row.path + " before the data");
+    const WebResponse r = unread.Handle({row.method, row.path, row.params, "", "10.0.0.1", "tavrin.example"});
+    EXPECT_EQ(r.status, row.status);
+    EXPECT_EQ(r.contentType, row.contentType);
+    EXPECT_EQ(Header(r, "Allow"), row.allow);
+    if (*row.extra) {
+      const std::string extra = row.extra;
+      const size_t colon = extra.find(": ");
+      EXPECT_EQ(Header(r, extra.substr(0, colon)), extra.substr(colon + 2));
+    }
+    EXPECT_TRUE(Has(r.body, row.bodyPiece)) << r.body;
+  }
 }
 
 }  // namespace

@@ -75,6 +75,12 @@ std::string AsOf() {
   return text;
 }
 
+WebResponse NotAvailable() {
+  WebResponse no = Page(503, MessagePage("Not available", "The data files cannot be read just now."));
+  no.headers.emplace_back("Retry-After", "5");
+  return no;
+}
+
 WebResponse TooMany(double wait, std::string_view message, std::string_view name) {
   WebResponse r = Page(429, LoginPage(message, name));
   r.headers.emplace_back("Retry-After", std::to_string(static_cast<long long>(std::ceil(std::max(wait, 1.0)))));
@@ -366,139 +372,187 @@ WebResponse WebApp::Feed(const WebRequest& req, const DataSnapshot& data) {
   return r;
 }
 
+WebResponse WebApp::Asset(const WebRequest& req) {
+  WebResponse a;
+  const bool css = req.path == "/style.css";
+  a.contentType = css ? "text/css; charset=utf-8" : "text/javascript; charset=utf-8";
+  a.body = css ? StyleSheet() : LiveScript();
+  a.headers.emplace_back("Cache-Control", "max-age=300");
+  return a;
+}
+
+WebResponse WebApp::LoginForm(const WebRequest& req) {
+  const auto data = Data();
+  if (SessionOf(req, data.get(), nullptr)) return Redirect("/");
+  return Page(200, LoginPage({}));
+}
+
+WebResponse WebApp::Logout(const WebRequest& req) {
+  const std::string id = CookieValue(req.cookies, kSessionCookie);
+  if (!id.empty()) sessions_.Close(id);
+  WebResponse out = Redirect("/login");
+  out.headers.emplace_back("Set-Cookie", std::string(kSessionCookie) + "=; Max-Age=0" + CookieFlags());
+  return out;
+}
+
+WebResponse WebApp::FeedFile(const WebRequest& req) {
+  const auto data = Data();
+  if (!data) return NotAvailable();
+  return Feed(req, *data);
+}
+
+std::optional<WebResponse> WebApp::SignIn(const WebRequest& req, Asker asker, SignedIn& out) {
+  const bool api = asker == Asker::Api;
+  out.data = Data();
+  if (!out.data) return NotAvailable();
+  const std::optional<std::string> id = SessionOf(req, out.data.get(), &out.session);
+  if (!id) {
+    if (api) return Json(401, "{\"error\":\"log in first\"}\n");
+    if (asker == Asker::Events) {
+      WebResponse no;
+      no.status = 401;
+      no.contentType = "text/plain; charset=utf-8";
+      no.body = "log in first\n";
+      return no;
+    }
+    return Page(401, LoginPage({}));
+  }
+  out.id = *id;
+  out.today = Now().day;
+  if (const std::string d = Param(req, "date"); !d.empty() && !(out.date = ParseIsoDate(d))) {
+    if (api) return Json(400, "{\"error\":\"date is not of the form YYYY-MM-DD\"}\n");
+    return Page(400, MessagePage("Not a date", "The date must be of the form YYYY-MM-DD."));
+  }
+  if (asker == Asker::Events) return std::nullopt;
+  // ?team=NAME narrows the board and its counts to one team of Office.Dat.
+  out.teamName = Param(req, "team");
+  out.team = out.teamName.empty() ? std::nullopt : TeamFilter(*out.data->model, Utf8ToCp1252(out.teamName));
+  if (!out.teamName.empty() && !out.team) {
+    if (api) return Json(404, "{\"error\":\"there is no such team\"}\n");
+    return Page(404, MessagePage("No such team", "There is no team of that name."));
+  }
+  return std::nullopt;
+}
+
+WebResponse WebApp::Events(const WebRequest& req) {
+  SignedIn in;
+  if (auto refused = SignIn(req, Asker::Events, in)) return *refused;
+  if (streams_.fetch_add(1) >= settings_.maxStreams) {
+    --streams_;
+    WebResponse no = Page(429, MessagePage("Too many", "Too many live pages are open."));
+    no.headers.emplace_back("Retry-After", "30");
+    return no;
+  }
+  if (!sessions_.AddStream(in.id)) {
+    --streams_;
+    WebResponse no = Page(429, MessagePage("Too many", "Too many live pages are open in this session."));
+    no.headers.emplace_back("Retry-After", "30");
+    return no;
+  }
+  WebResponse s;
+  s.contentType = "text/event-stream";
+  s.stream = true;
+  s.streamSession = in.id;
+  return s;
+}
+
+// Pages and JSON are made once per data, day and user, then served again.
+
+WebResponse WebApp::ApiToday(const WebRequest& req) {
+  SignedIn in;
+  if (auto refused = SignIn(req, Asker::Api, in)) return *refused;
+  const Office& m = *in.data->model;
+  const int64_t day = in.date ? *in.date : DefaultBoardDate(m.StartDate, in.today);
+  if (WorkingDayIndexOf(m.StartDate, day) < 0)
+    return Json(404, "{\"error\":\"" + ShortDate(day) + " is not one of the 1000 working days\"}\n");
+  return Json(200, Cached(*in.data, "json\n" + std::to_string(day) + "\n" + in.teamName,
+                          [&] { return BoardJson(m, MakeDayBoard(m, day, in.team ? &*in.team : nullptr)); }));
+}
+
+WebResponse WebApp::Board(const WebRequest& req) {
+  SignedIn in;
+  if (auto refused = SignIn(req, Asker::Page, in)) return *refused;
+  const Office& m = *in.data->model;
+  const PageFrame frame{in.session.userKey, in.data->generation, in.data->asOf};
+  const std::string who = "\n" + std::to_string(in.today) + "\n" + in.session.userKey;
+  const int64_t day = in.date ? *in.date : DefaultBoardDate(m.StartDate, in.today);
+  return Page(200, Cached(*in.data, "board\n" + std::to_string(day) + "\n" + in.teamName + who,
+                          [&] { return BoardPage(m, day, in.today, frame, in.teamName); }));
+}
+
+WebResponse WebApp::Week(const WebRequest& req) {
+  SignedIn in;
+  if (auto refused = SignIn(req, Asker::Page, in)) return *refused;
+  const Office& m = *in.data->model;
+  const PageFrame frame{in.session.userKey, in.data->generation, in.data->asOf};
+  const std::string who = "\n" + std::to_string(in.today) + "\n" + in.session.userKey;
+  std::string filter = Param(req, "q");
+  if (filter.size() > kMaxFilterBytes) filter.resize(kMaxFilterBytes);
+  filter = Cp1252ToUtf8(Utf8ToCp1252(filter));
+  const int64_t day = in.date ? *in.date : in.today;
+  return Page(200, Cached(*in.data, "week\n" + std::to_string(day) + who + "\n" + filter,
+                          [&] { return WeekPage(m, day, in.today, filter, frame); }));
+}
+
+WebResponse WebApp::Calendar(const WebRequest& req) {
+  SignedIn in;
+  if (auto refused = SignIn(req, Asker::Page, in)) return *refused;
+  const PageFrame frame{in.session.userKey, in.data->generation, in.data->asOf};
+  const std::string base = std::string(settings_.tls ? "https://" : "http://") + req.host;
+  const std::string team = base + "/feeds/" + feeds_.TeamToken() + "/team.ics";
+  std::string own;
+  auto person = in.data->people.find(in.session.userKey);
+  if (person != in.data->people.end() && person->second.index >= 1) {
+    const std::string token = feeds_.PersonToken(in.session.userKey);
+    if (!token.empty()) own = base + "/feeds/" + token + "/" + UrlEncode(Cp1252ToUtf8(in.session.userKey)) + ".ics";
+  }
+  return Page(200, CalendarPage(own, team, frame));
+}
+
 WebResponse WebApp::Handle(const WebRequest& req) {
+  // Every path answered, walked in order: the first route of the path and
+  // method answers. A path with routes for other methods only is refused
+  // with 405 and the methods it has; a path with none is 404.
+  struct Route {
+    std::string_view method;
+    std::string_view path;
+    bool prefix;  // every path that begins with `path`
+    WebResponse (WebApp::*answer)(const WebRequest&);
+    std::string_view otherMethods;  // what a 405 of the path says
+  };
+  static constexpr std::string_view kUseGet = "Use GET here.";
+  static const Route kRoutes[] = {
+      {"GET", "/style.css", false, &WebApp::Asset, kUseGet},
+      {"GET", "/live.js", false, &WebApp::Asset, kUseGet},
+      {"GET", "/login", false, &WebApp::LoginForm, {}},
+      {"POST", "/login", false, &WebApp::Login, {}},
+      {"POST", "/logout", false, &WebApp::Logout, "Log out with the button of the page."},
+      {"GET", "/feeds/", true, &WebApp::FeedFile, kUseGet},
+      {"GET", "/", false, &WebApp::Board, kUseGet},
+      {"GET", "/week", false, &WebApp::Week, kUseGet},
+      {"GET", "/calendar", false, &WebApp::Calendar, kUseGet},
+      {"GET", "/api/today", false, &WebApp::ApiToday, kUseGet},
+      {"GET", "/events", false, &WebApp::Events, kUseGet},
+  };
+
   WebResponse r = [&]() -> WebResponse {
-    const bool get = req.method == "GET", post = req.method == "POST";
-    if (!get && !post) {
+    if (req.method != "GET" && req.method != "POST") {
       WebResponse no = Page(405, MessagePage("Not allowed", "Only GET and POST are answered here."));
       no.headers.emplace_back("Allow", "GET, POST");
       return no;
     }
-    auto onlyGet = [&]() {
-      WebResponse no = Page(405, MessagePage("Not allowed", "Use GET here."));
-      no.headers.emplace_back("Allow", "GET");
-      return no;
-    };
-    if (req.path == "/style.css" || req.path == "/live.js") {
-      if (!get) return onlyGet();
-      WebResponse a;
-      const bool css = req.path == "/style.css";
-      a.contentType = css ? "text/css; charset=utf-8" : "text/javascript; charset=utf-8";
-      a.body = css ? StyleSheet() : LiveScript();
-      a.headers.emplace_back("Cache-Control", "max-age=300");
-      return a;
+    std::string allow;
+    std::string_view refusal;
+    for (const Route& route : kRoutes) {
+      if (route.prefix ? !req.path.starts_with(route.path) : req.path != route.path) continue;
+      if (req.method == route.method) return (this->*route.answer)(req);
+      allow += (allow.empty() ? "" : ", ") + std::string(route.method);
+      refusal = route.otherMethods;
     }
-    if (req.path == "/login") {
-      if (post) return Login(req);
-      const auto data = Data();
-      if (SessionOf(req, data.get(), nullptr)) return Redirect("/");
-      return Page(200, LoginPage({}));
-    }
-    if (req.path == "/logout") {
-      if (!post) {
-        WebResponse no = Page(405, MessagePage("Not allowed", "Log out with the button of the page."));
-        no.headers.emplace_back("Allow", "POST");
-        return no;
-      }
-      const std::string id = CookieValue(req.cookies, kSessionCookie);
-      if (!id.empty()) sessions_.Close(id);
-      WebResponse out = Redirect("/login");
-      out.headers.emplace_back("Set-Cookie", std::string(kSessionCookie) + "=; Max-Age=0" + CookieFlags());
-      return out;
-    }
-    const bool feed = req.path.starts_with("/feeds/");
-    const bool page = req.path == "/" || req.path == "/week" || req.path == "/calendar";
-    const bool api = req.path == "/api/today", events = req.path == "/events";
-    if (!feed && !page && !api && !events) return Page(404, MessagePage("Not found", "There is no such page."));
-    if (!get) return onlyGet();
-    const auto data = Data();
-    if (!data) {
-      WebResponse no = Page(503, MessagePage("Not available", "The data files cannot be read just now."));
-      no.headers.emplace_back("Retry-After", "5");
-      return no;
-    }
-    if (feed) return Feed(req, *data);
-
-    Session session;
-    const std::optional<std::string> id = SessionOf(req, data.get(), &session);
-    if (!id) {
-      if (api) return Json(401, "{\"error\":\"log in first\"}\n");
-      if (events) {
-        WebResponse no;
-        no.status = 401;
-        no.contentType = "text/plain; charset=utf-8";
-        no.body = "log in first\n";
-        return no;
-      }
-      return Page(401, LoginPage({}));
-    }
-    const Office& m = *data->model;
-    const int64_t today = Now().day;
-    std::optional<int64_t> date;
-    if (const std::string d = Param(req, "date"); !d.empty() && !(date = ParseIsoDate(d))) {
-      if (api) return Json(400, "{\"error\":\"date is not of the form YYYY-MM-DD\"}\n");
-      return Page(400, MessagePage("Not a date", "The date must be of the form YYYY-MM-DD."));
-    }
-    if (events) {
-      if (streams_.fetch_add(1) >= settings_.maxStreams) {
-        --streams_;
-        WebResponse no = Page(429, MessagePage("Too many", "Too many live pages are open."));
-        no.headers.emplace_back("Retry-After", "30");
-        return no;
-      }
-      if (!sessions_.AddStream(*id)) {
-        --streams_;
-        WebResponse no = Page(429, MessagePage("Too many", "Too many live pages are open in this session."));
-        no.headers.emplace_back("Retry-After", "30");
-        return no;
-      }
-      WebResponse s;
-      s.contentType = "text/event-stream";
-      s.stream = true;
-      s.streamSession = *id;
-      return s;
-    }
-    // Pages and JSON are made once per data, day and user, then served again.
-    // ?team=NAME narrows the board and its counts to one team of Office.Dat.
-    const std::string teamName = Param(req, "team");
-    const std::optional<std::vector<bool>> onlyTeam =
-        teamName.empty() ? std::nullopt : TeamFilter(m, Utf8ToCp1252(teamName));
-    if (!teamName.empty() && !onlyTeam) {
-      if (api) return Json(404, "{\"error\":\"there is no such team\"}\n");
-      return Page(404, MessagePage("No such team", "There is no team of that name."));
-    }
-    if (api) {
-      const int64_t day = date ? *date : DefaultBoardDate(m.StartDate, today);
-      if (WorkingDayIndexOf(m.StartDate, day) < 0)
-        return Json(404, "{\"error\":\"" + ShortDate(day) + " is not one of the 1000 working days\"}\n");
-      return Json(200, Cached(*data, "json\n" + std::to_string(day) + "\n" + teamName,
-                              [&] { return BoardJson(m, MakeDayBoard(m, day, onlyTeam ? &*onlyTeam : nullptr)); }));
-    }
-    PageFrame frame{session.userKey, data->generation, data->asOf};
-    const std::string who = "\n" + std::to_string(today) + "\n" + session.userKey;
-    if (req.path == "/") {
-      const int64_t day = date ? *date : DefaultBoardDate(m.StartDate, today);
-      return Page(200, Cached(*data, "board\n" + std::to_string(day) + "\n" + teamName + who,
-                              [&] { return BoardPage(m, day, today, frame, teamName); }));
-    }
-    if (req.path == "/week") {
-      std::string filter = Param(req, "q");
-      if (filter.size() > kMaxFilterBytes) filter.resize(kMaxFilterBytes);
-      filter = Cp1252ToUtf8(Utf8ToCp1252(filter));
-      const int64_t day = date ? *date : today;
-      return Page(200, Cached(*data, "week\n" + std::to_string(day) + who + "\n" + filter,
-                              [&] { return WeekPage(m, day, today, filter, frame); }));
-    }
-    // /calendar
-    const std::string base = std::string(settings_.tls ? "https://" : "http://") + req.host;
-    const std::string team = base + "/feeds/" + feeds_.TeamToken() + "/team.ics";
-    std::string own;
-    auto person = data->people.find(session.userKey);
-    if (person != data->people.end() && person->second.index >= 1) {
-      const std::string token = feeds_.PersonToken(session.userKey);
-      if (!token.empty()) own = base + "/feeds/" + token + "/" + UrlEncode(Cp1252ToUtf8(session.userKey)) + ".ics";
-    }
-    return Page(200, CalendarPage(own, team, frame));
+    if (allow.empty()) return Page(404, MessagePage("Not found", "There is no such page."));
+    WebResponse no = Page(405, MessagePage("Not allowed", std::string(refusal)));
+    no.headers.emplace_back("Allow", allow);
+    return no;
   }();
   bool cached = false;
   for (const auto& h : r.headers) cached = cached || h.first == "Cache-Control";

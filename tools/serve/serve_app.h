@@ -95,6 +95,30 @@ class WebApp {
  private:
   WebResponse Login(const WebRequest& req);
   WebResponse Feed(const WebRequest& req, const DataSnapshot& data);
+  // The answers of the routes (Handle's table names them).
+  WebResponse Asset(const WebRequest& req);
+  WebResponse LoginForm(const WebRequest& req);
+  WebResponse Logout(const WebRequest& req);
+  WebResponse FeedFile(const WebRequest& req);
+  WebResponse Board(const WebRequest& req);
+  WebResponse Week(const WebRequest& req);
+  WebResponse Calendar(const WebRequest& req);
+  WebResponse ApiToday(const WebRequest& req);
+  WebResponse Events(const WebRequest& req);
+  // What a request of a page, the API or the event stream needs first.
+  enum class Asker { Page, Api, Events };
+  struct SignedIn {
+    std::shared_ptr<const DataSnapshot> data;
+    Session session;
+    std::string id;
+    int64_t today = 0;
+    std::optional<int64_t> date;  // ?date=YYYY-MM-DD
+    std::string teamName;         // ?team=NAME
+    std::optional<std::vector<bool>> team;
+  };
+  // The data, the session, ?date and ?team (not for the event stream), in
+  // that order; the refusal of the first that fails, else nullopt.
+  std::optional<WebResponse> SignIn(const WebRequest& req, Asker asker, SignedIn& out);
   std::optional<std::string> SessionOf(const WebRequest& req, const DataSnapshot* data, Session* out);
   bool StillValid(const Session& s, const DataSnapshot& data) const;
   std::string CookieFlags() const;

@@ -29,7 +29,7 @@
 #include "access/password_hash.h"
 #include "base/text.h"
 #include "platform/settings.h"
-#include "exit_codes.h"
+#include "base/exit_codes.h"
 #include "serve/serve_app.h"
 #include "serve/serve_feeds.h"
 #include "model/office.h"
@@ -96,16 +96,36 @@ struct Options {
   bool insecure = false, revoking = false, help = false;
 };
 
+// The options, as a table: flags are named whole ("--insecure-http=1" is
+// no flag); an option of a value is "--name VALUE" or "--name=VALUE", the
+// last one given counts.
+struct FlagOption {
+  std::string_view name;
+  bool Options::*set;
+};
+constexpr FlagOption kFlags[] = {
+    {"-h", &Options::help},
+    {"--help", &Options::help},
+    {"--insecure-http", &Options::insecure},
+};
+struct ValueOption {
+  std::string_view name;
+  std::string Options::*value;
+};
+constexpr ValueOption kValues[] = {
+    {"--data-folder", &Options::dataFolder}, {"--listen", &Options::listen},      {"--tls-cert", &Options::tlsCert},
+    {"--tls-key", &Options::tlsKey},         {"--state-dir", &Options::stateDir}, {"--revoke", &Options::revoke},
+};
+
 std::optional<Options> ParseArgs(int argc, char** argv) {
   Options o;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i], value;
-    if (arg == "-h" || arg == "--help") {
-      o.help = true;
-      continue;
-    }
-    if (arg == "--insecure-http") {
-      o.insecure = true;
+    const FlagOption* flag = nullptr;
+    for (const FlagOption& f : kFlags)
+      if (arg == f.name) flag = &f;
+    if (flag) {
+      o.*flag->set = true;
       continue;
     }
     bool inlineValue = false;
@@ -114,14 +134,10 @@ std::optional<Options> ParseArgs(int argc, char** argv) {
       arg = arg.substr(0, eq);
       inlineValue = true;
     }
-    std::string* target = arg == "--data-folder" ? &o.dataFolder
-                          : arg == "--listen"    ? &o.listen
-                          : arg == "--tls-cert"  ? &o.tlsCert
-                          : arg == "--tls-key"   ? &o.tlsKey
-                          : arg == "--state-dir" ? &o.stateDir
-                          : arg == "--revoke"    ? &o.revoke
-                                                 : nullptr;
-    if (!target) {
+    const ValueOption* option = nullptr;
+    for (const ValueOption& v : kValues)
+      if (arg == v.name) option = &v;
+    if (!option) {
       Say("unknown argument " + arg + " (see tavrin-serve --help)");
       return std::nullopt;
     }
@@ -136,9 +152,9 @@ std::optional<Options> ParseArgs(int argc, char** argv) {
       Say(arg + " needs a value");
       return std::nullopt;
     }
-    *target = value;
-    if (arg == "--revoke") o.revoking = true;
+    o.*option->value = value;
   }
+  o.revoking = !o.revoke.empty();
   if (o.tlsCert.empty() != o.tlsKey.empty()) {
     Say("--tls-cert and --tls-key go together");
     return std::nullopt;

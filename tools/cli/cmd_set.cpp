@@ -14,7 +14,8 @@
 #include "base/calendar.h"
 #include "base/text.h"
 #include "cli_output.h"
-#include "exit_codes.h"
+#include "options.h"
+#include "base/exit_codes.h"
 #include "platform/file_system.h"
 #include "platform/settings.h"
 #include "folder/file_paths.h"
@@ -98,58 +99,32 @@ std::optional<int> WeekdayNumber(std::string_view name) {
   return std::nullopt;
 }
 
+constexpr cli::Option kSetOptions[] = {
+    {"--user"},
+    {"--from"},
+    {"--to"},
+    {"--weekdays"},
+    {"--am", cli::OptionKind::Value, {}, true},
+    {"--pm", cli::OptionKind::Value, {}, true},
+    {"--clear", cli::OptionKind::Flag},
+    {"--password-stdin", cli::OptionKind::Flag},
+    {"--wait"},
+};
+const cli::OptionTable kSetTable{"set", kSetOptions, cli::kSetStyle};
+
 std::optional<SetOptions> ParseSetOptions(const std::vector<std::string>& args) {
   SetOptions o;
-  std::optional<std::string> user, from, to, weekdays, wait;
-  for (size_t i = 0; i < args.size(); ++i) {
-    std::string name = args[i];
-    std::optional<std::string> inlineValue;
-    if (const size_t eq = name.find('='); name.rfind("--", 0) == 0 && eq != std::string::npos) {
-      inlineValue = name.substr(eq + 1);
-      name = name.substr(0, eq);
-    }
-    if (name == "--clear" || name == "--password-stdin") {
-      if (inlineValue) {
-        Err(name + " takes no value");
-        return std::nullopt;
-      }
-      (name == "--clear" ? o.clear : o.passwordStdin) = true;
-      continue;
-    }
-    std::optional<std::string>* slot = nullptr;
-    if (name == "--user")
-      slot = &user;
-    else if (name == "--from")
-      slot = &from;
-    else if (name == "--to")
-      slot = &to;
-    else if (name == "--weekdays")
-      slot = &weekdays;
-    else if (name == "--am")
-      slot = &o.am;
-    else if (name == "--pm")
-      slot = &o.pm;
-    else if (name == "--wait")
-      slot = &wait;
-    if (!slot) {
-      Err(name.size() > 1 && name[0] == '-' ? "unknown option " + Shown(name) + " for set (see tavrin-cli set --help)"
-                                            : "set takes no argument " + Shown(name));
-      return std::nullopt;
-    }
-    if (slot->has_value()) {
-      Err(name + " given twice");
-      return std::nullopt;
-    }
-    if (!inlineValue && i + 1 >= args.size()) {
-      Err(name + " needs a value");
-      return std::nullopt;
-    }
-    *slot = inlineValue ? *inlineValue : args[++i];
-    if ((*slot)->empty() && name != "--am" && name != "--pm") {
-      Err(name + " needs a value");
-      return std::nullopt;
-    }
+  cli::Parsed given;
+  if (const std::string error = cli::ParseOptions(kSetTable, args, given); !error.empty()) {
+    Err(error);
+    return std::nullopt;
   }
+  const std::optional<std::string> user = given.Last("--user"), from = given.Last("--from"), to = given.Last("--to"),
+                                   weekdays = given.Last("--weekdays"), wait = given.Last("--wait");
+  o.am = given.Last("--am");
+  o.pm = given.Last("--pm");
+  o.clear = given.Has("--clear");
+  o.passwordStdin = given.Has("--password-stdin");
   if (!user || !from) {
     Err("set needs --user and --from (see tavrin-cli set --help)");
     return std::nullopt;
