@@ -312,25 +312,29 @@ std::string ClosedDaysText(const OfficeCalendar& calendar, const std::vector<int
 // in one append, under the lock), for a user who exists; false when the lock
 // could not be had or the log not written (said on stderr).
 bool LogRejected(const std::string& userName, double wait, bool haveLock) {
+  LockHandle moment;  // taken here unless the lock is held already
   if (!haveLock) {
-    const FileStatus lock = TakeLockWaiting(LockPath(), wait);
-    if (!lock.ok()) {
+    moment = LockHandle::TakeWaiting(LockPath(), wait);
+    if (!moment.held()) {
       Err("the refused attempt was not written to " + LoginLogPath() + ": Lock.Dat could not be taken");
       return false;
     }
   }
   const int sessionId = static_cast<int>(Rnd() * 9999);
-  const FileStatus s = Files().Append(LoginLogPath(), LoginAttemptText(Now(), sessionId, userName) + LoginResultText(false));
-  if (!haveLock) Files().ReleaseLock();
+  const FileStatus s =
+      Files().Append(LoginLogPath(), LoginAttemptText(Now(), sessionId, userName) + LoginResultText(false));
+  moment.Release();
   if (!s.ok()) Err("cannot write " + LoginLogPath() + ": " + s.description);
   return s.ok();
 }
 
-// Lets go of the lock, and of the note naming this desk, however the command ends.
+// The lock from the login entry to the logout entry: let go, with the note
+// naming this desk, however the command ends.
 struct LockHold {
+  LockHandle lock;
   ~LockHold() {
     RemoveLockHolderNote();
-    Files().ReleaseLock();
+    lock.Release();
   }
 };
 
@@ -443,7 +447,8 @@ int RunSet(const std::vector<std::string>& args) {
   }
 
   // The lock, for the moment of the save.
-  const FileStatus lock = TakeLockWaiting(LockPath(), o.wait);
+  LockHold hold{LockHandle::TakeWaiting(LockPath(), o.wait)};
+  const FileStatus lock = hold.lock.status();
   if (lock.fault == FileFault::InUse) {
     Err("Lock.Dat stayed held for " + SecondsText(o.wait) + ": " + Cp1252ToUtf8(CurrentLockHolderLine()) +
         ". Nothing was changed.");
@@ -453,7 +458,6 @@ int RunSet(const std::vector<std::string>& args) {
     Err("cannot take " + LockPath() + ": " + lock.description + " (" + lock.source + "). Nothing was changed.");
     return kExitFailed;
   }
-  LockHold hold;
   // Named as the holder while the lock is held (a note left by a desk that
   // was killed is replaced): killed between its log entries, this desk is
   // then known to have ended, though its login stays open in Login.Dat.
@@ -491,12 +495,11 @@ int RunSet(const std::vector<std::string>& args) {
     return kExitFailed;
   }
 
-  const MergeSaveResult saved = MergeSaveLocked(DataFolder(), desk, *mine, {}, {}, chosen);
+  const MergeSaveResult saved = MergeSaveLocked(hold.lock, DataFolder(), desk, *mine, {}, {}, chosen);
   // A file of this set gone at its rename while the data file is there was
   // removed by the clean-up of a desk that took the folder over.
-  const bool takenOver =
-      !saved.ok && (!Files().CheckLockKept(LockPath()).ok() ||
-                    (saved.status.fault == FileFault::NotFound && FileIdentity(saved.failedPath) != "-"));
+  const bool takenOver = !saved.ok && (!hold.lock.CheckKept().ok() || (saved.status.fault == FileFault::NotFound &&
+                                                                       FileIdentity(saved.failedPath) != "-"));
   if (takenOver) {
     // Lock.Dat was removed or replaced under this set, and the desk that took
     // it over has the folder (its clean-up may have removed the file this set
