@@ -36,6 +36,7 @@ void SettleHeldFolder(Office& office, Session& session) {
 
 void TryTakeLock(Office& office, Session& session, double waitSeconds) {
   if (session.HaveLock) return;
+  session.heldLock.reset();  // a handle no longer counted as held is let go first
   const std::string path = LockPath();
   // Desks of this version hold the lock only for the moment of a save: one
   // that is saving lets go within that wait.
