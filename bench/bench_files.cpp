@@ -59,7 +59,7 @@ void BM_LoadTimeTableWorst(benchmark::State& state) {
 BENCHMARK(BM_LoadTimeTableWorst)->Unit(benchmark::kMillisecond);
 
 void HoldTheLock(Session& session) {
-  RealFileSystem().TakeLock(LockPath());
+  session.heldLock = std::make_shared<LockHandle>(LockHandle::Take(LockPath()));
   session.HaveLock = true;
 }
 
@@ -72,6 +72,7 @@ void BM_SaveAllWorst(benchmark::State& state) {
   FillWorstOffice(*office);
   HoldTheLock(session);
   for (auto _ : state) SaveAll(*office, session);
+  session.heldLock.reset();
   session.HaveLock = false;
 }
 BENCHMARK(BM_SaveAllWorst)->Unit(benchmark::kMillisecond);
@@ -95,6 +96,7 @@ void BM_SaveFiveWithoutSetWorst(benchmark::State& state) {
     batch.WriteAll();
     batch.ReplaceAll();
   }
+  session.heldLock.reset();
   session.HaveLock = false;
 }
 BENCHMARK(BM_SaveFiveWithoutSetWorst)->Unit(benchmark::kMillisecond);

@@ -79,9 +79,11 @@ void MergeSaveBench(benchmark::State& state, bool changedOnDisk) {
     mine->TimeTable[7][round % kDays][kPM] = static_cast<int16_t>(mine->TimeTable[7][round % kDays][kPM] % 98 + 1);
     ++round;
     state.ResumeTiming();
-    Files().TakeLock(LockPath());
-    const MergeSaveResult r = MergeSaveLocked(folder.path(), desk, *mine);
-    Files().ReleaseLock();
+    MergeSaveResult r;
+    {
+      const LockHandle lock = LockHandle::Take(LockPath());
+      r = MergeSaveLocked(lock, folder.path(), desk, *mine);
+    }
     if (!r.ok || (r.reread != 0) != changedOnDisk) {
       state.SkipWithError("the save did not go as it should");
       break;
@@ -96,7 +98,7 @@ void BM_MergeSaveUnchanged(benchmark::State& state) { MergeSaveBench(state, fals
 BENCHMARK(BM_MergeSaveUnchanged)->Unit(benchmark::kMillisecond);
 
 // Another desk (an open file description of its own) lets go of the lock;
-// the time until TakeLockWaiting has it.
+// the time until LockHandle::TakeWaiting has it.
 void BM_LockHandOver(benchmark::State& state) {
   BenchFolder folder;
   const std::string path = LockPath();
@@ -113,10 +115,10 @@ void BM_LockHandOver(benchmark::State& state) {
       releasedAt = std::chrono::steady_clock::now().time_since_epoch().count();
       ::close(fd);
     });
-    TakeLockWaiting(path, 10);
+    LockHandle lock = LockHandle::TakeWaiting(path, 10);
     const int64_t takenAt = std::chrono::steady_clock::now().time_since_epoch().count();
     holder.join();
-    Files().ReleaseLock();
+    lock.Release();
     const double ms = static_cast<double>(takenAt - releasedAt.load()) / 1e6;
     state.SetIterationTime(ms / 1000.0);
     total += ms;

@@ -36,11 +36,15 @@ void SettleHeldFolder(Office& office, Session& session) {
 
 void TryTakeLock(Office& office, Session& session, double waitSeconds) {
   if (session.HaveLock) return;
+  session.heldLock.reset();  // a handle no longer counted as held is let go first
   const std::string path = LockPath();
   // Desks of this version hold the lock only for the moment of a save: one
   // that is saving lets go within that wait.
-  const FileStatus s = waitSeconds > 0 ? TakeLockWaiting(path, waitSeconds) : Files().TakeLock(path);
+  auto lock = std::make_shared<LockHandle>(waitSeconds > 0 ? LockHandle::TakeWaiting(path, waitSeconds)
+                                                           : LockHandle::Take(path));
+  const FileStatus s = lock->status();
   if (s.ok()) {
+    session.heldLock = std::move(lock);
     session.HaveLock = true;
     SettleHeldFolder(office, session);
     return;
@@ -60,14 +64,15 @@ void LetGoOfLock(Session& session) {
   if (!session.HaveLock) return;
   if (gNamedInNote) RemoveLockHolderNote();
   gNamedInNote = false;
-  Files().ReleaseLock();
+  if (session.heldLock) session.heldLock->Release();
+  session.heldLock.reset();
   session.HaveLock = false;
 }
 
 bool HoldLockForSetup(Office& office, Session& session) {
   LockMoment lock(office, session);
   if (lock.cancelled()) return false;
-  lock.KeepHeld();  // until Setup closes (LetGoOfLock)
+  lock.KeepHeld();  // the session's until Setup closes (LetGoOfLock)
   session.HaveLock = true;
   const std::string user = session.CurrentUser >= 0 && session.CurrentUser <= kMaxIndex
                                ? office.UserNames[static_cast<size_t>(session.CurrentUser)]

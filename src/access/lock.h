@@ -14,7 +14,8 @@
 
 namespace tavrin {
 
-// Takes the lock for the session unless it is held already; the outcome is HaveLock. Another
+// Takes the lock for the session unless it is held already; the outcome is
+// HaveLock, and the handle kept in session.heldLock until LetGoOfLock. Another
 // process holding the lock leaves HaveLock false and says
 // nothing; any other failure is a fatal file error on Lock.Dat. With
 // waitSeconds, a lock held by another process is waited for that long first

@@ -55,14 +55,18 @@ int WhosePassword(const Office& m, int user, std::string_view typed) {
 // Writes a refused attempt to Login.Dat as a desk writes one (the whole entry
 // in one append, under the lock), for a user who exists.
 void LogRejected(OwnDaysOutcome& out, const std::string& userName, double wait, bool haveLock) {
-  if (!haveLock && !TakeLockWaiting(LockPath(), wait).ok()) {
-    out.refusalLog = RefusalLog::LockNotTaken;
-    return;
+  LockHandle moment;  // taken here unless the lock is held already
+  if (!haveLock) {
+    moment = LockHandle::TakeWaiting(LockPath(), wait);
+    if (!moment.held()) {
+      out.refusalLog = RefusalLog::LockNotTaken;
+      return;
+    }
   }
   const int sessionId = static_cast<int>(Rnd() * 9999);
   const FileStatus s =
       Files().Append(LoginLogPath(), LoginAttemptText(Now(), sessionId, userName) + LoginResultText(false));
-  if (!haveLock) Files().ReleaseLock();
+  moment.Release();
   out.refusalLog = s.ok() ? RefusalLog::Written : RefusalLog::NotWritten;
   if (!s.ok()) out.status = s;
 }
@@ -84,11 +88,13 @@ OwnDaysOutcome Failed(Result result, const FileStatus& status) {
   return out;
 }
 
-// Lets go of the lock, and of the note naming this desk, however the save ends.
+// The lock from the login entry to the logout entry: let go, with the note
+// naming this desk, however the save ends.
 struct LockHold {
+  LockHandle lock;
   ~LockHold() {
     RemoveLockHolderNote();
-    Files().ReleaseLock();
+    lock.Release();
   }
 };
 
@@ -179,14 +185,14 @@ OwnDaysOutcome SetOwnDays(const OwnDaysRequest& o) {
   }
 
   // The lock, for the moment of the save.
-  const FileStatus lock = TakeLockWaiting(LockPath(), o.wait);
+  LockHold hold{LockHandle::TakeWaiting(LockPath(), o.wait)};
+  const FileStatus lock = hold.lock.status();
   if (lock.fault == FileFault::InUse) {
     OwnDaysOutcome out = Failed(Result::Locked);
     out.holderLine = CurrentLockHolderLine();
     return out;
   }
   if (!lock.ok()) return Failed(Result::LockFailed, lock);
-  LockHold hold;
   // Named as the holder while the lock is held (a note left by a desk that
   // was killed is replaced): killed between its log entries, this desk is
   // then known to have ended, though its login stays open in Login.Dat.
@@ -220,11 +226,11 @@ OwnDaysOutcome SetOwnDays(const OwnDaysRequest& o) {
       !s.ok())
     return Failed(Result::LoginNotLogged, s);
 
-  const MergeSaveResult saved = MergeSaveLocked(DataFolder(), desk, *mine, {}, {}, chosen);
+  const MergeSaveResult saved = MergeSaveLocked(hold.lock, DataFolder(), desk, *mine, {}, {}, chosen);
   // A file of this set gone at its rename while the data file is there was
   // removed by the clean-up of a desk that took the folder over.
   const bool takenOver =
-      !saved.ok && (!Files().CheckLockKept(LockPath()).ok() ||
+      !saved.ok && (!hold.lock.CheckKept().ok() ||
                     (saved.status.fault == FileFault::NotFound && FileIdentity(saved.failedPath) != "-"));
   // Lock.Dat was removed or replaced under this set, and the desk that took
   // it over has the folder (its clean-up may have removed the file this set

@@ -26,10 +26,10 @@ int gBusy = 0;  // moments of the lock under way
 
 void InstallLockWaitView(LockWaitView* view) { gView = view; }
 
-FileStatus TakeLockForAMoment(double seconds) {
+LockHandle TakeLockForAMoment(double seconds) {
   const auto start = std::chrono::steady_clock::now();
   bool shown = false;
-  const FileStatus s = TakeLockWaiting(LockPath(), seconds, [&] {
+  LockHandle lock = LockHandle::TakeWaiting(LockPath(), seconds, [&] {
     const std::chrono::duration<double> waited = std::chrono::steady_clock::now() - start;
     if (waited.count() < kQuietSeconds || !gView) return true;
     if (!shown) {
@@ -39,7 +39,7 @@ FileStatus TakeLockForAMoment(double seconds) {
     return !gView->Cancelled();
   });
   if (shown) gView->Close();
-  return s;
+  return lock;
 }
 
 void InstallSealCheck(bool (*isSealOf)(const std::string&, const std::string&)) { gIsSealOf = isSealOf; }
@@ -70,7 +70,8 @@ void FollowSessionUsers(Session& session, const std::array<std::string, kSlots>&
 
 bool DeskBusy() { return gBusy > 0; }
 
-DeskSaveOutcome SaveDeskChanges(DeskCopy& desk, Office& working, unsigned which, ChosenHalfDays* chosen) {
+DeskSaveOutcome SaveDeskChanges(DeskCopy& desk, Office& working, unsigned which, ChosenHalfDays* chosen,
+                                std::shared_ptr<LockHandle> held) {
   DeskSaveOutcome out;
   // Only the chosen kinds of this desk's changes go into the save.
   auto mine = std::make_unique<Office>(working);
@@ -81,7 +82,7 @@ DeskSaveOutcome SaveDeskChanges(DeskCopy& desk, Office& working, unsigned which,
   if (!HasPendingChanges(*desk.base, *mine, halves)) return out;
   MergeSaveResult r;
   {
-    const LockMoment lock;
+    const LockMoment lock(std::move(held));
     if (lock.cancelled()) {
       out.kind = DeskSaveOutcome::Kind::Cancelled;
       return out;
@@ -92,7 +93,7 @@ DeskSaveOutcome SaveDeskChanges(DeskCopy& desk, Office& working, unsigned which,
       out.failedPath = LockPath();
       return out;
     }
-    r = MergeSaveLocked(DataFolder(), desk, *mine, SealCheckOfStore(), {}, halves);
+    r = MergeSaveLocked(lock.lock(), DataFolder(), desk, *mine, SealCheckOfStore(), {}, halves);
   }
   if (!r.ok) {
     out.kind = DeskSaveOutcome::Kind::Failed;
@@ -113,7 +114,7 @@ DeskSaveOutcome SaveDeskChanges(DeskCopy& desk, Office& working, unsigned which,
 
 bool SaveOwnChanges(Office& office, Session& session, unsigned which) {
   const std::array<std::string, kSlots> namesBefore = ThisDesk().base->UserNames;
-  const DeskSaveOutcome r = SaveDeskChanges(ThisDesk(), office, which, &ThisDeskChoices());
+  const DeskSaveOutcome r = SaveDeskChanges(ThisDesk(), office, which, &ThisDeskChoices(), session.heldLock);
   switch (r.kind) {
     case DeskSaveOutcome::Kind::Cancelled: return false;
     case DeskSaveOutcome::Kind::Failed: FatalFileError(office, session, r.failedPath, r.status);
@@ -127,27 +128,35 @@ bool SaveOwnChanges(Office& office, Session& session, unsigned which) {
   return true;
 }
 
-LockMoment::LockMoment() {
+LockMoment::LockMoment(std::shared_ptr<LockHandle> held) {
   ++gBusy;
-  if (HoldsALock()) {
+  if (held && held->held()) {
+    handle_ = std::move(held);
     status_ = FileStatus::Ok();
     return;
   }
-  status_ = TakeLockForAMoment();
+  handle_ = std::make_shared<LockHandle>(TakeLockForAMoment());
+  status_ = handle_->status();
   taken_ = status_.ok();
 }
 
-LockMoment::LockMoment(Office& office, Session& session) : LockMoment() {
+LockMoment::LockMoment(Office& office, Session& session) : LockMoment(session.heldLock) {
   if (!held() && !cancelled()) FatalFileError(office, session, LockPath(), status_);
   session_ = &session;
-  if (taken_) session.HaveLock = true;
+  if (taken_) {
+    session.heldLock = handle_;
+    session.HaveLock = true;
+  }
 }
 
 LockMoment::~LockMoment() {
   --gBusy;
   if (!taken_) return;
-  Files().ReleaseLock();
-  if (session_) session_->HaveLock = false;
+  handle_->Release();
+  if (session_) {
+    session_->heldLock.reset();
+    session_->HaveLock = false;
+  }
 }
 
 bool RefreshDesk(Office& office, Session& session, std::string& error, MergeReport* pending) {
@@ -160,7 +169,7 @@ bool RefreshDesk(Office& office, Session& session, std::string& error, MergeRepo
       Files().OpenedIdentity(DataPath(kSaveSetNoteName), note).fault == FileFault::NotFound)
     return true;
   DeskCopy fresh;
-  const WholeSetResult r = ReadDeskCopy(DataFolder(), fresh);
+  const WholeSetResult r = ReadDeskCopy(DataFolder(), fresh, session.heldLock && session.heldLock->held());
   if (!r.ok) {
     error = r.error;
     return false;

@@ -9,6 +9,7 @@
 // told by the check the access layer installs.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "platform/file_system.h"
@@ -38,9 +39,9 @@ void InstallLockWaitView(LockWaitView* view);
 inline constexpr double kLongestSaveWait = 24 * 3600;
 
 // Takes the lock of the data folder, waiting while another desk holds it:
-// quietly for the first second, then through the LockWaitView. InUse when
-// the wait was cancelled (or ran past `seconds`).
-FileStatus TakeLockForAMoment(double seconds = kLongestSaveWait);
+// quietly for the first second, then through the LockWaitView. The handle's
+// status is InUse when the wait was cancelled (or ran past `seconds`).
+LockHandle TakeLockForAMoment(double seconds = kLongestSaveWait);
 
 struct DeskSaveOutcome {
   enum class Kind { NothingToSave, Saved, Cancelled, Failed };
@@ -59,7 +60,8 @@ inline constexpr unsigned kAllOwnChanges = kOwnTimeTable | kOwnPasswords;
 
 // Saves what `working` holds of this desk's own over desk.base (changed
 // half-days and/or passwords, as `which` says), by merge, under the lock
-// (taken for the moment of the save unless this process holds it already).
+// (taken for the moment of the save unless `held`, the lock the caller
+// holds already, holds it).
 // On Saved, desk holds the data now on disk and working takes it, except for
 // the part of its own changes that `which` left out; on Cancelled or Failed
 // nothing changes (the edits stay in working). `chosen`, when given, holds
@@ -67,7 +69,7 @@ inline constexpr unsigned kAllOwnChanges = kOwnTimeTable | kOwnPasswords;
 // timetable's changes even where they hold what the desk read, and are
 // forgotten once saved.
 DeskSaveOutcome SaveDeskChanges(DeskCopy& desk, Office& working, unsigned which = kAllOwnChanges,
-                                ChosenHalfDays* chosen = nullptr);
+                                ChosenHalfDays* chosen = nullptr, std::shared_ptr<LockHandle> held = nullptr);
 
 // The program's save of its own changes (the office's, over ThisDesk()): the
 // report's message, when there is one, in a message box; a failure goes to
@@ -78,14 +80,17 @@ bool SaveOwnChanges(Office& office, Session& session, unsigned which = kAllOwnCh
 
 // The lock of the data folder for the moment of a change (a save, a login
 // entry, creating a missing file): taken on construction (waiting as
-// TakeLockForAMoment does) unless this process holds it already, and let go
+// TakeLockForAMoment does) unless the caller holds it already, and let go
 // on destruction.
 class LockMoment {
  public:
-  // For a core routine that reports a failure itself (status()).
-  LockMoment();
-  // For the program's session: HaveLock is true while the lock is held, and
-  // a fault of Lock.Dat (anything but a cancelled wait) is a fatal file error.
+  // For a core routine that reports a failure itself (status()); `held` is
+  // the lock the caller holds already, if any: used instead of another.
+  explicit LockMoment(std::shared_ptr<LockHandle> held = nullptr);
+  // For the program's session: within a hold of the session's
+  // (session.heldLock) that lock is used; otherwise the one taken here is the
+  // session's for the moment (HaveLock true while it is held), and a fault of
+  // Lock.Dat (anything but a cancelled wait) is a fatal file error.
   LockMoment(Office& office, Session& session);
   ~LockMoment();
   LockMoment(const LockMoment&) = delete;
@@ -95,13 +100,17 @@ class LockMoment {
   const FileStatus& status() const { return status_; }
   bool held() const { return status_.ok(); }
   bool cancelled() const { return status_.fault == FileFault::InUse; }
+  // The lock held for this moment (holding nothing unless held()).
+  const LockHandle& lock() const { return *handle_; }
   // The hold goes on past this moment (Setup's, from its opening to its
-  // closing): the lock is let go by whoever keeps it, not here.
+  // closing): the session keeps the lock (session.heldLock) and whoever
+  // ends the hold lets it go, not this moment.
   void KeepHeld() { taken_ = false; }
 
  private:
   Session* session_ = nullptr;
   FileStatus status_;
+  std::shared_ptr<LockHandle> handle_;
   bool taken_ = false;  // taken here, so let go here
 };
 

@@ -93,8 +93,8 @@ bool FolderWasTakenOver() { return gTakenOver; }
 void SetAfterStagingHook(void (*hook)(const std::string& path)) { gAfterStaging = hook; }
 
 void CheckLockBeforeWriting(Office& office, const Session& session) {
-  if (!session.HaveLock) return;
-  const FileStatus s = Files().CheckLock(LockPath());
+  if (!session.HaveLock || !session.heldLock) return;
+  const FileStatus s = session.heldLock->Check();
   if (!s.ok()) EndAfterLosingLock(office, session, s);
 }
 
@@ -199,7 +199,7 @@ void SaveBatch::CommitAsSet(const std::string& notePath) {
   // the data files and the staged files what they were. Otherwise another
   // desk has held the folder meanwhile (and may have saved, or removed the
   // staged files as leftovers): nothing is committed.
-  FileStatus taken = session_.HaveLock ? Files().CheckLock(LockPath()) : FileStatus::Ok();
+  FileStatus taken = session_.HaveLock && session_.heldLock ? session_.heldLock->Check() : FileStatus::Ok();
   for (size_t i = 0; taken.ok() && i < staged.size(); ++i) {
     if (SetMemberDigest(items_[i].path, kSaveAllOrder[i]) != base[i].was ||
         SetMemberDigest(items_[i].temp, kSaveAllOrder[i]) != base[i].stagedIs) {

@@ -47,14 +47,14 @@ void CopyOfficeData(const Office& from, Office& to) {
   if (&from != &to) to = from;
 }
 
-WholeSetResult ReadDeskCopy(const std::string& folderIn, DeskCopy& copy) {
+WholeSetResult ReadDeskCopy(const std::string& folderIn, DeskCopy& copy, bool underLock) {
   const std::string folder = FolderWithSlash(folderIn);
   auto scratch = std::make_unique<Office>();
   std::array<std::string, 5> ids;
   std::array<FileDigest, 5> digests;
   WholeSetResult r;
   WholeSetResult lastFailure{false, "TimeTable.Dat: the data files kept changing while they were read"};
-  const bool steady = ReadSteadySet(folder, [&](const SetSources& sources) {
+  const auto readOnce = [&](const SetSources& sources) {
     // Every attempt starts empty (field by field: a whole Office is too large
     // for a temporary on the stack).
     scratch->UserNames = {};
@@ -83,7 +83,8 @@ WholeSetResult ReadDeskCopy(const std::string& folderIn, DeskCopy& copy) {
       r = {false, std::string(kOfficeFileName) + ": " + (office.ok() ? p.description : office.description)};
       lastFailure = r;
     }
-  });
+  };
+  const bool steady = ReadSteadySet(folder, readOnce, underLock);
   if (!steady) return lastFailure;
   if (r.ok) {
     copy.base = std::move(scratch);
@@ -122,7 +123,7 @@ bool AnyFileChangedSince(const std::string& folder, const DeskCopy& copy) {
   return false;
 }
 
-MergeSaveResult MergeSaveLocked(const std::string& folderIn, DeskCopy& copy, const Office& mine,
+MergeSaveResult MergeSaveLocked(const LockHandle& lock, const std::string& folderIn, DeskCopy& copy, const Office& mine,
                                 const SealCheck& sealOnly, const RowDayHook& hook, const ChosenHalfDays& chosen) {
   const std::string folder = FolderWithSlash(folderIn);
   MergeSaveResult result;
@@ -168,7 +169,7 @@ MergeSaveResult MergeSaveLocked(const std::string& folderIn, DeskCopy& copy, con
   // predates. It is looked at first and again right before each rename.
   const std::string lockPath = folder + kLockName;
   auto lockKept = [&] {
-    if (FileStatus s = Files().CheckLockKept(lockPath); !s.ok()) {
+    if (FileStatus s = lock.CheckKept(); !s.ok()) {
       result.status = s;
       result.failedPath = lockPath;
       return false;

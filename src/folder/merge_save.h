@@ -4,8 +4,8 @@
 // changed on disk since, lays its own changes over it (model/merge.h), writes
 // only the files whose contents change, and lets go of the lock.
 //
-// The caller takes and releases the lock (platform/file_system.h,
-// TakeLockWaiting and ReleaseLock); everything here works on explicit values
+// The caller takes and releases the lock (a LockHandle of
+// platform/file_system.h); everything here works on explicit values
 // and the folder it is given, and asks the user nothing.
 #pragma once
 
@@ -36,7 +36,8 @@ struct DeskCopy {
 // again while a desk saves) into copy.base (users, passwords, locations,
 // start date, timetable; nothing else of the model is used), with the
 // identity of each file. copy is changed only when the whole set reads.
-WholeSetResult ReadDeskCopy(const std::string& folder, DeskCopy& copy);
+// `underLock`: the caller holds the folder's lock (ReadSteadySet).
+WholeSetResult ReadDeskCopy(const std::string& folder, DeskCopy& copy, bool underLock = false);
 
 // The five data files as they are now, read whole: identity, bytes, digest
 // and how the reading went, in kSaveAllOrder.
@@ -67,20 +68,20 @@ struct MergeSaveResult {
   FileStatus status;
 };
 
-// Called with the lock held. Finishes a save cut short, reads again the files
+// Called with `lock`, the folder's, held. Finishes a save cut short, reads again the files
 // whose bytes differ from what copy read (Pass.Dat and Users.Dat together,
 // since Users.Dat takes its count from Pass.Dat; the others alone), merges mine
 // over them, and writes only the files whose contents change, each written
 // aside and renamed into place. Clear passwords are sealed by the store's
 // sealer before Pass.Dat is written. The lock must still be on the file
-// Lock.Dat names before anything is written and again before each rename;
+// Lock.Dat names (lock.CheckKept) before anything is written and again before each rename;
 // a save never takes a new lock: when Lock.Dat was removed or replaced it
 // writes nothing more and fails with "Another desk has taken over the data
 // folder". On success copy holds what is on disk
 // now (the merged office and fresh identities): the desk goes on from there.
 // On failure nothing of copy changes. The half-days in `chosen` are this
 // desk's changes even where mine holds what the desk read (MergeOffice).
-MergeSaveResult MergeSaveLocked(const std::string& folder, DeskCopy& copy, const Office& mine,
+MergeSaveResult MergeSaveLocked(const LockHandle& lock, const std::string& folder, DeskCopy& copy, const Office& mine,
                                 const SealCheck& sealOnly = {}, const RowDayHook& hook = {},
                                 const ChosenHalfDays& chosen = {});
 

@@ -16,7 +16,8 @@ namespace tavrin {
 RestoreResult RestoreFromCopies(const std::string& source, const std::string& stamp, Office& office, Session& session,
                                 const std::function<void(const std::string&)>& error) {
   RestoreResult result;
-  const FileStatus lock = TakeLockWaiting(LockPath(), kRestoreLockWait);
+  auto held = std::make_shared<LockHandle>(LockHandle::TakeWaiting(LockPath(), kRestoreLockWait));
+  const FileStatus lock = held->status();
   if (lock.fault == FileFault::InUse) {
     error("Tavrin is running on " + DataFolder() + " (it holds Lock.Dat); close it first. Nothing was changed.");
     result.outcome = RestoreOutcome::Locked;
@@ -26,6 +27,7 @@ RestoreResult RestoreFromCopies(const std::string& source, const std::string& st
     error("cannot take " + LockPath() + ": " + lock.description + " (" + lock.source + "). Nothing was changed.");
     return result;
   }
+  session.heldLock = std::move(held);  // until the tool ends
   session.HaveLock = true;
   // As every holder of the lock: a save cut short is finished, and the
   // temporaries of killed saves are removed, before anything else.

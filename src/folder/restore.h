@@ -31,7 +31,7 @@ struct RestoreResult {
 
 // Restores the data folder from the copies of `stamp` in `source` (ending in
 // "/"). The copies are read into `office`, and `session` takes the lock (it
-// stays held until the process ends), waiting up to kRestoreLockWait for a
+// stays held, in session.heldLock, until the tool ends), waiting up to kRestoreLockWait for a
 // desk that holds it for the moment of a save. Each problem is told through `error`,
 // a line at a time, as it is found. A failure of the save itself goes the way
 // of every save (FatalFileError, which ends the program).

@@ -409,7 +409,7 @@ std::atomic<bool> gReadersMayLock{true};
 
 void AllowReadersToTakeTheLock(bool allow) { gReadersMayLock = allow; }
 
-bool ReadSteadySet(const std::string& folder, const std::function<void(const SetSources&)>& read) {
+bool ReadSteadySet(const std::string& folder, const std::function<void(const SetSources&)>& read, bool underLock) {
   // A few tries are plenty while saves are seconds apart.
   auto tries = [&folder, &read] {
     constexpr int kTries = 8;
@@ -426,7 +426,7 @@ bool ReadSteadySet(const std::string& folder, const std::function<void(const Set
   if (tries()) return true;
   // Desks saving one after another without a pause: the set holds still
   // while the lock is held, so the reader takes it for the moment of one
-  // reading (never when this process holds a lock already, and only briefly:
+  // reading (never when the caller holds it already, and only briefly:
   // a holder for a whole session saves seldom, and the tries go on).
   constexpr double kLockWaitSeconds = 5;
   // Only an empty Lock.Dat that is there already: a reader never creates or
@@ -435,11 +435,10 @@ bool ReadSteadySet(const std::string& folder, const std::function<void(const Set
   std::string lockId;
   const bool emptyLockFile = Files().OpenedIdentity(lockPath, lockId).ok() && lockId.find(":0:") != std::string::npos &&
                              lockId.find(":0:") == lockId.find(':', lockId.find(':') + 1);
-  if (gReadersMayLock && !HoldsALock() && emptyLockFile) {
-    if (TakeLockWaiting(lockPath, kLockWaitSeconds).ok()) {
+  if (gReadersMayLock && !underLock && emptyLockFile) {
+    if (const LockHandle lock = LockHandle::TakeWaiting(lockPath, kLockWaitSeconds); lock.held()) {
       const SetSources sources = LocateSet(folder);
       read(sources);
-      Files().ReleaseLock();
       return true;
     }
   }

@@ -149,9 +149,10 @@ SetSources LocateSet(const std::string& folder);
 // Calls read with the set of folder as LocateSet finds it, and again while
 // the set changes under the reading (a desk saving), a few times; when desks
 // keep saving, it takes Lock.Dat for the moment of one reading (waiting a few
-// seconds at most, and never in a process that holds a lock), then tries
-// again. True once a reading saw the set hold still.
-bool ReadSteadySet(const std::string& folder, const std::function<void(const SetSources&)>& read);
+// seconds at most, and never when the caller holds the folder's lock,
+// `underLock`), then tries again. True once a reading saw the set hold still.
+bool ReadSteadySet(const std::string& folder, const std::function<void(const SetSources&)>& read,
+                   bool underLock = false);
 // Whether the readers of this process may take the lock for the moment of a
 // reading (on by default). A reader that promises never to take it (a
 // server that only looks) turns it off, and keeps trying instead.

@@ -5,14 +5,21 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 
+#include "platform/file_system.h"
 #include "model/office_calendar.h"
 
 namespace tavrin {
 
 struct Session {
-  bool HaveLock = false;     // this desk holds the data folder's lock
+  bool HaveLock = false;  // this desk holds the data folder's lock
+  // The handle of that lock while this run holds it (kept in step with
+  // HaveLock): a long hold (start-up's, Setup's, a restore's) or the moment
+  // of a LockMoment. The save's checks that the lock is still this desk's ask
+  // it, and a moment of the lock within a long hold uses it.
+  std::shared_ptr<LockHandle> heldLock;
   int16_t SessionId = 0;     // 0..9998, drawn at the start of the run
   int16_t CurrentUser = 0;   // the user logged in (0 is the administrator)
   int16_t TargetUser = 0;    // the user whose days or password are being changed

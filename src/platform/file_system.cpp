@@ -6,9 +6,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
+#include <map>
+#include <mutex>
 #include <set>
 #include <thread>
 #include <vector>
@@ -98,7 +102,21 @@ std::string IdentityText(const struct stat& st) {
          std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec);
 }
 
+// The process's umask, read without changing it where the system tells it
+// (so that another thread creating a file meanwhile keeps it); otherwise set
+// and put back at once, one thread at a time.
 mode_t UmaskNow() {
+  if (FILE* status = std::fopen("/proc/self/status", "re")) {
+    char line[256];
+    unsigned mask = 0;
+    bool found = false;
+    while (!found && std::fgets(line, sizeof line, status))
+      found = std::sscanf(line, "Umask: %o", &mask) == 1;
+    std::fclose(status);
+    if (found) return static_cast<mode_t>(mask & 0777);
+  }
+  static std::mutex once;
+  const std::lock_guard<std::mutex> guard(once);
   const mode_t m = ::umask(022);
   ::umask(m);
   return m;
@@ -266,6 +284,18 @@ FileStatus WriteTempFile(const std::string& path, std::string_view contents, std
       path, [&](const PieceSink& sink) { return sink(contents); }, tempPath, flush);
 }
 
+// Whether path names the file of dev and ino now, asked of a freshly opened
+// description (a network share answers a bare stat from its cache). Opening
+// and closing another description leaves the lock of one held alone.
+bool NamesFile(const std::string& path, dev_t dev, ino_t ino) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat now {};
+  const bool same = ::fstat(fd, &now) == 0 && S_ISREG(now.st_mode) && now.st_dev == dev && now.st_ino == ino;
+  ::close(fd);
+  return same;
+}
+
 class PosixFileSystem final : public FileSystem {
  public:
   FileStatus ReadFile(const std::string& path, std::string& contents, size_t limit) override {
@@ -365,11 +395,8 @@ class PosixFileSystem final : public FileSystem {
     return FileStatus::Ok();
   }
 
-  FileStatus TakeLock(const std::string& path) override {
-    if (lockFd_ >= 0) {
-      ::close(lockFd_);
-      lockFd_ = -1;
-    }
+  FileStatus TakeLock(const std::string& path, LockHandle& out) override {
+    out.Release();
     int fd = -1;
     const FileStatus s = OpenAndLock(path, fd);
     if (!s.ok()) return s;
@@ -386,39 +413,29 @@ class PosixFileSystem final : public FileSystem {
         fd = fresh;
       }
     }
-    Hold(fd, path);
+    out.Hold(fd, path);
     return FileStatus::Ok();
   }
 
-  FileStatus CheckLock(const std::string& path) override {
-    if (lockFd_ < 0) return FileStatus::Ok();
-    if (StillNamesHeldFile(path)) return FileStatus::Ok();
+  FileStatus CheckLock(LockHandle& held) override {
+    if (!held.held()) return FileStatus::Ok();
+    if (held.StillNamesHeldFile()) return FileStatus::Ok();
     // Lock.Dat was removed or replaced while held: what the path names now
     // is free for anyone, so take it at once, or find that someone has.
     int fd = -1;
-    FileStatus s = OpenAndLock(path, fd);
+    FileStatus s = OpenAndLock(held.path(), fd);
     if (s.fault == FileFault::InUse) return TakenOver();
     if (!s.ok()) return s;
-    ::close(lockFd_);
-    Hold(fd, path);
+    held.Hold(fd, std::string(held.path()));
     return FileStatus::Ok();
   }
 
-  FileStatus CheckLockKept(const std::string& path) override {
-    if (lockFd_ < 0) return FileStatus::Ok();
-    return StillNamesHeldFile(path) ? FileStatus::Ok() : TakenOver();
+  FileStatus CheckLockKept(const LockHandle& held) override {
+    if (!held.held()) return FileStatus::Ok();
+    return held.StillNamesHeldFile() ? FileStatus::Ok() : TakenOver();
   }
 
   bool FolderExists(const std::string& path) override { return IsFolder(path); }
-
-  bool Holding() const { return lockFd_ >= 0; }
-
-  void ReleaseLock() override {
-    if (lockFd_ < 0) return;
-    ::close(lockFd_);  // closing the one description that holds it releases the lock
-    lockFd_ = -1;
-    lockPath_.clear();
-  }
 
   FileStatus OpenedIdentity(const std::string& path, std::string& id) override {
     id = "-";
@@ -431,22 +448,6 @@ class PosixFileSystem final : public FileSystem {
   }
 
  private:
-  // Whether path names the file of dev and ino now, asked of a freshly
-  // opened handle (a network share answers a bare stat from its cache).
-  // Opening and closing another handle leaves the lock of ours alone.
-  static bool NamesFile(const std::string& path, dev_t dev, ino_t ino) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return false;
-    struct stat now{};
-    const bool same = ::fstat(fd, &now) == 0 && S_ISREG(now.st_mode) && now.st_dev == dev && now.st_ino == ino;
-    ::close(fd);
-    return same;
-  }
-
-  bool StillNamesHeldFile(const std::string& path) const {
-    return path == lockPath_ && NamesFile(path, lockDev_, lockIno_);
-  }
-
   static FileStatus TakenOver() {
     FileStatus s = Failure(EAGAIN, "lock");
     s.description = "Another desk has taken over the data folder";
@@ -513,50 +514,84 @@ class PosixFileSystem final : public FileSystem {
     }
     return fd;
   }
-
-  void Hold(int fd, const std::string& path) {
-    struct stat st{};
-    ::fstat(fd, &st);
-    lockFd_ = fd;  // held until the process ends
-    lockPath_ = path;
-    lockDev_ = st.st_dev;
-    lockIno_ = st.st_ino;
-  }
-
-  int lockFd_ = -1;
-  std::string lockPath_;
-  dev_t lockDev_ = 0;
-  ino_t lockIno_ = 0;
 };
 
 PosixFileSystem gPosix;
-FileSystem* gFiles = &gPosix;
+std::atomic<FileSystem*> gFiles{&gPosix};
 
 }  // namespace
 
-void FileSystem::ReleaseLock() { gPosix.ReleaseLock(); }
-
-FileStatus FileSystem::CheckLockKept(const std::string& path) { return gPosix.CheckLockKept(path); }
+FileStatus FileSystem::CheckLockKept(const LockHandle& held) { return gPosix.CheckLockKept(held); }
 
 FileStatus FileSystem::OpenedIdentity(const std::string& path, std::string& id) {
   return gPosix.OpenedIdentity(path, id);
 }
 
-FileStatus TakeLockWaiting(const std::string& path, double seconds, const std::function<bool()>& keepWaiting) {
+LockHandle::LockHandle(LockHandle&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)),
+      path_(std::move(other.path_)),
+      dev_(other.dev_),
+      ino_(other.ino_),
+      status_(std::move(other.status_)) {
+  other.path_.clear();
+}
+
+LockHandle& LockHandle::operator=(LockHandle&& other) noexcept {
+  if (this != &other) {
+    Release();
+    fd_ = std::exchange(other.fd_, -1);
+    path_ = std::move(other.path_);
+    other.path_.clear();
+    dev_ = other.dev_;
+    ino_ = other.ino_;
+    status_ = std::move(other.status_);
+  }
+  return *this;
+}
+
+LockHandle LockHandle::Take(const std::string& path) {
+  LockHandle h;
+  h.status_ = Files().TakeLock(path, h);
+  if (!h.status_.ok()) h.Release();  // a file system that failed holds nothing
+  return h;
+}
+
+LockHandle LockHandle::TakeWaiting(const std::string& path, double seconds, const std::function<bool()>& keepWaiting) {
   // A lock held for a save is let go within milliseconds; tries this far
   // apart take it soon after, and cost a waiting desk next to nothing.
   constexpr auto kBetweenTries = std::chrono::milliseconds(2);
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
   for (;;) {
-    FileStatus s = Files().TakeLock(path);
-    if (s.fault != FileFault::InUse) return s;
-    if (std::chrono::steady_clock::now() >= deadline) return s;
-    if (keepWaiting && !keepWaiting()) return s;
+    LockHandle h = Take(path);
+    if (h.status_.fault != FileFault::InUse) return h;
+    if (std::chrono::steady_clock::now() >= deadline) return h;
+    if (keepWaiting && !keepWaiting()) return h;
     std::this_thread::sleep_for(kBetweenTries);
   }
 }
 
-bool HoldsALock() { return gPosix.Holding(); }
+FileStatus LockHandle::Check() { return Files().CheckLock(*this); }
+
+FileStatus LockHandle::CheckKept() const { return Files().CheckLockKept(*this); }
+
+void LockHandle::Release() {
+  if (fd_ < 0) return;
+  ::close(fd_);  // closing the one description that holds it releases the lock
+  fd_ = -1;
+}
+
+void LockHandle::Hold(int fd, const std::string& path) {
+  Release();
+  struct stat st {};
+  ::fstat(fd, &st);
+  fd_ = fd;
+  path_ = path;
+  dev_ = st.st_dev;
+  ino_ = st.st_ino;
+  status_ = FileStatus::Ok();
+}
+
+bool LockHandle::StillNamesHeldFile() const { return fd_ >= 0 && NamesFile(path_, dev_, ino_); }
 
 bool LockHeldOn(const std::string& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
@@ -574,11 +609,27 @@ bool LockHeldOn(const std::string& path) {
 }
 
 namespace {
-int gHeldFd = -1;  // the file of WriteHeldFile, while held
+// The files of WriteHeldFile while held, by path.
+std::mutex gHeldMutex;
+std::map<std::string, int> gHeldFiles;
+
+// Removes path when it still names the file of fd, and lets go of fd.
+void LetGoOfHeldFile(const std::string& path, int fd) {
+  struct stat held {
+  }, now{};
+  if (::fstat(fd, &held) == 0 && ::lstat(path.c_str(), &now) == 0 && held.st_dev == now.st_dev &&
+      held.st_ino == now.st_ino)
+    ::unlink(path.c_str());
+  ::close(fd);  // the lock goes with the one description that held it
+}
 }  // namespace
 
 FileStatus WriteHeldFile(const std::string& path, std::string_view contents) {
-  DropHeldFile(std::string());
+  const std::lock_guard<std::mutex> guard(gHeldMutex);
+  if (const auto before = gHeldFiles.find(path); before != gHeldFiles.end()) {
+    ::close(before->second);  // replaced below: its name goes with the rename
+    gHeldFiles.erase(before);
+  }
   std::string temp = TempPattern(path);
   const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
   if (fd < 0) return Failure(errno, "create");
@@ -600,18 +651,16 @@ FileStatus WriteHeldFile(const std::string& path, std::string_view contents) {
     done += static_cast<size_t>(n);
   }
   if (::rename(temp.c_str(), path.c_str()) != 0) return fail(errno, "rename");
-  gHeldFd = fd;
+  gHeldFiles[path] = fd;
   return FileStatus::Ok();
 }
 
 void DropHeldFile(const std::string& path) {
-  if (gHeldFd < 0) return;
-  struct stat held{}, now{};
-  if (!path.empty() && ::fstat(gHeldFd, &held) == 0 && ::lstat(path.c_str(), &now) == 0 && held.st_dev == now.st_dev &&
-      held.st_ino == now.st_ino)
-    ::unlink(path.c_str());
-  ::close(gHeldFd);  // the lock goes with the one description that held it
-  gHeldFd = -1;
+  const std::lock_guard<std::mutex> guard(gHeldMutex);
+  const auto held = gHeldFiles.find(path);
+  if (held == gHeldFiles.end()) return;
+  LetGoOfHeldFile(path, held->second);
+  gHeldFiles.erase(held);
 }
 
 FileStatus ReadHeldFile(const std::string& path, std::string& contents, size_t limit, bool& held) {
@@ -641,7 +690,7 @@ FileStatus ReadHeldFile(const std::string& path, std::string& contents, size_t l
   return FileStatus::Ok();
 }
 
-FileSystem& Files() { return *gFiles; }
+FileSystem& Files() { return *gFiles.load(); }
 void InstallFileSystem(FileSystem* fs) { gFiles = fs ? fs : &gPosix; }
 FileSystem& RealFileSystem() { return gPosix; }
 

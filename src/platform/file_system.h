@@ -5,10 +5,13 @@
 // wrap it in a fault injector.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstddef>
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace tavrin {
@@ -23,6 +26,8 @@ struct FileStatus {
   bool ok() const { return fault == FileFault::None; }
   static FileStatus Ok() { return {}; }
 };
+
+class LockHandle;
 
 class FileSystem {
  public:
@@ -60,35 +65,32 @@ class FileSystem {
   virtual FileStatus Append(const std::string& path, std::string_view text) = 0;
 
   // Opens path (created when missing; a regular file only, never through a
-  // symbolic link) and takes an exclusive open-file-description lock on it,
-  // held until the process ends. The lock taken is on the file path names
-  // once it is held (a file replaced meanwhile is let go and tried again). A
-  // file that is not empty or has other links (a link to a data file) is
-  // never truncated: it is replaced by a new empty one while its own lock is
-  // held. InUse only when another process holds the lock; every other
-  // failure (permission, a link, a FIFO, a missing folder) is Other with its
-  // cause.
-  virtual FileStatus TakeLock(const std::string& path) = 0;
+  // symbolic link) as a description of its own and takes an exclusive
+  // open-file-description lock on it, held by `out` (which first lets go of
+  // whatever it held). The lock taken is on the file path names once it is
+  // held (a file replaced meanwhile is let go and tried again). A file that
+  // is not empty or has other links (a link to a data file) is never
+  // truncated: it is replaced by a new empty one while its own lock is held.
+  // InUse only when another holder has the lock (another process, or another
+  // handle of this one); every other failure (permission, a link, a FIFO, a
+  // missing folder) is Other with its cause.
+  virtual FileStatus TakeLock(const std::string& path, LockHandle& out) = 0;
 
-  // Before a write by the holder of the lock: path must still name the very
-  // file whose lock is held (same device and inode). When it does not and
-  // the lock on what path names now is free, it is taken again (Ok). InUse
-  // when another process holds it: another desk has taken over the folder.
-  // Ok when no lock was taken in this process.
-  virtual FileStatus CheckLock(const std::string& path) = 0;
+  // Before a write by the holder of `held`: its path must still name the
+  // very file whose lock it holds (same device and inode). When it does not
+  // and the lock on what the path names now is free, `held` takes it (Ok).
+  // InUse when another holder has it: another desk has taken over the
+  // folder. Ok when `held` holds nothing.
+  virtual FileStatus CheckLock(LockHandle& held) = 0;
 
   // The same check for a save, which never takes a new lock: Ok only while
-  // path still names the very file whose lock is held (or when no lock was
-  // taken in this process); otherwise InUse, "Another desk has taken over
-  // the data folder", even when nobody holds what path names now, since a
-  // desk may have saved under it meanwhile.
-  virtual FileStatus CheckLockKept(const std::string& path);
+  // the path of `held` still names the very file whose lock it holds (or
+  // when it holds nothing); otherwise InUse, "Another desk has taken over
+  // the data folder", even when nobody holds what the path names now, since
+  // a desk may have saved under it meanwhile.
+  virtual FileStatus CheckLockKept(const LockHandle& held);
 
   virtual bool FolderExists(const std::string& path) = 0;
-
-  // Lets go of the lock TakeLock took (nothing when none is held), so that
-  // another desk can take it at once.
-  virtual void ReleaseLock();
 
   // What path names now, asked afresh: the file is opened (never through a
   // link, never waiting) and its open handle's status read, so that no cached
@@ -98,32 +100,82 @@ class FileSystem {
   virtual FileStatus OpenedIdentity(const std::string& path, std::string& id);
 };
 
-// Takes the lock of path as TakeLock does, waiting while another process
-// holds it: tried again every few milliseconds, so it is taken within a few
-// milliseconds of its release. Gives up (InUse) after `seconds`, or as soon as
-// keepWaiting, asked between tries, answers false. Any other failure at once.
-FileStatus TakeLockWaiting(const std::string& path, double seconds, const std::function<bool()>& keepWaiting = {});
+// The lock of one file (a data folder's Lock.Dat), held by this object
+// alone: it opens a file description of its own, so that handles are
+// independent of one another. A process holds the locks of several folders at
+// once, and two handles on the same file exclude each other even within one
+// process (two threads of a server). Let go when the handle is destroyed or
+// released; a moved-from handle holds nothing. No state is shared between
+// handles: each is for one thread at a time.
+class LockHandle {
+ public:
+  LockHandle() = default;
+  ~LockHandle() { Release(); }
+  LockHandle(LockHandle&& other) noexcept;
+  LockHandle& operator=(LockHandle&& other) noexcept;
+  LockHandle(const LockHandle&) = delete;
+  LockHandle& operator=(const LockHandle&) = delete;
 
-// True when some process (this one included) holds a lock on the file at
+  // Takes the lock of path through the installed file system
+  // (FileSystem::TakeLock). The handle holds it, or says in status() why not.
+  static LockHandle Take(const std::string& path);
+  // Takes it as Take does, waiting while another holder has it: tried again
+  // every few milliseconds, so it is taken within a few milliseconds of its
+  // release. Gives up (InUse) after `seconds`, or as soon as keepWaiting,
+  // asked between tries, answers false. Any other failure at once.
+  static LockHandle TakeWaiting(const std::string& path, double seconds, const std::function<bool()>& keepWaiting = {});
+
+  bool held() const { return fd_ >= 0; }
+  // Why the last take failed; Ok once it succeeded (let go since or not).
+  const FileStatus& status() const { return status_; }
+  // The file whose lock is held (what was asked for, as given).
+  const std::string& path() const { return path_; }
+
+  // FileSystem::CheckLock and CheckLockKept of the installed file system on
+  // this handle.
+  FileStatus Check();
+  FileStatus CheckKept() const;
+
+  // Lets go of the lock (nothing when none is held), so that another holder
+  // can take it at once.
+  void Release();
+
+  // For file systems: the handle takes over fd, an open description locked
+  // on path, and lets go of what it held before. Whether path still names
+  // the very file whose lock is held, asked of a freshly opened description
+  // (a network share answers a bare stat from its cache).
+  void Hold(int fd, const std::string& path);
+  bool StillNamesHeldFile() const;
+  void SetStatus(FileStatus status) { status_ = std::move(status); }
+
+ private:
+  int fd_ = -1;
+  std::string path_;
+  dev_t dev_ = 0;
+  ino_t ino_ = 0;
+  FileStatus status_;
+};
+
+// True when some holder (this process included) has a lock on the file at
 // path; false when nobody does or nothing is there.
 bool LockHeldOn(const std::string& path);
-
-// True while this process holds a lock taken by TakeLock.
-bool HoldsALock();
 
 // A small file that stands for its writer only while the writer lives (who
 // holds the lock, beside Lock.Dat): written aside and renamed into place with
 // an exclusive open-file-description lock taken before the rename and held
 // until DropHeldFile or the end of the process. Not flushed: it only
-// informs. One such file at a time in a process; writing another lets go of
-// the one before.
+// informs. One such file per path, several paths at once (one beside each
+// folder's lock held); writing one again at the same path lets go of the one
+// before. Safe from several threads.
 FileStatus WriteHeldFile(const std::string& path, std::string_view contents);
-// Removes path when it still names the file this process holds, and lets go.
+// Removes path when it still names the file held for it, and lets go.
 void DropHeldFile(const std::string& path);
 // Reads path as ReadFile does, at most limit bytes, and tells whether its
 // writer still holds it (held); a file whose writer has ended is not.
 FileStatus ReadHeldFile(const std::string& path, std::string& contents, size_t limit, bool& held);
 
+// The installed file system, the seam of the tests' faults. Installed before
+// threads use it; asking for it is safe from any thread.
 FileSystem& Files();
 // nullptr puts back the real file system.
 void InstallFileSystem(FileSystem* fs);

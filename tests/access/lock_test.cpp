@@ -67,12 +67,16 @@ TEST_F(LockTest, ALockFileThatIsMoreThanAnEmptyFileIsReplacedNeverEmptied) {
       WriteAll(PathOf("Lock.Dat"), "written by hand");
     }
     for (int way = 0; way < 2; ++way) {  // the session's lock, and a moment's
+      LockHandle moment;
       if (way == 0) {
         TryTakeLock(office(), session());
         ASSERT_TRUE(session().HaveLock);
+        ASSERT_TRUE(session().heldLock);
       } else {
-        ASSERT_TRUE(TakeLockWaiting(LockPath(), 5).ok());
+        moment = LockHandle::TakeWaiting(LockPath(), 5);
+        ASSERT_TRUE(moment.held());
       }
+      const LockHandle& held = way == 0 ? *session().heldLock : moment;
       EXPECT_EQ(ReadAll(PathOf("Pass.Dat")), "the passwords");
       struct stat lock{}, pass{};
       ASSERT_EQ(::lstat(PathOf("Lock.Dat").c_str(), &lock), 0);
@@ -82,9 +86,9 @@ TEST_F(LockTest, ALockFileThatIsMoreThanAnEmptyFileIsReplacedNeverEmptied) {
       EXPECT_EQ(lock.st_size, 0);
       EXPECT_EQ(pass.st_nlink, 1u);
       EXPECT_TRUE(LockedElsewhere(PathOf("Lock.Dat")));
-      EXPECT_TRUE(Files().CheckLockKept(LockPath()).ok()) << "the lock is on the file Lock.Dat names";
+      EXPECT_TRUE(held.CheckKept().ok()) << "the lock is on the file Lock.Dat names";
       LetGoOfLock(session());
-      Files().ReleaseLock();
+      moment.Release();
       // The second way meets Lock.Dat linked again, or written into again.
       std::remove(PathOf("Lock.Dat").c_str());
       if (c.linkToData) {
@@ -158,7 +162,7 @@ TEST_F(LockTest, AWaitingDeskTakesTheLockSoonAfterItsReleaseAndLetsGoAgain) {
   OtherHolder other(PathOf("Lock.Dat"));
   ASSERT_TRUE(other.held());
   const auto start = std::chrono::steady_clock::now();
-  EXPECT_EQ(TakeLockWaiting(LockPath(), 0.05).fault, FileFault::InUse);
+  EXPECT_EQ(LockHandle::TakeWaiting(LockPath(), 0.05).status().fault, FileFault::InUse);
   EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(50));
 
   // How soon after the release is measured by BM_LockHandOver.
@@ -166,16 +170,17 @@ TEST_F(LockTest, AWaitingDeskTakesTheLockSoonAfterItsReleaseAndLetsGoAgain) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     other.Release();
   });
-  EXPECT_TRUE(TakeLockWaiting(LockPath(), 60).ok());
+  LockHandle mine = LockHandle::TakeWaiting(LockPath(), 60);
+  EXPECT_TRUE(mine.held());
   letGo.join();
-  EXPECT_TRUE(HoldsALock());
-  Files().ReleaseLock();
-  EXPECT_FALSE(HoldsALock());
+  EXPECT_TRUE(LockHeldOn(PathOf("Lock.Dat")));
+  mine.Release();
+  EXPECT_FALSE(mine.held());
   EXPECT_FALSE(LockHeldOn(PathOf("Lock.Dat")));
   // A desk that waited without end gives up as soon as it is asked to.
   OtherHolder again(PathOf("Lock.Dat"));
   int asked = 0;
-  EXPECT_EQ(TakeLockWaiting(LockPath(), 600, [&] { return ++asked < 3; }).fault, FileFault::InUse);
+  EXPECT_EQ(LockHandle::TakeWaiting(LockPath(), 600, [&] { return ++asked < 3; }).status().fault, FileFault::InUse);
   EXPECT_EQ(asked, 3);
 }
 
@@ -250,7 +255,8 @@ TEST_F(LockTest, ANoteLeftByAKilledHolderNamesNobody) {
   ASSERT_GE(setupDesk, 0);
   if (setupDesk == 0) {
     InstallFileSystem(nullptr);
-    const bool held = TakeLockWaiting(LockPath(), 5).ok();
+    const LockHandle lock = LockHandle::TakeWaiting(LockPath(), 5);
+    const bool held = lock.held();
     if (held) WriteLockHolderNote("Ann", since);
     const char c = held ? 'y' : 'n';
     (void)!::write(ready[1], &c, 1);

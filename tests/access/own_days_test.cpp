@@ -9,6 +9,8 @@
 
 #include "access/password_hash.h"
 #include "base/calendar.h"
+#include "platform/file_system.h"
+#include "folder/file_paths.h"
 #include "folder/save_all.h"
 #include "folder/whole_set.h"
 #include "support/test_env.h"
@@ -80,7 +82,7 @@ TEST_F(OwnDaysTest, FailuresChangeNothingAndLetGoOfTheLock) {
     EXPECT_EQ(!out.status.ok(), c.statusTold);
     EXPECT_EQ(SavedMorning(), 0);
     EXPECT_EQ(Log(), "");
-    EXPECT_FALSE(HoldsALock());
+    EXPECT_FALSE(LockHeldOn(LockPath()));
   }
   const OwnDaysOutcome saved = Set("ann-pw");
   ASSERT_EQ(saved.result, Result::Saved);
@@ -89,7 +91,7 @@ TEST_F(OwnDaysTest, FailuresChangeNothingAndLetGoOfTheLock) {
   EXPECT_FALSE(saved.lostChanges);
   EXPECT_EQ(SavedMorning(), 1);
   EXPECT_NE(Log().find("Login attempt as Ann  Successful\r\n"), std::string::npos) << Log();
-  EXPECT_FALSE(HoldsALock());
+  EXPECT_FALSE(LockHeldOn(LockPath()));
 }
 
 TEST_F(OwnDaysTest, ARefusalIsLoggedAsTheUsersRejectedLogin) {
@@ -97,7 +99,7 @@ TEST_F(OwnDaysTest, ARefusalIsLoggedAsTheUsersRejectedLogin) {
   EXPECT_EQ(out.result, Result::Refused);
   EXPECT_EQ(out.refusalLog, RefusalLog::Written);
   EXPECT_NE(Log().find("Login attempt as Ann  REJECTED\r\n"), std::string::npos) << Log();
-  EXPECT_FALSE(HoldsALock());
+  EXPECT_FALSE(LockHeldOn(LockPath()));
 }
 
 }  // namespace

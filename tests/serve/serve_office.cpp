@@ -102,8 +102,8 @@ int main(int argc, char** argv) {
       m.TimeTable[static_cast<size_t>(u)][static_cast<size_t>(d)] = {static_cast<int16_t>(1 + (u + d) % 4),
                                                                      static_cast<int16_t>((u * 3 + d) % 5)};
 
-  const FileStatus lock = Files().TakeLock(LockPath());
-  if (!lock.ok()) {
+  session.heldLock = std::make_shared<LockHandle>(LockHandle::Take(LockPath()));
+  if (const FileStatus lock = session.heldLock->status(); !lock.ok()) {
     std::fprintf(stderr, "cannot take the lock: %s\n", lock.description.c_str());
     return 1;
   }

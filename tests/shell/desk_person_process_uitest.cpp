@@ -83,10 +83,11 @@ TEST_F(OtherDesk, ChangesTheFolderOnOrder) {
       FAIL() << "unknown order " << order;
     }
     Session s;
-    ASSERT_TRUE(TakeLockWaiting(LockPath(), 60).ok());
+    s.heldLock = std::make_shared<LockHandle>(LockHandle::TakeWaiting(LockPath(), 60));
+    ASSERT_TRUE(s.heldLock->held());
     s.HaveLock = true;
     SaveAll(*m, s);
-    Files().ReleaseLock();
+    s.heldLock->Release();
     ASSERT_TRUE(test::WriteLine(test::kChildReplies, "done"));
   }
 }

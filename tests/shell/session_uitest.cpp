@@ -334,9 +334,9 @@ void AnotherDeskSets(const std::string& folder, int user, int day, int16_t locat
   ASSERT_TRUE(ReadDeskCopy(folder, other).ok);
   auto mine = std::make_unique<Office>(*other.base);
   mine->TimeTable[static_cast<size_t>(user)][static_cast<size_t>(day)] = {location, 0};
-  ASSERT_TRUE(TakeLockWaiting(folder + "Lock.Dat", 5).ok());
-  EXPECT_TRUE(MergeSaveLocked(folder, other, *mine).ok);
-  Files().ReleaseLock();
+  const LockHandle lock = LockHandle::TakeWaiting(folder + "Lock.Dat", 5);
+  ASSERT_TRUE(lock.held());
+  EXPECT_TRUE(MergeSaveLocked(lock, folder, other, *mine).ok);
 }
 
 // Setup holds the lock from its opening to its closing, names its holder in

@@ -297,9 +297,12 @@ TEST_F(TwoEditingDesks, AChoiceOfTheValueReadWinsOverAChangeSavedMeanwhile) {
   ASSERT_TRUE(ReadDeskCopy(Folder(), other).ok);
   auto mine = std::make_unique<Office>(*other.base);
   mine->TimeTable[1][1][kAM] = 2;
-  ASSERT_TRUE(TakeLockWaiting(LockPath(), 60).ok());
-  const bool saved = MergeSaveLocked(Folder(), other, *mine).ok;
-  Files().ReleaseLock();
+  bool saved = false;
+  {
+    const LockHandle lock = LockHandle::TakeWaiting(LockPath(), 60);
+    ASSERT_TRUE(lock.held());
+    saved = MergeSaveLocked(lock, Folder(), other, *mine).ok;
+  }
   ASSERT_TRUE(saved);
 
   ASSERT_TRUE(ann.Order("go"));

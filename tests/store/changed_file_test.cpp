@@ -43,8 +43,8 @@ class RepeatingIdentities final : public FileSystem {
   FileStatus Replace(const std::string& temp, const std::string& p) override { return Real().Replace(temp, p); }
   void Discard(const std::string& temp) override { Real().Discard(temp); }
   FileStatus Append(const std::string& p, std::string_view t) override { return Real().Append(p, t); }
-  FileStatus TakeLock(const std::string& p) override { return Real().TakeLock(p); }
-  FileStatus CheckLock(const std::string& p) override { return Real().CheckLock(p); }
+  FileStatus TakeLock(const std::string& p, LockHandle& out) override { return Real().TakeLock(p, out); }
+  FileStatus CheckLock(LockHandle& held) override { return Real().CheckLock(held); }
   bool FolderExists(const std::string& p) override { return Real().FolderExists(p); }
   FileStatus OpenedIdentity(const std::string& p, std::string& id) override {
     const FileStatus s = Real().OpenedIdentity(p, id);
@@ -124,9 +124,12 @@ TEST_F(ChangedFileTest, TheMergeSaveReadsAgainAFileWhoseIdentityRepeatsOverNewBy
 
     auto mine = std::make_unique<Office>(*desk.base);
     mine->TimeTable[1][9] = {3, 3};
-    ASSERT_TRUE(Files().TakeLock(LockPath()).ok());
-    const MergeSaveResult r = MergeSaveLocked(Folder(), desk, *mine);
-    Files().ReleaseLock();
+    MergeSaveResult r;
+    {
+      const LockHandle lock = LockHandle::Take(LockPath());
+      ASSERT_TRUE(lock.held());
+      r = MergeSaveLocked(lock, Folder(), desk, *mine);
+    }
     ASSERT_TRUE(r.ok) << r.status.description;
     EXPECT_EQ(r.reread, DataFileBit(DataFile::TimeTable));
 

@@ -87,7 +87,6 @@ TEST_F(DeskSaveTest, ASaveKeepsAnotherDesksChangesAndLetsGoOfTheLock) {
   ASSERT_EQ(r.kind, DeskSaveOutcome::Kind::Saved) << r.status.description;
   EXPECT_EQ(working_->TimeTable[2][3][kAM], 2) << "the desk now shows what is on disk";
   EXPECT_EQ(working_->TimeTable[1][3][kAM], 1);
-  EXPECT_FALSE(HoldsALock());
   EXPECT_FALSE(LockHeldOn(LockPath()));
 }
 

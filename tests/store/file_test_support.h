@@ -91,8 +91,8 @@ class ForwardingFileSystem : public FileSystem {
   }
   void Discard(const std::string& tempPath) override { next_.Discard(tempPath); }
   FileStatus Append(const std::string& path, std::string_view text) override { return next_.Append(path, text); }
-  FileStatus TakeLock(const std::string& path) override { return next_.TakeLock(path); }
-  FileStatus CheckLock(const std::string& path) override { return next_.CheckLock(path); }
+  FileStatus TakeLock(const std::string& path, LockHandle& out) override { return next_.TakeLock(path, out); }
+  FileStatus CheckLock(LockHandle& held) override { return next_.CheckLock(held); }
   bool FolderExists(const std::string& path) override { return next_.FolderExists(path); }
 
  protected:

@@ -427,10 +427,9 @@ class MergeSaveTest : public test::TavrinTest {
 
   // A desk's save: lock, merge, release.
   MergeSaveResult Save(DeskCopy& desk, const Office& mine) {
-    EXPECT_TRUE(Files().TakeLock(LockPath()).ok());
-    MergeSaveResult r = MergeSaveLocked(Folder(), desk, mine);
-    Files().ReleaseLock();
-    return r;
+    const LockHandle lock = LockHandle::Take(LockPath());
+    EXPECT_TRUE(lock.held());
+    return MergeSaveLocked(lock, Folder(), desk, mine);
   }
 };
 

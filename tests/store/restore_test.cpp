@@ -123,7 +123,7 @@ TEST_F(RestoreTest, AnOfficeCopyBecomesOfficeDatAndWithoutOneOfficeDatIsKept) {
                                              "kinds of place)"});
   EXPECT_EQ(ReadAll(PathOf("Office.Dat")), kept);
   EXPECT_EQ(r.written.size(), 5u);
-  Files().ReleaseLock();  // as the tool's process ends
+  run.heldLock.reset();  // as the tool's process ends
 
   constexpr const char* kWithOffice = "17-12-2024 12-00-00";
   OfficeCalendar other;

@@ -49,10 +49,12 @@ class StopBeforeRename final : public tavrin::FileSystem {
   tavrin::FileStatus Append(const std::string& path, std::string_view text) override {
     return Real().Append(path, text);
   }
-  tavrin::FileStatus TakeLock(const std::string& path) override { return Real().TakeLock(path); }
-  tavrin::FileStatus CheckLock(const std::string& path) override { return Real().CheckLock(path); }
+  tavrin::FileStatus TakeLock(const std::string& path, tavrin::LockHandle& out) override {
+    return Real().TakeLock(path, out);
+  }
+  tavrin::FileStatus CheckLock(tavrin::LockHandle& held) override { return Real().CheckLock(held); }
+  tavrin::FileStatus CheckLockKept(const tavrin::LockHandle& held) override { return Real().CheckLockKept(held); }
   bool FolderExists(const std::string& path) override { return Real().FolderExists(path); }
-  void ReleaseLock() override { Real().ReleaseLock(); }
   tavrin::FileStatus OpenedIdentity(const std::string& path, std::string& id) override {
     return Real().OpenedIdentity(path, id);
   }

@@ -183,14 +183,14 @@ FileStatus FaultyFileSystem::Append(const std::string& path, std::string_view te
   return RealFileSystem().Append(path, text);
 }
 
-FileStatus FaultyFileSystem::TakeLock(const std::string& path) {
+FileStatus FaultyFileSystem::TakeLock(const std::string& path, LockHandle& out) {
   if (auto r = Hit(Op::Lock, path)) return StatusOf(*r, "lock");
-  return RealFileSystem().TakeLock(path);
+  return RealFileSystem().TakeLock(path, out);
 }
 
-FileStatus FaultyFileSystem::CheckLock(const std::string& path) {
-  if (auto r = Hit(Op::CheckLock, path)) return StatusOf(*r, "lock");
-  return RealFileSystem().CheckLock(path);
+FileStatus FaultyFileSystem::CheckLock(LockHandle& held) {
+  if (auto r = Hit(Op::CheckLock, held.path())) return StatusOf(*r, "lock");
+  return RealFileSystem().CheckLock(held);
 }
 
 bool FaultyFileSystem::FolderExists(const std::string& path) { return RealFileSystem().FolderExists(path); }

@@ -117,8 +117,8 @@ class FaultyFileSystem final : public FileSystem {
   FileStatus Replace(const std::string& tempPath, const std::string& path) override;
   void Discard(const std::string& tempPath) override;
   FileStatus Append(const std::string& path, std::string_view text) override;
-  FileStatus TakeLock(const std::string& path) override;
-  FileStatus CheckLock(const std::string& path) override;
+  FileStatus TakeLock(const std::string& path, LockHandle& out) override;
+  FileStatus CheckLock(LockHandle& held) override;
   bool FolderExists(const std::string& path) override;
 
  private:

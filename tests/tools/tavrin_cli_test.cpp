@@ -407,7 +407,8 @@ TEST_F(CliTest, RestoreWhileTavrinHoldsTheLockChangesNothing) {
   ASSERT_TRUE(WriteRecoveryCopies(office(), session(), Folder(), stamp).status.ok());
   // This process stands for the running program: another open of Lock.Dat
   // cannot take the lock while it holds it.
-  ASSERT_TRUE(Files().TakeLock(PathOf("Lock.Dat")).ok());
+  LockHandle running = LockHandle::Take(PathOf("Lock.Dat"));
+  ASSERT_TRUE(running.held());
   const auto names = FilesInFolder();
   std::vector<std::string> before;
   for (const auto& n : names) before.push_back(ReadAll(PathOf(n)));
@@ -419,8 +420,8 @@ TEST_F(CliTest, RestoreWhileTavrinHoldsTheLockChangesNothing) {
   ASSERT_EQ(FilesInFolder(), names);
   for (size_t i = 0; i < names.size(); ++i) EXPECT_EQ(ReadAll(PathOf(names[i])), before[i]) << names[i];
 
-  // Released (taking another lock lets go of this one), the same restore goes through.
-  ASSERT_TRUE(Files().TakeLock(scratch_ + "other.lock").ok());
+  // Released, the same restore goes through.
+  running.Release();
   const CliRun again = CliHere({"restore", stamp});
   EXPECT_EQ(again.status, 0) << again.err;
   LoadStartDate(office(), session());
