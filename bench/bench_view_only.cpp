@@ -13,6 +13,7 @@
 #include "access/session_log.h"
 #include "platform/settings.h"
 #include "store/file_contents.h"
+#include "store/desk.h"
 #include "store/view_data.h"
 #include "viewer/board.h"
 
@@ -60,10 +61,10 @@ void BM_ReadWholeSetOfAFullOffice(benchmark::State& state) {
     std::fclose(out);
   }
   OverrideDataFolder(folder);
-  auto into = std::make_unique<Office>();
+  Desk desk(folder);
   std::string error;
   for (auto _ : state) {
-    if (!LoadViewData(*into, error)) state.SkipWithError(error.c_str());
+    if (!LoadViewData(desk, desk.office(), error)) state.SkipWithError(error.c_str());
   }
   OverrideDataFolder("");
   std::filesystem::remove_all(folder);

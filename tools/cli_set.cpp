@@ -24,6 +24,7 @@
 #include "platform/file_system.h"
 #include "platform/seams.h"
 #include "platform/settings.h"
+#include "store/desk.h"
 #include "store/file_contents.h"
 #include "store/file_paths.h"
 #include "store/merge.h"
@@ -359,12 +360,13 @@ int RunSet(const std::vector<std::string>& args) {
     Err("the data folder " + DataFolder() + " does not exist");
     return kExitFailed;
   }
-  DeskCopy desk;
-  if (const WholeSetResult r = ReadDeskCopy(DataFolder(), desk); !r.ok) {
-    Err("cannot read the data files: " + DataFolder() + r.error);
+  // The desk of this command: what it read, the half-days it sets.
+  Desk desk(DataFolder());
+  if (const WholeSetResult r = ReadDeskCopy(desk.folder(), desk.read); !r.ok) {
+    Err("cannot read the data files: " + desk.folder() + r.error);
     return kExitFailed;
   }
-  const Office& base = *desk.base;
+  const Office& base = *desk.read.base;
 
   // The slow hash before the lock, so that no desk waits for it.
   const int user = FindUserByKey(base, o.user);
@@ -406,7 +408,7 @@ int RunSet(const std::vector<std::string>& args) {
   // Every half-day named here is this desk's change, even where it holds
   // the value read: it wins over a change saved meanwhile at another desk.
   auto mine = std::make_unique<Office>(base);
-  ChosenHalfDays chosen;
+  ChosenHalfDays& chosen = desk.chosen;
   const std::string key = PersonKeys(UsersOf(base))[static_cast<size_t>(user)];
   const bool anyWeekday = o.weekdays == std::array<bool, 8>{};
   int days = 0;
@@ -491,7 +493,7 @@ int RunSet(const std::vector<std::string>& args) {
     return kExitFailed;
   }
 
-  const MergeSaveResult saved = MergeSaveLocked(DataFolder(), desk, *mine, {}, {}, chosen);
+  const MergeSaveResult saved = MergeSaveLocked(desk.folder(), desk.read, *mine, {}, {}, chosen);
   // A file of this set gone at its rename while the data file is there was
   // removed by the clean-up of a desk that took the folder over.
   const bool takenOver =

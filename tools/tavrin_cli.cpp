@@ -23,6 +23,7 @@
 #include "store/file_paths.h"
 #include "store/timetable_file.h"
 #include "store/file_errors.h"
+#include "store/desk.h"
 #include "store/file_policy.h"
 #include "store/folder_check.h"
 #include "store/office.h"
@@ -326,15 +327,15 @@ int RunRestore(const Arguments& a) {
     return kExitFailed;
   }
 
-  // The office and session of this run: the copies' office, saved as a holder
-  // of the lock saves it.
-  auto office = std::make_unique<Office>();
-  Session session;
+  // The desk of this run: the copies' office, saved as a holder of the lock
+  // saves it.
+  Desk desk(DataFolder());
   RestoreResult restored;
   try {
-    restored = RestoreFromCopies(source, stamp, *office, session, [](const std::string& line) { Err(line); });
+    restored =
+        RestoreFromCopies(source, stamp, desk.office(), desk.session(), [](const std::string& line) { Err(line); });
   } catch (const Ended&) {
-    if (FolderWasTakenOver()) {
+    if (desk.takenOver) {
       Err(std::string(kTakenOverText) + "; nothing of this restore was committed.");
       return kExitFailed;
     }

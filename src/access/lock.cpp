@@ -14,6 +14,7 @@
 #include "base/text.h"
 #include "store/whole_set.h"
 #include "access/login.h"
+#include "store/desk.h"
 #include "store/desk_save.h"
 #include "store/same_person.h"
 #include "store/list_storage.h"
@@ -52,14 +53,11 @@ void TryTakeLock(Office& office, Session& session, double waitSeconds) {
   FatalFileError(office, session, path, s);
 }
 
-namespace {
-bool gNamedInNote = false;  // this desk wrote Lock.Who for the hold it has
-}  // namespace
-
 void LetGoOfLock(Session& session) {
   if (!session.HaveLock) return;
-  if (gNamedInNote) RemoveLockHolderNote();
-  gNamedInNote = false;
+  Desk& desk = DeskOf(session);
+  if (desk.namedInNote) RemoveLockHolderNote();
+  desk.namedInNote = false;
   Files().ReleaseLock();
   session.HaveLock = false;
 }
@@ -73,10 +71,10 @@ bool HoldLockForSetup(Office& office, Session& session) {
                                ? office.UserNames[static_cast<size_t>(session.CurrentUser)]
                                : std::string();
   WriteLockHolderNote(user, Now(), kSetupWork);
-  gNamedInNote = true;
+  DeskOf(session).namedInNote = true;
   SettleHeldFolder(office, session);
   std::string error;
-  const auto before = std::make_unique<Office>(*ThisDesk().base);
+  const auto before = std::make_unique<Office>(*DeskOf(session).read.base);
   if (!RefreshDesk(office, session, error)) {
     // A file missing or damaged: the loaders offer to retry or create it,
     // the names and passwords first, then the rest as after a login.

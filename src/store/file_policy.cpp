@@ -1,6 +1,7 @@
 #include "store/file_policy.h"
 
 #include "platform/seams.h"
+#include "store/desk.h"
 #include "store/file_digest.h"
 #include "store/file_paths.h"
 #include "store/file_errors.h"
@@ -72,23 +73,21 @@ void RunLoad(const LoadSteps& steps) {
 // ---- saving ---------------------------------------------------------------------------
 
 namespace {
-bool gEnding = false;
-bool gTakenOver = false;
 void (*gAfterStaging)(const std::string&) = nullptr;
 
 [[noreturn]] void EndAfterLosingLock(Office& office, const Session& session, const FileStatus& s) {
-  gTakenOver = gTakenOver || s.fault == FileFault::InUse || s.description == kTakenOverText;
+  Desk& desk = DeskOf(session);
+  desk.takenOver = desk.takenOver || s.fault == FileFault::InUse || s.description == kTakenOverText;
   // Only the recovery copies are written on the way out: never the data.
-  if (gEnding) EndAfterDeclinedPrompt();
+  if (desk.ending) EndAfterDeclinedPrompt();
   struct Ending {
-    Ending() { gEnding = true; }
-    ~Ending() { gEnding = false; }
-  } ending;
+    explicit Ending(Desk& d) : desk(d) { desk.ending = true; }
+    ~Ending() { desk.ending = false; }
+    Desk& desk;
+  } ending(desk);
   FatalFileError(office, session, LockPath(), s);
 }
 }  // namespace
-
-bool FolderWasTakenOver() { return gTakenOver; }
 
 void SetAfterStagingHook(void (*hook)(const std::string& path)) { gAfterStaging = hook; }
 

@@ -11,6 +11,8 @@
 
 namespace tavrin {
 
+class Desk;
+
 struct Session {
   bool HaveLock = false;     // this desk holds the data folder's lock
   int16_t SessionId = 0;     // 0..9998, drawn at the start of the run
@@ -42,6 +44,8 @@ struct Session {
   // -1; the session ends at the desk's next look, and this is said.
   std::string UserGoneMessage;
   std::string GoneUserName;  // the name as this desk knew it, for the log
+  // The desk whose session this is (store/desk.h), set by the desk.
+  Desk* desk = nullptr;
 };
 
 }  // namespace tavrin

@@ -203,7 +203,7 @@ void TavrinTest::SetUp() {
   folder_ = std::string(tmpl) + "/";
   OverrideDataFolder(folder_);
   OverrideInitialAdminPassword("");
-  ResetOffice();
+  desk_ = std::make_unique<Desk>(folder_);
   InstallDialogs(&dialogs);
   InstallEnder(&ender);
   InstallClock(&clock);
@@ -215,10 +215,7 @@ void TavrinTest::SetUp() {
 }
 
 void TavrinTest::ResetOffice() {
-  *office_ = *std::make_unique<Office>();
-  session_ = Session{};
-  ThisDesk() = DeskCopy{};  // a fresh run has read nothing yet
-  ThisDeskChoices().clear();
+  desk_->Reset();  // a fresh run has read nothing yet
 }
 
 void TavrinTest::TearDown() {

@@ -14,6 +14,7 @@
 
 #include "platform/file_system.h"
 #include "platform/seams.h"
+#include "store/desk.h"
 #include "store/office.h"
 #include "store/session.h"
 
@@ -127,19 +128,20 @@ class FaultyFileSystem final : public FileSystem {
   int counts_[6] = {};
 };
 
-// Installs the doubles, holds the test's office and session (fresh for every
-// test), and points the data folder at a new temporary folder, removed
-// afterwards.
+// Installs the doubles, holds the test's desk with its office and session
+// (fresh for every test) on a new temporary folder, removed afterwards, and
+// points the data folder there.
 class TavrinTest : public ::testing::Test {
  protected:
   void SetUp() override;
   void TearDown() override;
 
   // The office and the session the test works on; windows are made on them.
-  Office& office() { return *office_; }
-  Session& session() { return session_; }
+  Office& office() { return desk_->office(); }
+  Session& session() { return desk_->session(); }
+  Desk& desk() { return *desk_; }
   // Empties both in place, as at the start of a run (windows made before keep
-  // working on them), and forgets what the program's desk had read.
+  // working on them), and forgets what the desk had read.
   void ResetOffice();
 
   std::string Folder() const { return folder_; }  // ends in "/"
@@ -159,8 +161,7 @@ class TavrinTest : public ::testing::Test {
 
  private:
   std::string folder_;
-  std::unique_ptr<Office> office_ = std::make_unique<Office>();  // 400 KB: on the heap
-  Session session_;
+  std::unique_ptr<Desk> desk_;
 };
 
 }  // namespace tavrin::test
