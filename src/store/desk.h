@@ -58,6 +58,9 @@ class Desk {
   // Everything back to a desk that has read nothing yet, on the same folder;
   // the office and the session stay the same objects.
   void Reset();
+  // The desk works on `folder` from now on (ending in "/"); what it read
+  // stays its base until it reads again.
+  void MoveTo(std::string folder) { folder_ = std::move(folder); }
 
  private:
   std::string folder_;

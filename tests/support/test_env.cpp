@@ -214,6 +214,11 @@ void TavrinTest::SetUp() {
   InstallPasswordHashing();
 }
 
+void TavrinTest::UseDataFolder(const std::string& folder) {
+  OverrideDataFolder(folder);
+  desk_->MoveTo(DataFolder());
+}
+
 void TavrinTest::ResetOffice() {
   desk_->Reset();  // a fresh run has read nothing yet
 }

@@ -145,6 +145,8 @@ class TavrinTest : public ::testing::Test {
   void ResetOffice();
 
   std::string Folder() const { return folder_; }  // ends in "/"
+  // Points the data folder and the test's desk at `folder` (ending in "/").
+  void UseDataFolder(const std::string& folder);
   std::string PathOf(const std::string& name) const { return folder_ + name; }
   static std::string ReadAll(const std::string& path);
   static void WriteAll(const std::string& path, const std::string& contents);
