@@ -13,6 +13,7 @@
 #include "access/session_log.h"
 #include "platform/settings.h"
 #include "format/file_contents.h"
+#include "desk/desk.h"
 #include "desk/view_data.h"
 #include "publish/board.h"
 
@@ -60,10 +61,10 @@ void BM_ReadWholeSetOfAFullOffice(benchmark::State& state) {
     std::fclose(out);
   }
   OverrideDataFolder(folder);
-  auto into = std::make_unique<Office>();
+  Desk desk(folder);
   std::string error;
   for (auto _ : state) {
-    if (!LoadViewData(*into, error)) state.SkipWithError(error.c_str());
+    if (!LoadViewData(desk, desk.office(), error)) state.SkipWithError(error.c_str());
   }
   OverrideDataFolder("");
   std::filesystem::remove_all(folder);

@@ -15,6 +15,7 @@
 #include "platform/seams.h"
 #include "base/text.h"
 #include "folder/list_storage.h"
+#include "desk/desk.h"
 #include "model/office.h"
 #include "model/session.h"
 #include "desk/view_data.h"
@@ -77,7 +78,7 @@ void frmLogin::FormLoad() {
     // or created when they cannot be read.
     setWindowTitle(QStringLiteral("Login (view only)"));
     std::string error;
-    if (!LoadViewData(office_, error)) {
+    if (!LoadViewData(DeskOf(session_), office_, error)) {
       MsgBox("The data files cannot be read just now:\r\n" + error, Buttons::Ok, Icon::Exclamation, "Login");
       WindowDone(Outcome::ViewOnlyUnreadable);
       return;

@@ -14,6 +14,7 @@
 #include "base/text.h"
 #include "folder/whole_set.h"
 #include "access/login.h"
+#include "desk/desk.h"
 #include "desk/desk_save.h"
 #include "model/same_person.h"
 #include "folder/list_storage.h"
@@ -56,14 +57,11 @@ void TryTakeLock(Office& office, Session& session, double waitSeconds) {
   FatalFileError(office, session, path, s);
 }
 
-namespace {
-bool gNamedInNote = false;  // this desk wrote Lock.Who for the hold it has
-}  // namespace
-
 void LetGoOfLock(Session& session) {
   if (!session.HaveLock) return;
-  if (gNamedInNote) RemoveLockHolderNote();
-  gNamedInNote = false;
+  Desk& desk = DeskOf(session);
+  if (desk.namedInNote) RemoveLockHolderNote();
+  desk.namedInNote = false;
   if (session.heldLock) session.heldLock->Release();
   session.heldLock.reset();
   session.HaveLock = false;
@@ -78,10 +76,10 @@ bool HoldLockForSetup(Office& office, Session& session) {
                                ? office.UserNames[static_cast<size_t>(session.CurrentUser)]
                                : std::string();
   WriteLockHolderNote(user, Now(), kSetupWork);
-  gNamedInNote = true;
+  DeskOf(session).namedInNote = true;
   SettleHeldFolder(office, session);
   std::string error;
-  const auto before = std::make_unique<Office>(*ThisDesk().base);
+  const auto before = std::make_unique<Office>(*DeskOf(session).read.base);
   if (!RefreshDesk(office, session, error)) {
     // A file missing or damaged: the loaders offer to retry or create it,
     // the names and passwords first, then the rest as after a login.

@@ -42,7 +42,7 @@ void LoadNamesThroughTheLoaders(Office& office, Session& session) {
   LoadUsers(office, session);
   // What this desk read: a login's sealing of a clear password is its own
   // change. The rest is read after the login.
-  NoteDeskRead(office, DataFileBit(DataFile::Pass) | DataFileBit(DataFile::Users));
+  NoteDeskRead(DeskOf(session), office, DataFileBit(DataFile::Pass) | DataFileBit(DataFile::Users));
 }
 
 // With the lock held: the set read again whole, else the names through the loaders.
@@ -71,7 +71,7 @@ LoginResult AttemptLogin(Office& m, Session& session, int index, std::string_vie
   std::string entry = listedCheck.renewedEntry.value_or(listedEntry);
   // Names this desk read from the folder are read again; a list it was only
   // given (nothing read yet) is all there is.
-  const bool readBefore = !ThisDesk().base->UserNames[0].empty();
+  const bool readBefore = !DeskOf(session).read.base->UserNames[0].empty();
   const LockMoment lock(m, session);
   if (lock.cancelled()) return LoginResult::Cancelled;
   // The names and passwords as they are now: the row listed may be another
@@ -133,7 +133,7 @@ bool IsInitialAdminLogin(int index, std::string_view typed) {
 bool LoadForLogin(Office& office, Session& session) {
   // Whatever the last session left unsaved (a password window left with a
   // wrong old password) is gone: only what this desk read stays.
-  if (!ThisDesk().base->UserNames[0].empty()) CopyOfficeData(*ThisDesk().base, office);
+  if (const Office& read = *DeskOf(session).read.base; !read.UserNames[0].empty()) CopyOfficeData(read, office);
   if (!session.HaveLock) {
     std::string error;
     if (RefreshDesk(office, session, error)) return true;
@@ -152,7 +152,7 @@ void LoadDataAfterLogin(Office& office, Session& session) {
   LoadLocations(office, session);
   LoadOfficeCalendar(office, session);
   // What this desk read: its saves lay only its own changes over the folder.
-  NoteDeskRead(office);
+  NoteDeskRead(DeskOf(session), office);
 }
 
 }  // namespace tavrin

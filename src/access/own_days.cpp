@@ -1,5 +1,7 @@
 #include "access/own_days.h"
 
+#include "desk/desk.h"
+
 #include <memory>
 #include <span>
 
@@ -100,11 +102,11 @@ struct LockHold {
 
 }  // namespace
 
-OwnDaysOutcome SetOwnDays(const OwnDaysRequest& o) {
+OwnDaysOutcome SetOwnDays(Desk& deskOfThis, const OwnDaysRequest& o) {
   const std::string& typed = o.password;
-  if (!Files().FolderExists(DataFolder())) return Failed(Result::NoFolder);
-  DeskCopy desk;
-  if (const WholeSetResult r = ReadDeskCopy(DataFolder(), desk); !r.ok) {
+  if (!Files().FolderExists(deskOfThis.folder())) return Failed(Result::NoFolder);
+  DeskCopy& desk = deskOfThis.read;
+  if (const WholeSetResult r = ReadDeskCopy(deskOfThis.folder(), desk); !r.ok) {
     OwnDaysOutcome out = Failed(Result::Unreadable);
     out.error = r.error;
     return out;
@@ -155,7 +157,7 @@ OwnDaysOutcome SetOwnDays(const OwnDaysRequest& o) {
   // Every half-day named here is this desk's change, even where it holds
   // the value read: it wins over a change saved meanwhile at another desk.
   auto mine = std::make_unique<Office>(base);
-  ChosenHalfDays chosen;
+  ChosenHalfDays& chosen = deskOfThis.chosen;
   const std::string key = PersonKeyOf(base, user);
   const bool anyWeekday = o.weekdays == std::array<bool, 8>{};
   int days = 0;
@@ -226,7 +228,7 @@ OwnDaysOutcome SetOwnDays(const OwnDaysRequest& o) {
       !s.ok())
     return Failed(Result::LoginNotLogged, s);
 
-  const MergeSaveResult saved = MergeSaveLocked(hold.lock, DataFolder(), desk, *mine, {}, {}, chosen);
+  const MergeSaveResult saved = MergeSaveLocked(hold.lock, deskOfThis.folder(), desk, *mine, {}, {}, chosen);
   // A file of this set gone at its rename while the data file is there was
   // removed by the clean-up of a desk that took the folder over.
   const bool takenOver =

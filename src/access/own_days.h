@@ -15,6 +15,8 @@
 
 namespace tavrin {
 
+class Desk;
+
 struct OwnDaysRequest {
   std::string user;      // the person key, UTF-8, as typed
   std::string password;  // office text
@@ -63,11 +65,11 @@ struct OwnDaysOutcome {
   FileStatus logout;
 };
 
-// Sets the half-days of the request in the data folder of the settings
-// (platform/settings.h), with the password of the user or of the
+// Sets the half-days of the request in the desk's data folder, as that desk
+// (what it read and the half-days it sets are the desk's), with the password of the user or of the
 // administrator (access/authenticate.h). Every refused attempt for a user who
 // exists is logged as REJECTED, as at a desk. The lock is let go before it
 // answers.
-OwnDaysOutcome SetOwnDays(const OwnDaysRequest& request);
+OwnDaysOutcome SetOwnDays(Desk& desk, const OwnDaysRequest& request);
 
 }  // namespace tavrin

@@ -20,16 +20,14 @@ bool (*gIsSealOf)(const std::string&, const std::string&) = nullptr;
 // A wait shorter than this shows nothing: a save takes far less.
 constexpr double kQuietSeconds = 1.0;
 
-int gBusy = 0;  // moments of the lock under way
-
 }  // namespace
 
 void InstallLockWaitView(LockWaitView* view) { gView = view; }
 
-LockHandle TakeLockForAMoment(double seconds) {
+LockHandle TakeLockForAMoment(const std::string& folder, double seconds) {
   const auto start = std::chrono::steady_clock::now();
   bool shown = false;
-  LockHandle lock = LockHandle::TakeWaiting(LockPath(), seconds, [&] {
+  LockHandle lock = LockHandle::TakeWaiting(folder + kLockName, seconds, [&] {
     const std::chrono::duration<double> waited = std::chrono::steady_clock::now() - start;
     if (waited.count() < kQuietSeconds || !gView) return true;
     if (!shown) {
@@ -68,21 +66,21 @@ void FollowSessionUsers(Session& session, const std::array<std::string, kSlots>&
   session.TargetUser = static_cast<int16_t>(target.fate == PersonFate::Same ? target.row : session.CurrentUser);
 }
 
-bool DeskBusy() { return gBusy > 0; }
+bool DeskBusy(const Desk& desk) { return desk.busy > 0; }
 
-DeskSaveOutcome SaveDeskChanges(DeskCopy& desk, Office& working, unsigned which, ChosenHalfDays* chosen,
-                                std::shared_ptr<LockHandle> held) {
+DeskSaveOutcome SaveDeskChanges(Desk& desk, Office& working, unsigned which, std::shared_ptr<LockHandle> held) {
   DeskSaveOutcome out;
+  DeskCopy& read = desk.read;
   // Only the chosen kinds of this desk's changes go into the save.
   auto mine = std::make_unique<Office>(working);
-  if (!(which & kOwnTimeTable)) mine->TimeTable = desk.base->TimeTable;
-  if (!(which & kOwnPasswords)) mine->Passwords = desk.base->Passwords;
+  if (!(which & kOwnTimeTable)) mine->TimeTable = read.base->TimeTable;
+  if (!(which & kOwnPasswords)) mine->Passwords = read.base->Passwords;
   const ChosenHalfDays none;
-  const ChosenHalfDays& halves = chosen && (which & kOwnTimeTable) ? *chosen : none;
-  if (!HasPendingChanges(*desk.base, *mine, halves)) return out;
+  const ChosenHalfDays& halves = which & kOwnTimeTable ? desk.chosen : none;
+  if (!HasPendingChanges(*read.base, *mine, halves)) return out;
   MergeSaveResult r;
   {
-    const LockMoment lock(std::move(held));
+    const LockMoment lock(desk, std::move(held));
     if (lock.cancelled()) {
       out.kind = DeskSaveOutcome::Kind::Cancelled;
       return out;
@@ -90,10 +88,10 @@ DeskSaveOutcome SaveDeskChanges(DeskCopy& desk, Office& working, unsigned which,
     if (!lock.held()) {
       out.kind = DeskSaveOutcome::Kind::Failed;
       out.status = lock.status();
-      out.failedPath = LockPath();
+      out.failedPath = desk.folder() + kLockName;
       return out;
     }
-    r = MergeSaveLocked(lock.lock(), DataFolder(), desk, *mine, SealCheckOfStore(), {}, halves);
+    r = MergeSaveLocked(lock.lock(), desk.folder(), read, *mine, SealCheckOfStore(), {}, halves);
   }
   if (!r.ok) {
     out.kind = DeskSaveOutcome::Kind::Failed;
@@ -103,18 +101,19 @@ DeskSaveOutcome SaveDeskChanges(DeskCopy& desk, Office& working, unsigned which,
   }
   // The parts left out stay as this desk has them, still to be saved.
   auto keep = std::make_unique<Office>(working);
-  CopyOfficeData(*desk.base, working);
+  CopyOfficeData(*read.base, working);
   if (!(which & kOwnTimeTable)) working.TimeTable = keep->TimeTable;
   if (!(which & kOwnPasswords)) working.Passwords = keep->Passwords;
-  if (&halves != &none) chosen->clear();
+  if (&halves != &none) desk.chosen.clear();
   out.kind = DeskSaveOutcome::Kind::Saved;
   out.report = std::move(r.report);
   return out;
 }
 
 bool SaveOwnChanges(Office& office, Session& session, unsigned which) {
-  const std::array<std::string, kSlots> namesBefore = ThisDesk().base->UserNames;
-  const DeskSaveOutcome r = SaveDeskChanges(ThisDesk(), office, which, &ThisDeskChoices(), session.heldLock);
+  Desk& desk = DeskOf(session);
+  const std::array<std::string, kSlots> namesBefore = desk.read.base->UserNames;
+  const DeskSaveOutcome r = SaveDeskChanges(desk, office, which, session.heldLock);
   switch (r.kind) {
     case DeskSaveOutcome::Kind::Cancelled: return false;
     case DeskSaveOutcome::Kind::Failed: FatalFileError(office, session, r.failedPath, r.status);
@@ -128,20 +127,20 @@ bool SaveOwnChanges(Office& office, Session& session, unsigned which) {
   return true;
 }
 
-LockMoment::LockMoment(std::shared_ptr<LockHandle> held) {
-  ++gBusy;
+LockMoment::LockMoment(Desk& desk, std::shared_ptr<LockHandle> held) : desk_(desk) {
+  ++desk_.busy;
   if (held && held->held()) {
     handle_ = std::move(held);
     status_ = FileStatus::Ok();
     return;
   }
-  handle_ = std::make_shared<LockHandle>(TakeLockForAMoment());
+  handle_ = std::make_shared<LockHandle>(TakeLockForAMoment(desk_.folder()));
   status_ = handle_->status();
   taken_ = status_.ok();
 }
 
-LockMoment::LockMoment(Office& office, Session& session) : LockMoment(session.heldLock) {
-  if (!held() && !cancelled()) FatalFileError(office, session, LockPath(), status_);
+LockMoment::LockMoment(Office& office, Session& session) : LockMoment(DeskOf(session), session.heldLock) {
+  if (!held() && !cancelled()) FatalFileError(office, session, desk_.folder() + kLockName, status_);
   session_ = &session;
   if (taken_) {
     session.heldLock = handle_;
@@ -150,7 +149,7 @@ LockMoment::LockMoment(Office& office, Session& session) : LockMoment(session.he
 }
 
 LockMoment::~LockMoment() {
-  --gBusy;
+  --desk_.busy;
   if (!taken_) return;
   handle_->Release();
   if (session_) {
@@ -164,27 +163,29 @@ bool RefreshDesk(Office& office, Session& session, std::string& error, MergeRepo
   // just now, most often: the bytes are the ones it read or wrote): the
   // office holds them already. Office.Dat is only ever saved with the whole
   // set, and a save note may name staged files that are the set already.
+  Desk& owner = DeskOf(session);
+  DeskCopy& desk = owner.read;
+  const std::string& folder = owner.folder();
   std::string note;
-  if (!AnyFileChangedSince(DataFolder(), ThisDesk()) &&
-      Files().OpenedIdentity(DataPath(kSaveSetNoteName), note).fault == FileFault::NotFound)
+  if (!AnyFileChangedSince(folder, desk) &&
+      Files().OpenedIdentity(folder + kSaveSetNoteName, note).fault == FileFault::NotFound)
     return true;
   DeskCopy fresh;
-  const WholeSetResult r = ReadDeskCopy(DataFolder(), fresh, session.heldLock && session.heldLock->held());
+  const WholeSetResult r = ReadDeskCopy(folder, fresh, session.heldLock && session.heldLock->held());
   if (!r.ok) {
     error = r.error;
     return false;
   }
-  DeskCopy& desk = ThisDesk();
   // A desk that has read nothing yet (its base names no administrator) has
   // neither changes of its own nor rows to follow: the office it was given
   // takes the fresh set.
   const bool readBefore = !desk.base->UserNames[0].empty();
   MergeReport report;
-  if (readBefore && HasPendingChanges(*desk.base, office, ThisDeskChoices())) {
+  if (readBefore && HasPendingChanges(*desk.base, office, owner.chosen)) {
     // A password sealed at the login, edits whose save was cancelled: they
     // stay this desk's own, now over the fresh set.
     auto merged = std::make_unique<Office>();
-    report = MergeOffice(*desk.base, office, *fresh.base, *merged, SealCheckOfStore(), ThisDeskChoices());
+    report = MergeOffice(*desk.base, office, *fresh.base, *merged, SealCheckOfStore(), owner.chosen);
     CopyOfficeData(*merged, office);
   } else {
     if (readBefore) report.people = FindSamePeople(*desk.base, *fresh.base, SealCheckOfStore());
@@ -197,26 +198,19 @@ bool RefreshDesk(Office& office, Session& session, std::string& error, MergeRepo
   return true;
 }
 
-DeskCopy& ThisDesk() {
-  static DeskCopy desk;
-  return desk;
-}
-
-ChosenHalfDays& ThisDeskChoices() {
-  static ChosenHalfDays chosen;
-  return chosen;
-}
-
-void NoteDeskRead(const Office& m, unsigned files) {
-  ThisDeskChoices().clear();
-  DeskCopy& desk = ThisDesk();
-  CopyOfficeData(m, *desk.base);
+void NoteDeskRead(Desk& owner, const Office& m, unsigned files) {
+  owner.chosen.clear();
+  DeskCopy& desk = owner.read;
+  // A base of its own: another desk may share the one it had.
+  auto base = std::make_shared<Office>(*desk.base);
+  CopyOfficeData(m, *base);
   std::string pass;
   int16_t count = 0;
   auto passwords = std::make_unique<std::array<std::string, kSlots>>();
-  if (Files().ReadFile(PassPath(), pass, MaxDataFileBytes(DataFile::Pass)).ok() &&
+  if (Files().ReadFile(owner.folder() + DataFileName(DataFile::Pass), pass, MaxDataFileBytes(DataFile::Pass)).ok() &&
       ParsePasswords(pass, count, *passwords).ok() && count == m.UserCount)
-    desk.base->Passwords = *passwords;
+    base->Passwords = *passwords;
+  desk.base = std::move(base);
   // A file not read has no identity and no digest: it counts as changed
   // until it is.
   std::string contents;
@@ -224,7 +218,7 @@ void NoteDeskRead(const Office& m, unsigned files) {
     desk.ids[i].clear();
     desk.digests[i] = FileDigest{};
     if (!(files & DataFileBit(kSaveAllOrder[i]))) continue;
-    const std::string path = DataPath(DataFileName(kSaveAllOrder[i]));
+    const std::string path = owner.folder() + DataFileName(kSaveAllOrder[i]);
     Files().OpenedIdentity(path, desk.ids[i]);
     ReadAndDigest(path, MaxDataFileBytes(kSaveAllOrder[i]), contents, desk.digests[i]);
   }

@@ -3,8 +3,8 @@
 // give up), the merge save of folder/merge_save.h, the lock let go. A desk
 // with nothing of its own to save takes no lock and writes nothing.
 //
-// Works on the values it is given: the desk's copy (what it read) and its
-// working office (what it has now). Qt-free; the waiting is shown through
+// Works on the desk it is given (desk/desk.h): what it read, what it set
+// itself, its folder, and the office it has now. Qt-free; the waiting is shown through
 // the LockWaitView installed by the windows, and a password's sealing is
 // told by the check the access layer installs.
 #pragma once
@@ -13,6 +13,7 @@
 #include <string>
 
 #include "platform/file_system.h"
+#include "desk/desk.h"
 #include "model/merge.h"
 #include "folder/merge_save.h"
 #include "model/office.h"
@@ -38,10 +39,10 @@ void InstallLockWaitView(LockWaitView* view);
 // cancelled: long enough for any save, short enough never to hang a desk.
 inline constexpr double kLongestSaveWait = 24 * 3600;
 
-// Takes the lock of the data folder, waiting while another desk holds it:
-// quietly for the first second, then through the LockWaitView. The handle's
-// status is InUse when the wait was cancelled (or ran past `seconds`).
-LockHandle TakeLockForAMoment(double seconds = kLongestSaveWait);
+// Takes the lock of the data folder `folder`, waiting while another desk
+// holds it: quietly for the first second, then through the LockWaitView. The
+// handle's status is InUse when the wait was cancelled (or ran past `seconds`).
+LockHandle TakeLockForAMoment(const std::string& folder, double seconds = kLongestSaveWait);
 
 struct DeskSaveOutcome {
   enum class Kind { NothingToSave, Saved, Cancelled, Failed };
@@ -58,20 +59,20 @@ inline constexpr unsigned kOwnTimeTable = 1u << static_cast<unsigned>(DataFile::
 inline constexpr unsigned kOwnPasswords = 1u << static_cast<unsigned>(DataFile::Pass);
 inline constexpr unsigned kAllOwnChanges = kOwnTimeTable | kOwnPasswords;
 
-// Saves what `working` holds of this desk's own over desk.base (changed
-// half-days and/or passwords, as `which` says), by merge, under the lock
-// (taken for the moment of the save unless `held`, the lock the caller
-// holds already, holds it).
-// On Saved, desk holds the data now on disk and working takes it, except for
-// the part of its own changes that `which` left out; on Cancelled or Failed
-// nothing changes (the edits stay in working). `chosen`, when given, holds
-// the half-days this desk set itself (model/merge.h): they go with the
-// timetable's changes even where they hold what the desk read, and are
-// forgotten once saved.
-DeskSaveOutcome SaveDeskChanges(DeskCopy& desk, Office& working, unsigned which = kAllOwnChanges,
-                                ChosenHalfDays* chosen = nullptr, std::shared_ptr<LockHandle> held = nullptr);
+// Saves what `working` holds of the desk's own over desk.read.base (changed
+// half-days and/or passwords, as `which` says), by merge, into the desk's
+// folder under the lock (taken for the moment of the save unless `held`, the
+// lock the caller holds already, holds it). On Saved, desk.read holds the
+// data now on disk and working takes it, except for the part of its own
+// changes that `which` left out; on Cancelled or Failed nothing changes (the
+// edits stay in working). The half-days the desk set itself (desk.chosen,
+// model/merge.h) go with the timetable's changes even where they hold what
+// the desk read, and are forgotten once saved.
+DeskSaveOutcome SaveDeskChanges(Desk& desk, Office& working, unsigned which = kAllOwnChanges,
+                                std::shared_ptr<LockHandle> held = nullptr);
 
-// The program's save of its own changes (the office's, over ThisDesk()): the
+// The program's save of its own changes (the office's, over what the
+// session's desk read): the
 // report's message, when there is one, in a message box; a failure goes to
 // FatalFileError. False when the wait for the lock was cancelled: nothing
 // was saved and the changes stay in the office.
@@ -86,7 +87,7 @@ class LockMoment {
  public:
   // For a core routine that reports a failure itself (status()); `held` is
   // the lock the caller holds already, if any: used instead of another.
-  explicit LockMoment(std::shared_ptr<LockHandle> held = nullptr);
+  explicit LockMoment(Desk& desk, std::shared_ptr<LockHandle> held = nullptr);
   // For the program's session: within a hold of the session's
   // (session.heldLock) that lock is used; otherwise the one taken here is the
   // session's for the moment (HaveLock true while it is held), and a fault of
@@ -108,19 +109,20 @@ class LockMoment {
   void KeepHeld() { taken_ = false; }
 
  private:
+  Desk& desk_;
   Session* session_ = nullptr;
   FileStatus status_;
   std::shared_ptr<LockHandle> handle_;
   bool taken_ = false;  // taken here, so let go here
 };
 
-// True while this desk saves or holds a moment of the lock (waiting for it
+// True while the desk saves or holds a moment of the lock (waiting for it
 // included, when window events run): its office and base are in use, and a
 // read of the folder waits until it is over.
-bool DeskBusy();
+bool DeskBusy(const Desk& desk);
 
-// Reads the data folder again as one set, as a desk that only looks does,
-// and lays this desk's own pending changes (model/merge.h) over it: the
+// Reads the session's desk's data folder again as one set, as a desk that
+// only looks does, and lays the desk's own pending changes (model/merge.h) over it: the
 // office then shows what is on disk, and this desk's base is that set. The
 // session's current and target user follow their person to the fresh set
 // (FollowSessionUsers). `pending`, when given, takes what became of the
@@ -142,20 +144,14 @@ void FollowSessionUsers(Session& session, const std::array<std::string, kSlots>&
 // none is installed.
 SealCheck InstalledSealCheck();
 
-// The program's own desk: what it read from the data folder.
-DeskCopy& ThisDesk();
-// The half-days the program's desk set itself and has not saved yet (the
-// editor adds them at its Ok): saved by SaveOwnChanges with the timetable's
-// changes, kept over RefreshDesk, forgotten by NoteDeskRead.
-ChosenHalfDays& ThisDeskChoices();
-// After this desk has loaded the data holding the lock: its base is the
+// After the desk has loaded the data holding the lock: its base is the
 // office in `m`, with the passwords as Pass.Dat holds them (so that a login's
 // sealing of a clear password is a change of this desk's, saved later), and
 // the identity now of each file in `files` (DataFileBit of merge.h) that it
 // was loaded from; the others count as changed until the desk reads them.
 // Its chosen half-days are forgotten: the office was read afresh.
 inline constexpr unsigned kAllDataFiles = 0x1f;
-void NoteDeskRead(const Office& office, unsigned files = kAllDataFiles);
+void NoteDeskRead(Desk& desk, const Office& office, unsigned files = kAllDataFiles);
 
 // The password check of the merge (`after` is only `before`, a clear
 // password, sealed as its hash), installed with the password hashing.

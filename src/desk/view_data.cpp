@@ -5,17 +5,15 @@
 #include <cstdio>
 #include <memory>
 
-#include "platform/settings.h"
+#include "desk/desk.h"
 #include "format/file_contents.h"
 #include "format/file_digest.h"
 #include "folder/office_file.h"
 #include "folder/whole_set.h"
+#include "platform/settings.h"
 
 namespace tavrin {
 namespace {
-
-DateTime gReadAt;
-DataStamp gReadStamp;
 
 // One file's part of a stamp: its identity, a quick hint of a change, and the
 // digest of its bytes, which alone tells that it is unchanged. A file that
@@ -36,28 +34,26 @@ void AddFileToStamp(DataStamp& s, const std::string& path, const FileStatus& rea
 
 }  // namespace
 
-bool LoadViewData(Office& m, std::string& error) {
+bool LoadViewData(Desk& desk, Office& m, std::string& error) {
   auto set = std::make_unique<Office>();  // the timetable is too large for the stack
   // Taken first: a save during the read makes the next look read again.
-  DataStamp stamp = ReadDataStamp(DataFolder());
-  const WholeSetResult r = ReadWholeSet(DataFolder(), *set);
+  DataStamp stamp = ReadDataStamp(desk.folder());
+  const WholeSetResult r = ReadWholeSet(desk.folder(), *set);
   if (!r.ok) {
     error = r.error;
     return false;
   }
   m = *set;
-  gReadAt = Now();
-  gReadStamp = std::move(stamp);
+  desk.readAt = Now();
+  desk.readStamp = std::move(stamp);
   return true;
 }
 
-DateTime ViewDataReadAt() { return gReadAt; }
-const DataStamp& ViewDataStamp() { return gReadStamp; }
-
-std::string AsOfText() {
+std::string AsOfText(const Desk& desk) {
+  const DateTime& at = desk.readAt;
   char text[32];
-  std::snprintf(text, sizeof text, "as of %02d:%02d:%02d", gReadAt.seconds / 3600 % 24, gReadAt.seconds / 60 % 60,
-                gReadAt.seconds % 60);
+  std::snprintf(text, sizeof text, "as of %02d:%02d:%02d", at.seconds / 3600 % 24, at.seconds / 60 % 60,
+                at.seconds % 60);
   return text;
 }
 

@@ -12,16 +12,18 @@
 
 namespace tavrin {
 
-// Reads the data folder's five files as one set; when the set is whole, puts
-// its users, passwords, locations, start date and timetable into m (the run's
-// state stays) and notes the moment. Otherwise m is left as it was and error
-// says what was wrong. Never writes, never asks, never takes the lock.
-bool LoadViewData(Office& m, std::string& error);
+class Desk;
 
-// The moment of the last whole read of LoadViewData.
-DateTime ViewDataReadAt();
-// "as of 09:41:07": when the data shown was read.
-std::string AsOfText();
+// Reads the desk's data folder's five files as one set; when the set is
+// whole, puts its users, passwords, locations, start date and timetable into
+// m (the run's state stays) and notes on the desk the moment and the stamp of
+// the files just before (Desk::readAt, Desk::readStamp). Otherwise m is left
+// as it was and error says what was wrong. Never writes, never asks, never
+// takes the lock.
+bool LoadViewData(Desk& desk, Office& m, std::string& error);
+
+// "as of 09:41:07": when the data the desk shows was read.
+std::string AsOfText(const Desk& desk);
 
 // Identity, size and modification time of each of the five data files and
 // Office.Dat (a missing file counts too), and the digest of each one's bytes.
@@ -32,8 +34,5 @@ struct DataStamp {
   bool operator==(const DataStamp&) const = default;
 };
 DataStamp ReadDataStamp(const std::string& folder);
-
-// The stamp of the files as they were just before the last whole read.
-const DataStamp& ViewDataStamp();
 
 }  // namespace tavrin

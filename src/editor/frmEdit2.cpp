@@ -323,7 +323,8 @@ void frmEdit2::cmdOk_Click() {
   // A half-day the user set here is this desk's change even where it holds
   // what the window opened with: it wins over another desk's change.
   const auto before = std::make_unique<TimeTableData>(office_.TimeTable);
-  const ChosenHalfDays chosenBefore = ThisDeskChoices();
+  ChosenHalfDays& chosenNow = DeskOf(session_).chosen;
+  const ChosenHalfDays chosenBefore = chosenNow;
   const int target = days_.TargetUser();
   if (target >= 0 && openedRow_) {
     const TimeTableRow& edited = days_.DayEntries();
@@ -332,13 +333,13 @@ void frmEdit2::cmdOk_Click() {
     for (int d = 0; d < kDays; ++d)
       for (int h = kAM; h <= kPM; ++h) {
         const bool chosen = days_.IsChosen(d, h) && target < static_cast<int>(keys.size());
-        if (chosen) ThisDeskChoices().Add(keys[static_cast<size_t>(target)], days_.DateOf(d), h);
+        if (chosen) chosenNow.Add(keys[static_cast<size_t>(target)], days_.DateOf(d), h);
         if (chosen || edited[d][h] != (*openedRow_)[d][h]) row[d][h] = edited[d][h];
       }
   }
   if (!SaveOwnChanges(office_, session_, kOwnTimeTable)) {
     office_.TimeTable = *before;
-    ThisDeskChoices() = chosenBefore;
+    chosenNow = chosenBefore;
     return;
   }
   WindowDone(Outcome::EditorClosed);

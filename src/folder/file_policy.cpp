@@ -72,23 +72,20 @@ void RunLoad(const LoadSteps& steps) {
 // ---- saving ---------------------------------------------------------------------------
 
 namespace {
-bool gEnding = false;
-bool gTakenOver = false;
 void (*gAfterStaging)(const std::string&) = nullptr;
 
 [[noreturn]] void EndAfterLosingLock(Office& office, const Session& session, const FileStatus& s) {
-  gTakenOver = gTakenOver || s.fault == FileFault::InUse || s.description == kTakenOverText;
+  session.TakenOver = session.TakenOver || s.fault == FileFault::InUse || s.description == kTakenOverText;
   // Only the recovery copies are written on the way out: never the data.
-  if (gEnding) EndAfterDeclinedPrompt();
+  if (session.Ending) EndAfterDeclinedPrompt();
   struct Ending {
-    Ending() { gEnding = true; }
-    ~Ending() { gEnding = false; }
-  } ending;
+    explicit Ending(const Session& s) : session(s) { session.Ending = true; }
+    ~Ending() { session.Ending = false; }
+    const Session& session;
+  } ending(session);
   FatalFileError(office, session, LockPath(), s);
 }
 }  // namespace
-
-bool FolderWasTakenOver() { return gTakenOver; }
 
 void SetAfterStagingHook(void (*hook)(const std::string& path)) { gAfterStaging = hook; }
 

@@ -98,10 +98,10 @@ void SetAfterStagingHook(void (*hook)(const std::string& path));
 // Before every write into the data folder by the holder of the lock: Lock.Dat
 // must still be the file held (taken again when it was removed and nobody
 // holds it). When another desk holds it now, nothing more is written: the
-// unsaved office goes to recovery copies through FatalFileError.
+// unsaved office goes to recovery copies through FatalFileError; the
+// session's desk then notes whether another desk took the folder over
+// (Desk::takenOver).
 void CheckLockBeforeWriting(Office& office, const Session& session);
-// True once this run found that another desk had taken over the folder.
-bool FolderWasTakenOver();
 
 // A file the holder of the lock writes beside the data files (a report, an
 // export, a lost-records file): the lock is checked first, then the name

@@ -27,7 +27,8 @@ namespace tavrin {
 // in kSaveAllOrder. Only the digests say that a file is unchanged; the
 // identity only hints quickly that it changed.
 struct DeskCopy {
-  std::unique_ptr<Office> base = std::make_unique<Office>();
+  // Never changed once read: desks that read the same data may share it.
+  std::shared_ptr<const Office> base = std::make_shared<const Office>();
   std::array<std::string, 5> ids;
   std::array<FileDigest, 5> digests;
 };

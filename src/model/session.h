@@ -13,6 +13,8 @@
 
 namespace tavrin {
 
+class Desk;
+
 struct Session {
   bool HaveLock = false;  // this desk holds the data folder's lock
   // The handle of that lock while this run holds it (kept in step with
@@ -49,6 +51,14 @@ struct Session {
   // -1; the session ends at the desk's next look, and this is said.
   std::string UserGoneMessage;
   std::string GoneUserName;  // the name as this desk knew it, for the log
+  // The lock was lost while writing: the run is ending (only recovery copies
+  // are written then), and whether another desk took the folder over
+  // (folder/file_policy.h). Noted by the checks of the lock, which are given
+  // the session as it is.
+  mutable bool Ending = false;
+  mutable bool TakenOver = false;
+  // The desk whose session this is (desk/desk.h), set by the desk.
+  Desk* desk = nullptr;
 };
 
 }  // namespace tavrin

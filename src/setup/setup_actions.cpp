@@ -237,7 +237,7 @@ CommitOutcome CommitSetup(Office& m, Session& session, SetupWork& w, int32_t pic
   // and the location numbers of TimeTable.Dat never disagree on disk.
   SaveAll(m, session);
   // The desk's saves from now on lay its changes over this set.
-  NoteDeskRead(m);
+  NoteDeskRead(DeskOf(session), m);
   return CommitOutcome::Committed;
 }
 

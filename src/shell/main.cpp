@@ -1,17 +1,20 @@
 #include <QApplication>
-#include <memory>
 
+#include "platform/settings.h"
 #include "shell/qt_app.h"
+#include "desk/desk.h"
+#include "viewer/qt_data_watch.h"
 
 int main(int argc, char** argv) {
-  // The one office and the one session of the program, made before the
-  // application and its windows and gone after them. The office is on the
-  // heap: its timetable alone is 400 KB.
-  auto office = std::make_unique<tavrin::Office>();
-  tavrin::Session session;
+  // The program's one desk (its office, its session, what it read) on the
+  // data folder of its settings, made before the application and its windows
+  // and gone after them.
+  tavrin::Desk desk(tavrin::DataFolder());
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Tavrin"));
   QApplication::setQuitOnLastWindowClosed(false);
-  tavrin::Main(*office, session);
+  // The desk's watch of the data files, handed to the windows that follow them.
+  tavrin::DataWatch watch;
+  tavrin::Main(desk, watch);
   return QApplication::exec();
 }

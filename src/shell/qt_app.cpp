@@ -31,11 +31,13 @@ void MakeDefaultDataFolder() {
 
 }  // namespace
 
-void Main(Office& office, Session& session) {
+void Main(Desk& desk, DataWatch& watch) {
+  Office& office = desk.office();
+  Session& session = desk.session();
   InstallQtPlatform();
   InstallPasswordHashing();
   InstallQtLockWaitView();
-  RegisterAllForms(office, session);
+  RegisterAllForms(office, session, watch);
   MakeDefaultDataFolder();
   StartRun(session);
   ShowForm(FormId::frmLock);

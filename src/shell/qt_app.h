@@ -2,14 +2,18 @@
 // QApplication, so that window tests start the program the same way.
 #pragma once
 
+#include "desk/desk.h"
 #include "model/office.h"
 #include "model/session.h"
 
 namespace tavrin {
 
-// Installs the Qt seams and the windows (on the office and session given,
-// which outlive them), sets up the data folder, runs the start of the run
-// (generator, session number) and shows the first window.
-void Main(Office& office, Session& session);
+class DataWatch;
+
+// Installs the Qt seams and the windows (on the desk's office and session,
+// with the run's data watch; all outlive the windows), sets up the data
+// folder, runs the start of the run (generator, session number) and shows the
+// first window.
+void Main(Desk& desk, DataWatch& watch);
 
 }  // namespace tavrin

@@ -16,7 +16,8 @@ namespace {
 
 class SessionFlow final : public Navigator {
  public:
-  SessionFlow(Office& office, Session& session) : office_(office), session_(session) {}
+  SessionFlow(Office& office, Session& session, DataWatch& watch)
+      : office_(office), session_(session), watch_(watch) {}
 
   void Done(Outcome outcome) override {
     // A step may show a window whose loading reports an outcome of its own
@@ -84,16 +85,16 @@ class SessionFlow final : public Navigator {
       case K::SaveAndLogOut:
         return SaveAndLogOut(office_, session_);
       case K::LookAtFiles:
-        DataWatch::Instance().Start(office_, session_);
-        DataWatch::Instance().CheckNow();
+        watch_.Start(office_, session_);
+        watch_.CheckNow();
         return true;
       case K::StopWatching:
-        DataWatch::Instance().Stop();
+        watch_.Stop();
         return true;
       case K::HoldLockForSetup:
         if (HoldLockForSetup(office_, session_)) return true;
         // The user may be gone from the folder read afresh: the desk ends the session.
-        DataWatch::Instance().CheckNow();
+        watch_.CheckNow();
         return false;
       case K::LetGoOfLock:
         LetGoOfLock(session_);
@@ -104,19 +105,20 @@ class SessionFlow final : public Navigator {
 
   Office& office_;
   Session& session_;
+  DataWatch& watch_;
 };
 
 }  // namespace
 
-void InstallSessionFlow(Office& office, Session& session) {
+void InstallSessionFlow(Office& office, Session& session, DataWatch& watch) {
   static SessionFlow* flow = nullptr;
   delete flow;
-  flow = new SessionFlow(office, session);
+  flow = new SessionFlow(office, session, watch);
   InstallNavigator(flow);
   // The windows that name users and locations by their place in the office
   // keep it as it is while they are open (the login window too, shown over a
   // session a wrong old password ended).
-  DataWatch::Instance().SetRefreshAllowed([] {
+  watch.SetRefreshAllowed([] {
     for (FormId id : {FormId::frmEdit, FormId::frmEdit2, FormId::frmEditAllPwd, FormId::frmEditOwnPwd,
                       FormId::frmSetup, FormId::frmLogin})
       if (IsLoaded(id)) return false;
@@ -125,13 +127,13 @@ void InstallSessionFlow(Office& office, Session& session) {
   // A session lasts while its menu is loaded: the desk's notices are for
   // it, and one whose user is no longer that person in the folder ends,
   // saving and logging nothing.
-  DataWatch::Instance().SetNoticeHandler([](const std::string& notice, bool endsSession) {
+  watch.SetNoticeHandler([&watch](const std::string& notice, bool endsSession) {
     if (!IsLoaded(FormId::frmMain)) return false;
     if (!endsSession) {
       MsgBox(Cp1252ToUtf8(notice), Buttons::Ok, Icon::Exclamation);
       return true;
     }
-    DataWatch::Instance().Stop();
+    watch.Stop();
     MsgBox(Cp1252ToUtf8(notice) +
                "\r\n\r\nThis session has ended, and what it had not saved is lost. Please log in again.",
            Buttons::Ok, Icon::Exclamation);

@@ -7,8 +7,10 @@
 
 namespace tavrin {
 
+class DataWatch;
+
 // Installs the window flow on this office and session as the navigator; they
-// outlive it.
-void InstallSessionFlow(Office& office, Session& session);
+// and the run's data watch (viewer/qt_data_watch.h) outlive it.
+void InstallSessionFlow(Office& office, Session& session, DataWatch& watch);
 
 }  // namespace tavrin

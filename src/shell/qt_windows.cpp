@@ -34,7 +34,7 @@ LoadSaveProgress gProgress;
 
 }  // namespace
 
-void RegisterAllForms(Office& office, Session& session) {
+void RegisterAllForms(Office& office, Session& session, DataWatch& watch) {
   RegisterForm(FormId::frmLoadSave, [] { return new frmLoadSave; });
   RegisterForm(FormId::frmLock, [&office, &session] { return new frmLock(office, session); });
   RegisterForm(FormId::frmLogin, [&office, &session] { return new frmLogin(office, session); });
@@ -42,12 +42,12 @@ void RegisterAllForms(Office& office, Session& session) {
   RegisterForm(FormId::frmEditAllPwd, [&office, &session] { return new frmEditAllPwd(office, session); });
   RegisterForm(FormId::frmEdit, [&office, &session] { return new frmEdit(office, session); });
   RegisterForm(FormId::frmEdit2, [&office, &session] { return new frmEdit2(office, session); });
-  RegisterForm(FormId::frmView, [&office, &session] { return new frmView(office, session); });
-  RegisterForm(FormId::frmBoard, [&office, &session] { return new frmBoard(office, session); });
+  RegisterForm(FormId::frmView, [&office, &session, &watch] { return new frmView(office, session, watch); });
+  RegisterForm(FormId::frmBoard, [&office, &session, &watch] { return new frmBoard(office, session, watch); });
   RegisterForm(FormId::frmSetup, [&office, &session] { return new frmSetup(office, session); });
   RegisterForm(FormId::frmMain, [&office, &session] { return new frmMain(office, session); });
   InstallProgress(&gProgress);
-  InstallSessionFlow(office, session);
+  InstallSessionFlow(office, session, watch);
 }
 
 }  // namespace tavrin

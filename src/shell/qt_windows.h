@@ -10,7 +10,10 @@
 
 namespace tavrin {
 
-// The windows keep the references: office and session outlive them.
-void RegisterAllForms(Office& office, Session& session);
+class DataWatch;
+
+// The windows keep the references: office, session and the run's data watch
+// (handed to the windows that follow the data files) outlive them.
+void RegisterAllForms(Office& office, Session& session, DataWatch& watch);
 
 }  // namespace tavrin

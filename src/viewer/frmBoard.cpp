@@ -15,6 +15,7 @@
 #include "platform/qt_text.h"
 #include "platform/seams.h"
 #include "base/calendar.h"
+#include "desk/desk.h"
 #include "model/office.h"
 #include "model/session.h"
 #include "desk/view_data.h"
@@ -36,8 +37,8 @@ QString Names(const Office& office, const std::vector<int16_t>& users) {
 
 }  // namespace
 
-frmBoard::frmBoard(Office& office, Session& session)
-    : Form(FormId::frmBoard), office_(office), session_(session) {
+frmBoard::frmBoard(Office& office, Session& session, DataWatch& watch)
+    : Form(FormId::frmBoard), office_(office), session_(session), watch_(watch) {
   setWindowTitle(QStringLiteral("Who's Where"));
   SetSizeTwips(8535, 6045 + 1020 + kFlagRow);
   setFixedSize(size());
@@ -102,13 +103,13 @@ frmBoard::frmBoard(Office& office, Session& session)
   connect(dtpDay, &DateField::dateTaken, this, [this] { dtpDay_Change(); });
   connect(cmdClose, &QPushButton::clicked, this, [this] { cmdClose_Click(); });
   connect(cmbTeam, &QComboBox::activated, this, [this] { Redraw(); });
-  connect(&DataWatch::Instance(), &DataWatch::refreshed, this, [this] { Redraw(); });
+  connect(&watch_, &DataWatch::refreshed, this, [this] { Redraw(); });
 
   CenterOnScreen();
 }
 
 void frmBoard::FormLoad() {
-  DataWatch::Instance().Start(office_, session_);
+  watch_.Start(office_, session_);
   ShowDay(DefaultBoardDate(office_.StartDate, Now().day));
   // Opened from the main menu, the window flow places it beside the menu.
 }
@@ -182,7 +183,7 @@ void frmBoard::Redraw() {
     last->setFont(italic);
   }
   if (session_.ViewOnly) {
-    lblAsOf->setText(FromUtf8(AsOfText()));
+    lblAsOf->setText(FromUtf8(AsOfText(DeskOf(session_))));
   } else {
     lblAsOf->clear();
   }

@@ -23,10 +23,13 @@ class QTableWidget;
 
 namespace tavrin {
 
+class DataWatch;
+
 class frmBoard final : public Form {
   Q_OBJECT
  public:
-  frmBoard(Office& office, Session& session);
+  // `watch` keeps the window in step with the data files; it outlives the window.
+  frmBoard(Office& office, Session& session, DataWatch& watch);
 
   void FormLoad() override;
 
@@ -70,6 +73,7 @@ class frmBoard final : public Form {
   // The office and session this window works on, given by its factory.
   Office& office_;
   Session& session_;
+  DataWatch& watch_;
 };
 
 }  // namespace tavrin

@@ -26,6 +26,7 @@
 #include "platform/qt_controls.h"
 #include "platform/qt_text.h"
 #include "platform/seams.h"
+#include "desk/desk.h"
 #include "model/office.h"
 #include "model/session.h"
 #include "desk/view_data.h"
@@ -52,8 +53,8 @@ std::string Utf8Of(const QString& s) {
 
 // ---- frmView ---------------------------------------------------------------------------
 
-frmView::frmView(Office& office, Session& session)
-    : Form(FormId::frmView), office_(office), session_(session) {
+frmView::frmView(Office& office, Session& session, DataWatch& watch)
+    : Form(FormId::frmView), office_(office), session_(session), watch_(watch) {
   // No button is the default: Enter presses only a button that has the focus,
   // so Enter in the list, a picker or the grid changes nothing.
   SetEnterPressesNothing();
@@ -137,7 +138,7 @@ frmView::frmView(Office& office, Session& session)
   connect(cmbTime, &QComboBox::activated, this, [this] { cmbTime_Click(); });
   connect(cmdPrint, &QPushButton::clicked, this, [this] { cmdPrint_Click(); });
   connect(cmdClose, &QPushButton::clicked, this, [this] { cmdClose_Click(); });
-  connect(&DataWatch::Instance(), &DataWatch::refreshed, this, [this] { RefreshFromModel(); });
+  connect(&watch_, &DataWatch::refreshed, this, [this] { RefreshFromModel(); });
   connect(cmdSaveCsv, &QPushButton::clicked, this, [this] { cmdSaveCsv_Click(); });
   connect(cmdPrintChart, &QPushButton::clicked, this, [this] { cmdPrintChart_Click(); });
 }
@@ -199,9 +200,9 @@ void frmView::FormLoad() {
   if (session_.ViewOnly) {
     // Only looking: the report would be a file written into the data folder.
     cmdPrint->setEnabled(false);
-    lblAsOf->setText(FromUtf8(AsOfText()));
+    lblAsOf->setText(FromUtf8(AsOfText(DeskOf(session_))));
   }
-  DataWatch::Instance().Start(office_, session_);
+  watch_.Start(office_, session_);
   Busy = false;
   cmdSelAll_Click();
 }
@@ -233,7 +234,7 @@ void frmView::RefreshFromModel() {
   FitUserList();
   FillTeamChoice(cmbTeam, office_.Calendar);
   ApplyUserFilter();
-  if (session_.ViewOnly) lblAsOf->setText(FromUtf8(AsOfText()));
+  if (session_.ViewOnly) lblAsOf->setText(FromUtf8(AsOfText(DeskOf(session_))));
   Busy = false;
   RefillGrid();
 }

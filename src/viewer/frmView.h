@@ -26,10 +26,13 @@ class QTimer;
 
 namespace tavrin {
 
+class DataWatch;
+
 class frmView final : public Form {
   Q_OBJECT
  public:
-  frmView(Office& office, Session& session);
+  // `watch` keeps the window in step with the data files; it outlives the window.
+  frmView(Office& office, Session& session, DataWatch& watch);
   ~frmView() override;
 
   void FormLoad() override;
@@ -131,6 +134,7 @@ class frmView final : public Form {
   // The office and session this window works on, given by its factory.
   Office& office_;
   Session& session_;
+  DataWatch& watch_;
 };
 
 }  // namespace tavrin

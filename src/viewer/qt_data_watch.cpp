@@ -5,11 +5,12 @@
 #include <QTimer>
 #include <chrono>
 
-#include "platform/settings.h"
 #include "model/data_files.h"
+#include "desk/desk.h"
 #include "desk/desk_save.h"
 #include "model/office.h"
 #include "model/session.h"
+#include "platform/settings.h"
 
 namespace tavrin {
 namespace {
@@ -28,13 +29,12 @@ int64_t SteadyMs() {
 
 }  // namespace
 
-DataWatch& DataWatch::Instance() {
-  static DataWatch* watch = new DataWatch();  // lives as long as the program
-  return *watch;
-}
-
-DataWatch::DataWatch()
-    : watcher_(new QFileSystemWatcher(this)), check_(new QTimer(this)), soon_(new QTimer(this)), retry_(new QTimer(this)) {
+DataWatch::DataWatch(QObject* parent)
+    : QObject(parent),
+      watcher_(new QFileSystemWatcher(this)),
+      check_(new QTimer(this)),
+      soon_(new QTimer(this)),
+      retry_(new QTimer(this)) {
   check_->setInterval(kCheckIntervalMs);
   soon_->setSingleShot(true);
   soon_->setInterval(kSettleMs);
@@ -59,7 +59,7 @@ void DataWatch::Start(Office& office, Session& session) {
   office_ = &office;
   session_ = &session;
   // A working desk has not seen any stamp yet: its first look reads.
-  seen_ = session.ViewOnly ? ReadDataStamp(DataFolder()) : DataStamp{};
+  seen_ = session.ViewOnly ? ReadDataStamp(DeskOf(session).folder()) : DataStamp{};
   failures_ = 0;
   failed_ = {};
   WatchPaths();
@@ -90,7 +90,7 @@ void DataWatch::WatchPaths() {
   // A save puts a new file in place of the old one, which ends the watch on
   // that file; the folder's own watch sees the rename, and the files are
   // watched afresh after every look.
-  const QString folder = QString::fromStdString(DataFolder());
+  const QString folder = QString::fromStdString(DeskOf(*session_).folder());
   QStringList paths{folder};
   for (DataFile file : {DataFile::Pass, DataFile::Users, DataFile::Where, DataFile::Start, DataFile::TimeTable}) {
     const QString path = folder + QString::fromLatin1(DataFileName(file));
@@ -127,10 +127,11 @@ void DataWatch::CheckNow() {
   // A save of this desk may have found its user gone.
   if (EndSessionOfGoneUser()) return;
   WatchPaths();
-  const DataStamp now = ReadDataStamp(DataFolder());
+  Desk& desk = DeskOf(*session_);
+  const DataStamp now = ReadDataStamp(desk.folder());
   const bool viewOnly = session_->ViewOnly;
   // The files against the ones last read.
-  if (now == (viewOnly ? ViewDataStamp() : seen_)) return;
+  if (now == (viewOnly ? desk.readStamp : seen_)) return;
   // Holding the lock (Setup), nobody else changes the files: the office
   // holds what this desk saved.
   if (!session_->HaveLock) {
@@ -139,7 +140,7 @@ void DataWatch::CheckNow() {
     if (allowed_ && !allowed_()) return;
     // A save under way (perhaps waiting for the lock) works on the office
     // and what this desk read: the read comes once it is over.
-    if (DeskBusy()) {
+    if (DeskBusy(desk)) {
       retry_->start();
       return;
     }
@@ -148,7 +149,8 @@ void DataWatch::CheckNow() {
     if (failures_ > kRetries && now == failed_ && SteadyMs() - failedAt_ < kUnreadableRetryMs) return;
     std::string error;
     MergeReport pending;
-    const bool read = viewOnly ? LoadViewData(*office_, error) : RefreshDesk(*office_, *session_, error, &pending);
+    const bool read =
+        viewOnly ? LoadViewData(desk, *office_, error) : RefreshDesk(*office_, *session_, error, &pending);
     if (!read) {
       // Most likely a save in progress: keep what is shown, and look again
       // shortly a few times before leaving it to the regular look.

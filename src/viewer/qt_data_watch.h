@@ -10,6 +10,10 @@
 // redraw from the office. While a window that works on users by their
 // place in the office is open (an editor, Setup, a password window) a working
 // desk keeps what it has: the read waits until that window has closed.
+//
+// The desktop's run makes one watch beside its desk (shell) and hands it to
+// the windows that follow the data; it watches the folder of the desk whose
+// session it is started for.
 #pragma once
 
 #include <QObject>
@@ -28,8 +32,7 @@ namespace tavrin {
 class DataWatch final : public QObject {
   Q_OBJECT
  public:
-  // The one watch of the program, made on first use.
-  static DataWatch& Instance();
+  explicit DataWatch(QObject* parent = nullptr);
 
   // Starts watching (again) from the files as they are now, for the office
   // shown and its session.
@@ -63,7 +66,6 @@ class DataWatch final : public QObject {
   void refreshed();
 
  private:
-  DataWatch();
   void WatchPaths();
   void Soon();
   // When the logged-in user is no longer that person in the folder: the

@@ -44,9 +44,9 @@ class LockWaitWindowTest : public test::TavrinUiTest {
 TEST_F(LockWaitWindowTest, NamesTheHolderAndCancelKeepsTheEdits) {
   SaveAnnsOffice();
   WriteAll(PathOf("Login.Dat"), "17/12/2026 08:00:00  SessionID : 5  Login attempt as Zo\xe9  Successful\r\n");
-  DeskCopy desk;
-  ASSERT_TRUE(ReadDeskCopy(Folder(), desk).ok);
-  auto working = EditedCopy(desk);
+  Desk desk(Folder());
+  ASSERT_TRUE(ReadDeskCopy(Folder(), desk.read).ok);
+  auto working = EditedCopy(desk.read);
 
   test::OtherHolder other(LockPath());
   QString shown;
@@ -73,9 +73,9 @@ TEST_F(LockWaitWindowTest, SaysTheHolderIsInSetup) {
   SaveAnnsOffice();
   // Written and held as a desk in Setup holds its note.
   ASSERT_TRUE(WriteHeldFile(PathOf("Lock.Who"), "Bob Lee (Setup)\r\n17/12/2026 09:12:05\r\n").ok());
-  DeskCopy desk;
-  ASSERT_TRUE(ReadDeskCopy(Folder(), desk).ok);
-  auto working = EditedCopy(desk);
+  Desk desk(Folder());
+  ASSERT_TRUE(ReadDeskCopy(Folder(), desk.read).ok);
+  auto working = EditedCopy(desk.read);
 
   test::OtherHolder other(LockPath());
   QString shown;

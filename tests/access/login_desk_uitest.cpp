@@ -179,14 +179,14 @@ TEST_F(LoginDeskTest, AnotherDataFolderStartsOnTheFirstName) {
   // The same names in another folder are other people.
   char other[] = "/tmp/tavrin-other-XXXXXX";
   ASSERT_NE(::mkdtemp(other), nullptr);
-  OverrideDataFolder(other);
+  UseDataFolder(other);
   session().SetBase = {};  // nothing of the other folder was read yet, as in a new run
   SetUsers("Rubek", {{"Ann", "first"}, {"Bob", "bob"}, {"Ann", "second"}});
   w = Reopen();
   EXPECT_EQ(w->cmbUsers->currentIndex(), 0);
   UnloadAllForms();
   Settle();
-  OverrideDataFolder(Folder());
+  UseDataFolder(Folder());
   std::filesystem::remove_all(other);
   EXPECT_EQ(Reopen()->cmbUsers->currentIndex(), 3);
 }

@@ -2,6 +2,7 @@
 // make happen: what the outcome carries, and that a failure changes nothing
 // and lets go of the lock.
 #include "access/own_days.h"
+#include "desk/desk.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 #include "access/password_hash.h"
 #include "base/calendar.h"
 #include "platform/file_system.h"
+#include "platform/settings.h"
 #include "folder/file_paths.h"
 #include "folder/save_all.h"
 #include "folder/whole_set.h"
@@ -44,7 +46,8 @@ class OwnDaysTest : public test::TavrinTest {
     r.from = r.to = WorkingDayDate(office().StartDate, 3);
     r.am = "Office";
     r.wait = 0;
-    return SetOwnDays(r);
+    Desk desk(DataFolder());
+    return SetOwnDays(desk, r);
   }
   int16_t SavedMorning() {
     auto m = std::make_unique<Office>();

@@ -47,7 +47,7 @@ class EditorClosuresTest : public test::TavrinUiTest {
     session().TargetUser = 1;
     ASSERT_TRUE(SetClosure(m.Calendar, DaysFromCivil(2024, 12, 25), "Christmas Day"));
     SaveAll(office(), session());
-    NoteDeskRead(office());  // as a login does
+    NoteDeskRead(desk(), office());  // as a login does
   }
   frmEdit2* Open() {
     ShowForm(FormId::frmEdit2);

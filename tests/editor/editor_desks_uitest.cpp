@@ -45,7 +45,7 @@ class EditorDesksTest : public test::TavrinUiTest {
     session().CurrentUser = 1;
     session().TargetUser = 1;
     SaveAll(office(), session());
-    NoteDeskRead(office());  // as a login does
+    NoteDeskRead(desk(), office());  // as a login does
   }
   frmEdit2* Open() {
     ShowForm(FormId::frmEdit2);

@@ -125,7 +125,7 @@ TEST_F(EditorRoundTripTest, TwoEditedDaysSurviveOkLogoutAndAFreshLogin) {
   Settle();
   // Forgotten by this desk: the login reads the days afresh from the file.
   office().TimeTable = {};
-  ThisDesk() = DeskCopy{};
+  desk().read = DeskCopy{};
   ASSERT_NO_FATAL_FAILURE(LogInAsBob());
   editor = OpenOwnTimetable();
   ASSERT_NE(editor, nullptr);

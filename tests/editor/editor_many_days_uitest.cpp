@@ -55,7 +55,7 @@ class ManyDaysTest : public TavrinUiTest {
     session().CurrentUser = 1;
     session().TargetUser = 1;
     SaveTimeTable(office(), session());
-    NoteDeskRead(office());  // as a login does
+    NoteDeskRead(desk(), office());  // as a login does
   }
 
   frmEdit2* Open() {

@@ -11,6 +11,7 @@
 #include "access/authenticate.h"
 #include "access/login.h"
 #include "access/own_days.h"
+#include "desk/desk.h"
 #include "access/password_hash.h"
 #include "base/calendar.h"
 #include "base/text.h"
@@ -78,7 +79,8 @@ class SharedRulesTest : public test::TavrinTest {
     r.from = r.to = WorkingDayDate(office().StartDate, 3);
     r.am = "Office";
     r.wait = 0;
-    return SetOwnDays(r);
+    Desk desk(DataFolder());
+    return SetOwnDays(desk, r);
   }
   void TearDown() override {
     app_.reset();

@@ -26,13 +26,13 @@ constexpr int kGenerousMs = 20000;
 class DataWatchTest : public test::TavrinUiTest {
  protected:
   void TearDown() override {
-    DataWatch::Instance().UseChangeNotices(true);
+    watch().UseChangeNotices(true);
     TavrinUiTest::TearDown();
   }
 };
 
 TEST_F(DataWatchTest, AWorkingDeskFollowsAnotherDesksSaveWithAndWithoutChangeNotices) {
-  DataWatch& watch = DataWatch::Instance();
+  DataWatch& watch = this->watch();
   int looks = 0;
   const QMetaObject::Connection counting =
       QObject::connect(&watch, &DataWatch::refreshed, &watch, [&looks] { ++looks; });
@@ -76,7 +76,7 @@ TEST_F(DataWatchTest, FilesThatCannotBeReadAreTriedAFewTimesAndReadAgainOnceThey
   session().ViewOnly = false;
   std::string error;
   ASSERT_TRUE(RefreshDesk(office(), session(), error)) << error;
-  DataWatch& watch = DataWatch::Instance();
+  DataWatch& watch = this->watch();
   watch.Start(office(), session());
   Settle();
 

@@ -82,7 +82,8 @@ TEST_F(OtherDesk, ChangesTheFolderOnOrder) {
     } else {
       FAIL() << "unknown order " << order;
     }
-    Session s;
+    Desk other(DataFolder());  // a desk of its own, as another process has
+    Session& s = other.session();
     s.heldLock = std::make_shared<LockHandle>(LockHandle::TakeWaiting(LockPath(), 60));
     ASSERT_TRUE(s.heldLock->held());
     s.HaveLock = true;
@@ -219,7 +220,7 @@ TEST_F(DeskPersonTest, TheLoggedInUserFollowsThePersonAcrossRowsOrTheSessionEnds
   ASSERT_NO_FATAL_FAILURE(LogIn("Cara", "cara-pw"));
   ASSERT_NE(Main(), nullptr);
   ASSERT_NO_FATAL_FAILURE(OtherDeskDoes("delete 1"));
-  DataWatch::Instance().CheckNow();  // as the folder's watcher would
+  watch().CheckNow();  // as the folder's watcher would
   EXPECT_EQ(session().CurrentUser, 1);
   frmEdit2* editor = EditOwnDay(2, "Lab");
   ASSERT_NE(editor, nullptr);
@@ -234,7 +235,7 @@ TEST_F(DeskPersonTest, TheLoggedInUserFollowsThePersonAcrossRowsOrTheSessionEnds
   ASSERT_NO_FATAL_FAILURE(OtherDeskDoes("delete 1"));
   dialogs.Expect(std::string("The user Cara was deleted or renamed at another desk.") + kSessionEnded, Buttons::Ok,
                  Answer::Ok);
-  DataWatch::Instance().CheckNow();
+  watch().CheckNow();
   dialogs.VerifyDone();
   EXPECT_FALSE(IsLoaded(FormId::frmMain));
   ASSERT_NE(Login(), nullptr);

@@ -33,7 +33,7 @@ class SessionEndTest : public test::TavrinTest {
     m.Locations[1] = "Office";
     session().CurrentUser = 1;
     SaveAll(m, session());
-    NoteDeskRead(m);  // as a login does
+    NoteDeskRead(desk(), m);  // as a login does
   }
 
   std::array<std::string, 5> Ids() {
@@ -44,9 +44,9 @@ class SessionEndTest : public test::TavrinTest {
 
   // Another desk saves a change of its own meanwhile.
   void AnotherDeskSaves() {
-    DeskCopy other;
-    ASSERT_TRUE(ReadDeskCopy(Folder(), other).ok);
-    auto theirs = std::make_unique<Office>(*other.base);
+    Desk other(Folder());
+    ASSERT_TRUE(ReadDeskCopy(Folder(), other.read).ok);
+    auto theirs = std::make_unique<Office>(*other.read.base);
     theirs->TimeTable[0][9][kAM] = 1;
     ASSERT_EQ(SaveDeskChanges(other, *theirs).kind, DeskSaveOutcome::Kind::Saved);
   }

@@ -423,7 +423,7 @@ TEST_F(SessionTest, AWorkingDeskFollowsOtherDesksSavesExceptUnderAnOpenEditor) {
   Settle();
   ASSERT_TRUE(IsLoaded(FormId::frmView));
   ASSERT_NO_FATAL_FAILURE(AnotherDeskSets(Folder(), 2, 5, 2));
-  DataWatch::Instance().CheckNow();
+  watch().CheckNow();
   EXPECT_EQ(office().TimeTable[2][5][kAM], 2);
   UnloadForm(FormId::frmView);
   ShowForm(FormId::frmMain);
@@ -433,7 +433,7 @@ TEST_F(SessionTest, AWorkingDeskFollowsOtherDesksSavesExceptUnderAnOpenEditor) {
   Settle();
   ASSERT_TRUE(IsLoaded(FormId::frmEdit2));
   ASSERT_NO_FATAL_FAILURE(AnotherDeskSets(Folder(), 2, 6, 1));
-  DataWatch::Instance().CheckNow();
+  watch().CheckNow();
   EXPECT_EQ(office().TimeTable[2][6][kAM], 0);
   QTest::keyClick(FindForm(FormId::frmEdit2), Qt::Key_Escape);
   Settle();
@@ -458,9 +458,9 @@ TEST_F(SessionTest, AFolderReadDuringAWaitingSaveLosesNothingOfOtherDesks) {
   office().TimeTable[1][3][kAM] = 1;  // Ann's own change, still to be saved
   auto other = std::make_unique<test::OtherHolder>(PathOf("Lock.Dat"));
   {
-    const test::WaitWindowWatch watch([&other](QWidget*) {
+    const test::WaitWindowWatch waiting([this, &other](QWidget*) {
       if (!other) return;
-      DataWatch::Instance().CheckNow();  // as the folder's watcher would
+      watch().CheckNow();  // as the folder's watcher would
       other.reset();
     });
     QTest::mouseClick(Main()->cmdSavTim, Qt::LeftButton);

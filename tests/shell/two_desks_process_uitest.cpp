@@ -140,7 +140,7 @@ TEST_F(EditingDesk, EditsOwnDaysAndPressesOkOnOrder) {
   if (!folder || !user) GTEST_SKIP() << "runs only as a desk of the two-desk test";
   ::prctl(PR_SET_PDEATHSIG, SIGKILL);  // never outlives the test that started it
   const DeskUser& me = kDeskUsers[std::atoi(user) - 1];
-  OverrideDataFolder(folder);
+  UseDataFolder(folder);
   session().SessionId = static_cast<int16_t>(SessionIdOf(me.index));
   ASSERT_NO_FATAL_FAILURE(StartAndLogIn(me));
   for (int round = 0; round < kRounds; ++round) {
@@ -166,7 +166,7 @@ TEST_F(EditingDesk, ChoosesTheValueItReadAndPressesOk) {
   if (!folder || !std::getenv(kDeskPicks)) GTEST_SKIP() << "runs only as a desk of the two-desk test";
   ::prctl(PR_SET_PDEATHSIG, SIGKILL);  // never outlives the test that started it
   const DeskUser& me = kDeskUsers[0];
-  OverrideDataFolder(folder);
+  UseDataFolder(folder);
   session().SessionId = static_cast<int16_t>(SessionIdOf(me.index));
   ASSERT_NO_FATAL_FAILURE(StartAndLogIn(me));
   auto* menu = FindFormAs<frmMain>(FormId::frmMain);

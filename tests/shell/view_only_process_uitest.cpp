@@ -45,7 +45,7 @@ class ViewOnlyHolder : public test::TavrinTest {};
 TEST_F(ViewOnlyHolder, HoldsTheLockAndSavesOnRequest) {
   const char* folder = std::getenv(kHolderFolder);
   if (!folder) GTEST_SKIP() << "runs only as the holder of the two-process test";
-  OverrideDataFolder(folder);
+  UseDataFolder(folder);
   TryTakeLock(office(), session());
   ASSERT_TRUE(session().HaveLock);
   LoadPasswords(office(), session());

@@ -242,7 +242,7 @@ TEST_F(ViewOnlyTest, WindowsFollowTheFilesAndKeepTheUsersChoices) {
 
   // A set caught in the middle of a save is not shown: what was read stays.
   WriteAll(PathOf("TimeTable.Dat"), "damaged");
-  DataWatch::Instance().CheckNow();
+  watch().CheckNow();
   EXPECT_NE(GridText().find("Lab"), std::string::npos);
 }
 

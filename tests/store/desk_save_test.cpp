@@ -48,8 +48,9 @@ class DeskSaveTest : public test::TavrinTest {
         .Start(9116)
         .Into(office());
     SaveAll(office(), session());
-    ASSERT_TRUE(ReadDeskCopy(Folder(), desk_).ok);
-    working_ = std::make_unique<Office>(*desk_.base);
+    desk_ = std::make_unique<Desk>(Folder());
+    ASSERT_TRUE(ReadDeskCopy(Folder(), desk_->read).ok);
+    working_ = std::make_unique<Office>(*desk_->read.base);
     InstallLockWaitView(&wait_);
   }
   void TearDown() override {
@@ -62,7 +63,7 @@ class DeskSaveTest : public test::TavrinTest {
     return id;
   }
 
-  DeskCopy desk_;
+  std::unique_ptr<Desk> desk_;
   std::unique_ptr<Office> working_;
   ScriptedWait wait_;
 };
@@ -70,20 +71,20 @@ class DeskSaveTest : public test::TavrinTest {
 TEST_F(DeskSaveTest, NothingPendingTakesNoLockAndWritesNothing) {
   const std::string before = Id(TimeTablePath());
   test::OtherHolder other(LockPath());  // would make any lock-taking save wait
-  EXPECT_EQ(SaveDeskChanges(desk_, *working_).kind, DeskSaveOutcome::Kind::NothingToSave);
+  EXPECT_EQ(SaveDeskChanges(*desk_, *working_).kind, DeskSaveOutcome::Kind::NothingToSave);
   EXPECT_EQ(Id(TimeTablePath()), before);
   EXPECT_EQ(wait_.asked, 0);
 }
 
 TEST_F(DeskSaveTest, ASaveKeepsAnotherDesksChangesAndLetsGoOfTheLock) {
-  DeskCopy other;
-  ASSERT_TRUE(ReadDeskCopy(Folder(), other).ok);
-  auto theirs = std::make_unique<Office>(*other.base);
+  Desk other(Folder());
+  ASSERT_TRUE(ReadDeskCopy(Folder(), other.read).ok);
+  auto theirs = std::make_unique<Office>(*other.read.base);
   theirs->TimeTable[2][3] = {2, 2};
   ASSERT_EQ(SaveDeskChanges(other, *theirs).kind, DeskSaveOutcome::Kind::Saved);
 
   working_->TimeTable[1][3] = {1, 0};
-  const DeskSaveOutcome r = SaveDeskChanges(desk_, *working_);
+  const DeskSaveOutcome r = SaveDeskChanges(*desk_, *working_);
   ASSERT_EQ(r.kind, DeskSaveOutcome::Kind::Saved) << r.status.description;
   EXPECT_EQ(working_->TimeTable[2][3][kAM], 2) << "the desk now shows what is on disk";
   EXPECT_EQ(working_->TimeTable[1][3][kAM], 1);
@@ -96,7 +97,7 @@ TEST_F(DeskSaveTest, AWaitPastASecondIsShownAndCancelKeepsTheEdits) {
   const std::string before = Id(TimeTablePath());
   working_->TimeTable[1][3] = {1, 0};
   wait_.cancel = true;
-  const DeskSaveOutcome r = SaveDeskChanges(desk_, *working_);
+  const DeskSaveOutcome r = SaveDeskChanges(*desk_, *working_);
   EXPECT_EQ(r.kind, DeskSaveOutcome::Kind::Cancelled);
   EXPECT_EQ(wait_.shown, "Waiting for Bob to finish\x85");
   EXPECT_EQ(wait_.closed, 1);
@@ -109,7 +110,7 @@ TEST_F(DeskSaveTest, AWaitPastASecondIsShownAndCancelKeepsTheEdits) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1300));
     other.Release();
   });
-  const DeskSaveOutcome later = SaveDeskChanges(desk_, *working_);
+  const DeskSaveOutcome later = SaveDeskChanges(*desk_, *working_);
   letGo.join();
   EXPECT_EQ(later.kind, DeskSaveOutcome::Kind::Saved);
   EXPECT_EQ(wait_.closed, 1);
@@ -123,8 +124,8 @@ TEST_F(DeskSaveTest, AWaitPastASecondIsShownAndCancelKeepsTheEdits) {
 // another desk's save the new set, with its own pending change kept.
 TEST_F(DeskSaveTest, ARefreshReadsOnlyWhenAnotherDeskSavedSince) {
   using Op = test::FaultyFileSystem::Op;
-  ASSERT_TRUE(ReadDeskCopy(Folder(), ThisDesk()).ok);
-  office() = *ThisDesk().base;
+  ASSERT_TRUE(ReadDeskCopy(Folder(), desk().read).ok);
+  office() = *desk().read.base;
   office().TimeTable[1][3] = {1, 0};
   ASSERT_TRUE(SaveOwnChanges(office(), session(), kOwnTimeTable));
   std::string error;
@@ -135,9 +136,9 @@ TEST_F(DeskSaveTest, ARefreshReadsOnlyWhenAnotherDeskSavedSince) {
   EXPECT_EQ(files.calls(Op::Read), reads + 5) << "its own save is in the office already";
   EXPECT_EQ(office().TimeTable[1][3][kAM], 1);
 
-  DeskCopy other;
-  ASSERT_TRUE(ReadDeskCopy(Folder(), other).ok);
-  auto theirs = std::make_unique<Office>(*other.base);
+  Desk other(Folder());
+  ASSERT_TRUE(ReadDeskCopy(Folder(), other.read).ok);
+  auto theirs = std::make_unique<Office>(*other.read.base);
   theirs->TimeTable[2][4] = {2, 0};
   ASSERT_EQ(SaveDeskChanges(other, *theirs).kind, DeskSaveOutcome::Kind::Saved);
   office().TimeTable[1][5] = {2, 2};  // pending, not saved yet
@@ -153,13 +154,13 @@ TEST_F(DeskSaveTest, ARefreshReadsOnlyWhenAnotherDeskSavedSince) {
 // its own over a fresh read that brings another desk's change, goes only with
 // a save of the timetable, and is forgotten once saved.
 TEST_F(DeskSaveTest, AChosenHalfDayStaysThisDesksOverARefreshUntilItIsSaved) {
-  ASSERT_TRUE(ReadDeskCopy(Folder(), ThisDesk()).ok);
-  office() = *ThisDesk().base;
-  ThisDeskChoices().Add("Ann", WorkingDayDate(9116, 3), kAM);  // chosen empty, as it was read
+  ASSERT_TRUE(ReadDeskCopy(Folder(), desk().read).ok);
+  office() = *desk().read.base;
+  desk().chosen.Add("Ann", WorkingDayDate(9116, 3), kAM);  // chosen empty, as it was read
 
-  DeskCopy other;
-  ASSERT_TRUE(ReadDeskCopy(Folder(), other).ok);
-  auto theirs = std::make_unique<Office>(*other.base);
+  Desk other(Folder());
+  ASSERT_TRUE(ReadDeskCopy(Folder(), other.read).ok);
+  auto theirs = std::make_unique<Office>(*other.read.base);
   theirs->TimeTable[1][3] = {2, 1};
   ASSERT_EQ(SaveDeskChanges(other, *theirs).kind, DeskSaveOutcome::Kind::Saved);
   std::string error;
@@ -168,9 +169,9 @@ TEST_F(DeskSaveTest, AChosenHalfDayStaysThisDesksOverARefreshUntilItIsSaved) {
   EXPECT_EQ(office().TimeTable[1][3][kPM], 1) << "the other desk's change beside it";
 
   ASSERT_TRUE(SaveOwnChanges(office(), session(), kOwnPasswords));
-  EXPECT_FALSE(ThisDeskChoices().empty()) << "a save of passwords only leaves it pending";
+  EXPECT_FALSE(desk().chosen.empty()) << "a save of passwords only leaves it pending";
   ASSERT_TRUE(SaveOwnChanges(office(), session(), kOwnTimeTable));
-  EXPECT_TRUE(ThisDeskChoices().empty());
+  EXPECT_TRUE(desk().chosen.empty());
   DeskCopy check;
   ASSERT_TRUE(ReadDeskCopy(Folder(), check).ok);
   EXPECT_EQ(check.base->TimeTable[1][3], (std::array<int16_t, 2>{0, 1}));

@@ -50,7 +50,7 @@ class SharedFolderTest : public test::TavrinTest {
     ASSERT_EQ(::mkdir(share_.c_str(), 0700), 0);
     ASSERT_EQ(::chown(share_.c_str(), 0, kOffice), 0);
     ASSERT_EQ(::chmod(share_.c_str(), 02775), 0);
-    OverrideDataFolder(share_);
+    UseDataFolder(share_);
   }
   void TearDown() override {
     if (old_umask_) ::umask(*old_umask_);

@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "desk/desk.h"
 #include "folder/list_storage.h"
 #include "folder/office_file.h"
 #include "folder/timetable_file.h"
@@ -34,7 +35,9 @@ void ExpectSameData(const Office& want, const Office& got) {
 void ExpectDataFilesHoldOffice(Office& office, Session& session) {
   const auto saved = std::make_unique<Office>(office);
   office = *std::make_unique<Office>();
+  Desk* const desk = session.desk;  // the session stays its desk's
   session = Session{};
+  session.desk = desk;
   LoadAllDataFiles(office, session);
   ExpectSameData(*saved, office);
 }

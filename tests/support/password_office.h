@@ -16,7 +16,7 @@ inline void SeedPasswordOffice(Office& office, Session& session) {
       .Passwords({HashPassword("Rubek"), HashPassword("ann-pw"), HashPassword("bob-pw")})
       .Into(office);
   SavePasswords(office, session);
-  NoteDeskRead(office);  // as a login does: this desk's saves start from here
+  NoteDeskRead(DeskOf(session), office);  // as a login does: this desk's saves start from here
 }
 
 }  // namespace tavrin::test

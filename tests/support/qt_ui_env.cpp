@@ -8,7 +8,6 @@
 #include "platform/qt_desk_settings.h"
 #include "platform/qt_forms.h"
 #include "shell/qt_windows.h"
-#include "viewer/qt_data_watch.h"
 
 namespace tavrin::test {
 
@@ -16,7 +15,8 @@ void TavrinUiTest::SetUp() {
   TavrinTest::SetUp();
   QFile::remove(DeskSettingsPath());  // no desk remembers a login from another test
   InstallQtForms();
-  RegisterAllForms(office(), session());
+  watch_ = std::make_unique<DataWatch>();
+  RegisterAllForms(office(), session(), *watch_);
 }
 
 void TavrinUiTest::TearDown() {
@@ -24,7 +24,7 @@ void TavrinUiTest::TearDown() {
   UnloadForm(FormId::frmLock);
   Settle();
   InstallForms(nullptr);
-  DataWatch::Instance().Stop();  // the test's office and session go now
+  watch_.reset();  // before the test's office and session go
   TavrinTest::TearDown();
 }
 

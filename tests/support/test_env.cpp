@@ -203,7 +203,7 @@ void TavrinTest::SetUp() {
   folder_ = std::string(tmpl) + "/";
   OverrideDataFolder(folder_);
   OverrideInitialAdminPassword("");
-  ResetOffice();
+  desk_ = std::make_unique<Desk>(folder_);
   InstallDialogs(&dialogs);
   InstallEnder(&ender);
   InstallClock(&clock);
@@ -214,11 +214,13 @@ void TavrinTest::SetUp() {
   InstallPasswordHashing();
 }
 
+void TavrinTest::UseDataFolder(const std::string& folder) {
+  OverrideDataFolder(folder);
+  desk_->MoveTo(DataFolder());
+}
+
 void TavrinTest::ResetOffice() {
-  *office_ = *std::make_unique<Office>();
-  session_ = Session{};
-  ThisDesk() = DeskCopy{};  // a fresh run has read nothing yet
-  ThisDeskChoices().clear();
+  desk_->Reset();  // a fresh run has read nothing yet
 }
 
 void TavrinTest::TearDown() {

@@ -14,6 +14,7 @@
 
 #include "platform/file_system.h"
 #include "platform/seams.h"
+#include "desk/desk.h"
 #include "model/office.h"
 #include "model/session.h"
 
@@ -127,22 +128,25 @@ class FaultyFileSystem final : public FileSystem {
   int counts_[6] = {};
 };
 
-// Installs the doubles, holds the test's office and session (fresh for every
-// test), and points the data folder at a new temporary folder, removed
-// afterwards.
+// Installs the doubles, holds the test's desk with its office and session
+// (fresh for every test) on a new temporary folder, removed afterwards, and
+// points the data folder there.
 class TavrinTest : public ::testing::Test {
  protected:
   void SetUp() override;
   void TearDown() override;
 
   // The office and the session the test works on; windows are made on them.
-  Office& office() { return *office_; }
-  Session& session() { return session_; }
+  Office& office() { return desk_->office(); }
+  Session& session() { return desk_->session(); }
+  Desk& desk() { return *desk_; }
   // Empties both in place, as at the start of a run (windows made before keep
-  // working on them), and forgets what the program's desk had read.
+  // working on them), and forgets what the desk had read.
   void ResetOffice();
 
   std::string Folder() const { return folder_; }  // ends in "/"
+  // Points the data folder and the test's desk at `folder` (ending in "/").
+  void UseDataFolder(const std::string& folder);
   std::string PathOf(const std::string& name) const { return folder_ + name; }
   static std::string ReadAll(const std::string& path);
   static void WriteAll(const std::string& path, const std::string& contents);
@@ -159,8 +163,7 @@ class TavrinTest : public ::testing::Test {
 
  private:
   std::string folder_;
-  std::unique_ptr<Office> office_ = std::make_unique<Office>();  // 400 KB: on the heap
-  Session session_;
+  std::unique_ptr<Desk> desk_;
 };
 
 }  // namespace tavrin::test

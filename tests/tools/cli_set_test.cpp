@@ -74,7 +74,7 @@ class CliSetTest : public test::TavrinTest {
     DeskCopy copy;
     const WholeSetResult r = ReadDeskCopy(Folder(), copy);
     EXPECT_TRUE(r.ok) << r.error;
-    return std::move(copy.base);
+    return std::make_unique<Office>(*copy.base);
   }
 
   std::string Log() {

@@ -100,9 +100,9 @@ class SaveTakeoverTest : public test::TavrinTest {
     InstallFileSystem(nullptr);
     gStopAt = step;
     SetMergeSaveStepHook(StopHere);
-    DeskCopy desk;
-    if (!ReadDeskCopy(Folder(), desk).ok) ::_exit(4);
-    auto working = std::make_unique<Office>(*desk.base);
+    Desk desk(Folder());
+    if (!ReadDeskCopy(Folder(), desk.read).ok) ::_exit(4);
+    auto working = std::make_unique<Office>(*desk.read.base);
     working->TimeTable[1][0][kAM] = kOffice;
     working->Passwords[1] = "new password";
     const DeskSaveOutcome out = SaveDeskChanges(desk, *working);
@@ -114,7 +114,7 @@ class SaveTakeoverTest : public test::TavrinTest {
     DeskCopy copy;
     const WholeSetResult r = ReadDeskCopy(Folder(), copy);
     EXPECT_TRUE(r.ok) << r.error;
-    return std::move(copy.base);
+    return std::make_unique<Office>(*copy.base);
   }
 
   const test::ScratchFolder scratchFolder_{"tavrin-takeover"};

@@ -46,7 +46,7 @@ class BoardWindowTest : public test::TavrinUiTest {
         .Row(2, {{2, 0}}, 11)        // Bob: Lab all of Tuesday
         .Into(office());
     SaveAll(office(), session());
-    NoteDeskRead(office());  // as a login does
+    NoteDeskRead(desk(), office());  // as a login does
   }
   static frmBoard* Board() { return FindFormAs<frmBoard>(FormId::frmBoard); }
   static std::string Rows() {
@@ -201,7 +201,7 @@ TEST_F(BoardWindowTest, FlagsAnOverbookedOfficeAndCountsNobodyMissingOnAClosedDa
   office().TimeTable[2][10] = {1, 2};  // Bob joins Ann in the office on the 16th, then the lab
   ASSERT_TRUE(SetClosure(office().Calendar, DaysFromCivil(2024, 12, 18), "Staff day"));
   SaveAll(office(), session());
-  NoteDeskRead(office());
+  NoteDeskRead(desk(), office());
   ShowForm(FormId::frmBoard);
   frmBoard* b = Board();
   ASSERT_NE(b, nullptr);

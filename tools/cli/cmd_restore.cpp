@@ -11,6 +11,7 @@
 #include "folder/file_policy.h"
 #include "folder/folder_check.h"
 #include "model/office.h"
+#include "desk/desk.h"
 #include "folder/restore.h"
 #include "model/session.h"
 
@@ -76,15 +77,14 @@ int RunRestore(const cli::Parsed& a) {
     return kExitFailed;
   }
 
-  // The office and session of this run: the copies' office, saved as a holder
-  // of the lock saves it.
-  auto office = std::make_unique<Office>();
-  Session session;
+  // The desk of this run: the copies' office, saved as a holder of the lock
+  // saves it.
+  Desk desk(DataFolder());
   RestoreResult restored;
   try {
-    restored = RestoreFromCopies(source, stamp, *office, session, [](const std::string& line) { Err(line); });
+    restored = RestoreFromCopies(source, stamp, desk.office(), desk.session(), [](const std::string& line) { Err(line); });
   } catch (const Ended&) {
-    if (FolderWasTakenOver()) {
+    if (desk.session().TakenOver) {
       Err(std::string(kTakenOverText) + "; nothing of this restore was committed.");
       return kExitFailed;
     }

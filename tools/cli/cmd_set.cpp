@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "access/own_days.h"
+#include "desk/desk.h"
 #include "base/calendar.h"
 #include "base/text.h"
 #include "cli_output.h"
@@ -270,7 +271,8 @@ int RunSet(const std::vector<std::string>& args) {
   request.am = o.clear ? std::optional<std::string>("") : o.am;
   request.pm = o.clear ? std::optional<std::string>("") : o.pm;
   request.wait = o.wait;
-  const OwnDaysOutcome out = SetOwnDays(request);
+  Desk desk(DataFolder());  // the desk of this command
+  const OwnDaysOutcome out = SetOwnDays(desk, request);
 
   using Result = OwnDaysOutcome::Result;
   switch (out.result) {

@@ -29,12 +29,14 @@
 #include "platform/settings.h"
 #include "shell/startup.h"
 #include "base/calendar.h"
+#include "desk/desk.h"
 #include "folder/save_all.h"
 #include "model/office.h"
 #include "model/session.h"
 #include "desk/view_data.h"
 #include "viewer/frmBoard.h"
 #include "viewer/frmView.h"
+#include "viewer/qt_data_watch.h"
 #include "viewer/qt_grid_print.h"
 #include "publish/view_grid.h"
 #include "setup/frmSetup.h"
@@ -221,10 +223,13 @@ int main(int argc, char** argv) {
   UseFastPasswordHashing(true);
   InstallPasswordHashing();
   InstallQtForms();
-  // The office and session of the pictures, made before the windows.
-  auto office = std::make_unique<Office>();
-  Session session;
-  RegisterAllForms(*office, session);
+  // The desk of the pictures (its office and session) and its watch, made
+  // before the windows.
+  Desk desk(DataFolder());
+  Office* const office = &desk.office();
+  Session& session = desk.session();
+  DataWatch watch;
+  RegisterAllForms(*office, session, watch);
   StartRun(session);
   MakeSampleOffice(*office);
   SaveAll(*office, session);
@@ -245,7 +250,7 @@ int main(int argc, char** argv) {
   // This desk looks without the lock, as Bob.
   session.ViewOnly = true;
   std::string error;
-  ok &= LoadViewData(*office, error);
+  ok &= LoadViewData(desk, *office, error);
   session.CurrentUser = 2;
   ok &= Shoot(FormId::frmMain, out, "main-menu-view-only");
   ok &= Shoot(FormId::frmBoard, out, "board");
