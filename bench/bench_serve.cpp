@@ -6,7 +6,7 @@
 #include <string>
 
 #include "base/calendar.h"
-#include "serve/serve_pages.h"
+#include "tavrin-serve/serve_pages.h"
 #include "model/office.h"
 #include "publish/board.h"
 #include "publish/publish.h"

@@ -10,7 +10,12 @@
 # window of another folder: which window follows which is decided by the
 # window flow in shell/, which alone names them all.
 #
-#   cmake -DSRC=<repo>/src -P cmake/CheckLayers.cmake
+# The programs in APPS (one folder each: the desktop, tavrin-cli,
+# tavrin-serve) use the layers of SRC and never one another: a program's file
+# includes headers of src/ and of its own folder only, and nothing of src/
+# includes a program's header.
+#
+#   cmake -DSRC=<repo>/src [-DAPPS=<repo>/apps] -P cmake/CheckLayers.cmake
 cmake_minimum_required(VERSION 3.25)
 
 if(NOT SRC)
@@ -86,9 +91,51 @@ foreach(rel IN LISTS files)
   endforeach()
 endforeach()
 
+if(APPS)
+  file(GLOB app_names RELATIVE ${APPS} ${APPS}/*)
+  set(apps "")
+  foreach(app IN LISTS app_names)
+    if(IS_DIRECTORY ${APPS}/${app})
+      list(APPEND apps ${app})
+    endif()
+  endforeach()
+  file(GLOB_RECURSE app_files RELATIVE ${APPS} ${APPS}/*.h ${APPS}/*.cpp)
+  foreach(rel IN LISTS app_files)
+    string(REGEX MATCH "^[^/]+" app "${rel}")
+    file(STRINGS ${APPS}/${rel} includes REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"]")
+    foreach(line IN LISTS includes)
+      string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*[<\"]([^>\"]*)[>\"].*$" "\\1" inc "${line}")
+      if(inc MATCHES "^\\.\\./")
+        list(APPEND faults "apps/${rel}: includes ${inc} from outside its program's folder")
+      elseif(inc MATCHES "^([^/]+)/")
+        set(to ${CMAKE_MATCH_1})
+        if(to IN_LIST apps AND NOT to STREQUAL app)
+          list(APPEND faults "apps/${rel}: includes ${inc}, a file of the program ${to}")
+        endif()
+      endif()
+    endforeach()
+  endforeach()
+  # Nothing of the layers reaches up into a program.
+  foreach(rel IN LISTS files)
+    file(STRINGS ${SRC}/${rel} includes REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"]")
+    foreach(line IN LISTS includes)
+      string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*[<\"]([^>\"]*)[>\"].*$" "\\1" inc "${line}")
+      if(inc MATCHES "^([^/]+)/" AND CMAKE_MATCH_1 IN_LIST apps)
+        list(APPEND faults "${rel}: includes ${inc}, a file of the program ${CMAKE_MATCH_1}")
+      endif()
+    endforeach()
+  endforeach()
+  list(LENGTH app_files app_count)
+  math(EXPR checked_apps "${app_count}")
+endif()
+
 if(faults)
   list(JOIN faults "\n  " text)
   message(FATAL_ERROR "Includes against the layers:\n  ${text}")
 endif()
 list(LENGTH files count)
-message(STATUS "include layers: ${count} files checked")
+if(APPS)
+  message(STATUS "include layers: ${count} files checked, and ${checked_apps} of the programs")
+else()
+  message(STATUS "include layers: ${count} files checked")
+endif()

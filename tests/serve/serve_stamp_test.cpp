@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "serve/serve_app.h"
+#include "tavrin-serve/serve_app.h"
 #include "support/test_env.h"
 
 namespace tavrin::serve {

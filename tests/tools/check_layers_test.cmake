@@ -18,12 +18,15 @@ function(make_tree root)
   file(WRITE ${root}/access/frmLogin.h "#include \"platform/form_id.h\"\nclass frmLogin {};\n")
   file(WRITE ${root}/access/frmLogin.cpp "#include \"access/frmLogin.h\"\n// Done: WindowDone(Outcome::LoggedIn).\n")
   file(WRITE ${root}/shell/frmMain.h "class frmMain {};\n")
+  file(REMOVE_RECURSE ${root}/../apps)
+  file(WRITE ${root}/../apps/tavrin-serve/serve_app.h "#include \"desk/desk.h\"\n")
+  file(WRITE ${root}/../apps/tavrin-cli/main.cpp "#include \"cli_output.h\"\n#include \"access/login.h\"\n")
   file(WRITE ${root}/shell/qt_session_flow.cpp
        "#include \"access/frmLogin.h\"\n#include \"shell/frmMain.h\"\n// FormId::frmLogin, then FormId::frmMain\n")
 endfunction()
 
 function(expect_check root should_pass needle)
-  execute_process(COMMAND ${CMAKE_COMMAND} -DSRC=${root} -P ${CHECK}
+  execute_process(COMMAND ${CMAKE_COMMAND} -DSRC=${root} -DAPPS=${root}/../apps -P ${CHECK}
                   RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
   if(should_pass AND NOT rc EQUAL 0)
     message(FATAL_ERROR "a sound tree failed the check:\n${out}${err}")
@@ -73,6 +76,18 @@ make_tree(${root})
 file(WRITE ${root}/folder/whole_set.cpp "#include \"desk/desk_save.h\"\n")
 file(WRITE ${root}/desk/desk_save.h "\n")
 expect_check(${root} FALSE "folder/whole_set.cpp: includes desk/desk_save.h")
+
+# A program that includes another program's header, or reaches out of its
+# folder; a layer that includes a program's header.
+make_tree(${root})
+file(APPEND ${root}/../apps/tavrin-cli/main.cpp "#include \"tavrin-serve/serve_app.h\"\n")
+expect_check(${root} FALSE "apps/tavrin-cli/main.cpp: includes tavrin-serve/serve_app.h, a file of the program tavrin-serve")
+make_tree(${root})
+file(APPEND ${root}/../apps/tavrin-serve/serve_app.h "#include \"../tavrin-cli/cli_output.h\"\n")
+expect_check(${root} FALSE "apps/tavrin-serve/serve_app.h: includes ../tavrin-cli/cli_output.h from outside")
+make_tree(${root})
+file(WRITE ${root}/shell/session_flow.cpp "#include \"tavrin-cli/commands.h\"\n")
+expect_check(${root} FALSE "shell/session_flow.cpp: includes tavrin-cli/commands.h, a file of the program tavrin-cli")
 
 file(REMOVE_RECURSE ${WORK})
 message(STATUS "the layer check catches every planted fault")

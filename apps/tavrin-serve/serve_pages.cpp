@@ -1,4 +1,4 @@
-#include "serve/serve_pages.h"
+#include "tavrin-serve/serve_pages.h"
 
 #include <cstdio>
 #include <vector>

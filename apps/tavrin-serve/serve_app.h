@@ -17,8 +17,8 @@
 #include <utility>
 #include <vector>
 
-#include "serve/serve_feeds.h"
-#include "serve/serve_guard.h"
+#include "tavrin-serve/serve_feeds.h"
+#include "tavrin-serve/serve_guard.h"
 #include "model/office.h"
 
 namespace tavrin::serve {

@@ -1,4 +1,4 @@
-#include "serve/serve_app.h"
+#include "tavrin-serve/serve_app.h"
 
 #include <sodium.h>
 
@@ -15,7 +15,7 @@
 #include "base/text.h"
 #include "platform/seams.h"
 #include "platform/settings.h"
-#include "serve/serve_pages.h"
+#include "tavrin-serve/serve_pages.h"
 #include "model/person_keys.h"
 #include "desk/view_data.h"
 #include "folder/whole_set.h"

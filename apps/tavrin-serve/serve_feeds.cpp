@@ -1,4 +1,4 @@
-#include "serve/serve_feeds.h"
+#include "tavrin-serve/serve_feeds.h"
 
 #include <fcntl.h>
 #include <sodium.h>
@@ -13,7 +13,7 @@
 #include <stdexcept>
 #include <sstream>
 
-#include "serve/serve_guard.h"
+#include "tavrin-serve/serve_guard.h"
 
 namespace tavrin::serve {
 namespace {

@@ -1,4 +1,4 @@
-#include "serve/serve_guard.h"
+#include "tavrin-serve/serve_guard.h"
 
 #include <sodium.h>
 
