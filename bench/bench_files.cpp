@@ -21,6 +21,7 @@
 #include "worst_office.h"
 #include "folder/save_all.h"
 #include "folder/timetable_file.h"
+#include "filework/data_loads.h"
 #include "model/office.h"
 #include "model/session.h"
 

@@ -1,7 +1,7 @@
 # Checks the includes of every source under SRC against the layers:
 #
-#   base < platform < model < format < folder < desk < {access, editor, viewer, setup} < shell
-#   base < platform < model < format < publish < {access, editor, viewer, setup} < shell
+#   base < platform < model < format < folder < desk < filework < {access, editor, viewer, setup} < shell
+#   base < platform < model < format < publish < filework < {access, editor, viewer, setup} < shell
 #
 # A folder may include its own headers and those of the folders below it;
 # access, editor, viewer and setup do not include one another. Core sources
@@ -14,6 +14,13 @@
 # tavrin-serve) use the layers of SRC and never one another: a program's file
 # includes headers of src/ and of its own folder only, and nothing of src/
 # includes a program's header.
+#
+# The core (model, format, folder, desk, publish) reports outcomes: it neither
+# asks the person at the desk nor ends the program. A core file includes
+# neither platform/dialogs.h nor a filework/ header, and its code (comments
+# aside) names none of MsgBox, InputBox, EndProgram, FatalFileError. The files
+# listed in still_asking are the saves that still do, until they report
+# outcomes too.
 #
 #   cmake -DSRC=<repo>/src [-DAPPS=<repo>/apps] -P cmake/CheckLayers.cmake
 cmake_minimum_required(VERSION 3.25)
@@ -30,11 +37,16 @@ set(allowed_folder base platform model format folder)
 set(allowed_desk base platform model format folder desk)
 set(allowed_publish base platform model format publish)
 set(core_layers base platform model format folder desk publish)
-set(allowed_access ${core_layers} access)
-set(allowed_editor ${core_layers} editor)
-set(allowed_viewer ${core_layers} viewer)
-set(allowed_setup ${core_layers} setup)
-set(allowed_shell ${core_layers} access editor viewer setup shell)
+set(allowed_filework ${core_layers} filework)
+set(allowed_access ${core_layers} filework access)
+set(allowed_editor ${core_layers} filework editor)
+set(allowed_viewer ${core_layers} filework viewer)
+set(allowed_setup ${core_layers} filework setup)
+set(allowed_shell ${core_layers} filework access editor viewer setup shell)
+
+# The layers that never ask or end, and the files of theirs that still do.
+set(silent_layers model format folder desk publish)
+set(still_asking folder/file_errors.h folder/file_errors.cpp folder/file_policy.cpp)
 
 set(faults "")
 file(GLOB_RECURSE files RELATIVE ${SRC} ${SRC}/*.h ${SRC}/*.cpp)
@@ -66,6 +78,19 @@ foreach(rel IN LISTS files)
         list(APPEND faults "${rel}: window names ${other}, a window of ${window_folder_${other}} (report an outcome to the window flow instead)")
       endif()
     endforeach()
+  endif()
+  if(folder IN_LIST silent_layers AND NOT rel IN_LIST still_asking)
+    file(READ ${SRC}/${rel} text)
+    string(REGEX REPLACE "//[^\n]*" "" code "${text}")
+    string(REGEX MATCHALL "(^|[^A-Za-z0-9_])(MsgBox|InputBox|EndProgram|FatalFileError)[^A-Za-z0-9_]" asks "${code}")
+    foreach(ask IN LISTS asks)
+      string(REGEX REPLACE "^[^A-Za-z]?([A-Za-z]+).*$" "\\1" ask "${ask}")
+      list(APPEND faults "${rel}: the core names ${ask} (report an outcome, the desktop asks or ends)")
+    endforeach()
+    string(REGEX MATCH "#[ \t]*include[ \t]*[<\"](platform/dialogs\\.h|filework/[^>\"]*)[>\"]" inc "${code}")
+    if(inc)
+      list(APPEND faults "${rel}: the core includes ${CMAKE_MATCH_1} (report an outcome, the desktop asks or ends)")
+    endif()
   endif()
   file(STRINGS ${SRC}/${rel} includes REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"]")
   foreach(line IN LISTS includes)

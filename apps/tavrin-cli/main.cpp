@@ -21,6 +21,7 @@
 #include "cli_set.h"
 #include "commands.h"
 #include "options.h"
+#include "platform/dialogs.h"
 #include "platform/seams.h"
 #include "platform/settings.h"
 

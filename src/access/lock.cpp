@@ -5,6 +5,7 @@
 
 #include "base/calendar.h"
 #include "platform/file_system.h"
+#include "platform/dialogs.h"
 #include "platform/seams.h"
 #include "platform/settings.h"
 #include "folder/file_paths.h"
@@ -17,7 +18,8 @@
 #include "desk/desk.h"
 #include "desk/desk_save.h"
 #include "model/same_person.h"
-#include "folder/list_storage.h"
+#include "filework/list_storage.h"
+#include "filework/session_saves.h"
 
 namespace tavrin {
 
@@ -68,7 +70,7 @@ void LetGoOfLock(Session& session) {
 }
 
 bool HoldLockForSetup(Office& office, Session& session) {
-  LockMoment lock(office, session);
+  SessionLockMoment lock(office, session);
   if (lock.cancelled()) return false;
   lock.KeepHeld();  // the session's until Setup closes (LetGoOfLock)
   session.HaveLock = true;

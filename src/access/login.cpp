@@ -10,7 +10,7 @@
 #include "access/authenticate.h"
 #include "access/password_hash.h"
 #include "access/session_log.h"
-#include "folder/list_storage.h"
+#include "filework/list_storage.h"
 #include "folder/merge_save.h"
 #include "model/same_person.h"
 #include "folder/office_file.h"
@@ -18,6 +18,8 @@
 #include "base/name_order.h"
 #include "base/text.h"
 #include "platform/settings.h"
+#include "filework/data_loads.h"
+#include "filework/session_saves.h"
 
 namespace tavrin {
 bool NameEntryLess(const NameEntry& a, const NameEntry& b) {
@@ -72,7 +74,7 @@ LoginResult AttemptLogin(Office& m, Session& session, int index, std::string_vie
   // Names this desk read from the folder are read again; a list it was only
   // given (nothing read yet) is all there is.
   const bool readBefore = !DeskOf(session).read.base->UserNames[0].empty();
-  const LockMoment lock(m, session);
+  const SessionLockMoment lock(m, session);
   if (lock.cancelled()) return LoginResult::Cancelled;
   // The names and passwords as they are now: the row listed may be another
   // person's by now, and the password may have changed.
@@ -138,7 +140,7 @@ bool LoadForLogin(Office& office, Session& session) {
     std::string error;
     if (RefreshDesk(office, session, error)) return true;
   }
-  const LockMoment lock(office, session);
+  const SessionLockMoment lock(office, session);
   if (lock.cancelled()) return false;
   LoadNamesThroughTheLoaders(office, session);
   return true;

@@ -1,9 +1,11 @@
 #include "access/password_change.h"
 
 #include "access/password_hash.h"
+#include "platform/dialogs.h"
 #include "platform/seams.h"
 #include "desk/desk_save.h"
-#include "folder/list_storage.h"
+#include "filework/list_storage.h"
+#include "filework/session_saves.h"
 
 namespace tavrin {
 

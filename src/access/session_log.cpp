@@ -1,5 +1,6 @@
 #include "access/session_log.h"
 
+#include "platform/dialogs.h"
 #include "platform/file_system.h"
 #include "base/calendar.h"
 #include "folder/file_policy.h"
@@ -7,6 +8,7 @@
 #include "desk/desk_save.h"
 #include "folder/file_errors.h"
 #include "base/text.h"
+#include "filework/session_saves.h"
 
 namespace tavrin {
 namespace {
@@ -58,7 +60,7 @@ std::string ExitText(const DateTime& when, int sessionId, std::string_view user)
 
 bool AppendToSessionLog(Office& office, Session& session, std::string_view text) {
   const std::string path = LoginLogPath();
-  const LockMoment lock(office, session);
+  const SessionLockMoment lock(office, session);
   if (lock.cancelled()) return false;
   CheckLockBeforeWriting(office, session);
   for (;;) {

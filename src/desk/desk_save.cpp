@@ -110,23 +110,6 @@ DeskSaveOutcome SaveDeskChanges(Desk& desk, Office& working, unsigned which, std
   return out;
 }
 
-bool SaveOwnChanges(Office& office, Session& session, unsigned which) {
-  Desk& desk = DeskOf(session);
-  const std::array<std::string, kSlots> namesBefore = desk.read.base->UserNames;
-  const DeskSaveOutcome r = SaveDeskChanges(desk, office, which, session.heldLock);
-  switch (r.kind) {
-    case DeskSaveOutcome::Kind::Cancelled: return false;
-    case DeskSaveOutcome::Kind::Failed: FatalFileError(office, session, r.failedPath, r.status);
-    case DeskSaveOutcome::Kind::NothingToSave: return true;
-    case DeskSaveOutcome::Kind::Saved: break;
-  }
-  // Rows may have moved on disk since this desk read them.
-  if (!namesBefore[0].empty()) FollowSessionUsers(session, namesBefore, r.report.people);
-  if (const std::string message = r.report.Message(); !message.empty())
-    MsgBox(Cp1252ToUtf8(message), Buttons::Ok, Icon::Exclamation);
-  return true;
-}
-
 LockMoment::LockMoment(Desk& desk, std::shared_ptr<LockHandle> held) : desk_(desk) {
   ++desk_.busy;
   if (held && held->held()) {
@@ -139,8 +122,7 @@ LockMoment::LockMoment(Desk& desk, std::shared_ptr<LockHandle> held) : desk_(des
   taken_ = status_.ok();
 }
 
-LockMoment::LockMoment(Office& office, Session& session) : LockMoment(DeskOf(session), session.heldLock) {
-  if (!held() && !cancelled()) FatalFileError(office, session, desk_.folder() + kLockName, status_);
+LockMoment::LockMoment(Session& session) : LockMoment(DeskOf(session), session.heldLock) {
   session_ = &session;
   if (taken_) {
     session.heldLock = handle_;

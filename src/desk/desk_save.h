@@ -71,14 +71,6 @@ inline constexpr unsigned kAllOwnChanges = kOwnTimeTable | kOwnPasswords;
 DeskSaveOutcome SaveDeskChanges(Desk& desk, Office& working, unsigned which = kAllOwnChanges,
                                 std::shared_ptr<LockHandle> held = nullptr);
 
-// The program's save of its own changes (the office's, over what the
-// session's desk read): the
-// report's message, when there is one, in a message box; a failure goes to
-// FatalFileError. False when the wait for the lock was cancelled: nothing
-// was saved and the changes stay in the office.
-// The session's users follow the save (FollowSessionUsers).
-bool SaveOwnChanges(Office& office, Session& session, unsigned which = kAllOwnChanges);
-
 // The lock of the data folder for the moment of a change (a save, a login
 // entry, creating a missing file): taken on construction (waiting as
 // TakeLockForAMoment does) unless the caller holds it already, and let go
@@ -90,9 +82,10 @@ class LockMoment {
   explicit LockMoment(Desk& desk, std::shared_ptr<LockHandle> held = nullptr);
   // For the program's session: within a hold of the session's
   // (session.heldLock) that lock is used; otherwise the one taken here is the
-  // session's for the moment (HaveLock true while it is held), and a fault of
-  // Lock.Dat (anything but a cancelled wait) is a fatal file error.
-  LockMoment(Office& office, Session& session);
+  // session's for the moment (HaveLock true while it is held). A fault of
+  // Lock.Dat is status() for the caller (the desktop's SessionLockMoment,
+  // filework/session_saves.h, makes it a fatal file error).
+  explicit LockMoment(Session& session);
   ~LockMoment();
   LockMoment(const LockMoment&) = delete;
   LockMoment& operator=(const LockMoment&) = delete;

@@ -9,6 +9,7 @@
 #include "platform/navigator.h"
 #include "platform/qt_controls.h"
 #include "platform/qt_text.h"
+#include "platform/dialogs.h"
 #include "platform/seams.h"
 #include "model/office.h"
 #include "model/session.h"

@@ -26,10 +26,12 @@
 #include "platform/qt_text.h"
 #include "base/calendar.h"
 #include "model/person_keys.h"
+#include "platform/dialogs.h"
 #include "platform/seams.h"
 #include "desk/desk_save.h"
 #include "model/office.h"
 #include "model/session.h"
+#include "filework/session_saves.h"
 
 namespace tavrin {
 namespace {

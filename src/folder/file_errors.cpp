@@ -7,6 +7,7 @@
 
 #include "folder/office_file.h"
 
+#include "platform/dialogs.h"
 #include "platform/seams.h"
 #include "platform/settings.h"
 #include "base/calendar.h"

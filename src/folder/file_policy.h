@@ -1,6 +1,7 @@
-// The failure policy of the data files, step by step, shared by the load and
-// save routines of the list files and the timetable file, and the check of
-// the lock that every write into the data folder makes first.
+// The failure policy of the data files' saves, shared by the save routines of
+// the list files and the timetable file, and the check of the lock that every
+// write into the data folder makes first. The loads, which ask the person at
+// the desk, are filework/file_load.h.
 #pragma once
 
 #include <functional>
@@ -13,38 +14,6 @@
 #include "folder/file_errors.h"
 
 namespace tavrin {
-
-// One load with its failure policy:
-//   begin()        runs at the start of every attempt (a retry starts over here);
-//   parse(text)    reads the file's contents into the office;
-//   create()       makes a new file when the user agrees (the load then starts over);
-//   end()          runs once the load has succeeded.
-// File in use: retry prompt for the read. Missing file or premature end: read
-// again, or create anew, or end. A record check that does not match:
-// "CRC wrong!" and the program ends. Anything else: FatalFileError, on the
-// office being loaded and its session (which notes the files loaded).
-struct LoadSteps {
-  LoadSteps(Office& o, Session& s) : office(o), session(s) {}
-  Office& office;
-  Session& session;
-  DataFile file = DataFile::TimeTable;  // bounds the read and names the file loaded
-  std::string path;
-  const char* source = "";    // names the routine in FatalFileError's message
-  const char* question = "";  // AskCreateNewFile's question
-  std::function<void()> begin;
-  std::function<FileProblem(std::string_view)> parse;
-  std::function<void()> create;
-  std::function<void()> end;
-};
-void RunLoad(const LoadSteps& steps);
-
-// Reads path (at most limit bytes), asking to try again while another program
-// holds it; a declined retry ends the program.
-FileStatus ReadRetryingWhileInUse(const std::string& path, std::string& contents, size_t limit);
-
-// A record whose check does not match: the file was changed by hand or
-// damaged, and nothing of it is trusted ("CRC wrong!", then the end).
-[[noreturn]] void EndAfterBadCheck();
 
 // Files written aside and then put in place, in the order added. A file is
 // never emptied before its new contents are safely on disk: WriteAll writes
@@ -79,7 +48,7 @@ class SaveBatch {
   struct Item {
     std::string path;
     std::string contents;
-    std::string temp;  // empty until written, and again once in place
+    std::string temp;    // empty until written, and again once in place
     std::string digest;  // of the bytes written (FileDigest::Text), once written
   };
   void DiscardPending();
@@ -87,7 +56,7 @@ class SaveBatch {
   Office& office_;
   Session& session_;
   std::vector<Item> items_;
-  std::string notePath_;  // set once committed as a set
+  std::string notePath_;        // set once committed as a set
   std::string officeNotePath_;  // the note that adds Office.Dat to the set
   std::string basePath_;
 };

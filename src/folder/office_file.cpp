@@ -74,7 +74,8 @@ std::vector<std::string> EntryValues(const OfficeCalendar& c) {
     v.push_back("Place\t" + OfficeFieldText(p.location) + "\t" + KindWord(p.kind) + "\t" + std::to_string(p.desks));
   for (const Team& t : c.teams) {
     v.push_back("Team\t" + OfficeFieldText(t.name));
-    for (const std::string& key : t.members) v.push_back("Member\t" + OfficeFieldText(t.name) + "\t" + OfficeFieldText(key));
+    for (const std::string& key : t.members)
+      v.push_back("Member\t" + OfficeFieldText(t.name) + "\t" + OfficeFieldText(key));
   }
   return v;
 }
@@ -93,8 +94,8 @@ FileProblem ReadValue(std::string_view value, int line, int entries, OfficeCalen
   if (f[0] == "End") {
     if (f.size() != 2) return bad("the end line is damaged");
     const auto n = WholeNumber(f[1], 0, 1 << 30);
-    if (!n || *n != entries) return bad("the end line counts " + std::string(f[1]) + " lines, not " +
-                                        std::to_string(entries));
+    if (!n || *n != entries)
+      return bad("the end line counts " + std::string(f[1]) + " lines, not " + std::to_string(entries));
     done = true;
     return {};
   }
@@ -239,22 +240,6 @@ std::optional<int64_t> ParseIsoDate(std::string_view t) {
 // ---- in the program -------------------------------------------------------------
 
 std::string OfficePath() { return DataPath(kOfficeFileName); }
-
-void LoadOfficeCalendar(Office& office, Session& session) {
-  const std::string path = OfficePath();
-  std::string contents;
-  const FileStatus s = ReadRetryingWhileInUse(path, contents, MaxOfficeFileBytes());
-  if (s.fault == FileFault::NotFound) {
-    office.Calendar = OfficeCalendar();
-    RememberOfficeCalendar(session, office.Calendar);
-    return;
-  }
-  if (!s.ok()) FatalFileError(office, session, path, s);
-  const FileProblem p = ParseOfficeFile(contents, office.Calendar);
-  if (p.kind == FileProblemKind::DamagedCheck) EndAfterBadCheck();
-  if (!p.ok()) FatalFileError(office, session, path, StatusOfProblem(p, "LoadOffice"));
-  RememberOfficeCalendar(session, office.Calendar);
-}
 
 bool OfficeCalendarChanged(const Office& office, const Session& session) {
   return session.OfficeOnDiskUnknown || !(office.Calendar == session.OfficeOnDisk);

@@ -48,11 +48,6 @@ std::optional<int64_t> ParseIsoDate(std::string_view text);
 
 std::string OfficePath();
 
-// Reads Office.Dat of the data folder into office.Calendar: missing means
-// nothing set. A file in use is retried on request; a record check that does
-// not match ends the program ("CRC wrong!"), any other damage goes to
-// FatalFileError. The session remembers what was read.
-void LoadOfficeCalendar(Office& office, Session& session);
 // Whether the office's calendar differs from what the session last found in
 // (or wrote to) Office.Dat.
 bool OfficeCalendarChanged(const Office& office, const Session& session);

@@ -33,21 +33,4 @@ void SaveTimeTable(Office& office, Session& session) {
   TheProgress().Close();
 }
 
-void LoadTimeTable(Office& office, Session& session) {
-  ProgressTicker ticker;
-  LoadSteps steps(office, session);
-  steps.file = DataFile::TimeTable;
-  steps.path = TimeTablePath();
-  steps.source = "LoadTimeTable";
-  steps.question = "Create new file?";
-  steps.begin = [&ticker] { ticker = OpenProgress("Loading..."); };
-  steps.parse = [&ticker, &office](std::string_view text) {
-    return ParseTimeTable(text, office.TimeTable,
-                          [&ticker](int row, int day) { ticker.Check(row, day); });
-  };
-  steps.create = [&office, &session] { SaveTimeTable(office, session); };
-  steps.end = [] { TheProgress().Close(); };
-  RunLoad(steps);
-}
-
 }  // namespace tavrin

@@ -1,5 +1,6 @@
-// TimeTable.Dat, loaded and saved with the progress window. Every routine
-// either completes or ends the program on a failure path.
+// TimeTable.Dat, saved with the progress window (the load, which asks the
+// person at the desk, is filework/data_loads.h). Every routine either
+// completes or ends the program on a failure path.
 #pragma once
 
 #include <string>
@@ -9,7 +10,6 @@
 
 namespace tavrin {
 
-void LoadTimeTable(Office& office, Session& session);
 void SaveTimeTable(Office& office, Session& session);
 // The contents of TimeTable.Dat, made with the progress window open
 // ("Saving..."), which stays open for the caller to close.

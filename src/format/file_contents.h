@@ -3,9 +3,9 @@
 // from an office. The same for the plain-text recovery copies (".Bak") that a
 // fatal file error offers to write.
 //
-// The load and save routines (folder/list_storage.h, folder/timetable_file.h,
+// The load and save routines (filework/list_storage.h, folder/timetable_file.h,
 // folder/save_all.h) are
-// these plus the failure policy of folder/file_policy.h (retry prompts,
+// these plus the failure policy of filework/file_load.h (retry prompts,
 // creating a new file, FatalFileError). Whatever must look at a data folder
 // without asking the user anything uses these directly:
 //

@@ -13,6 +13,7 @@
 #include <algorithm>
 
 #include "base/calendar.h"
+#include "platform/dialogs.h"
 #include "platform/seams.h"
 
 namespace tavrin {

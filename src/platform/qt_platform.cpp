@@ -10,6 +10,7 @@
 #include "platform/qt_file_dialog.h"
 #include "platform/qt_forms.h"
 #include "platform/qt_text.h"
+#include "platform/dialogs.h"
 #include "platform/seams.h"
 
 namespace tavrin {

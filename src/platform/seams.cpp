@@ -1,8 +1,6 @@
 #include "platform/seams.h"
 
 #include <chrono>
-#include <cstdio>
-#include <cstdlib>
 #include <ctime>
 #include <random>
 
@@ -18,29 +16,6 @@ int32_t DaysFromCivil(int y, int m, int d) {
   const int doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
   return era * 146097 + doe - 719468 - 10957;
 }
-
-class NoDialogs final : public Dialogs {
- public:
-  Answer Message(std::string_view text, Buttons buttons, Icon, std::string_view) override {
-    std::fprintf(stderr, "%.*s\n", static_cast<int>(text.size()), text.data());
-    switch (buttons) {
-      case Buttons::Ok: return Answer::Ok;
-      case Buttons::OkCancel: return Answer::Cancel;
-      case Buttons::YesNo: return Answer::No;
-      case Buttons::YesNoCancel: return Answer::Cancel;
-    }
-    return Answer::Cancel;
-  }
-  std::string Prompt(std::string_view, std::string_view, std::string_view) override { return {}; }
-};
-
-class ProcessEnder final : public Ender {
- public:
-  void End(int exitCode) override {
-    std::fflush(nullptr);
-    std::_Exit(exitCode);
-  }
-};
 
 class SystemClock final : public Clock {
  public:
@@ -88,16 +63,12 @@ class NoForms final : public FormHost {
   void UnloadAllForms() override {}
 };
 
-NoDialogs gNoDialogs;
-ProcessEnder gProcessEnder;
 SystemClock gSystemClock;
 MersenneRandom gMersenne;
 NoPump gNoPump;
 NoProgress gNoProgress;
 NoForms gNoForms;
 
-Dialogs* gDialogs = &gNoDialogs;
-Ender* gEnder = &gProcessEnder;
 Clock* gClock = &gSystemClock;
 Random* gRandom = &gMersenne;
 EventPump* gPump = &gNoPump;
@@ -106,34 +77,17 @@ FormHost* gForms = &gNoForms;
 
 }  // namespace
 
-Dialogs& TheDialogs() { return *gDialogs; }
-Ender& TheEnder() { return *gEnder; }
 Clock& TheClock() { return *gClock; }
 Random& TheRandom() { return *gRandom; }
 EventPump& ThePump() { return *gPump; }
 ProgressView& TheProgress() { return *gProgress; }
 FormHost& TheForms() { return *gForms; }
 
-void InstallDialogs(Dialogs* d) { gDialogs = d ? d : &gNoDialogs; }
-void InstallEnder(Ender* e) { gEnder = e ? e : &gProcessEnder; }
 void InstallClock(Clock* c) { gClock = c ? c : &gSystemClock; }
 void InstallRandom(Random* r) { gRandom = r ? r : &gMersenne; }
 void InstallPump(EventPump* p) { gPump = p ? p : &gNoPump; }
 void InstallProgress(ProgressView* p) { gProgress = p ? p : &gNoProgress; }
 void InstallForms(FormHost* f) { gForms = f ? f : &gNoForms; }
-
-Answer MsgBox(std::string_view text, Buttons buttons, Icon icon, std::string_view title) {
-  return gDialogs->Message(text, buttons, icon, title);
-}
-
-std::string InputBox(std::string_view text, std::string_view title, std::string_view defaultAnswer) {
-  return gDialogs->Prompt(text, title, defaultAnswer);
-}
-
-void EndProgram(int exitCode) {
-  gEnder->End(exitCode);
-  std::abort();  // an Ender that returns is a programming error
-}
 
 void UnloadAllForms() { gForms->UnloadAllForms(); }
 

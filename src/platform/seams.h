@@ -1,8 +1,8 @@
 // Every outside effect of the program goes through one of these small
-// interfaces: message boxes and prompts, ending the process, the clock, the
-// random generator, letting window events run, the progress window and the
-// window registry. The program installs Qt or system implementations at start;
-// tests install scripted doubles.
+// interfaces: the clock, the random generator, letting window events run, the
+// progress window and the window registry (message boxes, prompts and ending
+// the process are in platform/dialogs.h, for the desktop's layers only). The program installs Qt or system
+// implementations at start; tests install scripted doubles.
 #pragma once
 
 #include <cstdint>
@@ -12,48 +12,6 @@
 #include "base/calendar.h"
 
 namespace tavrin {
-
-// ---- message boxes and prompts ------------------------------------------
-// All texts are UTF-8. Line breaks inside a message are "\r\n", as the program
-// writes them; the windows show them as line breaks.
-enum class Buttons { Ok, OkCancel, YesNo, YesNoCancel };
-enum class Icon { None, Critical, Question, Exclamation, Information };
-enum class Answer { Ok, Cancel, Yes, No };
-
-inline constexpr std::string_view kAppTitle = "Tavrin";
-
-class Dialogs {
- public:
-  virtual ~Dialogs() = default;
-  virtual Answer Message(std::string_view text, Buttons buttons, Icon icon,
-                         std::string_view title) = 0;
-  // A modal text prompt; a cancelled prompt answers the empty string.
-  virtual std::string Prompt(std::string_view text, std::string_view title,
-                             std::string_view defaultAnswer) = 0;
-};
-
-// Shorthands through the installed Dialogs.
-Answer MsgBox(std::string_view text, Buttons buttons = Buttons::Ok, Icon icon = Icon::None,
-              std::string_view title = kAppTitle);
-std::string InputBox(std::string_view text, std::string_view title = kAppTitle,
-                     std::string_view defaultAnswer = {});
-
-// ---- ending the program -------------------------------------------------
-class Ender {
- public:
-  virtual ~Ender() = default;
-  // Must not return: the real one terminates the process (the kernel closes
-  // every file and releases the lock); the test double throws ProgramEnded.
-  virtual void End(int exitCode) = 0;
-};
-
-// Thrown by the test double of Ender.
-struct ProgramEnded {
-  int exitCode = 0;
-};
-
-// Ends the program at once: nothing more is saved or logged.
-[[noreturn]] void EndProgram(int exitCode = 0);
 
 // ---- clock ----------------------------------------------------------------
 // A moment as the program sees it: the local date as days after 1 January 2000
@@ -102,17 +60,13 @@ class FormHost {
 
 // Access to the installed implementations. Each Install* takes a pointer that
 // must outlive its use; nullptr puts back the built-in default (system clock
-// and generator, no windows: dialogs answer Cancel/No, pumping does nothing).
-Dialogs& TheDialogs();
-Ender& TheEnder();
+// and generator, no windows: pumping does nothing).
 Clock& TheClock();
 Random& TheRandom();
 EventPump& ThePump();
 ProgressView& TheProgress();
 FormHost& TheForms();
 
-void InstallDialogs(Dialogs* d);
-void InstallEnder(Ender* e);
 void InstallClock(Clock* c);
 void InstallRandom(Random* r);
 void InstallPump(EventPump* p);

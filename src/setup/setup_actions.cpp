@@ -1,6 +1,7 @@
 #include "setup/setup_actions.h"
 
 #include "platform/file_system.h"
+#include "platform/dialogs.h"
 #include "platform/seams.h"
 #include "platform/settings.h"
 #include "platform/file_dialog.h"

@@ -6,13 +6,15 @@
 
 #include "platform/navigator.h"
 #include "platform/qt_controls.h"
+#include "platform/dialogs.h"
 #include "platform/seams.h"
 #include "shell/session_end.h"
 #include "desk/desk_save.h"
-#include "folder/list_storage.h"
+#include "filework/list_storage.h"
 #include "folder/timetable_file.h"
 #include "model/office.h"
 #include "model/session.h"
+#include "filework/session_saves.h"
 
 namespace tavrin {
 namespace {

@@ -6,6 +6,7 @@
 #include "base/text.h"
 #include "platform/navigator.h"
 #include "platform/qt_forms.h"
+#include "platform/dialogs.h"
 #include "platform/seams.h"
 #include "shell/session_end.h"
 #include "shell/session_flow.h"

@@ -11,7 +11,7 @@
 #include "setup/frmSetup.h"
 #include "shell/frmMain.h"
 #include "shell/qt_session_flow.h"
-#include "folder/frmLoadSave.h"
+#include "filework/frmLoadSave.h"
 #include "viewer/frmBoard.h"
 #include "viewer/frmView.h"
 

@@ -4,6 +4,7 @@
 
 #include "platform/file_dialog.h"
 #include "platform/file_system.h"
+#include "platform/dialogs.h"
 #include "platform/seams.h"
 #include "platform/settings.h"
 #include "base/calendar.h"

@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "platform/qt_text.h"
+#include "platform/dialogs.h"
 #include "platform/seams.h"
 #include "platform/settings.h"
 #include "model/session.h"

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "platform/file_system.h"
+#include "platform/dialogs.h"
 #include "platform/seams.h"
 #include "platform/settings.h"
 #include "base/calendar.h"

@@ -7,6 +7,7 @@
 
 #include <fstream>
 
+#include "platform/dialogs.h"
 #include "access/lock.h"
 #include "folder/save_all.h"
 #include "model/office.h"

@@ -14,6 +14,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/dialogs.h"
 #include "platform/file_system.h"
 #include "folder/file_paths.h"
 

@@ -11,9 +11,10 @@
 #include <cmath>
 #include <thread>
 
+#include "platform/dialogs.h"
 #include "access/frmLock.h"
 #include "platform/qt_forms.h"
-#include "folder/list_storage.h"
+#include "filework/list_storage.h"
 #include "model/office.h"
 #include "model/session.h"
 #include "support/lock_holder.h"

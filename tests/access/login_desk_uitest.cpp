@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/dialogs.h"
 #include "access/frmEditAllPwd.h"
 #include "access/frmEditOwnPwd.h"
 #include "access/frmLogin.h"

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/dialogs.h"
 #include "access/password_hash.h"
 #include "model/office.h"
 #include "model/session.h"

@@ -7,6 +7,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "platform/dialogs.h"
 #include "access/frmLogin.h"
 #include "platform/qt_forms.h"
 #include "folder/save_all.h"

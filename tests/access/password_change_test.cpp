@@ -5,6 +5,7 @@
 #include <array>
 #include <string>
 
+#include "platform/dialogs.h"
 #include "access/password_hash.h"
 #include "format/file_contents.h"
 #include "model/office.h"

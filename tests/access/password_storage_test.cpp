@@ -9,7 +9,7 @@
 
 #include "access/password_hash.h"
 #include "format/file_contents.h"
-#include "folder/list_storage.h"
+#include "filework/list_storage.h"
 #include "folder/save_all.h"
 #include "folder/file_errors.h"
 #include "model/office.h"

@@ -11,6 +11,7 @@
 #include <set>
 #include <string>
 
+#include "platform/dialogs.h"
 #include "access/frmEditAllPwd.h"
 #include "access/frmEditOwnPwd.h"
 #include "access/password_hash.h"

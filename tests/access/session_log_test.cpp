@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "platform/dialogs.h"
 #include "platform/settings.h"
 #include "model/office.h"
 #include "model/session.h"

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/qt_forms.h"
+#include "platform/dialogs.h"
 #include "platform/seams.h"
 #include "folder/save_all.h"
 #include "model/office.h"

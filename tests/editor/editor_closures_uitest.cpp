@@ -17,6 +17,7 @@
 #include "editor/frmEdit2.h"
 #include "platform/qt_forms.h"
 #include "platform/qt_platform.h"
+#include "platform/dialogs.h"
 #include "platform/seams.h"
 #include "desk/desk_save.h"
 #include "model/office.h"

@@ -21,6 +21,7 @@
 #include "support/office_builder.h"
 #include "support/qt_ui_env.h"
 #include "support/window_driving.h"
+#include "filework/data_loads.h"
 
 namespace tavrin {
 namespace {

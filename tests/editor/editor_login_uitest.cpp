@@ -18,6 +18,7 @@
 #include "model/session.h"
 #include "support/qt_ui_env.h"
 #include "support/window_driving.h"
+#include "filework/data_loads.h"
 
 namespace tavrin {
 namespace {

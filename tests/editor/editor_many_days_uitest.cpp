@@ -17,6 +17,7 @@
 #include <QTableView>
 #include <QTest>
 
+#include "platform/dialogs.h"
 #include "editor/frmEdit2.h"
 #include "editor/frmFill.h"
 #include "platform/qt_forms.h"
@@ -28,6 +29,7 @@
 #include "support/date_typing.h"
 #include "support/qt_ui_env.h"
 #include "support/window_driving.h"
+#include "filework/data_loads.h"
 
 namespace tavrin {
 namespace {

@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "platform/dialogs.h"
 #include "editor/frmEdit.h"
 #include "editor/frmEdit2.h"
 #include "platform/qt_forms.h"

@@ -12,6 +12,7 @@
 #include <functional>
 
 #include "platform/qt_platform.h"
+#include "platform/dialogs.h"
 #include "platform/seams.h"
 
 namespace tavrin {

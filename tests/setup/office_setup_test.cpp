@@ -6,6 +6,7 @@
 #include <fstream>
 #include <memory>
 
+#include "platform/dialogs.h"
 #include "base/calendar.h"
 #include "platform/file_dialog.h"
 #include "setup/holiday_import.h"

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/dialogs.h"
 #include "access/password_hash.h"
 #include "platform/settings.h"
 #include "setup/setup_actions.h"

@@ -16,6 +16,7 @@
 #include <QTest>
 #include <memory>
 
+#include "platform/dialogs.h"
 #include "access/frmEditOwnPwd.h"
 #include "access/frmLogin.h"
 #include "access/password_hash.h"

@@ -19,6 +19,7 @@
 #include <sstream>
 #include <string>
 
+#include "platform/dialogs.h"
 #include "access/frmEditAllPwd.h"
 #include "access/frmEditOwnPwd.h"
 #include "access/frmLogin.h"

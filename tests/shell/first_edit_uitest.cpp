@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "platform/dialogs.h"
 #include "editor/frmEdit2.h"
 #include "platform/qt_forms.h"
 #include "shell/frmMain.h"

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/dialogs.h"
 #include "platform/file_system.h"
 #include "desk/desk_save.h"
 #include "model/office.h"

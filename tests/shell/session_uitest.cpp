@@ -12,6 +12,7 @@
 #include <QListWidget>
 #include <memory>
 
+#include "platform/dialogs.h"
 #include "access/lock.h"
 #include "platform/file_system.h"
 #include "platform/qt_forms.h"

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/dialogs.h"
 #include "access/frmLock.h"
 #include "access/frmLogin.h"
 #include "access/password_hash.h"

@@ -22,7 +22,7 @@
 #include "platform/qt_forms.h"
 #include "platform/settings.h"
 #include "shell/frmMain.h"
-#include "folder/list_storage.h"
+#include "filework/list_storage.h"
 #include "folder/timetable_file.h"
 #include "support/lock_holder.h"
 #include "support/qt_ui_env.h"

@@ -13,6 +13,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include "platform/dialogs.h"
 #include "access/frmLock.h"
 #include "access/frmLogin.h"
 #include "access/session_log.h"

@@ -20,6 +20,7 @@
 #include "support/lock_holder.h"
 #include "support/office_builder.h"
 #include "support/test_env.h"
+#include "filework/session_saves.h"
 
 namespace tavrin {
 namespace {

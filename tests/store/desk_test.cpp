@@ -1,5 +1,6 @@
 // Two desks in one process, each on its own data folder: what one reads,
 // sets, saves and finds out stays its own.
+#include "platform/dialogs.h"
 #include "desk/desk.h"
 
 #include <gtest/gtest.h>

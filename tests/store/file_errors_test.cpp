@@ -1,6 +1,7 @@
 // The fatal file error path and its recovery copies.
 #include <gtest/gtest.h>
 
+#include "platform/dialogs.h"
 #include "access/password_hash.h"
 #include "file_test_support.h"
 #include "format/codec.h"
@@ -10,6 +11,7 @@
 #include "model/session.h"
 #include "support/office_builder.h"
 #include "support/test_env.h"
+#include "filework/data_loads.h"
 
 namespace tavrin {
 namespace {

@@ -13,7 +13,8 @@
 #include "platform/seams.h"
 #include "support/qt_ui_env.h"
 #include "folder/timetable_file.h"
-#include "folder/frmLoadSave.h"
+#include "filework/frmLoadSave.h"
+#include "filework/data_loads.h"
 
 namespace tavrin {
 namespace {

@@ -10,10 +10,11 @@
 #include <functional>
 #include <memory>
 
+#include "platform/dialogs.h"
 #include "access/lock.h"
 #include "access/session_log.h"
 #include "file_test_support.h"
-#include "folder/list_storage.h"
+#include "filework/list_storage.h"
 #include "folder/save_all.h"
 #include "model/office.h"
 #include "model/session.h"

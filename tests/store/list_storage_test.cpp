@@ -4,15 +4,17 @@
 
 #include <memory>
 
+#include "platform/dialogs.h"
 #include "access/password_hash.h"
 #include "file_test_support.h"
 #include "platform/settings.h"
 #include "format/codec.h"
-#include "folder/list_storage.h"
+#include "filework/list_storage.h"
 #include "folder/timetable_file.h"
 #include "model/office.h"
 #include "model/session.h"
 #include "support/test_env.h"
+#include "filework/data_loads.h"
 
 namespace tavrin {
 namespace {

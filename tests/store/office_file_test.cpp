@@ -14,6 +14,7 @@
 #include "folder/whole_set.h"
 #include "support/office_builder.h"
 #include "support/test_env.h"
+#include "filework/data_loads.h"
 
 namespace tavrin {
 namespace {

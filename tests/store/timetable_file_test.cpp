@@ -5,6 +5,7 @@
 #include <cmath>
 #include <memory>
 
+#include "platform/dialogs.h"
 #include "file_test_support.h"
 #include "format/codec.h"
 #include "folder/save_all.h"
@@ -14,6 +15,7 @@
 #include "model/session.h"
 #include "support/data_files.h"
 #include "support/test_env.h"
+#include "filework/data_loads.h"
 
 namespace tavrin {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "folder/list_storage.h"
+#include "filework/list_storage.h"
 #include "folder/save_all.h"
 #include "folder/whole_set.h"
 #include "support/data_files.h"

@@ -10,6 +10,7 @@
 #include <functional>
 #include <string>
 
+#include "platform/dialogs.h"
 #include "platform/qt_date_field.h"
 #include "support/test_env.h"
 

@@ -4,7 +4,7 @@
 
 #include "access/password_hash.h"
 #include "desk/desk_save.h"
-#include "folder/list_storage.h"
+#include "filework/list_storage.h"
 #include "support/office_builder.h"
 
 namespace tavrin::test {

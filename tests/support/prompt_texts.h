@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "platform/dialogs.h"
 #include "platform/seams.h"
 #include "support/test_env.h"
 

@@ -1,5 +1,6 @@
 #include "test_env.h"
 
+#include "platform/dialogs.h"
 #include "desk/desk_save.h"
 
 #include <dirent.h>

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/file_system.h"
+#include "platform/dialogs.h"
 #include "platform/seams.h"
 #include "desk/desk.h"
 #include "model/office.h"

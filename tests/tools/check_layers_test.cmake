@@ -11,7 +11,7 @@ endif()
 # A small tree of two windows in two folders, the flow of shell naming both.
 function(make_tree root)
   file(REMOVE_RECURSE ${root})
-  foreach(folder base platform model format folder desk publish access editor viewer setup shell)
+  foreach(folder base platform model format folder desk publish filework access editor viewer setup shell)
     file(MAKE_DIRECTORY ${root}/${folder})
   endforeach()
   file(WRITE ${root}/platform/form_id.h "enum class FormId { frmLogin, frmMain };\n")
@@ -88,6 +88,35 @@ expect_check(${root} FALSE "apps/tavrin-serve/serve_app.h: includes ../tavrin-cl
 make_tree(${root})
 file(WRITE ${root}/shell/session_flow.cpp "#include \"tavrin-cli/commands.h\"\n")
 expect_check(${root} FALSE "shell/session_flow.cpp: includes tavrin-cli/commands.h, a file of the program tavrin-cli")
+
+# Only the desktop asks and ends: filework may prompt and the layers above
+# may use it, and the core may speak of a prompt in a comment.
+make_tree(${root})
+file(WRITE ${root}/platform/dialogs.h "void MsgBox(const char*);\n")
+file(WRITE ${root}/filework/file_load.cpp
+     "#include \"platform/dialogs.h\"\n#include \"folder/file_policy.h\"\nvoid F() { MsgBox(\"?\"); }\n")
+file(WRITE ${root}/access/lock.cpp "#include \"filework/file_load.h\"\n")
+file(WRITE ${root}/folder/file_policy.h "// a declined retry ends through EndProgram; FatalFileError tells\n")
+expect_check(${root} TRUE "")
+
+# The core asking, ending or reaching the desktop's file work, each named.
+# (The lines hold no semicolon: the cases are split on "|" into a list.)
+foreach(case IN ITEMS
+        "folder/merge_save.cpp|void F() { MsgBox(\"Saved\") }|folder/merge_save.cpp: the core names MsgBox"
+        "model/session.cpp|void F() { tavrin::EndProgram(2) }|model/session.cpp: the core names EndProgram"
+        "publish/page.cpp|auto s = InputBox(\"Name?\")|publish/page.cpp: the core names InputBox"
+        "folder/restore.cpp|void F() { FatalFileError(o, s, p, st) }|folder/restore.cpp: the core names FatalFileError"
+        "desk/view_data.cpp|#include \"platform/dialogs.h\"|desk/view_data.cpp: the core includes platform/dialogs.h"
+        "format/codec.h|#include \"filework/file_load.h\"|format/codec.h: the core includes filework/file_load.h")
+  string(REPLACE "|" ";" parts "${case}")
+  list(GET parts 0 file)
+  list(GET parts 1 line)
+  list(GET parts 2 needle)
+  make_tree(${root})
+  file(WRITE ${root}/filework/file_load.h "\n")
+  file(WRITE ${root}/${file} "${line}\n")
+  expect_check(${root} FALSE "${needle}")
+endforeach()
 
 file(REMOVE_RECURSE ${WORK})
 message(STATUS "the layer check catches every planted fault")

@@ -20,7 +20,7 @@
 #include "base/calendar.h"
 #include "format/codec.h"
 #include "format/file_contents.h"
-#include "folder/list_storage.h"
+#include "filework/list_storage.h"
 #include "folder/save_all.h"
 #include "folder/file_errors.h"
 #include "folder/folder_check.h"

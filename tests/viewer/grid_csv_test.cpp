@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/dialogs.h"
 #include "platform/file_dialog.h"
 #include "base/calendar.h"
 #include "model/office.h"

@@ -23,6 +23,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "platform/dialogs.h"
 #include "platform/file_dialog.h"
 #include "platform/qt_forms.h"
 #include "base/calendar.h"

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/dialogs.h"
 #include "platform/seams.h"
 #include "platform/settings.h"
 #include "base/calendar.h"

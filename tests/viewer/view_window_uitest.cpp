@@ -11,6 +11,7 @@
 #include <QTableView>
 #include <QTest>
 
+#include "platform/dialogs.h"
 #include "platform/qt_forms.h"
 #include "base/calendar.h"
 #include "model/office.h"

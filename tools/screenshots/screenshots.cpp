@@ -25,6 +25,7 @@
 #include "access/session_log.h"
 #include "platform/qt_forms.h"
 #include "shell/qt_windows.h"
+#include "platform/dialogs.h"
 #include "platform/seams.h"
 #include "platform/settings.h"
 #include "shell/startup.h"

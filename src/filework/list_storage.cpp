@@ -1,11 +1,13 @@
 // Users.Dat, Pass.Dat, Where.Dat and Start.Dat: loading with the failure
 // policy, creating a missing file on request, and saving.
-#include "folder/list_storage.h"
+#include "filework/list_storage.h"
 
+#include "platform/dialogs.h"
 #include "platform/seams.h"
 #include "platform/settings.h"
 #include "format/file_contents.h"
 #include "folder/file_policy.h"
+#include "filework/file_load.h"
 #include "folder/file_paths.h"
 #include "base/text.h"
 
@@ -17,9 +19,7 @@ void LoadPasswords(Office& office, Session& session) {
   steps.path = PassPath();
   steps.source = "LoadPasswords";
   steps.question = "Create new file?";
-  steps.parse = [&office](std::string_view text) {
-    return ParsePasswords(text, office.UserCount, office.Passwords);
-  };
+  steps.parse = [&office](std::string_view text) { return ParsePasswords(text, office.UserCount, office.Passwords); };
   steps.create = [&office, &session] {
     office.UserCount = 0;
     const std::string password = InitialAdminPassword();  // UTF-8, as settings are
@@ -37,9 +37,7 @@ void LoadUsers(Office& office, Session& session) {
   steps.source = "LoadUsers";
   steps.question = "Create new file?";
   steps.begin = [&office] { office.UserNames[0] = kAdminName; };
-  steps.parse = [&office](std::string_view text) {
-    return ParseUsers(text, office.UserCount, office.UserNames);
-  };
+  steps.parse = [&office](std::string_view text) { return ParseUsers(text, office.UserCount, office.UserNames); };
   steps.create = [&office, &session] {
     office.UserCount = 0;
     SaveUsers(office, session);

@@ -1,4 +1,4 @@
-#include "folder/frmLoadSave.h"
+#include "filework/frmLoadSave.h"
 
 #include <QApplication>
 #include <QEvent>

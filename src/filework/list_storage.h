@@ -1,5 +1,5 @@
 // Users.Dat, Pass.Dat, Where.Dat and Start.Dat: loading into an office with
-// the failure policy (folder/file_policy.h), creating a missing file on
+// the failure policy (filework/file_load.h, folder/file_policy.h), creating a missing file on
 // request, and saving an office. Every routine either completes or ends the
 // program on a failure path, offering recovery copies of the office it was
 // given.

@@ -1,0 +1,58 @@
+#include "filework/data_loads.h"
+
+#include "platform/seams.h"
+#include "platform/settings.h"
+#include "format/file_contents.h"
+#include "format/progress_ticker.h"
+#include "folder/file_errors.h"
+#include "folder/file_paths.h"
+#include "folder/office_file.h"
+#include "folder/timetable_file.h"
+#include "filework/file_load.h"
+
+namespace tavrin {
+namespace {
+
+// Shows the progress window, lets it paint, and starts the clock of the
+// twice-a-second updates.
+ProgressTicker OpenProgress(std::string_view caption) {
+  TheProgress().Open(caption);
+  PumpEvents();
+  return ProgressTicker();
+}
+
+}  // namespace
+
+void LoadTimeTable(Office& office, Session& session) {
+  ProgressTicker ticker;
+  LoadSteps steps(office, session);
+  steps.file = DataFile::TimeTable;
+  steps.path = TimeTablePath();
+  steps.source = "LoadTimeTable";
+  steps.question = "Create new file?";
+  steps.begin = [&ticker] { ticker = OpenProgress("Loading..."); };
+  steps.parse = [&ticker, &office](std::string_view text) {
+    return ParseTimeTable(text, office.TimeTable, [&ticker](int row, int day) { ticker.Check(row, day); });
+  };
+  steps.create = [&office, &session] { SaveTimeTable(office, session); };
+  steps.end = [] { TheProgress().Close(); };
+  RunLoad(steps);
+}
+
+void LoadOfficeCalendar(Office& office, Session& session) {
+  const std::string path = OfficePath();
+  std::string contents;
+  const FileStatus s = ReadRetryingWhileInUse(path, contents, MaxOfficeFileBytes());
+  if (s.fault == FileFault::NotFound) {
+    office.Calendar = OfficeCalendar();
+    RememberOfficeCalendar(session, office.Calendar);
+    return;
+  }
+  if (!s.ok()) FatalFileError(office, session, path, s);
+  const FileProblem p = ParseOfficeFile(contents, office.Calendar);
+  if (p.kind == FileProblemKind::DamagedCheck) EndAfterBadCheck();
+  if (!p.ok()) FatalFileError(office, session, path, StatusOfProblem(p, "LoadOffice"));
+  RememberOfficeCalendar(session, office.Calendar);
+}
+
+}  // namespace tavrin
