@@ -12,6 +12,7 @@
 #include "format/line_reader.h"
 #include "folder/file_errors.h"
 #include "folder/file_policy.h"
+#include "folder/folder.h"
 
 namespace tavrin {
 namespace {
@@ -238,10 +239,10 @@ std::optional<int64_t> ParseIsoDate(std::string_view t) {
 
 // ---- in the program -------------------------------------------------------------
 
-std::string OfficePath() { return DataPath(kOfficeFileName); }
+std::string OfficePath(const Folder& folder) { return folder.Path(kOfficeFileName); }
 
 void LoadOfficeCalendar(Office& office, Session& session) {
-  const std::string path = OfficePath();
+  const std::string path = OfficePath(FolderOf(session));
   std::string contents;
   const FileStatus s = ReadRetryingWhileInUse(path, contents, MaxOfficeFileBytes());
   if (s.fault == FileFault::NotFound) {
