@@ -27,8 +27,8 @@ class Folder {
   std::string Path(std::string_view name) const { return path_ + std::string(name); }
   std::string LoginLogPath() const { return Path(kLoginLogName); }
   std::string LockPath() const { return Path(kLockName); }
-  // True when `path` names a file directly in this folder (the folder
-  // compared as the same directory, whatever the spelling).
+  // True when `path` would land directly in this folder (the same folder,
+  // however it is spelled: links, "..", a relative path).
   bool Holds(const std::string& path) const;
 
   // The folder's lock (Lock.Dat), taken now, or waited for as
