@@ -32,10 +32,11 @@ void BM_SaveTimeTableWorst(benchmark::State& state) {
   BenchFolder folder;
   auto office = std::make_unique<Office>();
   Session session;
+  folder.Bind(session);
   FillWorstTimeTable(*office);
   for (auto _ : state) SaveTimeTable(*office, session);
   std::string contents;
-  RealFileSystem().ReadFile(TimeTablePath(), contents);
+  RealFileSystem().ReadFile(folder.data().Path(DataFile::TimeTable), contents);
   state.counters["file_bytes"] = static_cast<double>(contents.size());
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * contents.size()));
 }
@@ -45,6 +46,7 @@ void BM_LoadTimeTableWorst(benchmark::State& state) {
   BenchFolder folder;
   auto office = std::make_unique<Office>();
   Session session;
+  folder.Bind(session);
   FillWorstTimeTable(*office);
   SaveTimeTable(*office, session);
   const auto expected = std::make_unique<TimeTableData>(office->TimeTable);
@@ -54,13 +56,13 @@ void BM_LoadTimeTableWorst(benchmark::State& state) {
   }
   if (!(office->TimeTable == *expected)) state.SkipWithError("the timetable did not load back");
   std::string contents;
-  RealFileSystem().ReadFile(TimeTablePath(), contents);
+  RealFileSystem().ReadFile(folder.data().Path(DataFile::TimeTable), contents);
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * contents.size()));
 }
 BENCHMARK(BM_LoadTimeTableWorst)->Unit(benchmark::kMillisecond);
 
 void HoldTheLock(Session& session) {
-  session.heldLock = std::make_shared<LockHandle>(LockHandle::Take(LockPath()));
+  session.heldLock = std::make_shared<LockHandle>(LockHandle::Take(FolderOf(session).LockPath()));
   session.HaveLock = true;
 }
 
@@ -70,6 +72,7 @@ void BM_SaveAllWorst(benchmark::State& state) {
   BenchFolder folder;
   auto office = std::make_unique<Office>();
   Session session;
+  folder.Bind(session);
   FillWorstOffice(*office);
   HoldTheLock(session);
   for (auto _ : state) SaveAll(*office, session);
@@ -84,16 +87,17 @@ void BM_SaveFiveWithoutSetWorst(benchmark::State& state) {
   BenchFolder folder;
   auto office = std::make_unique<Office>();
   Session session;
+  folder.Bind(session);
   FillWorstOffice(*office);
   HoldTheLock(session);
   for (auto _ : state) {
     const Office& m = *office;
     SaveBatch batch(*office, session);
-    batch.Add(TimeTablePath(), ComposeTimeTable(m.TimeTable));
-    batch.Add(UsersPath(), ComposeUsers(m.UserCount, m.UserNames));
-    batch.Add(WherePath(), ComposeLocations(m.LocationCount, m.Locations));
-    batch.Add(PassPath(), ComposePasswords(m.UserCount, m.Passwords));
-    batch.Add(StartPath(), ComposeStartDate(m.StartDate));
+    batch.Add(folder.data().Path(DataFile::TimeTable), ComposeTimeTable(m.TimeTable));
+    batch.Add(folder.data().Path(DataFile::Users), ComposeUsers(m.UserCount, m.UserNames));
+    batch.Add(folder.data().Path(DataFile::Where), ComposeLocations(m.LocationCount, m.Locations));
+    batch.Add(folder.data().Path(DataFile::Pass), ComposePasswords(m.UserCount, m.Passwords));
+    batch.Add(folder.data().Path(DataFile::Start), ComposeStartDate(m.StartDate));
     batch.WriteAll();
     batch.ReplaceAll();
   }
@@ -128,9 +132,10 @@ void BM_CopySameBytes(benchmark::State& state) {
   BenchFolder folder;
   auto office = std::make_unique<Office>();
   Session session;
+  folder.Bind(session);
   FillWorstTimeTable(*office);
   SaveTimeTable(*office, session);
-  const std::string from = TimeTablePath();
+  const std::string from = folder.data().Path(DataFile::TimeTable);
   const std::string to = folder.Path("Copy.Dat");
   std::string buffer;
   for (auto _ : state) {

@@ -8,16 +8,14 @@
 #include <system_error>
 
 #include "platform/settings.h"
+#include "folder/folder.h"
+#include "model/session.h"
 
 namespace tavrin {
 
 class BenchFolder {
  public:
-  BenchFolder() {
-    char tmpl[] = "/tmp/tavrin-bench-XXXXXX";
-    folder_ = std::string(::mkdtemp(tmpl)) + "/";
-    OverrideDataFolder(folder_);
-  }
+  BenchFolder() : folder_(MakeFolder()), data_(folder_) { OverrideDataFolder(folder_); }
   ~BenchFolder() {
     OverrideDataFolder("");
     std::error_code ec;
@@ -28,9 +26,18 @@ class BenchFolder {
 
   const std::string& path() const { return folder_; }  // ending in "/"
   std::string Path(const char* name) const { return folder_ + name; }
+  // The folder as the routines take it; Bind makes it the session's.
+  const Folder& data() const { return data_; }
+  void Bind(Session& session) const { session.folder = &data_; }
 
  private:
+  static std::string MakeFolder() {
+    char tmpl[] = "/tmp/tavrin-bench-XXXXXX";
+    return std::string(::mkdtemp(tmpl)) + "/";
+  }
+
   std::string folder_;
+  Folder data_;
 };
 
 }  // namespace tavrin

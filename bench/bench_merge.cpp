@@ -56,6 +56,7 @@ void MergeSaveBench(benchmark::State& state, bool changedOnDisk) {
   BenchFolder folder;
   auto office = std::make_unique<Office>();
   Session session;
+  folder.Bind(session);
   FillWorst(*office);
   SaveAll(*office, session);
   DeskCopy desk;
@@ -74,14 +75,14 @@ void MergeSaveBench(benchmark::State& state, bool changedOnDisk) {
   int round = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    if (changedOnDisk) WriteFileAtomic(TimeTablePath(), otherFiles[round % 2]);
+    if (changedOnDisk) WriteFileAtomic(folder.data().Path(DataFile::TimeTable), otherFiles[round % 2]);
     *mine = *desk.base;
     mine->TimeTable[7][round % kDays][kPM] = static_cast<int16_t>(mine->TimeTable[7][round % kDays][kPM] % 98 + 1);
     ++round;
     state.ResumeTiming();
     MergeSaveResult r;
     {
-      const LockHandle lock = LockHandle::Take(LockPath());
+      const LockHandle lock = LockHandle::Take(folder.data().LockPath());
       r = MergeSaveLocked(lock, folder.path(), desk, *mine);
     }
     if (!r.ok || (r.reread != 0) != changedOnDisk) {
@@ -101,7 +102,7 @@ BENCHMARK(BM_MergeSaveUnchanged)->Unit(benchmark::kMillisecond);
 // the time until LockHandle::TakeWaiting has it.
 void BM_LockHandOver(benchmark::State& state) {
   BenchFolder folder;
-  const std::string path = LockPath();
+  const std::string path = folder.data().LockPath();
   double total = 0;
   for (auto _ : state) {
     const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
@@ -132,11 +133,12 @@ constexpr int kDesks = 20;
 constexpr int kSetsPerDesk = 10;
 
 // An office of 20 users with cheap password hashes, as the tests have.
-int32_t SetUpSetOffice() {
+int32_t SetUpSetOffice(const BenchFolder& folder) {
   UseFastPasswordHashing(true);
   InstallPasswordHashing();
   auto office = std::make_unique<Office>();
   Session session;
+  folder.Bind(session);
   Office& m = *office;
   m.UserCount = kDesks;
   m.UserNames[0] = kAdminName;
@@ -193,7 +195,7 @@ bool RunSet(const std::string& folder, int32_t start, int k, int j) {
 
 void SetsBench(benchmark::State& state, bool atOnce) {
   BenchFolder folder;
-  const int32_t start = SetUpSetOffice();
+  const int32_t start = SetUpSetOffice(folder);
   for (int k = 1; k <= kDesks; ++k) {
     const std::string in = folder.path() + ".in" + std::to_string(k);
     WriteFileAtomic(in, "pw" + std::to_string(k) + "\n");

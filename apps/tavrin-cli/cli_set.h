@@ -7,12 +7,14 @@
 #include <string_view>
 #include <vector>
 
+#include "folder/folder.h"
+
 namespace tavrin {
 
 std::string_view SetHelp();
 
 // Runs "set" with its own arguments (everything after the command but
 // --data-folder); returns the exit status.
-int RunSet(const std::vector<std::string>& args);
+int RunSet(const std::vector<std::string>& args, const Folder& folder);
 
 }  // namespace tavrin

@@ -45,10 +45,10 @@ const cli::OptionTable kCheckOptions{"check", kOptions, cli::kLineStyle};
 
 std::string_view CheckHelp() { return kCheckHelp; }
 
-int RunCheck(const cli::Parsed&) {
-  if (!DataFolderIsThere()) return kExitFailed;
+int RunCheck(const cli::Parsed&, const Folder& folder) {
+  if (!DataFolderIsThere(folder)) return kExitFailed;
   auto office = std::make_unique<Office>();
-  const std::vector<FolderProblem> problems = ReadDataFolder(*office);
+  const std::vector<FolderProblem> problems = ReadDataFolder(folder, *office);
   bool failed = false;
   for (const FolderProblem& p : problems) {
     Out((p.warning ? "warning: " : "") + DescribeProblem(p) + "\n");

@@ -48,10 +48,10 @@ const cli::OptionTable kDumpOptions{"dump", kOptions, cli::kLineStyle};
 
 std::string_view DumpHelp() { return kDumpHelp; }
 
-int RunDump(const cli::Parsed& a) {
+int RunDump(const cli::Parsed& a, const Folder& folder) {
   const std::optional<std::string> to = a.Last("--to");
-  if (!DataFolderIsThere()) return kExitFailed;
-  const std::string target = to ? WithSlash(*to) : DataFolder();
+  if (!DataFolderIsThere(folder)) return kExitFailed;
+  const std::string target = to ? WithSlash(*to) : folder.path();
   if (!Files().FolderExists(target)) {
     Err("the folder " + target + " does not exist");
     return kExitFailed;
@@ -59,7 +59,7 @@ int RunDump(const cli::Parsed& a) {
   // Copies are made of what the program would load: files it cannot read
   // stop the dump, files that merely disagree are copied as it reads them.
   auto office = std::make_unique<Office>();
-  const std::vector<FolderProblem> problems = ReadDataFolder(*office);
+  const std::vector<FolderProblem> problems = ReadDataFolder(folder, *office);
   bool damaged = false;
   for (const FolderProblem& p : problems) {
     Err((p.disagreement ? "warning: " : "") + DescribeProblem(p));

@@ -58,7 +58,7 @@ using cli::OutData;
 
 std::string_view ExportHelp() { return kExportHelp; }
 
-int RunExport(const std::vector<std::string>& args) {
+int RunExport(const std::vector<std::string>& args, const Folder& folder) {
   cli::Parsed o;
   if (const std::string error = cli::ParseOptions(kTable, args, o); !error.empty()) {
     Err(error);
@@ -77,7 +77,7 @@ int RunExport(const std::vector<std::string>& args) {
     Err("--from " + *fromText + " is after --to " + *toText);
     return kExitUsage;
   }
-  if (out && IsInDataFolder(*out)) {
+  if (out && folder.Holds(*out)) {
     Err("--out " + *out + " is in the data folder; tavrin-cli writes nothing there");
     return kExitUsage;
   }
@@ -87,12 +87,12 @@ int RunExport(const std::vector<std::string>& args) {
     return kExitUsage;
   }
   if (out) {
-    if (const FileStatus s = CheckOutputTarget(*out); !s.ok()) {
+    if (const FileStatus s = CheckOutputTarget(folder, *out); !s.ok()) {
       Err("cannot write " + *out + ": " + s.description);
       return kExitFailed;
     }
   }
-  const auto m = ReadData();
+  const auto m = ReadData(folder);
   if (!m) return kExitFailed;
   const auto chosen = ChosenUsers(*m, o.All("--user"));
   const auto team = TeamOption(*m, teamName);

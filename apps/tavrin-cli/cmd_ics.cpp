@@ -64,7 +64,7 @@ using cli::OutData;
 
 std::string_view IcsHelp() { return kIcsHelp; }
 
-int RunIcs(const std::vector<std::string>& args) {
+int RunIcs(const std::vector<std::string>& args, const Folder& folder) {
   cli::Parsed o;
   if (const std::string error = cli::ParseOptions(kTable, args, o); !error.empty()) {
     Err(error);
@@ -89,11 +89,11 @@ int RunIcs(const std::vector<std::string>& args) {
     Err("the folder " + dir + " does not exist");
     return kExitFailed;
   }
-  if (IsInDataFolder(dir + "team.ics")) {
+  if (folder.Holds(dir + "team.ics")) {
     Err("--to " + *toText + " is the data folder; tavrin-cli writes nothing there");
     return kExitUsage;
   }
-  const auto m = ReadData();
+  const auto m = ReadData(folder);
   if (!m) return kExitFailed;
   const auto chosen = ChosenUsers(*m, userNames);
   const auto team = TeamOption(*m, teamName);
@@ -115,7 +115,7 @@ int RunIcs(const std::vector<std::string>& args) {
   // Each calendar goes to its file an event at a time, never whole in memory.
   auto write = [&](const std::string& name, const std::vector<int16_t>& who, bool team, const std::string& title) {
     const std::string path = dir + name + ".ics";
-    FileStatus s = CheckOutputTarget(path);
+    FileStatus s = CheckOutputTarget(folder, path);
     if (s.ok()) {
       s = WriteFileReplacingStreamed(
           path, [&](const PieceSink& sink) { return WriteCalendar(*m, who, team, from, to, stamp, title, sink); });

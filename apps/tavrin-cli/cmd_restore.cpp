@@ -59,7 +59,7 @@ const cli::OptionTable kRestoreOptions{"restore", kOptions, cli::kLineStyle, tru
 
 std::string_view RestoreHelp() { return kRestoreHelp; }
 
-int RunRestore(const cli::Parsed& a) {
+int RunRestore(const cli::Parsed& a, const Folder& folder) {
   if (a.positional.size() != 1) {
     Err(a.positional.empty() ? "restore needs the stamp of the copies, e.g. \"16-12-2024 14-05-09\""
                              : "restore takes one stamp; put it in quotes, e.g. \"16-12-2024 14-05-09\"");
@@ -70,8 +70,8 @@ int RunRestore(const cli::Parsed& a) {
     Err("\"" + Shown(stamp) + "\" is not a stamp of the form \"dd-mm-yyyy hh-nn-ss\"");
     return kExitUsage;
   }
-  if (!DataFolderIsThere()) return kExitFailed;
-  const std::string source = a.Has("--from") ? WithSlash(*a.Last("--from")) : DataFolder();
+  if (!DataFolderIsThere(folder)) return kExitFailed;
+  const std::string source = a.Has("--from") ? WithSlash(*a.Last("--from")) : folder.path();
   if (!Files().FolderExists(source)) {
     Err("the folder " + source + " does not exist");
     return kExitFailed;
@@ -79,7 +79,7 @@ int RunRestore(const cli::Parsed& a) {
 
   // The desk of this run: the copies' office, saved as a holder of the lock
   // saves it.
-  Desk desk(DataFolder());
+  Desk desk(folder.path());
   RestoreResult restored;
   try {
     restored = RestoreFromCopies(source, stamp, desk.office(), desk.session(), [](const std::string& line) { Err(line); });

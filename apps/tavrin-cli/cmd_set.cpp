@@ -247,7 +247,7 @@ std::string ClosedDaysText(const std::vector<OwnDaysOutcome::ClosedDay>& days) {
 
 std::string_view SetHelp() { return kSetHelp; }
 
-int RunSet(const std::vector<std::string>& args) {
+int RunSet(const std::vector<std::string>& args, const Folder& folder) {
   const std::optional<SetOptions> parsed = ParseSetOptions(args);
   if (!parsed) return kExitUsage;
   const SetOptions& o = *parsed;
@@ -271,18 +271,18 @@ int RunSet(const std::vector<std::string>& args) {
   request.am = o.clear ? std::optional<std::string>("") : o.am;
   request.pm = o.clear ? std::optional<std::string>("") : o.pm;
   request.wait = o.wait;
-  Desk desk(DataFolder());  // the desk of this command
+  Desk desk(folder.path());  // the desk of this command
   const OwnDaysOutcome out = SetOwnDays(desk, request);
 
   using Result = OwnDaysOutcome::Result;
   switch (out.result) {
-    case Result::NoFolder: Err("the data folder " + DataFolder() + " does not exist"); return kExitFailed;
-    case Result::Unreadable: Err("cannot read the data files: " + DataFolder() + out.error); return kExitFailed;
+    case Result::NoFolder: Err("the data folder " + folder.path() + " does not exist"); return kExitFailed;
+    case Result::Unreadable: Err("cannot read the data files: " + folder.path() + out.error); return kExitFailed;
     case Result::Refused:
       if (out.refusalLog == OwnDaysOutcome::RefusalLog::LockNotTaken)
-        Err("the refused attempt was not written to " + LoginLogPath() + ": Lock.Dat could not be taken");
+        Err("the refused attempt was not written to " + folder.LoginLogPath() + ": Lock.Dat could not be taken");
       if (out.refusalLog == OwnDaysOutcome::RefusalLog::NotWritten)
-        Err("cannot write " + LoginLogPath() + ": " + out.status.description);
+        Err("cannot write " + folder.LoginLogPath() + ": " + out.status.description);
       return Refuse();
     case Result::UnknownLocation:
       if (out.unknownAm) Err("there is no location named \"" + *out.unknownAm + "\" (--am)");
@@ -310,14 +310,15 @@ int RunSet(const std::vector<std::string>& args) {
           ". Nothing was changed.");
       return kExitLocked;
     case Result::LockFailed:
-      Err("cannot take " + LockPath() + ": " + out.status.description + " (" + out.status.source +
+      Err("cannot take " + folder.LockPath() + ": " + out.status.description + " (" + out.status.source +
           "). Nothing was changed.");
       return kExitFailed;
     case Result::NamesUnreadable:
-      Err("cannot read " + PassPath() + " and " + UsersPath() + "; nothing was changed");
+      Err("cannot read " + folder.Path(DataFile::Pass) + " and " + folder.Path(DataFile::Users) +
+          "; nothing was changed");
       return kExitFailed;
     case Result::LoginNotLogged:
-      Err("cannot write " + LoginLogPath() + ": " + out.status.description + "; nothing was changed");
+      Err("cannot write " + folder.LoginLogPath() + ": " + out.status.description + "; nothing was changed");
       return kExitFailed;
     case Result::TakenOver:
       Err("another desk took over the data folder while this set held Lock.Dat; nothing of this set was saved");
@@ -325,7 +326,7 @@ int RunSet(const std::vector<std::string>& args) {
     case Result::SaveFailed: Err("cannot save: " + out.failedPath + ": " + out.status.description); return kExitFailed;
     case Result::Saved: break;
   }
-  if (!out.logout.ok()) Err("cannot write " + LoginLogPath() + ": " + out.logout.description);
+  if (!out.logout.ok()) Err("cannot write " + folder.LoginLogPath() + ": " + out.logout.description);
   if (!out.mergeMessage.empty()) {
     const std::string text = Cp1252ToUtf8(out.mergeMessage);
     size_t at = 0;

@@ -69,7 +69,7 @@ using cli::OutData;
 
 std::string_view TodayHelp() { return kTodayHelp; }
 
-int RunToday(const std::vector<std::string>& args) {
+int RunToday(const std::vector<std::string>& args, const Folder& folder) {
   cli::Parsed o;
   if (const std::string error = cli::ParseOptions(kTable, args, o); !error.empty()) {
     Err(error);
@@ -82,7 +82,7 @@ int RunToday(const std::vector<std::string>& args) {
   const std::optional<std::string> dateText = o.Last("--date"), teamName = o.Last("--team");
   std::optional<int64_t> date;
   if (dateText && !(date = DateOption("--date", dateText))) return kExitUsage;
-  const auto m = ReadData();
+  const auto m = ReadData(folder);
   if (!m) return kExitFailed;
   const auto team = TeamOption(*m, teamName);
   if (!team) return kExitUsage;

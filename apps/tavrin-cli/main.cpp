@@ -110,17 +110,25 @@ std::string_view ToolHelp() { return kToolHelp; }
 struct Command {
   cli::LineCommand line;
   std::string_view (*help)();
-  int (*run)(const cli::ToolLine&);  // nullptr: help, which main answers itself
+  int (*run)(const cli::ToolLine&, const Folder&);  // nullptr: help, which main answers itself
 };
 
 const Command kCommands[] = {
-    {{"check", &kCheckOptions}, CheckHelp, [](const cli::ToolLine& l) { return RunCheck(l.options); }},
-    {{"dump", &kDumpOptions}, DumpHelp, [](const cli::ToolLine& l) { return RunDump(l.options); }},
-    {{"restore", &kRestoreOptions}, RestoreHelp, [](const cli::ToolLine& l) { return RunRestore(l.options); }},
-    {{"today", &kTodayLine, true}, TodayHelp, [](const cli::ToolLine& l) { return RunToday(l.rest); }},
-    {{"export", &kExportLine, true}, ExportHelp, [](const cli::ToolLine& l) { return RunExport(l.rest); }},
-    {{"ics", &kIcsLine, true}, IcsHelp, [](const cli::ToolLine& l) { return RunIcs(l.rest); }},
-    {{"set", &kSetLine, true}, SetHelp, [](const cli::ToolLine& l) { return RunSet(l.rest); }},
+    {{"check", &kCheckOptions},
+     CheckHelp,
+     [](const cli::ToolLine& l, const Folder& f) { return RunCheck(l.options, f); }},
+    {{"dump", &kDumpOptions}, DumpHelp, [](const cli::ToolLine& l, const Folder& f) { return RunDump(l.options, f); }},
+    {{"restore", &kRestoreOptions},
+     RestoreHelp,
+     [](const cli::ToolLine& l, const Folder& f) { return RunRestore(l.options, f); }},
+    {{"today", &kTodayLine, true},
+     TodayHelp,
+     [](const cli::ToolLine& l, const Folder& f) { return RunToday(l.rest, f); }},
+    {{"export", &kExportLine, true},
+     ExportHelp,
+     [](const cli::ToolLine& l, const Folder& f) { return RunExport(l.rest, f); }},
+    {{"ics", &kIcsLine, true}, IcsHelp, [](const cli::ToolLine& l, const Folder& f) { return RunIcs(l.rest, f); }},
+    {{"set", &kSetLine, true}, SetHelp, [](const cli::ToolLine& l, const Folder& f) { return RunSet(l.rest, f); }},
     {{"help", &kHelpOptions}, ToolHelp, nullptr},
 };
 
@@ -172,7 +180,9 @@ int Run(int argc, char** argv) {
     return kExitUsage;
   }
   if (const auto folder = line.options.Last("--data-folder")) OverrideDataFolder(*folder);
-  return command->run(line);
+  // The one place the tool reads its data folder: every command is handed it.
+  const Folder folder(DataFolder());
+  return command->run(line, folder);
 }
 
 }  // namespace

@@ -78,15 +78,15 @@ std::vector<int16_t> OnlyIn(const std::vector<int16_t>& users, const std::vector
   return kept;
 }
 
-std::unique_ptr<Office> ReadData() {
-  if (!Files().FolderExists(DataFolder())) {
-    Err("the data folder " + DataFolder() + " does not exist");
+std::unique_ptr<Office> ReadData(const Folder& folder) {
+  if (!Files().FolderExists(folder.path())) {
+    Err("the data folder " + folder.path() + " does not exist");
     return nullptr;
   }
   auto m = std::make_unique<Office>();
-  const WholeSetResult r = ReadWholeSet(DataFolder(), *m);
+  const WholeSetResult r = ReadWholeSet(folder.path(), *m);
   if (!r.ok) {
-    Err("cannot read the data files: " + DataFolder() + r.error);
+    Err("cannot read the data files: " + folder.path() + r.error);
     return nullptr;
   }
   return m;

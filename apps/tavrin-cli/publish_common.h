@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "model/office.h"
+#include "folder/folder.h"
 
 namespace tavrin {
 
@@ -32,7 +33,7 @@ std::optional<std::vector<bool>> TeamOption(const Office& m, const std::optional
 std::vector<int16_t> OnlyIn(const std::vector<int16_t>& users, const std::vector<bool>& in);
 
 // Reads the data folder as one set; nullptr after a message when it cannot.
-std::unique_ptr<Office> ReadData();
+std::unique_ptr<Office> ReadData(const Folder& folder);
 
 // Flushes standard output: kExitOk, or kExitFailed after a message.
 int Finish();

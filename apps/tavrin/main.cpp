@@ -15,6 +15,6 @@ int main(int argc, char** argv) {
   QApplication::setQuitOnLastWindowClosed(false);
   // The desk's watch of the data files, handed to the windows that follow them.
   tavrin::DataWatch watch;
-  tavrin::Main(desk, watch);
+  tavrin::Main(desk, watch, tavrin::DataFolderIsDefault());
   return QApplication::exec();
 }

@@ -119,7 +119,7 @@ void frmLock::FormLoad() {
   }
 }
 
-void frmLock::ShowHolder() { lblHolder->setText(FromModel(CurrentLockHolderLine())); }
+void frmLock::ShowHolder() { lblHolder->setText(FromModel(CurrentLockHolderLine(FolderOf(session_)))); }
 
 void frmLock::cmdView_Click() {
   // Not while the hand-over to the real login is under way, nor twice.

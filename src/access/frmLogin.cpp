@@ -101,7 +101,7 @@ void frmLogin::ListUsers(int selectRow) {
   for (const NameEntry& e : sorted_) cmbUsers->addItem(FromModel(e.name));
   // The name that last logged in at this desk, while it is still a user here;
   // otherwise the first entry.
-  const std::string last = LastLoginKey();
+  const std::string last = LastLoginKey(FolderOf(session_).path());
   int at = PositionOfPerson(sorted_, office_, last);
   if (selectRow >= 0) {
     const auto it =
@@ -150,7 +150,7 @@ void frmLogin::cmdOK_Click() {
     FocusPassword();
     return;
   }
-  if (ok) RememberLastLogin(PersonKeyOf(office_, session_.CurrentUser));
+  if (ok) RememberLastLogin(FolderOf(session_).path(), PersonKeyOf(office_, session_.CurrentUser));
   if (ok && viewOnly) {
     txtPassword->clear();
     WindowDone(Outcome::LoggedIn);

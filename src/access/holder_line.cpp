@@ -140,10 +140,10 @@ std::string HolderLineText(const std::optional<LogHolder>& holder) {
          ShortDate(holder->since.day);
 }
 
-std::string CurrentHolderLine() {
+std::string CurrentHolderLine(const Folder& folder) {
   bool partial = false;
   std::string tail;
-  if (!Files().ReadTail(LoginLogPath(), tail, kHolderLogTail, partial).ok()) return HolderLineText(std::nullopt);
+  if (!Files().ReadTail(folder.LoginLogPath(), tail, kHolderLogTail, partial).ok()) return HolderLineText(std::nullopt);
   return HolderLineText(FindLogHolder(tail, partial));
 }
 

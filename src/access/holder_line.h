@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "platform/seams.h"
+#include "folder/folder.h"
 
 namespace tavrin {
 
@@ -34,7 +35,7 @@ std::optional<LogHolder> FindLogHolder(std::string_view tail, bool partial);
 // when the log tells nothing. Windows-1252 like the names it holds.
 std::string HolderLineText(const std::optional<LogHolder>& holder);
 
-// The line for the data folder's Login.Dat.
-std::string CurrentHolderLine();
+// The line for the Login.Dat of `folder`.
+std::string CurrentHolderLine(const Folder& folder);
 
 }  // namespace tavrin

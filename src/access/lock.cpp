@@ -30,7 +30,7 @@ namespace {
 // save that somebody will miss).
 void SettleHeldFolder(Office& office, Session& session) {
   std::string failed, said;
-  const FileStatus settled = SettleDataFolder(DataFolder(), failed, &said);
+  const FileStatus settled = SettleDataFolder(FolderOf(session).path(), failed, &said);
   if (!settled.ok()) FatalFileError(office, session, failed, settled);
   if (!said.empty()) MsgBox("Tavrin " + said + ".", Buttons::Ok, Icon::Information);
 }
@@ -40,7 +40,7 @@ void SettleHeldFolder(Office& office, Session& session) {
 void TryTakeLock(Office& office, Session& session, double waitSeconds) {
   if (session.HaveLock) return;
   session.heldLock.reset();  // a handle no longer counted as held is let go first
-  const std::string path = LockPath();
+  const std::string path = FolderOf(session).LockPath();
   // Desks of this version hold the lock only for the moment of a save: one
   // that is saving lets go within that wait.
   auto lock = std::make_shared<LockHandle>(waitSeconds > 0 ? LockHandle::TakeWaiting(path, waitSeconds)
@@ -62,7 +62,7 @@ void TryTakeLock(Office& office, Session& session, double waitSeconds) {
 void LetGoOfLock(Session& session) {
   if (!session.HaveLock) return;
   Desk& desk = DeskOf(session);
-  if (desk.namedInNote) RemoveLockHolderNote();
+  if (desk.namedInNote) RemoveLockHolderNote(desk.folder());
   desk.namedInNote = false;
   if (session.heldLock) session.heldLock->Release();
   session.heldLock.reset();
@@ -77,7 +77,7 @@ bool HoldLockForSetup(Office& office, Session& session) {
   const std::string user = session.CurrentUser >= 0 && session.CurrentUser <= kMaxIndex
                                ? office.UserNames[static_cast<size_t>(session.CurrentUser)]
                                : std::string();
-  WriteLockHolderNote(user, Now(), kSetupWork);
+  WriteLockHolderNote(FolderOf(session), user, Now(), kSetupWork);
   DeskOf(session).namedInNote = true;
   SettleHeldFolder(office, session);
   std::string error;
@@ -98,7 +98,7 @@ bool HoldLockForSetup(Office& office, Session& session) {
   }
   // The set as it is now, which nobody changes while Setup holds the lock:
   // the base its save of the whole set is written against.
-  for (DataFile file : kSaveAllOrder) RememberSetMemberAt(session, DataPath(DataFileName(file)));
+  for (DataFile file : kSaveAllOrder) RememberSetMemberAt(session, FolderOf(session).Path(file));
   return true;
 }
 
@@ -152,17 +152,17 @@ std::optional<LogHolder> ParseLockHolderNote(std::string_view text) {
   return holder;
 }
 
-void WriteLockHolderNote(std::string_view user, const DateTime& since, std::string_view work) {
-  WriteHeldFile(DataPath(kLockHolderNoteName), LockHolderNoteText(user, since, work));
+void WriteLockHolderNote(const Folder& folder, std::string_view user, const DateTime& since, std::string_view work) {
+  WriteHeldFile(folder.Path(kLockHolderNoteName), LockHolderNoteText(user, since, work));
 }
 
-void RemoveLockHolderNote() { DropHeldFile(DataPath(kLockHolderNoteName)); }
+void RemoveLockHolderNote(const Folder& folder) { DropHeldFile(folder.Path(kLockHolderNoteName)); }
 
-std::optional<LogHolder> CurrentLockHolder() {
+std::optional<LogHolder> CurrentLockHolder(const Folder& folder) {
   std::string note;
   bool noteHeld = false;
-  if (ReadHeldFile(DataPath(kLockHolderNoteName), note, kMaxNoteBytes, noteHeld).ok()) {
-    if (noteHeld && LockHeldOn(LockPath()))
+  if (ReadHeldFile(folder.Path(kLockHolderNoteName), note, kMaxNoteBytes, noteHeld).ok()) {
+    if (noteHeld && LockHeldOn(folder.LockPath()))
       if (auto holder = ParseLockHolderNote(note)) return holder;
     // A note its writer no longer holds was left by a holder that was
     // killed, whose login is then still open in Login.Dat: neither names
@@ -171,24 +171,24 @@ std::optional<LogHolder> CurrentLockHolder() {
   }
   bool partial = false;
   std::string tail;
-  if (!Files().ReadTail(LoginLogPath(), tail, kHolderLogTail, partial).ok()) return std::nullopt;
+  if (!Files().ReadTail(folder.LoginLogPath(), tail, kHolderLogTail, partial).ok()) return std::nullopt;
   return FindLogHolder(tail, partial);
 }
 
-std::string CurrentLockHolderLine() { return HolderLineText(CurrentLockHolder()); }
+std::string CurrentLockHolderLine(const Folder& folder) { return HolderLineText(CurrentLockHolder(folder)); }
 
 std::string WaitingText(const std::string& holder, std::string_view work) {
   if (work.empty()) return "Waiting for " + holder + " to finish\x85";
   return "Waiting for " + holder + " to close " + std::string(work) + "\x85";
 }
 
-std::string CurrentWaitingText() {
-  const auto holder = CurrentLockHolder();
+std::string CurrentWaitingText(const Folder& folder) {
+  const auto holder = CurrentLockHolder(folder);
   return holder ? WaitingText(holder->user, holder->work) : WaitingText("another desk");
 }
 
-std::string CurrentLockHolderName() {
-  const auto holder = CurrentLockHolder();
+std::string CurrentLockHolderName(const Folder& folder) {
+  const auto holder = CurrentLockHolder(folder);
   return holder ? holder->user : std::string("another desk");
 }
 

@@ -11,6 +11,7 @@
 #include "platform/seams.h"
 #include "model/office.h"
 #include "model/session.h"
+#include "folder/folder.h"
 
 namespace tavrin {
 
@@ -79,23 +80,24 @@ std::optional<LogHolder> ParseLockHolderNote(std::string_view text);
 
 // Written by the holder and held (failures are let pass: the note only
 // informs); removed, when it is still this desk's, as it lets go.
-void WriteLockHolderNote(std::string_view user, const DateTime& since, std::string_view work = {});
-void RemoveLockHolderNote();
+void WriteLockHolderNote(const Folder& folder, std::string_view user, const DateTime& since,
+                         std::string_view work = {});
+void RemoveLockHolderNote(const Folder& folder);
 
-// Who holds the lock, for a desk that waits: the note while its writer holds
+// Who holds the lock of `folder`, for a desk that waits: the note while its writer holds
 // it, the lock is really held and the note is whole; nobody known (nullopt)
 // when a note is there that its writer no longer holds; else the holder line
 // of Login.Dat.
-std::optional<LogHolder> CurrentLockHolder();
+std::optional<LogHolder> CurrentLockHolder(const Folder& folder);
 // "In use by Ann since 09:12 on Tue 17/12/2026" for CurrentLockHolder().
-std::string CurrentLockHolderLine();
+std::string CurrentLockHolderLine(const Folder& folder);
 // The name alone, or "another desk", for "Waiting for <holder> to finish…".
-std::string CurrentLockHolderName();
+std::string CurrentLockHolderName(const Folder& folder);
 // "Waiting for Ann to finish…" (the name as stored, Windows-1252; the
 // ellipsis is the code page's own character); with the work known, what it
 // is: "Waiting for Ann to close Setup…".
 std::string WaitingText(const std::string& holder, std::string_view work = {});
 // The waiting text for CurrentLockHolder().
-std::string CurrentWaitingText();
+std::string CurrentWaitingText(const Folder& folder);
 
 }  // namespace tavrin

@@ -56,10 +56,10 @@ int WhosePassword(const Office& m, int user, std::string_view typed) {
 
 // Writes a refused attempt to Login.Dat as a desk writes one (the whole entry
 // in one append, under the lock), for a user who exists.
-void LogRejected(OwnDaysOutcome& out, const std::string& userName, double wait, bool haveLock) {
+void LogRejected(const Folder& folder, OwnDaysOutcome& out, const std::string& userName, double wait, bool haveLock) {
   LockHandle moment;  // taken here unless the lock is held already
   if (!haveLock) {
-    moment = LockHandle::TakeWaiting(LockPath(), wait);
+    moment = LockHandle::TakeWaiting(folder.LockPath(), wait);
     if (!moment.held()) {
       out.refusalLog = RefusalLog::LockNotTaken;
       return;
@@ -67,7 +67,7 @@ void LogRejected(OwnDaysOutcome& out, const std::string& userName, double wait, 
   }
   const int sessionId = static_cast<int>(Rnd() * 9999);
   const FileStatus s =
-      Files().Append(LoginLogPath(), LoginAttemptText(Now(), sessionId, userName) + LoginResultText(false));
+      Files().Append(folder.LoginLogPath(), LoginAttemptText(Now(), sessionId, userName) + LoginResultText(false));
   moment.Release();
   out.refusalLog = s.ok() ? RefusalLog::Written : RefusalLog::NotWritten;
   if (!s.ok()) out.status = s;
@@ -94,8 +94,9 @@ OwnDaysOutcome Failed(Result result, const FileStatus& status) {
 // naming this desk, however the save ends.
 struct LockHold {
   LockHandle lock;
+  const Folder& folder;
   ~LockHold() {
-    RemoveLockHolderNote();
+    RemoveLockHolderNote(folder);
     lock.Release();
   }
 };
@@ -104,9 +105,10 @@ struct LockHold {
 
 OwnDaysOutcome SetOwnDays(Desk& deskOfThis, const OwnDaysRequest& o) {
   const std::string& typed = o.password;
-  if (!Files().FolderExists(deskOfThis.folder())) return Failed(Result::NoFolder);
+  const Folder& folder = deskOfThis.folder();
+  if (!Files().FolderExists(folder.path())) return Failed(Result::NoFolder);
   DeskCopy& desk = deskOfThis.read;
-  if (const WholeSetResult r = ReadDeskCopy(deskOfThis.folder(), desk); !r.ok) {
+  if (const WholeSetResult r = ReadDeskCopy(folder.path(), desk); !r.ok) {
     OwnDaysOutcome out = Failed(Result::Unreadable);
     out.error = r.error;
     return out;
@@ -123,7 +125,7 @@ OwnDaysOutcome SetOwnDays(Desk& deskOfThis, const OwnDaysRequest& o) {
   if (signer < 0) {
     // Every attempt is logged, as at a desk: this user's name, REJECTED.
     OwnDaysOutcome out;
-    LogRejected(out, base.UserNames[static_cast<size_t>(user)], o.wait, false);
+    LogRejected(folder, out, base.UserNames[static_cast<size_t>(user)], o.wait, false);
     return Refused(std::move(out));
   }
   const std::string checkedEntry = base.Passwords[static_cast<size_t>(signer)];
@@ -187,27 +189,28 @@ OwnDaysOutcome SetOwnDays(Desk& deskOfThis, const OwnDaysRequest& o) {
   }
 
   // The lock, for the moment of the save.
-  LockHold hold{LockHandle::TakeWaiting(LockPath(), o.wait)};
+  LockHold hold{LockHandle::TakeWaiting(folder.LockPath(), o.wait), folder};
   const FileStatus lock = hold.lock.status();
   if (lock.fault == FileFault::InUse) {
     OwnDaysOutcome out = Failed(Result::Locked);
-    out.holderLine = CurrentLockHolderLine();
+    out.holderLine = CurrentLockHolderLine(folder);
     return out;
   }
   if (!lock.ok()) return Failed(Result::LockFailed, lock);
   // Named as the holder while the lock is held (a note left by a desk that
   // was killed is replaced): killed between its log entries, this desk is
   // then known to have ended, though its login stays open in Login.Dat.
-  WriteLockHolderNote(base.UserNames[static_cast<size_t>(signer)], Now());
+  WriteLockHolderNote(folder, base.UserNames[static_cast<size_t>(signer)], Now());
 
   // The check confirmed against the stored entry as it is now.
   {
     std::string passText, usersText;
     auto now = std::make_unique<Office>();
-    const bool read = Files().ReadFile(PassPath(), passText, MaxDataFileBytes(DataFile::Pass)).ok() &&
-                      Files().ReadFile(UsersPath(), usersText, MaxDataFileBytes(DataFile::Users)).ok() &&
-                      ParsePasswords(passText, now->UserCount, now->Passwords).ok() &&
-                      ParseUsers(usersText, now->UserCount, now->UserNames).ok();
+    const bool read =
+        Files().ReadFile(folder.Path(DataFile::Pass), passText, MaxDataFileBytes(DataFile::Pass)).ok() &&
+        Files().ReadFile(folder.Path(DataFile::Users), usersText, MaxDataFileBytes(DataFile::Users)).ok() &&
+        ParsePasswords(passText, now->UserCount, now->Passwords).ok() &&
+        ParseUsers(usersText, now->UserCount, now->UserNames).ok();
     if (!read) return Failed(Result::NamesUnreadable);
     const int userNow = RowOfTypedKey(*now, o.user);
     const int signerNow = signer == 0 ? 0 : userNow;
@@ -215,7 +218,7 @@ OwnDaysOutcome SetOwnDays(Desk& deskOfThis, const OwnDaysRequest& o) {
     if (now->Passwords[static_cast<size_t>(signerNow)] != checkedEntry &&
         !Authenticate(*now, PersonKeyOf(*now, signerNow), typed).accepted()) {
       OwnDaysOutcome out;
-      LogRejected(out, now->UserNames[static_cast<size_t>(userNow)], o.wait, true);
+      LogRejected(folder, out, now->UserNames[static_cast<size_t>(userNow)], o.wait, true);
       return Refused(std::move(out));
     }
   }
@@ -223,12 +226,12 @@ OwnDaysOutcome SetOwnDays(Desk& deskOfThis, const OwnDaysRequest& o) {
   const int sessionId = static_cast<int>(Rnd() * 9999);
   const std::string signerName = base.UserNames[static_cast<size_t>(signer)];
   const DateTime loginAt = Now();
-  if (const FileStatus s =
-          Files().Append(LoginLogPath(), LoginAttemptText(loginAt, sessionId, signerName) + LoginResultText(true));
+  if (const FileStatus s = Files().Append(folder.LoginLogPath(),
+                                          LoginAttemptText(loginAt, sessionId, signerName) + LoginResultText(true));
       !s.ok())
     return Failed(Result::LoginNotLogged, s);
 
-  const MergeSaveResult saved = MergeSaveLocked(hold.lock, deskOfThis.folder(), desk, *mine, {}, {}, chosen);
+  const MergeSaveResult saved = MergeSaveLocked(hold.lock, folder.path(), desk, *mine, {}, {}, chosen);
   // A file of this set gone at its rename while the data file is there was
   // removed by the clean-up of a desk that took the folder over.
   const bool takenOver =
@@ -238,7 +241,7 @@ OwnDaysOutcome SetOwnDays(Desk& deskOfThis, const OwnDaysRequest& o) {
   // it over has the folder (its clean-up may have removed the file this set
   // was writing): the data files are as that desk has them.
   if (takenOver) return Failed(Result::TakenOver);
-  const FileStatus logout = Files().Append(LoginLogPath(), LogoutText(Now(), sessionId, signerName));
+  const FileStatus logout = Files().Append(folder.LoginLogPath(), LogoutText(Now(), sessionId, signerName));
   if (!saved.ok) {
     OwnDaysOutcome out = Failed(Result::SaveFailed, saved.status);
     out.failedPath = saved.failedPath;

@@ -16,8 +16,8 @@ namespace {
 
 class QtLockWaitView final : public LockWaitView {
  public:
-  void Show() override {
-    const std::string text = CurrentWaitingText();
+  void Show(const Folder& folder) override {
+    const std::string text = CurrentWaitingText(folder);
     cancelled_ = false;
     dialog_ = std::make_unique<QDialog>(QApplication::activeWindow());
     dialog_->setObjectName(QStringLiteral("frmWaitLock"));

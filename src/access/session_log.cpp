@@ -59,7 +59,7 @@ std::string ExitText(const DateTime& when, int sessionId, std::string_view user)
 }
 
 bool AppendToSessionLog(Office& office, Session& session, std::string_view text) {
-  const std::string path = LoginLogPath();
+  const std::string path = FolderOf(session).LoginLogPath();
   const SessionLockMoment lock(office, session);
   if (lock.cancelled()) return false;
   CheckLockBeforeWriting(office, session);

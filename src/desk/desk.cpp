@@ -7,12 +7,14 @@ namespace tavrin {
 
 Desk::Desk(std::string folder) : folder_(std::move(folder)), office_(std::make_unique<Office>()) {
   session_.desk = this;
+  session_.folder = &folder_;
 }
 
 void Desk::Reset() {
   *office_ = *std::make_unique<Office>();
   session_ = Session{};
   session_.desk = this;
+  session_.folder = &folder_;
   read = DeskCopy{};
   chosen.clear();
   busy = 0;

@@ -14,6 +14,7 @@
 
 #include "platform/seams.h"
 #include "model/merge.h"
+#include "folder/folder.h"
 #include "folder/merge_save.h"
 #include "model/office.h"
 #include "model/session.h"
@@ -28,7 +29,7 @@ class Desk {
   Desk(const Desk&) = delete;
   Desk& operator=(const Desk&) = delete;
 
-  const std::string& folder() const { return folder_; }
+  const Folder& folder() const { return folder_; }
   // The office the windows show and edit (400 KB: on the heap), and the
   // session of the run; the session knows its desk (DeskOf).
   Office& office() { return *office_; }
@@ -55,10 +56,10 @@ class Desk {
   void Reset();
   // The desk works on `folder` from now on (ending in "/"); what it read
   // stays its base until it reads again.
-  void MoveTo(std::string folder) { folder_ = std::move(folder); }
+  void MoveTo(std::string folder) { folder_ = Folder(std::move(folder)); }
 
  private:
-  std::string folder_;
+  Folder folder_;
   std::unique_ptr<Office> office_;
   Session session_;
 };

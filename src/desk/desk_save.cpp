@@ -32,7 +32,7 @@ LockHandle TakeLockForAMoment(const std::string& folder, double seconds) {
     if (waited.count() < kQuietSeconds || !gView) return true;
     if (!shown) {
       shown = true;
-      gView->Show();
+      gView->Show(Folder(folder));
     }
     return !gView->Cancelled();
   });
@@ -88,10 +88,10 @@ DeskSaveOutcome SaveDeskChanges(Desk& desk, Office& working, unsigned which, std
     if (!lock.held()) {
       out.kind = DeskSaveOutcome::Kind::Failed;
       out.status = lock.status();
-      out.failedPath = desk.folder() + kLockName;
+      out.failedPath = desk.folder().LockPath();
       return out;
     }
-    r = MergeSaveLocked(lock.lock(), desk.folder(), read, *mine, SealCheckOfStore(), {}, halves);
+    r = MergeSaveLocked(lock.lock(), desk.folder().path(), read, *mine, SealCheckOfStore(), {}, halves);
   }
   if (!r.ok) {
     out.kind = DeskSaveOutcome::Kind::Failed;
@@ -117,7 +117,7 @@ LockMoment::LockMoment(Desk& desk, std::shared_ptr<LockHandle> held) : desk_(des
     status_ = FileStatus::Ok();
     return;
   }
-  handle_ = std::make_shared<LockHandle>(TakeLockForAMoment(desk_.folder()));
+  handle_ = std::make_shared<LockHandle>(TakeLockForAMoment(desk_.folder().path()));
   status_ = handle_->status();
   taken_ = status_.ok();
 }
@@ -147,7 +147,7 @@ bool RefreshDesk(Office& office, Session& session, std::string& error, MergeRepo
   // set, and a save note may name staged files that are the set already.
   Desk& owner = DeskOf(session);
   DeskCopy& desk = owner.read;
-  const std::string& folder = owner.folder();
+  const std::string& folder = owner.folder().path();
   std::string note;
   if (!AnyFileChangedSince(folder, desk) &&
       Files().OpenedIdentity(folder + kSaveSetNoteName, note).fault == FileFault::NotFound)
@@ -189,7 +189,7 @@ void NoteDeskRead(Desk& owner, const Office& m, unsigned files) {
   std::string pass;
   int16_t count = 0;
   auto passwords = std::make_unique<std::array<std::string, kSlots>>();
-  if (Files().ReadFile(owner.folder() + DataFileName(DataFile::Pass), pass, MaxDataFileBytes(DataFile::Pass)).ok() &&
+  if (Files().ReadFile(owner.folder().Path(DataFile::Pass), pass, MaxDataFileBytes(DataFile::Pass)).ok() &&
       ParsePasswords(pass, count, *passwords).ok() && count == m.UserCount)
     base->Passwords = *passwords;
   desk.base = std::move(base);
@@ -200,7 +200,7 @@ void NoteDeskRead(Desk& owner, const Office& m, unsigned files) {
     desk.ids[i].clear();
     desk.digests[i] = FileDigest{};
     if (!(files & DataFileBit(kSaveAllOrder[i]))) continue;
-    const std::string path = owner.folder() + DataFileName(kSaveAllOrder[i]);
+    const std::string path = owner.folder().Path(kSaveAllOrder[i]);
     Files().OpenedIdentity(path, desk.ids[i]);
     ReadAndDigest(path, MaxDataFileBytes(kSaveAllOrder[i]), contents, desk.digests[i]);
   }

@@ -22,13 +22,14 @@
 namespace tavrin {
 
 // What a desk shows while it waits for the lock: "Waiting for <holder> to
-// finish…" with Cancel, from one second on. Show is called once the wait has
+// finish…" with Cancel, from one second on. Show is called, with the folder
+// whose lock is waited for, once the wait has
 // lasted a second; Cancelled is asked between tries (letting window events
 // run); Close when the wait ends either way.
 class LockWaitView {
  public:
   virtual ~LockWaitView() = default;
-  virtual void Show() = 0;
+  virtual void Show(const Folder& folder) = 0;
   virtual bool Cancelled() = 0;
   virtual void Close() = 0;
 };

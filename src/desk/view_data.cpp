@@ -37,8 +37,8 @@ void AddFileToStamp(DataStamp& s, const std::string& path, const FileStatus& rea
 bool LoadViewData(Desk& desk, Office& m, std::string& error) {
   auto set = std::make_unique<Office>();  // the timetable is too large for the stack
   // Taken first: a save during the read makes the next look read again.
-  DataStamp stamp = ReadDataStamp(desk.folder());
-  const WholeSetResult r = ReadWholeSet(desk.folder(), *set);
+  DataStamp stamp = ReadDataStamp(desk.folder().path());
+  const WholeSetResult r = ReadWholeSet(desk.folder().path(), *set);
   if (!r.ok) {
     error = r.error;
     return false;

@@ -6,6 +6,7 @@
 #include "format/progress_ticker.h"
 #include "folder/file_errors.h"
 #include "folder/file_paths.h"
+#include "folder/folder.h"
 #include "folder/office_file.h"
 #include "folder/timetable_file.h"
 #include "filework/file_load.h"
@@ -27,7 +28,7 @@ void LoadTimeTable(Office& office, Session& session) {
   ProgressTicker ticker;
   LoadSteps steps(office, session);
   steps.file = DataFile::TimeTable;
-  steps.path = TimeTablePath();
+  steps.path = FolderOf(session).Path(DataFile::TimeTable);
   steps.source = "LoadTimeTable";
   steps.question = "Create new file?";
   steps.begin = [&ticker] { ticker = OpenProgress("Loading..."); };
@@ -40,7 +41,7 @@ void LoadTimeTable(Office& office, Session& session) {
 }
 
 void LoadOfficeCalendar(Office& office, Session& session) {
-  const std::string path = OfficePath();
+  const std::string path = OfficePath(FolderOf(session));
   std::string contents;
   const FileStatus s = ReadRetryingWhileInUse(path, contents, MaxOfficeFileBytes());
   if (s.fault == FileFault::NotFound) {

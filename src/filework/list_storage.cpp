@@ -5,6 +5,7 @@
 #include "platform/dialogs.h"
 #include "platform/seams.h"
 #include "platform/settings.h"
+#include "folder/folder.h"
 #include "format/file_contents.h"
 #include "folder/file_policy.h"
 #include "filework/file_load.h"
@@ -16,7 +17,7 @@ namespace tavrin {
 void LoadPasswords(Office& office, Session& session) {
   LoadSteps steps(office, session);
   steps.file = DataFile::Pass;
-  steps.path = PassPath();
+  steps.path = FolderOf(session).Path(DataFile::Pass);
   steps.source = "LoadPasswords";
   steps.question = "Create new file?";
   steps.parse = [&office](std::string_view text) { return ParsePasswords(text, office.UserCount, office.Passwords); };
@@ -33,7 +34,7 @@ void LoadPasswords(Office& office, Session& session) {
 void LoadUsers(Office& office, Session& session) {
   LoadSteps steps(office, session);
   steps.file = DataFile::Users;
-  steps.path = UsersPath();
+  steps.path = FolderOf(session).Path(DataFile::Users);
   steps.source = "LoadUsers";
   steps.question = "Create new file?";
   steps.begin = [&office] { office.UserNames[0] = kAdminName; };
@@ -48,7 +49,7 @@ void LoadUsers(Office& office, Session& session) {
 void LoadLocations(Office& office, Session& session) {
   LoadSteps steps(office, session);
   steps.file = DataFile::Where;
-  steps.path = WherePath();
+  steps.path = FolderOf(session).Path(DataFile::Where);
   steps.source = "LoadLocations";
   steps.question = "Create new file?";
   steps.parse = [&office](std::string_view text) {
@@ -61,7 +62,7 @@ void LoadLocations(Office& office, Session& session) {
 void LoadStartDate(Office& office, Session& session) {
   LoadSteps steps(office, session);
   steps.file = DataFile::Start;
-  steps.path = StartPath();
+  steps.path = FolderOf(session).Path(DataFile::Start);
   steps.source = "LoadStartDate";
   steps.question = "Set start time to today and create new file?";
   steps.parse = [&office](std::string_view text) { return ParseStartDate(text, office.StartDate); };
@@ -73,21 +74,24 @@ void LoadStartDate(Office& office, Session& session) {
 }
 
 void SaveUsers(Office& office, Session& session) {
-  SaveFileWhole(office, session, UsersPath(), ComposeUsers(office.UserCount, office.UserNames));
+  SaveFileWhole(office, session, FolderOf(session).Path(DataFile::Users),
+                ComposeUsers(office.UserCount, office.UserNames));
 }
 
 void SavePasswords(Office& office, Session& session) {
   // Password lines leave memory only as hashes.
   SealPasswordsNow(office);
-  SaveFileWhole(office, session, PassPath(), ComposePasswords(office.UserCount, office.Passwords));
+  SaveFileWhole(office, session, FolderOf(session).Path(DataFile::Pass),
+                ComposePasswords(office.UserCount, office.Passwords));
 }
 
 void SaveLocations(Office& office, Session& session) {
-  SaveFileWhole(office, session, WherePath(), ComposeLocations(office.LocationCount, office.Locations));
+  SaveFileWhole(office, session, FolderOf(session).Path(DataFile::Where),
+                ComposeLocations(office.LocationCount, office.Locations));
 }
 
 void SaveStartDate(Office& office, Session& session) {
-  SaveFileWhole(office, session, StartPath(), ComposeStartDate(office.StartDate));
+  SaveFileWhole(office, session, FolderOf(session).Path(DataFile::Start), ComposeStartDate(office.StartDate));
 }
 
 }  // namespace tavrin

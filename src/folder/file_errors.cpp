@@ -16,6 +16,7 @@
 #include "folder/file_paths.h"
 #include "folder/folder_check.h"
 #include "base/text.h"
+#include "folder/folder.h"
 
 namespace tavrin {
 
@@ -99,7 +100,8 @@ void FatalFileError(Office& office, const Session& session, const std::string& p
       "\r\nYou can try to save your files as a .Bak (Rather than .Dat so they arent corrupted unless they are "
       "already)\r\nSave files as .Bak files?";
   if (MsgBox(text, Buttons::YesNo, Icon::Critical) == Answer::Yes) {
-    const RecoveryCopies copies = WriteRecoveryCopies(office, session, DataFolder(), FileStamp(Now()), true);
+    const RecoveryCopies copies =
+        WriteRecoveryCopies(office, session, FolderOf(session).path(), FileStamp(Now()), true);
     if (copies.status.ok() && copies.paths.empty()) {
       MsgBox("No copy was written: no data file was read in this run, so there is nothing of the office to copy.",
              Buttons::Ok, Icon::Information);

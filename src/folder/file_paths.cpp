@@ -1,19 +1,9 @@
 #include "folder/file_paths.h"
 
-#include "platform/settings.h"
-
 namespace tavrin {
 namespace {
 PasswordSealer gSealer = nullptr;
 }  // namespace
-
-std::string UsersPath() { return DataPath(DataFileName(DataFile::Users)); }
-std::string PassPath() { return DataPath(DataFileName(DataFile::Pass)); }
-std::string WherePath() { return DataPath(DataFileName(DataFile::Where)); }
-std::string StartPath() { return DataPath(DataFileName(DataFile::Start)); }
-std::string TimeTablePath() { return DataPath(DataFileName(DataFile::TimeTable)); }
-std::string LoginLogPath() { return DataPath(kLoginLogName); }
-std::string LockPath() { return DataPath(kLockName); }
 
 std::string FolderWithSlash(std::string folder) {
   if (folder.empty() || folder.back() != '/') folder.push_back('/');

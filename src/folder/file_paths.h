@@ -10,15 +10,6 @@
 
 namespace tavrin {
 
-// Full paths of the files in the data folder.
-std::string UsersPath();
-std::string PassPath();
-std::string WherePath();
-std::string StartPath();
-std::string TimeTablePath();
-std::string LoginLogPath();
-std::string LockPath();
-
 // A folder given by the caller, ending in "/" so that names can follow.
 std::string FolderWithSlash(std::string folder);
 

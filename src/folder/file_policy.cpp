@@ -6,6 +6,7 @@
 #include "folder/file_errors.h"
 #include "folder/output_target.h"
 #include "folder/whole_set.h"
+#include "folder/folder.h"
 
 namespace tavrin {
 namespace {
@@ -31,7 +32,7 @@ void (*gAfterStaging)(const std::string&) = nullptr;
     ~Ending() { session.Ending = false; }
     const Session& session;
   } ending(session);
-  FatalFileError(office, session, LockPath(), s);
+  FatalFileError(office, session, FolderOf(session).LockPath(), s);
 }
 }  // namespace
 
@@ -76,7 +77,7 @@ void SaveBatch::Fail(const std::string& path, const FileStatus& status) {
 FileStatus WriteBesideDataFiles(Office& office, const Session& session, const std::string& path,
                                 std::string_view contents) {
   CheckLockBeforeWriting(office, session);
-  if (FileStatus s = CheckOutputTarget(path); !s.ok()) return s;
+  if (FileStatus s = CheckOutputTarget(FolderOf(session), path); !s.ok()) return s;
   return WriteFileAtomic(path, contents);
 }
 

@@ -3,12 +3,14 @@
 // in one process, each with its own lock.
 #pragma once
 
+#include <cassert>
 #include <functional>
 #include <string>
 #include <string_view>
 
 #include "platform/file_system.h"
 #include "model/data_files.h"
+#include "model/session.h"
 #include "format/file_digest.h"
 
 namespace tavrin {
@@ -25,6 +27,9 @@ class Folder {
   std::string Path(std::string_view name) const { return path_ + std::string(name); }
   std::string LoginLogPath() const { return Path(kLoginLogName); }
   std::string LockPath() const { return Path(kLockName); }
+  // True when `path` would land directly in this folder (the same folder,
+  // however it is spelled: links, "..", a relative path).
+  bool Holds(const std::string& path) const;
 
   // The folder's lock (Lock.Dat), taken now, or waited for as
   // LockHandle::TakeWaiting waits; the handle says in status() why it holds
@@ -45,5 +50,12 @@ class Folder {
  private:
   std::string path_;
 };
+
+// The folder the session reads and saves: its desk's. Every session given
+// to the routines of the folder belongs to a desk.
+inline const Folder& FolderOf(const Session& session) {
+  assert(session.folder);
+  return *session.folder;
+}
 
 }  // namespace tavrin

@@ -197,14 +197,14 @@ std::string DescribeProblem(const FolderProblem& p) {
 
 namespace {
 
-std::vector<FolderProblem> ReadDataFolderOnce(Office& m, const SetSources& set) {
+std::vector<FolderProblem> ReadDataFolderOnce(const Folder& folder, Office& m, const SetSources& set) {
   auto source = [&set](DataFile f) -> const std::string& { return set.PathOf(f); };
   std::vector<FolderProblem> problems;
   Report report(problems);
   std::string contents;
 
   // Pass before Users: the user file has no count of its own.
-  const std::string pass = PassPath();
+  const std::string pass = folder.Path(DataFile::Pass);
   bool userCountKnown = false;
   if (report.Read(pass, contents, MaxDataFileBytes(DataFile::Pass), source(DataFile::Pass))) {
     const FileProblem p = ParseDataFile(DataFile::Pass, contents, m);
@@ -213,13 +213,13 @@ std::vector<FolderProblem> ReadDataFolderOnce(Office& m, const SetSources& set) 
       report.NoMoreLinesThan(pass, contents, static_cast<size_t>(m.UserCount) + 2,
                              "the user count " + std::to_string(m.UserCount));
   }
-  const std::string users = UsersPath();
+  const std::string users = folder.Path(DataFile::Users);
   if (report.Read(users, contents, MaxDataFileBytes(DataFile::Users), source(DataFile::Users)) && userCountKnown &&
       report.Parsed(users, ParseDataFile(DataFile::Users, contents, m)))
     report.NoMoreLinesThan(users, contents, static_cast<size_t>(m.UserCount),
                            "the user count " + std::to_string(m.UserCount) + " of Pass.Dat");
 
-  const std::string timetable = TimeTablePath();
+  const std::string timetable = folder.Path(DataFile::TimeTable);
   bool timetableRead = false;
   if (report.Read(timetable, contents, MaxDataFileBytes(DataFile::TimeTable), source(DataFile::TimeTable)) &&
       report.Parsed(timetable, ParseDataFile(DataFile::TimeTable, contents, m))) {
@@ -227,12 +227,12 @@ std::vector<FolderProblem> ReadDataFolderOnce(Office& m, const SetSources& set) 
     report.NoMoreLinesThan(timetable, contents, kSlots, "one line per user row");
   }
 
-  const std::string start = StartPath();
+  const std::string start = folder.Path(DataFile::Start);
   if (report.Read(start, contents, MaxDataFileBytes(DataFile::Start), source(DataFile::Start)) &&
       report.Parsed(start, ParseDataFile(DataFile::Start, contents, m)))
     report.NoMoreLinesThan(start, contents, 1, "the start date");
 
-  const std::string where = WherePath();
+  const std::string where = folder.Path(DataFile::Where);
   if (report.Read(where, contents, MaxDataFileBytes(DataFile::Where), source(DataFile::Where)) &&
       report.Parsed(where, ParseDataFile(DataFile::Where, contents, m))) {
     report.NoMoreLinesThan(where, contents, static_cast<size_t>(m.LocationCount) + 1,
@@ -241,9 +241,8 @@ std::vector<FolderProblem> ReadDataFolderOnce(Office& m, const SetSources& set) 
   }
   // Office.Dat: missing means nothing set.
   m.Calendar = OfficeCalendar();
-  const std::string office = OfficePath();
-  if (FileIdentity(set.officePath) != "-" &&
-      report.Read(office, contents, MaxOfficeFileBytes(), set.officePath) &&
+  const std::string office = OfficePath(folder);
+  if (FileIdentity(set.officePath) != "-" && report.Read(office, contents, MaxOfficeFileBytes(), set.officePath) &&
       report.Parsed(office, ParseOfficeFile(contents, m.Calendar))) {
     if (userCountKnown) OfficeNamesKnown(report, office, m);
   }
@@ -252,20 +251,20 @@ std::vector<FolderProblem> ReadDataFolderOnce(Office& m, const SetSources& set) 
 
 }  // namespace
 
-std::vector<FolderProblem> ReadDataFolder(Office& m) {
+std::vector<FolderProblem> ReadDataFolder(const Folder& folder, Office& m) {
   // The set as a save commits it; read again while a desk is saving.
   const auto start = std::make_unique<Office>(m);
   std::vector<FolderProblem> problems;
   NoteVerdict note;
-  const bool steady = ReadSteadySet(DataFolder(), [&](const SetSources& set) {
+  const bool steady = ReadSteadySet(folder.path(), [&](const SetSources& set) {
     m = *start;
-    problems = ReadDataFolderOnce(m, set);
+    problems = ReadDataFolderOnce(folder, m, set);
     note = set.note;
   });
-  if (!steady) problems.push_back({DataFolder(), 0, "the data files kept changing while they were read"});
+  if (!steady) problems.push_back({folder.path(), 0, "the data files kept changing while they were read"});
   // A note that stands for nothing does not change what is read, but it is
   // there to be dealt with: the data files were read as they are.
-  const std::string notePath = DataPath(kSaveSetNoteName);
+  const std::string notePath = folder.Path(kSaveSetNoteName);
   if (note.state == NoteState::NotANote)
     problems.push_back({notePath, 0,
                         note.why + "; saves of all five files fail until the next desk to take the lock moves it "

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "folder/folder.h"
 #include "model/office.h"
 
 namespace tavrin {
@@ -30,12 +31,12 @@ struct FolderProblem {
 // "PATH:LINE: what"
 std::string DescribeProblem(const FolderProblem& p);
 
-// Reads Pass.Dat, Users.Dat, TimeTable.Dat, Start.Dat and Where.Dat of the
-// data folder into m the way the program's loaders read them, but asks
+// Reads Pass.Dat, Users.Dat, TimeTable.Dat, Start.Dat and Where.Dat of
+// `folder` into m the way the program's loaders read them, but asks
 // nothing and ends nothing: every problem (a missing file, a premature end, a
 // damaged record, a count out of range, a timetable value that names no
 // location, ...) is returned instead. m is complete only when none is.
-std::vector<FolderProblem> ReadDataFolder(Office& m);
+std::vector<FolderProblem> ReadDataFolder(const Folder& folder, Office& m);
 
 // True for a stamp of the form "dd-mm-yyyy hh-nn-ss" naming a real date and
 // time, as the recovery copies carry in their names.

@@ -12,6 +12,7 @@
 #include "format/line_reader.h"
 #include "folder/file_errors.h"
 #include "folder/file_policy.h"
+#include "folder/folder.h"
 
 namespace tavrin {
 namespace {
@@ -239,7 +240,7 @@ std::optional<int64_t> ParseIsoDate(std::string_view t) {
 
 // ---- in the program -------------------------------------------------------------
 
-std::string OfficePath() { return DataPath(kOfficeFileName); }
+std::string OfficePath(const Folder& folder) { return folder.Path(kOfficeFileName); }
 
 bool OfficeCalendarChanged(const Office& office, const Session& session) {
   return session.OfficeOnDiskUnknown || !(office.Calendar == session.OfficeOnDisk);

@@ -14,6 +14,8 @@
 
 namespace tavrin {
 
+class Folder;
+
 inline constexpr const char* kOfficeFileName = "Office.Dat";
 // The longest file that can be sound: every entry at its longest (names and
 // keys of up to 32767 characters are possible for users and locations).
@@ -46,7 +48,8 @@ std::optional<int64_t> ParseIsoDate(std::string_view text);
 
 // ---- in the program -----------------------------------------------------------
 
-std::string OfficePath();
+// Office.Dat of `folder`.
+std::string OfficePath(const Folder& folder);
 
 // Whether the office's calendar differs from what the session last found in
 // (or wrote to) Office.Dat.

@@ -100,12 +100,12 @@ Split SplitPath(const std::string& path) {
 
 bool SameNode(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
-// The kept file of the data folder that is the node self, else the one that
+// The kept file of the data folder (dataFolder) that is the node self, else the one that
 // is the node st, if any ("" if none), in one look through the folder. The
 // folder's entries are looked at without following links: a link kept under
 // a data file's name is itself what the name keeps.
-std::string KeptFileThatIs(const struct stat& self, const struct stat& st) {
-  DIR* dir = ::opendir(DataFolder().c_str());
+std::string KeptFileThatIs(const std::string& dataFolder, const struct stat& self, const struct stat& st) {
+  DIR* dir = ::opendir(dataFolder.c_str());
   if (!dir) return {};
   std::string isSelf, isSt;
   while (const dirent* e = ::readdir(dir)) {
@@ -125,13 +125,14 @@ std::string KeptFileThatIs(const struct stat& self, const struct stat& st) {
 
 constexpr int kMostLinks = 16;
 
-FileStatus Check(const std::string& path, int links) {
+FileStatus Check(const std::string& dataFolder, const std::string& path, int links) {
   if (path.empty()) return Refused("No file name was given");
   const Split at = SplitPath(path);
   // A file not there yet, or there under a kept name: judged by its folder
   // (through every link) and its name.
-  struct stat data{}, folder{};
-  const bool haveData = ::stat(DataFolder().c_str(), &data) == 0;
+  struct stat data {
+  }, folder{};
+  const bool haveData = ::stat(dataFolder.c_str(), &data) == 0;
   if (haveData && !at.name.empty() && IsKeptFileName(at.name) && ::stat(at.folder.c_str(), &folder) == 0 &&
       SameNode(folder, data))
     return KeptFile(at.name);
@@ -149,11 +150,11 @@ FileStatus Check(const std::string& path, int links) {
       if (n <= 0) return FileStatus::Ok();
       std::string target(buf.data(), static_cast<size_t>(n));
       if (target[0] != '/') target = at.folder + "/" + target;
-      return Check(target, links + 1);
+      return Check(dataFolder, target, links + 1);
     }
   }
   if (haveData) {
-    if (const std::string kept = KeptFileThatIs(self, st); !kept.empty()) return KeptFile(kept);
+    if (const std::string kept = KeptFileThatIs(dataFolder, self, st); !kept.empty()) return KeptFile(kept);
   }
   if (!S_ISREG(st.st_mode))
     return Refused(std::string("Not a regular file: it is ") + KindOf(st.st_mode) + ", and it is never written over");
@@ -166,6 +167,6 @@ bool IsKeptFileName(std::string_view name) {
   return IsKeptPlainName(name) || IsRecoveryCopyName(name) || IsKeptTemporary(name);
 }
 
-FileStatus CheckOutputTarget(const std::string& path) { return Check(path, 0); }
+FileStatus CheckOutputTarget(const Folder& folder, const std::string& path) { return Check(folder.path(), path, 0); }
 
 }  // namespace tavrin

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "platform/file_system.h"
+#include "folder/folder.h"
 
 namespace tavrin {
 
@@ -22,8 +23,9 @@ namespace tavrin {
 // it. A file that a new version keeps in the folder is added here.
 bool IsKeptFileName(std::string_view name);
 
-// Ok when an output the user chose may write path. Otherwise Other, with the
-// reason for the user as the description and "check" as the source:
+// Ok when an output the user chose may write path, next to the data folder
+// `folder`. Otherwise Other, with the reason for the user as the description
+// and "check" as the source:
 //   - path names a file Tavrin keeps in the data folder: the file it names
 //     now (through any link) has the device and inode of one of them, or,
 //     when there is no file yet, its folder is the data folder (same device
@@ -31,6 +33,6 @@ bool IsKeptFileName(std::string_view name);
 //   - path names something that is not a regular file (a folder, a device,
 //     a FIFO, a socket), which is never replaced.
 // The path is never compared as text.
-FileStatus CheckOutputTarget(const std::string& path);
+FileStatus CheckOutputTarget(const Folder& folder, const std::string& path);
 
 }  // namespace tavrin

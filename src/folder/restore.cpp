@@ -8,6 +8,7 @@
 #include "platform/settings.h"
 #include "folder/file_paths.h"
 #include "folder/folder_check.h"
+#include "folder/folder.h"
 #include "folder/save_all.h"
 #include "folder/whole_set.h"
 
@@ -16,15 +17,17 @@ namespace tavrin {
 RestoreResult RestoreFromCopies(const std::string& source, const std::string& stamp, Office& office, Session& session,
                                 const std::function<void(const std::string&)>& error) {
   RestoreResult result;
-  auto held = std::make_shared<LockHandle>(LockHandle::TakeWaiting(LockPath(), kRestoreLockWait));
+  const Folder& folder = FolderOf(session);
+  auto held = std::make_shared<LockHandle>(LockHandle::TakeWaiting(folder.LockPath(), kRestoreLockWait));
   const FileStatus lock = held->status();
   if (lock.fault == FileFault::InUse) {
-    error("Tavrin is running on " + DataFolder() + " (it holds Lock.Dat); close it first. Nothing was changed.");
+    error("Tavrin is running on " + folder.path() + " (it holds Lock.Dat); close it first. Nothing was changed.");
     result.outcome = RestoreOutcome::Locked;
     return result;
   }
   if (!lock.ok()) {
-    error("cannot take " + LockPath() + ": " + lock.description + " (" + lock.source + "). Nothing was changed.");
+    error("cannot take " + folder.LockPath() + ": " + lock.description + " (" + lock.source +
+          "). Nothing was changed.");
     return result;
   }
   session.heldLock = std::move(held);  // until the tool ends
@@ -32,7 +35,7 @@ RestoreResult RestoreFromCopies(const std::string& source, const std::string& st
   // As every holder of the lock: a save cut short is finished, and the
   // temporaries of killed saves are removed, before anything else.
   std::string failed, said;
-  const FileStatus settled = SettleDataFolder(DataFolder(), failed, &said);
+  const FileStatus settled = SettleDataFolder(folder.path(), failed, &said);
   if (!settled.ok()) {
     error("cannot finish the save cut short: " + failed + ": " + settled.description + ". Nothing was restored.");
     return result;
@@ -66,20 +69,20 @@ RestoreResult RestoreFromCopies(const std::string& source, const std::string& st
   // (made by a release before Office.Dat, or with nothing set) leave the
   // folder's Office.Dat as it is: they say nothing of closures and teams.
   const bool officeCopy = FileIdentity(OfficeCopyPath(source, stamp)) != "-";
-  const bool officeThere = FileIdentity(OfficePath()) != "-";
+  const bool officeThere = FileIdentity(OfficePath(folder)) != "-";
   const bool withOffice = officeCopy && (!office.Calendar.Empty() || officeThere);
   if (withOffice) ForgetOfficeCalendarOnDisk(session);
   if (!officeCopy && officeThere)
-    error(OfficePath() + " is kept as it is: the stamp has no Office copy (closures, teams, kinds of place)");
+    error(OfficePath(folder) + " is kept as it is: the stamp has no Office copy (closures, teams, kinds of place)");
   SaveAll(office, session);
 
   // Read back what was written, as the program will.
   auto written = std::make_unique<Office>();
-  std::vector<FolderProblem> after = ReadDataFolder(*written);
+  std::vector<FolderProblem> after = ReadDataFolder(folder, *written);
   // Entries of Office.Dat naming nobody are read past, as by the program;
   // an Office.Dat kept as it was is not what this restore wrote.
   std::erase_if(after, [&](const FolderProblem& p) {
-    if (p.path != OfficePath()) return false;
+    if (p.path != OfficePath(folder)) return false;
     if (!withOffice && !p.disagreement) error("warning: " + DescribeProblem(p));
     return p.disagreement || !withOffice;
   });
@@ -88,8 +91,9 @@ RestoreResult RestoreFromCopies(const std::string& source, const std::string& st
     error("the restored data files do not read back");
     return result;
   }
-  result.written = {TimeTablePath(), UsersPath(), WherePath(), PassPath(), StartPath()};
-  if (withOffice) result.written.push_back(OfficePath());
+  result.written = {folder.Path(DataFile::TimeTable), folder.Path(DataFile::Users), folder.Path(DataFile::Where),
+                    folder.Path(DataFile::Pass), folder.Path(DataFile::Start)};
+  if (withOffice) result.written.push_back(OfficePath(folder));
   result.outcome = RestoreOutcome::Restored;
   return result;
 }

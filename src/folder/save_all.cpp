@@ -1,10 +1,10 @@
 #include "folder/save_all.h"
 
 #include "platform/seams.h"
-#include "platform/settings.h"
 #include "format/file_contents.h"
 #include "folder/file_paths.h"
 #include "folder/file_policy.h"
+#include "folder/folder.h"
 #include "folder/office_file.h"
 #include "folder/timetable_file.h"
 #include "folder/whole_set.h"
@@ -18,24 +18,25 @@ void SaveAll(Office& office, Session& session) {
   // the two makes the five one set: once it is there, the staged files are
   // the data, whoever finishes the renames.
   SealPasswordsNow(office);
+  const Folder& folder = FolderOf(session);
   // A file this run has not read yet is taken as it is now, before anything
   // is staged: the save is written against that.
   for (size_t i = 0; i < kSaveAllOrder.size(); ++i)
     if (session.SetBase[i].empty())
-      RememberSetMember(session, kSaveAllOrder[i], SetMemberDigest(DataPath(DataFileName(kSaveAllOrder[i])), kSaveAllOrder[i]));
+      RememberSetMember(session, kSaveAllOrder[i], SetMemberDigest(folder.Path(kSaveAllOrder[i]), kSaveAllOrder[i]));
   const Office& m = office;
   SaveBatch batch(office, session);
-  batch.Add(TimeTablePath(), ComposeTimeTableShowingProgress(office));
-  batch.Add(UsersPath(), ComposeUsers(m.UserCount, m.UserNames));
-  batch.Add(WherePath(), ComposeLocations(m.LocationCount, m.Locations));
-  batch.Add(PassPath(), ComposePasswords(m.UserCount, m.Passwords));
-  batch.Add(StartPath(), ComposeStartDate(m.StartDate));
+  batch.Add(folder.Path(DataFile::TimeTable), ComposeTimeTableShowingProgress(office));
+  batch.Add(folder.Path(DataFile::Users), ComposeUsers(m.UserCount, m.UserNames));
+  batch.Add(folder.Path(DataFile::Where), ComposeLocations(m.LocationCount, m.Locations));
+  batch.Add(folder.Path(DataFile::Pass), ComposePasswords(m.UserCount, m.Passwords));
+  batch.Add(folder.Path(DataFile::Start), ComposeStartDate(m.StartDate));
   // Office.Dat only when its contents changed: a folder that never set any
   // closure, team or kind of place never gets one.
   const bool withOffice = OfficeCalendarChanged(office, session);
-  if (withOffice) batch.Add(OfficePath(), ComposeOfficeFile(m.Calendar));
+  if (withOffice) batch.Add(OfficePath(folder), ComposeOfficeFile(m.Calendar));
   batch.WriteAll();
-  batch.CommitAsSet(DataPath(kSaveSetNoteName));
+  batch.CommitAsSet(folder.Path(kSaveSetNoteName));
   batch.ReplaceAll();
   batch.FinishSet();
   if (withOffice) RememberOfficeCalendar(session, m.Calendar);

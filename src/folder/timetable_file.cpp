@@ -8,6 +8,7 @@
 #include "format/progress_ticker.h"
 #include "folder/file_paths.h"
 #include "folder/whole_set.h"
+#include "folder/folder.h"
 
 namespace tavrin {
 namespace {
@@ -29,7 +30,7 @@ std::string ComposeTimeTableShowingProgress(const Office& office) {
 
 void SaveTimeTable(Office& office, Session& session) {
   std::string contents = ComposeTimeTableShowingProgress(office);
-  SaveFileWhole(office, session, TimeTablePath(), std::move(contents));
+  SaveFileWhole(office, session, FolderOf(session).Path(DataFile::TimeTable), std::move(contents));
   TheProgress().Close();
 }
 

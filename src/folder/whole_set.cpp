@@ -199,12 +199,12 @@ void RememberSetMember(Session& session, DataFile file, std::string digest) {
 
 void RememberSetMemberAt(Session& session, const std::string& path) {
   for (DataFile file : kSaveAllOrder)
-    if (path == DataPath(DataFileName(file))) RememberSetMember(session, file, SetMemberDigest(path, file));
+    if (path == FolderOf(session).Path(file)) RememberSetMember(session, file, SetMemberDigest(path, file));
 }
 
 void RememberSetMemberAt(Session& session, const std::string& path, std::string digest) {
   for (DataFile file : kSaveAllOrder)
-    if (path == DataPath(DataFileName(file))) RememberSetMember(session, file, std::move(digest));
+    if (path == FolderOf(session).Path(file)) RememberSetMember(session, file, std::move(digest));
 }
 
 std::string ComposeSaveSetBase(const std::array<SetBaseEntry, 5>& entries) {

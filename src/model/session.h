@@ -14,6 +14,7 @@
 namespace tavrin {
 
 class Desk;
+class Folder;
 
 struct Session {
   bool HaveLock = false;  // this desk holds the data folder's lock
@@ -59,6 +60,9 @@ struct Session {
   mutable bool TakenOver = false;
   // The desk whose session this is (desk/desk.h), set by the desk.
   Desk* desk = nullptr;
+  // The folder the session reads and saves (folder/folder.h FolderOf), set
+  // by its desk.
+  const Folder* folder = nullptr;
 };
 
 }  // namespace tavrin

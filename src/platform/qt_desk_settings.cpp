@@ -5,8 +5,6 @@
 #include <QStandardPaths>
 #include <QString>
 
-#include "platform/settings.h"
-
 namespace tavrin {
 namespace {
 
@@ -24,16 +22,16 @@ QString DeskSettingsPath() {
          QStringLiteral("/Tavrin/desk.conf");
 }
 
-std::string LastLoginKey() {
+std::string LastLoginKey(const std::string& folder) {
   const QSettings s(DeskSettingsPath(), QSettings::IniFormat);
   // Byte arrays keep names and folders byte for byte, whatever their code page.
-  if (s.value(kFolderKey).toByteArray() != Bytes(DataFolder())) return {};
+  if (s.value(kFolderKey).toByteArray() != Bytes(folder)) return {};
   return s.value(kPersonKey).toByteArray().toStdString();
 }
 
-void RememberLastLogin(std::string_view personKey) {
+void RememberLastLogin(const std::string& folder, std::string_view personKey) {
   QSettings s(DeskSettingsPath(), QSettings::IniFormat);
-  s.setValue(kFolderKey, Bytes(DataFolder()));
+  s.setValue(kFolderKey, Bytes(folder));
   s.setValue(kPersonKey, Bytes(personKey));
   s.sync();
 }

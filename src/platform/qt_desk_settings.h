@@ -14,12 +14,12 @@ namespace tavrin {
 QString DeskSettingsPath();
 
 // The person key (base/person_key.h) of the last successful login at this
-// desk in the present data folder, in the files' code page; empty when there
+// desk in the data folder `folder`, in the files' code page; empty when there
 // is none, or when it was made in another data folder.
-std::string LastLoginKey();
-// Remembers `personKey` as the last successful login in the present data
-// folder. A settings file that cannot be written is no error: the login then
+std::string LastLoginKey(const std::string& folder);
+// Remembers `personKey` as the last successful login in the data folder
+// `folder`. A settings file that cannot be written is no error: the login then
 // starts on the first name next time.
-void RememberLastLogin(std::string_view personKey);
+void RememberLastLogin(const std::string& folder, std::string_view personKey);
 
 }  // namespace tavrin

@@ -43,14 +43,6 @@ bool DataFolderIsDefault() {
   return gFolderOverride.empty() && Env("TAVRIN_DATA_FOLDER").empty();
 }
 
-std::string DataPath(const std::string& name) { return DataFolder() + name; }
-
-bool IsInDataFolder(const std::string& path) {
-  const size_t slash = path.find_last_of('/');
-  const std::string folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
-  std::error_code ec;
-  return std::filesystem::equivalent(folder.empty() ? "/" : folder, DataFolder(), ec) && !ec;
-}
 
 std::string InitialAdminPassword() {
   if (gPasswordOverridden) return gPasswordOverride;

@@ -8,17 +8,13 @@
 
 namespace tavrin {
 
-// The data folder, always ending in "/". Default: $XDG_DATA_HOME/Tavrin/
-// (~/.local/share/Tavrin/).
+// The data folder of the settings, always ending in "/". Default:
+// $XDG_DATA_HOME/Tavrin/ (~/.local/share/Tavrin/). Read by the programs'
+// main only, which hand it down as a Folder (folder/folder.h) or a Desk.
 std::string DataFolder();
 // True when DataFolder() is the built-in default (which the program creates
 // when missing; a configured shared folder that is missing is an error).
 bool DataFolderIsDefault();
-// True when the file path would land directly in the data folder (the same
-// folder, however it is spelled: links, "..", a relative path).
-bool IsInDataFolder(const std::string& path);
-// DataFolder() + name.
-std::string DataPath(const std::string& name);
 
 std::string InitialAdminPassword();
 

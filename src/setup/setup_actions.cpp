@@ -92,7 +92,7 @@ bool DeleteSelectedUser(Office& office, const Session& session, SetupWork& w, in
   const Answer a = MsgBox("Export current user data to PRN(Tab delimited) file?", Buttons::YesNoCancel);
   if (a == Answer::Cancel) return false;
   if (a == Answer::Yes) {
-    const std::string path = UserExportPath(w.WorkUserNames[u]);
+    const std::string path = UserExportPath(FolderOf(session), w.WorkUserNames[u]);
     const std::string text =
         BuildUserExport(w.WorkUserNames[u], w.WorkTimeTable()[u], w.WorkLocations, office.StartDate);
     const FileStatus s = WriteBesideDataFiles(office, session, path, text);
@@ -215,9 +215,9 @@ CommitOutcome CommitSetup(Office& m, Session& session, SetupWork& w, int32_t pic
       const bool later = picked > m.StartDate;
       const int n = MoveCount(m.StartDate, picked);
       if (a == Answer::Yes) {
-        const std::string path = DataPath(fileName);
-        const std::string text = BuildLostRecords(w.WorkTimeTable(), w.WorkUserNames, w.WorkUserCount,
-                                                  w.WorkLocations, m.StartDate, LostDaysOf(n, later));
+        const std::string path = FolderOf(session).Path(fileName);
+        const std::string text = BuildLostRecords(w.WorkTimeTable(), w.WorkUserNames, w.WorkUserCount, w.WorkLocations,
+                                                  m.StartDate, LostDaysOf(n, later));
         const FileStatus s = WriteBesideDataFiles(m, session, path, text);
         if (!s.ok()) {
           // Records are never dropped without the copy that was asked for: the

@@ -8,8 +8,8 @@
 
 namespace tavrin {
 
-std::string UserExportPath(const std::string& userName) {
-  return DataFolder() + SafeFileName(Cp1252ToUtf8(userName)) + ".Prn";
+std::string UserExportPath(const Folder& folder, const std::string& userName) {
+  return folder.path() + SafeFileName(Cp1252ToUtf8(userName)) + ".Prn";
 }
 
 std::string BuildUserExport(const std::string& userName, const TimeTableRow& row,

@@ -9,13 +9,13 @@
 
 #include "model/office.h"
 #include "format/safe_file_name.h"
+#include "folder/folder.h"
 
 namespace tavrin {
 
-
-// The full path of a user's export file: the data folder, the user's name
-// (model text) made safe, ".Prn".
-std::string UserExportPath(const std::string& userName);
+// The full path of a user's export file: the data folder `folder`, the
+// user's name (model text) made safe, ".Prn".
+std::string UserExportPath(const Folder& folder, const std::string& userName);
 
 // The export file: the user's name, the heading "Date AM: PM", then one line
 // per working day 0..999 (dates under startDate) with the AM location and the

@@ -9,7 +9,6 @@
 #include "platform/qt_forms.h"
 #include "platform/qt_platform.h"
 #include "shell/qt_windows.h"
-#include "platform/settings.h"
 #include "shell/startup.h"
 
 namespace tavrin {
@@ -17,10 +16,8 @@ namespace {
 
 // The built-in default folder is made on first use; a configured shared folder
 // that is missing is reported by the first file routine that needs it.
-void MakeDefaultDataFolder() {
-  if (!DataFolderIsDefault()) return;
+void MakeDefaultDataFolder(const std::string& folder) {
   std::string path;
-  const std::string folder = DataFolder();
   for (size_t i = 1; i <= folder.size(); ++i) {
     if (i == folder.size() || folder[i] == '/') {
       path = folder.substr(0, i);
@@ -31,14 +28,14 @@ void MakeDefaultDataFolder() {
 
 }  // namespace
 
-void Main(Desk& desk, DataWatch& watch) {
+void Main(Desk& desk, DataWatch& watch, bool defaultFolder) {
   Office& office = desk.office();
   Session& session = desk.session();
   InstallQtPlatform();
   InstallPasswordHashing();
   InstallQtLockWaitView();
   RegisterAllForms(office, session, watch);
-  MakeDefaultDataFolder();
+  if (defaultFolder) MakeDefaultDataFolder(desk.folder().path());
   StartRun(session);
   ShowForm(FormId::frmLock);
 }

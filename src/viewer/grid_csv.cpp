@@ -86,11 +86,11 @@ bool SaveGridAsCsv(const Session& session, const ViewGrid& grid, const std::stri
   suggested += DefaultCsvName(grid);
   const std::string path = TheFileChooser().SaveFileName(kCsvCaption, suggested, kCsvFilter, "csv");
   if (path.empty()) return false;
-  if (session.ViewOnly && IsInDataFolder(path)) {
+  if (session.ViewOnly && FolderOf(session).Holds(path)) {
     MsgBox(std::string(kViewOnlyNoDataFolder), Buttons::Ok, Icon::Exclamation);
     return false;
   }
-  FileStatus s = CheckOutputTarget(path);
+  FileStatus s = CheckOutputTarget(FolderOf(session), path);
   if (s.ok()) s = WriteFileAtomic(path, MakeGridCsv(grid));
   if (!s.ok()) {
     MsgBox("The file could not be written to " + path + ":\r\n" + s.description + " (" + s.source +

@@ -59,7 +59,7 @@ void DataWatch::Start(Office& office, Session& session) {
   office_ = &office;
   session_ = &session;
   // A working desk has not seen any stamp yet: its first look reads.
-  seen_ = session.ViewOnly ? ReadDataStamp(DeskOf(session).folder()) : DataStamp{};
+  seen_ = session.ViewOnly ? ReadDataStamp(DeskOf(session).folder().path()) : DataStamp{};
   failures_ = 0;
   failed_ = {};
   WatchPaths();
@@ -90,7 +90,7 @@ void DataWatch::WatchPaths() {
   // A save puts a new file in place of the old one, which ends the watch on
   // that file; the folder's own watch sees the rename, and the files are
   // watched afresh after every look.
-  const QString folder = QString::fromStdString(DeskOf(*session_).folder());
+  const QString folder = QString::fromStdString(DeskOf(*session_).folder().path());
   QStringList paths{folder};
   for (DataFile file : {DataFile::Pass, DataFile::Users, DataFile::Where, DataFile::Start, DataFile::TimeTable}) {
     const QString path = folder + QString::fromLatin1(DataFileName(file));
@@ -128,7 +128,7 @@ void DataWatch::CheckNow() {
   if (EndSessionOfGoneUser()) return;
   WatchPaths();
   Desk& desk = DeskOf(*session_);
-  const DataStamp now = ReadDataStamp(desk.folder());
+  const DataStamp now = ReadDataStamp(desk.folder().path());
   const bool viewOnly = session_->ViewOnly;
   // The files against the ones last read.
   if (now == (viewOnly ? desk.readStamp : seen_)) return;

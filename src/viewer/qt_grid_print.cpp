@@ -175,11 +175,11 @@ bool PrintFileAllowed(const Session& session, const QPrinter& printer) {
   const QString name = printer.outputFileName();
   if (name.isEmpty()) return true;
   const std::string path = QFile::encodeName(name).toStdString();
-  if (session.ViewOnly && IsInDataFolder(path)) {
+  if (session.ViewOnly && FolderOf(session).Holds(path)) {
     MsgBox(std::string(kViewOnlyNoDataFolder), Buttons::Ok, Icon::Exclamation);
     return false;
   }
-  const FileStatus s = CheckOutputTarget(path);
+  const FileStatus s = CheckOutputTarget(FolderOf(session), path);
   if (s.ok()) return true;
   MsgBox("The chart could not be printed to " + name.toStdString() + ":\r\n" + s.description + " (" + s.source +
              ").\r\nNothing was printed.",

@@ -10,6 +10,7 @@
 #include "base/calendar.h"
 #include "folder/file_policy.h"
 #include "folder/file_paths.h"
+#include "folder/folder.h"
 
 namespace tavrin {
 namespace {
@@ -86,7 +87,7 @@ void OutputSelectedReport(Office& office, const Session& session, const ViewGrid
     if (const std::string problem = ReportNameProblem(typed); !problem.empty()) {
       MsgBox(problem + "\r\nNo report was written.", Buttons::Ok, Icon::Exclamation);
     } else {
-      const std::string path = DataPath(typed + std::string(kReportExtension));
+      const std::string path = FolderOf(session).Path(typed + std::string(kReportExtension));
       const FileStatus s = WriteBesideDataFiles(office, session, path, MakeReportContents(grid));
       if (!s.ok()) {
         MsgBox("The report could not be written to " + path + ":\r\n" + s.description + " (" + s.source + ").",

@@ -27,7 +27,7 @@ std::string MakeReportContents(const ViewGrid& grid);
 std::string ReportNameProblem(std::string_view typed);
 
 // The "Output Selected Report" button: asks for the name (the present date and
-// time as the preset answer), writes the grid to DataFolder() + name + ".Prn",
+// time as the preset answer), writes the grid to the session's folder + name + ".Prn",
 // replacing any file of that name, and says "Done!". An empty answer (cleared
 // or cancelled) writes nothing. A name that cannot be used, or a file that
 // cannot be written, is told to the user and the program goes on; "Done!" is

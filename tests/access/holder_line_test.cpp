@@ -81,25 +81,25 @@ TEST_F(HolderLogFileTest, ReadsOnlyTheEndOfALongLogAndRefusesWhatIsNoFile) {
   std::string log;
   while (log.size() < 3 * kHolderLogTail) log += Login(kMorning, 40, "Old") + ExitText(kMorning, 40, "Old");
   log += Login(kLater, 12, "Ann");
-  WriteAll(LoginLogPath(), log);
+  WriteAll(folder().LoginLogPath(), log);
   bool partial = false;
   std::string tail;
-  ASSERT_TRUE(Files().ReadTail(LoginLogPath(), tail, kHolderLogTail, partial).ok());
+  ASSERT_TRUE(Files().ReadTail(folder().LoginLogPath(), tail, kHolderLogTail, partial).ok());
   EXPECT_TRUE(partial);
   EXPECT_EQ(tail.size(), kHolderLogTail);
-  EXPECT_EQ(CurrentHolderLine(), "In use by Ann since 10:12 on Tue 15/12/2026");
+  EXPECT_EQ(CurrentHolderLine(folder()), "In use by Ann since 10:12 on Tue 15/12/2026");
 
   // A log that is a link or a pipe is not read (a pipe would block the window).
-  ASSERT_EQ(::unlink(LoginLogPath().c_str()), 0);
+  ASSERT_EQ(::unlink(folder().LoginLogPath().c_str()), 0);
   WriteAll(PathOf("elsewhere"), Login(kLater, 12, "Mallory"));
-  ASSERT_EQ(::symlink(PathOf("elsewhere").c_str(), LoginLogPath().c_str()), 0);
-  EXPECT_FALSE(Files().ReadTail(LoginLogPath(), tail, kHolderLogTail, partial).ok());
-  EXPECT_EQ(CurrentHolderLine(), "In use by another desk");
-  ASSERT_EQ(::unlink(LoginLogPath().c_str()), 0);
-  ASSERT_EQ(::mkfifo(LoginLogPath().c_str(), 0600), 0);
-  EXPECT_EQ(CurrentHolderLine(), "In use by another desk");
-  ASSERT_EQ(::unlink(LoginLogPath().c_str()), 0);
-  EXPECT_EQ(CurrentHolderLine(), "In use by another desk");  // no log at all
+  ASSERT_EQ(::symlink(PathOf("elsewhere").c_str(), folder().LoginLogPath().c_str()), 0);
+  EXPECT_FALSE(Files().ReadTail(folder().LoginLogPath(), tail, kHolderLogTail, partial).ok());
+  EXPECT_EQ(CurrentHolderLine(folder()), "In use by another desk");
+  ASSERT_EQ(::unlink(folder().LoginLogPath().c_str()), 0);
+  ASSERT_EQ(::mkfifo(folder().LoginLogPath().c_str(), 0600), 0);
+  EXPECT_EQ(CurrentHolderLine(folder()), "In use by another desk");
+  ASSERT_EQ(::unlink(folder().LoginLogPath().c_str()), 0);
+  EXPECT_EQ(CurrentHolderLine(folder()), "In use by another desk");  // no log at all
 }
 
 }  // namespace

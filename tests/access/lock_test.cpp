@@ -74,7 +74,7 @@ TEST_F(LockTest, ALockFileThatIsMoreThanAnEmptyFileIsReplacedNeverEmptied) {
         ASSERT_TRUE(session().HaveLock);
         ASSERT_TRUE(session().heldLock);
       } else {
-        moment = LockHandle::TakeWaiting(LockPath(), 5);
+        moment = LockHandle::TakeWaiting(folder().LockPath(), 5);
         ASSERT_TRUE(moment.held());
       }
       const LockHandle& held = way == 0 ? *session().heldLock : moment;
@@ -163,7 +163,7 @@ TEST_F(LockTest, AWaitingDeskTakesTheLockSoonAfterItsReleaseAndLetsGoAgain) {
   OtherHolder other(PathOf("Lock.Dat"));
   ASSERT_TRUE(other.held());
   const auto start = std::chrono::steady_clock::now();
-  EXPECT_EQ(LockHandle::TakeWaiting(LockPath(), 0.05).status().fault, FileFault::InUse);
+  EXPECT_EQ(LockHandle::TakeWaiting(folder().LockPath(), 0.05).status().fault, FileFault::InUse);
   EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(50));
 
   // How soon after the release is measured by BM_LockHandOver.
@@ -171,7 +171,7 @@ TEST_F(LockTest, AWaitingDeskTakesTheLockSoonAfterItsReleaseAndLetsGoAgain) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     other.Release();
   });
-  LockHandle mine = LockHandle::TakeWaiting(LockPath(), 60);
+  LockHandle mine = LockHandle::TakeWaiting(folder().LockPath(), 60);
   EXPECT_TRUE(mine.held());
   letGo.join();
   EXPECT_TRUE(LockHeldOn(PathOf("Lock.Dat")));
@@ -181,7 +181,8 @@ TEST_F(LockTest, AWaitingDeskTakesTheLockSoonAfterItsReleaseAndLetsGoAgain) {
   // A desk that waited without end gives up as soon as it is asked to.
   OtherHolder again(PathOf("Lock.Dat"));
   int asked = 0;
-  EXPECT_EQ(LockHandle::TakeWaiting(LockPath(), 600, [&] { return ++asked < 3; }).status().fault, FileFault::InUse);
+  EXPECT_EQ(LockHandle::TakeWaiting(folder().LockPath(), 600, [&] { return ++asked < 3; }).status().fault,
+            FileFault::InUse);
   EXPECT_EQ(asked, 3);
 }
 
@@ -199,17 +200,17 @@ TEST_F(LockTest, TheHolderNoteIsBelievedOnlyWhileTheLockIsHeld) {
 
   // Login.Dat names Bob as the newest login; the note names Ann.
   WriteAll(PathOf("Login.Dat"), "17/12/2026 08:00:00  SessionID : 5  Login attempt as Bob  Successful\r\n");
-  WriteLockHolderNote("Ann", since);
-  EXPECT_EQ(CurrentLockHolderName(), "Bob") << "nobody holds the lock: the note is stale";
+  WriteLockHolderNote(folder(), "Ann", since);
+  EXPECT_EQ(CurrentLockHolderName(folder()), "Bob") << "nobody holds the lock: the note is stale";
   {
     OtherHolder other(PathOf("Lock.Dat"));
-    EXPECT_EQ(CurrentLockHolderName(), "Ann");
-    EXPECT_EQ(CurrentLockHolderLine(), "In use by Ann since 09:12 on Thu 17/12/2026");
-    RemoveLockHolderNote();
-    EXPECT_EQ(CurrentLockHolderName(), "Bob");
+    EXPECT_EQ(CurrentLockHolderName(folder()), "Ann");
+    EXPECT_EQ(CurrentLockHolderLine(folder()), "In use by Ann since 09:12 on Thu 17/12/2026");
+    RemoveLockHolderNote(folder());
+    EXPECT_EQ(CurrentLockHolderName(folder()), "Bob");
   }
   WriteAll(PathOf("Login.Dat"), "");
-  EXPECT_EQ(CurrentLockHolderName(), "another desk");
+  EXPECT_EQ(CurrentLockHolderName(folder()), "another desk");
 }
 
 // Setup's note names the work after the name, so that a reader that does
@@ -236,11 +237,11 @@ TEST_F(LockTest, TheHolderNoteSaysWhenTheHolderIsInSetup) {
     EXPECT_EQ(parsed->work, c.work);
     WriteHeldFile(PathOf("Lock.Who"), c.note);  // as its writer holds it
     OtherHolder other(PathOf("Lock.Dat"));
-    EXPECT_EQ(CurrentWaitingText(), c.waiting);
+    EXPECT_EQ(CurrentWaitingText(folder()), c.waiting);
   }
   WriteHeldFile(PathOf("Lock.Who"), "Bob Lee (Setup)\r\n17/12/2026 09:12:05\r\n");
   OtherHolder other(PathOf("Lock.Dat"));
-  EXPECT_EQ(CurrentLockHolderLine(), "In use by Bob Lee (Setup) since 09:12 on Thu 17/12/2026");
+  EXPECT_EQ(CurrentLockHolderLine(folder()), "In use by Bob Lee (Setup) since 09:12 on Thu 17/12/2026");
   DropHeldFile(PathOf("Lock.Who"));
 }
 
@@ -256,9 +257,9 @@ TEST_F(LockTest, ANoteLeftByAKilledHolderNamesNobody) {
   ASSERT_GE(setupDesk, 0);
   if (setupDesk == 0) {
     InstallFileSystem(nullptr);
-    const LockHandle lock = LockHandle::TakeWaiting(LockPath(), 5);
+    const LockHandle lock = LockHandle::TakeWaiting(folder().LockPath(), 5);
     const bool held = lock.held();
-    if (held) WriteLockHolderNote("Ann", since);
+    if (held) WriteLockHolderNote(folder(), "Ann", since);
     const char c = held ? 'y' : 'n';
     (void)!::write(ready[1], &c, 1);
     ::pause();  // until killed
@@ -269,25 +270,25 @@ TEST_F(LockTest, ANoteLeftByAKilledHolderNamesNobody) {
   ASSERT_EQ(::read(ready[0], &c, 1), 1);
   ::close(ready[0]);
   ASSERT_EQ(c, 'y');
-  EXPECT_EQ(CurrentLockHolderLine(), "In use by Ann since 09:12 on Thu 17/12/2026");
+  EXPECT_EQ(CurrentLockHolderLine(folder()), "In use by Ann since 09:12 on Thu 17/12/2026");
 
   ::kill(setupDesk, SIGKILL);
   ::waitpid(setupDesk, nullptr, 0);
   ASSERT_TRUE(Exists(PathOf("Lock.Who")));
   OtherHolder olderCopy(PathOf("Lock.Dat"));
   ASSERT_TRUE(olderCopy.held());
-  EXPECT_EQ(CurrentLockHolderName(), "another desk");
-  EXPECT_EQ(CurrentLockHolderLine(), "In use by another desk");
+  EXPECT_EQ(CurrentLockHolderName(folder()), "another desk");
+  EXPECT_EQ(CurrentLockHolderLine(folder()), "In use by another desk");
 
   // The next holder names itself in a note of its own, and removes only that.
-  WriteLockHolderNote("Bob", since);
-  EXPECT_EQ(CurrentLockHolderName(), "Bob");
+  WriteLockHolderNote(folder(), "Bob", since);
+  EXPECT_EQ(CurrentLockHolderName(folder()), "Bob");
   // Replaced by someone else meanwhile.
   WriteAll(PathOf("Cy.Who"), "Cy\r\n17/12/2026 09:12:05\r\n");
   ASSERT_EQ(std::rename(PathOf("Cy.Who").c_str(), PathOf("Lock.Who").c_str()), 0);
-  RemoveLockHolderNote();
+  RemoveLockHolderNote(folder());
   EXPECT_TRUE(Exists(PathOf("Lock.Who")));
-  EXPECT_EQ(CurrentLockHolderName(), "another desk");
+  EXPECT_EQ(CurrentLockHolderName(folder()), "another desk");
 }
 
 }  // namespace

@@ -48,7 +48,7 @@ TEST_F(LockWaitWindowTest, NamesTheHolderAndCancelKeepsTheEdits) {
   ASSERT_TRUE(ReadDeskCopy(Folder(), desk.read).ok);
   auto working = EditedCopy(desk.read);
 
-  test::OtherHolder other(LockPath());
+  test::OtherHolder other(folder().LockPath());
   QString shown;
   bool sawButton = false;
   DeskSaveOutcome r;
@@ -77,7 +77,7 @@ TEST_F(LockWaitWindowTest, SaysTheHolderIsInSetup) {
   ASSERT_TRUE(ReadDeskCopy(Folder(), desk.read).ok);
   auto working = EditedCopy(desk.read);
 
-  test::OtherHolder other(LockPath());
+  test::OtherHolder other(folder().LockPath());
   QString shown;
   {
     const test::WaitWindowWatch watch([&](QWidget* w) {

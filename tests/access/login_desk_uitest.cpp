@@ -106,7 +106,7 @@ TEST_F(LoginDeskTest, StartsOnTheNameThatLastLoggedInHere) {
 
   // The desk's settings, not the shared data folder, hold it.
   EXPECT_TRUE(QFileInfo::exists(DeskSettingsPath()));
-  EXPECT_FALSE(IsInDataFolder(DeskSettingsPath().toStdString()));
+  EXPECT_FALSE(folder().Holds(DeskSettingsPath().toStdString()));
   for (const std::string& name : FilesInFolder()) EXPECT_EQ(name.find("desk"), std::string::npos) << name;
 }
 

@@ -85,7 +85,7 @@ TEST_F(OwnDaysTest, FailuresChangeNothingAndLetGoOfTheLock) {
     EXPECT_EQ(!out.status.ok(), c.statusTold);
     EXPECT_EQ(SavedMorning(), 0);
     EXPECT_EQ(Log(), "");
-    EXPECT_FALSE(LockHeldOn(LockPath()));
+    EXPECT_FALSE(LockHeldOn(folder().LockPath()));
   }
   const OwnDaysOutcome saved = Set("ann-pw");
   ASSERT_EQ(saved.result, Result::Saved);
@@ -94,7 +94,7 @@ TEST_F(OwnDaysTest, FailuresChangeNothingAndLetGoOfTheLock) {
   EXPECT_FALSE(saved.lostChanges);
   EXPECT_EQ(SavedMorning(), 1);
   EXPECT_NE(Log().find("Login attempt as Ann  Successful\r\n"), std::string::npos) << Log();
-  EXPECT_FALSE(LockHeldOn(LockPath()));
+  EXPECT_FALSE(LockHeldOn(folder().LockPath()));
 }
 
 TEST_F(OwnDaysTest, ARefusalIsLoggedAsTheUsersRejectedLogin) {
@@ -102,7 +102,7 @@ TEST_F(OwnDaysTest, ARefusalIsLoggedAsTheUsersRejectedLogin) {
   EXPECT_EQ(out.result, Result::Refused);
   EXPECT_EQ(out.refusalLog, RefusalLog::Written);
   EXPECT_NE(Log().find("Login attempt as Ann  REJECTED\r\n"), std::string::npos) << Log();
-  EXPECT_FALSE(LockHeldOn(LockPath()));
+  EXPECT_FALSE(LockHeldOn(folder().LockPath()));
 }
 
 }  // namespace

@@ -28,6 +28,7 @@
 #include "platform/settings.h"
 #include "folder/save_all.h"
 #include "folder/file_paths.h"
+#include "folder/folder.h"
 #include "model/office.h"
 #include "model/session.h"
 #include "folder/timetable_file.h"
@@ -44,7 +45,9 @@ int main(int argc, char** argv) {
   if (dir.back() != '/') dir += '/';
   // The office and session of this run of the tool.
   auto data = std::make_unique<Office>();
+  const Folder folder(dir);
   Session session;
+  session.folder = &folder;
   Office& m = *data;
   const bool existing = ReadWholeSet(dir, m).ok;
   const int oldCount = existing ? m.UserCount : 0;
@@ -102,7 +105,7 @@ int main(int argc, char** argv) {
       m.TimeTable[static_cast<size_t>(u)][static_cast<size_t>(d)] = {static_cast<int16_t>(1 + (u + d) % 4),
                                                                      static_cast<int16_t>((u * 3 + d) % 5)};
 
-  session.heldLock = std::make_shared<LockHandle>(LockHandle::Take(LockPath()));
+  session.heldLock = std::make_shared<LockHandle>(LockHandle::Take(folder.LockPath()));
   if (const FileStatus lock = session.heldLock->status(); !lock.ok()) {
     std::fprintf(stderr, "cannot take the lock: %s\n", lock.description.c_str());
     return 1;

@@ -85,7 +85,7 @@ TEST_F(OtherDesk, ChangesTheFolderOnOrder) {
     }
     Desk other(DataFolder());  // a desk of its own, as another process has
     Session& s = other.session();
-    s.heldLock = std::make_shared<LockHandle>(LockHandle::TakeWaiting(LockPath(), 60));
+    s.heldLock = std::make_shared<LockHandle>(LockHandle::TakeWaiting(other.folder().LockPath(), 60));
     ASSERT_TRUE(s.heldLock->held());
     s.HaveLock = true;
     SaveAll(*m, s);

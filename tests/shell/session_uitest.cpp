@@ -357,6 +357,7 @@ TEST_F(SessionTest, SetupHoldsTheLockFromOpeningToClosingAndReadsTheDataAfresh) 
   {
     auto older = std::make_unique<Office>(office());
     Session olderSession;
+    olderSession.folder = &folder();
     older->UserCount = 3;
     older->UserNames[3] = "Cy";
     older->Passwords[3] = "cypw";
@@ -370,8 +371,8 @@ TEST_F(SessionTest, SetupHoldsTheLockFromOpeningToClosingAndReadsTheDataAfresh) 
   EXPECT_TRUE(session().HaveLock);
   EXPECT_TRUE(test::LockedElsewhere(PathOf("Lock.Dat")));
   EXPECT_EQ(ReadAll(PathOf("Lock.Who")), "!Admin (Setup)\r\n16/12/2024 09:12:00\r\n");
-  EXPECT_EQ(CurrentLockHolderLine(), "In use by !Admin (Setup) since 09:12 on Mon 16/12/2024");
-  EXPECT_EQ(CurrentWaitingText(), "Waiting for !Admin to close Setup\x85");
+  EXPECT_EQ(CurrentLockHolderLine(folder()), "In use by !Admin (Setup) since 09:12 on Mon 16/12/2024");
+  EXPECT_EQ(CurrentWaitingText(folder()), "Waiting for !Admin to close Setup\x85");
   ASSERT_EQ(setup()->lstUsers->count(), 3);
   EXPECT_EQ(setup()->lstUsers->item(2)->text(), "Cy");
 

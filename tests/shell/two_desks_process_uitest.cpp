@@ -300,7 +300,7 @@ TEST_F(TwoEditingDesks, AChoiceOfTheValueReadWinsOverAChangeSavedMeanwhile) {
   mine->TimeTable[1][1][kAM] = 2;
   bool saved = false;
   {
-    const LockHandle lock = LockHandle::TakeWaiting(LockPath(), 60);
+    const LockHandle lock = LockHandle::TakeWaiting(folder().LockPath(), 60);
     ASSERT_TRUE(lock.held());
     saved = MergeSaveLocked(lock, Folder(), other, *mine).ok;
   }

@@ -71,7 +71,7 @@ class ChangedFileTest : public test::TavrinTest {
   std::string OtherDesksTimeTable(int16_t value) {
     auto other = std::make_unique<Office>(office());
     other->TimeTable[2][4] = {value, 0};
-    const size_t size = ReadAll(TimeTablePath()).size();
+    const size_t size = ReadAll(folder().Path(DataFile::TimeTable)).size();
     std::string text;
     for (int attempt = 0; attempt < 100000 && text.size() != size; ++attempt)
       text = ComposeTimeTable(other->TimeTable);
@@ -119,14 +119,14 @@ TEST_F(ChangedFileTest, TheMergeSaveReadsAgainAFileWhoseIdentityRepeatsOverNewBy
     if (c.repeatingIdentities) InstallFileSystem(&repeating);
     DeskCopy desk;
     ASSERT_TRUE(ReadDeskCopy(Folder(), desk).ok);
-    c.change(TimeTablePath(), OtherDesksTimeTable(7));
+    c.change(folder().Path(DataFile::TimeTable), OtherDesksTimeTable(7));
     if (HasFatalFailure()) return;
 
     auto mine = std::make_unique<Office>(*desk.base);
     mine->TimeTable[1][9] = {3, 3};
     MergeSaveResult r;
     {
-      const LockHandle lock = LockHandle::Take(LockPath());
+      const LockHandle lock = LockHandle::Take(folder().LockPath());
       ASSERT_TRUE(lock.held());
       r = MergeSaveLocked(lock, Folder(), desk, *mine);
     }
@@ -154,7 +154,7 @@ TEST_F(ChangedFileTest, TheDesksRefreshAndTheDataStampSeeAFileWhoseIdentityRepea
     const DataStamp before = ReadDataStamp(Folder());
     EXPECT_EQ(ReadDataStamp(Folder()), before) << "nothing changed";
 
-    c.change(TimeTablePath(), OtherDesksTimeTable(8));
+    c.change(folder().Path(DataFile::TimeTable), OtherDesksTimeTable(8));
     if (HasFatalFailure()) return;
     EXPECT_NE(ReadDataStamp(Folder()), before);
     ASSERT_TRUE(RefreshDesk(office(), session(), error)) << error;

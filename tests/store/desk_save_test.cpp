@@ -27,7 +27,7 @@ namespace {
 
 class ScriptedWait final : public LockWaitView {
  public:
-  void Show() override { shown = WaitingText(CurrentLockHolderName()); }
+  void Show(const Folder& folder) override { shown = WaitingText(CurrentLockHolderName(folder)); }
   bool Cancelled() override {
     ++asked;
     return cancel;
@@ -70,10 +70,10 @@ class DeskSaveTest : public test::TavrinTest {
 };
 
 TEST_F(DeskSaveTest, NothingPendingTakesNoLockAndWritesNothing) {
-  const std::string before = Id(TimeTablePath());
-  test::OtherHolder other(LockPath());  // would make any lock-taking save wait
+  const std::string before = Id(folder().Path(DataFile::TimeTable));
+  test::OtherHolder other(folder().LockPath());  // would make any lock-taking save wait
   EXPECT_EQ(SaveDeskChanges(*desk_, *working_).kind, DeskSaveOutcome::Kind::NothingToSave);
-  EXPECT_EQ(Id(TimeTablePath()), before);
+  EXPECT_EQ(Id(folder().Path(DataFile::TimeTable)), before);
   EXPECT_EQ(wait_.asked, 0);
 }
 
@@ -89,20 +89,20 @@ TEST_F(DeskSaveTest, ASaveKeepsAnotherDesksChangesAndLetsGoOfTheLock) {
   ASSERT_EQ(r.kind, DeskSaveOutcome::Kind::Saved) << r.status.description;
   EXPECT_EQ(working_->TimeTable[2][3][kAM], 2) << "the desk now shows what is on disk";
   EXPECT_EQ(working_->TimeTable[1][3][kAM], 1);
-  EXPECT_FALSE(LockHeldOn(LockPath()));
+  EXPECT_FALSE(LockHeldOn(folder().LockPath()));
 }
 
 TEST_F(DeskSaveTest, AWaitPastASecondIsShownAndCancelKeepsTheEdits) {
   WriteAll(PathOf("Login.Dat"), "17/12/2026 08:00:00  SessionID : 5  Login attempt as Bob  Successful\r\n");
-  test::OtherHolder other(LockPath());
-  const std::string before = Id(TimeTablePath());
+  test::OtherHolder other(folder().LockPath());
+  const std::string before = Id(folder().Path(DataFile::TimeTable));
   working_->TimeTable[1][3] = {1, 0};
   wait_.cancel = true;
   const DeskSaveOutcome r = SaveDeskChanges(*desk_, *working_);
   EXPECT_EQ(r.kind, DeskSaveOutcome::Kind::Cancelled);
   EXPECT_EQ(wait_.shown, "Waiting for Bob to finish\x85");
   EXPECT_EQ(wait_.closed, 1);
-  EXPECT_EQ(Id(TimeTablePath()), before);
+  EXPECT_EQ(Id(folder().Path(DataFile::TimeTable)), before);
   EXPECT_EQ(working_->TimeTable[1][3][kAM], 1) << "the edits stay";
 
   // Not cancelled, the save goes through once the holder lets go.

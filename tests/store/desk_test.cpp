@@ -11,6 +11,9 @@
 #include "platform/settings.h"
 #include "desk/desk_save.h"
 #include "folder/file_policy.h"
+#include "folder/list_storage.h"
+#include "folder/timetable_file.h"
+#include "folder/whole_set.h"
 #include "folder/save_all.h"
 #include "desk/view_data.h"
 #include "support/office_builder.h"
@@ -39,17 +42,15 @@ class DeskStateTest : public test::TavrinTest {
     // Desk one: Ann and Bob; desk two: Cy alone, on another folder.
     test::OfficeBuilder().Admin().Users({"Ann", "Bob"}).Locations({"Office", "Home"}).Start(9116).Into(one().office());
     SaveAll(one().office(), one().session());
-    OverrideDataFolder(two().folder());
     test::OfficeBuilder().Admin().Users({"Cy"}).Locations({"Site"}).Start(9116).Into(two().office());
     SaveAll(two().office(), two().session());
-    OverrideDataFolder(Folder());
     for (Desk* d : {&one(), &two()}) {
       std::string error;
       ASSERT_TRUE(RefreshDesk(d->office(), d->session(), error)) << error;
     }
   }
   void TearDown() override {
-    const std::string folder = other_->folder();
+    const std::string folder = other_->folder().path();
     other_.reset();
     std::error_code ec;
     std::filesystem::remove_all(folder, ec);
@@ -88,14 +89,14 @@ TEST_F(DeskStateTest, EachDeskKeepsItsOwnBaseChoicesBusyStateReadStampAndTakeOve
 
   // A desk that only looks notes its own read.
   ASSERT_TRUE(LoadViewData(two(), two().office(), error)) << error;
-  EXPECT_EQ(two().readStamp, ReadDataStamp(two().folder()));
+  EXPECT_EQ(two().readStamp, ReadDataStamp(two().folder().path()));
   EXPECT_EQ(one().readStamp, DataStamp{});
 
   // Desk one loses its lock while writing: only it was taken over.
   AnswerNo no;
   InstallDialogs(&no);
   one().session().HaveLock = true;
-  one().session().heldLock = std::make_shared<LockHandle>(LockHandle::TakeWaiting(one().folder() + "Lock.Dat", 5));
+  one().session().heldLock = std::make_shared<LockHandle>(LockHandle::TakeWaiting(one().folder().LockPath(), 5));
   ASSERT_TRUE(one().session().heldLock->held());
   files.Fail(Op::CheckLock, "Lock.Dat", FileFault::InUse);
   EXPECT_THROW(CheckLockBeforeWriting(one().office(), one().session()), ProgramEnded);
@@ -106,9 +107,48 @@ TEST_F(DeskStateTest, EachDeskKeepsItsOwnBaseChoicesBusyStateReadStampAndTakeOve
   EXPECT_FALSE(two().session().TakenOver);
 }
 
+// The loaders and the saves find their folder through the session: with the
+// process's setting on a third folder, each desk reads and writes its own,
+// and nothing lands in the other's folder or in the setting's.
+TEST_F(DeskStateTest, LoadersAndSavesWorkInTheDesksOwnFolder) {
+  char tmpl[] = "/tmp/tavrin-test-XXXXXX";
+  ASSERT_NE(::mkdtemp(tmpl), nullptr);
+  const std::string setting = std::string(tmpl) + "/";
+  OverrideDataFolder(setting);
+  struct Case {
+    Desk* desk;
+    const char* first;  // row 1 as the desk's folder has it
+    int16_t place;
+  };
+  for (const Case& c : {Case{&one(), "Ann", 2}, Case{&two(), "Cy", 1}}) {
+    SCOPED_TRACE(c.first);
+    Office& m = c.desk->office();
+    Session& s = c.desk->session();
+    m = *std::make_unique<Office>();
+    LoadPasswords(m, s);
+    LoadUsers(m, s);
+    LoadLocations(m, s);
+    LoadStartDate(m, s);
+    LoadTimeTable(m, s);
+    EXPECT_EQ(m.UserNames[1], c.first);
+    m.TimeTable[1][5][kAM] = c.place;
+    ASSERT_TRUE(SaveOwnChanges(m, s, kOwnTimeTable));
+  }
+  for (const Case& c : {Case{&one(), "Ann", 2}, Case{&two(), "Cy", 1}}) {
+    SCOPED_TRACE(c.first);
+    auto read = std::make_unique<Office>();
+    ASSERT_TRUE(ReadWholeSet(c.desk->folder().path(), *read).ok);
+    EXPECT_EQ(read->UserNames[1], c.first);
+    EXPECT_EQ(read->TimeTable[1][5][kAM], c.place);
+  }
+  std::error_code ec;
+  EXPECT_TRUE(std::filesystem::is_empty(setting, ec)) << "nothing in the setting's folder";
+  std::filesystem::remove_all(setting, ec);
+}
+
 TEST_F(DeskStateTest, DesksThatReadTheSameDataShareOneBase) {
   Desk third(Folder());
-  ASSERT_TRUE(ReadDeskCopy(third.folder(), third.read).ok);
+  ASSERT_TRUE(ReadDeskCopy(third.folder().path(), third.read).ok);
   EXPECT_FALSE(ShareReadBase(two().read, one().read)) << "other data";
   ASSERT_TRUE(ShareReadBase(third.read, one().read));
   EXPECT_EQ(third.read.base.get(), one().read.base.get());

@@ -225,7 +225,7 @@ TEST_F(ListFilesTest, DamagedCheckEndsEveryLoad) {
 }
 
 TEST_F(ListFilesTest, MissingDataFolderIsFatal) {
-  OverrideDataFolder(Folder() + "gone/");
+  UseDataFolder(Folder() + "gone/");
   const std::string path = Folder() + "gone/Pass.Dat";
   test::ExpectFatalFileError(dialogs, "Folder not found: " + Folder() + "gone", "open folder", path);
   EXPECT_THROW(LoadPasswords(office(), session()), ProgramEnded);

@@ -415,7 +415,7 @@ class MergeSaveTest : public test::TavrinTest {
 
   std::string Id(DataFile file) {
     std::string id;
-    Files().OpenedIdentity(DataPath(DataFileName(file)), id);
+    Files().OpenedIdentity(folder().Path(file), id);
     return id;
   }
 
@@ -427,7 +427,7 @@ class MergeSaveTest : public test::TavrinTest {
 
   // A desk's save: lock, merge, release.
   MergeSaveResult Save(DeskCopy& desk, const Office& mine) {
-    const LockHandle lock = LockHandle::Take(LockPath());
+    const LockHandle lock = LockHandle::Take(folder().LockPath());
     EXPECT_TRUE(lock.held());
     return MergeSaveLocked(lock, Folder(), desk, mine);
   }
@@ -499,10 +499,10 @@ TEST_F(MergeSaveTest, ASaveCutShortIsFinishedBeforeTheMerge) {
   for (size_t i = 0; i < staged.size(); ++i) {
     std::string temp;
     const DataFile file = kSaveAllOrder[i];
-    ASSERT_TRUE(Files().WriteTemp(DataPath(DataFileName(file)), ComposeDataFile(file, office()), temp).ok());
+    ASSERT_TRUE(Files().WriteTemp(folder().Path(file), ComposeDataFile(file, office()), temp).ok());
     staged[i] = temp.substr(temp.find_last_of('/') + 1);
   }
-  ASSERT_TRUE(WriteFileAtomic(DataPath(kSaveSetNoteName), ComposeSaveSetNote(staged)).ok());
+  ASSERT_TRUE(WriteFileAtomic(folder().Path(kSaveSetNoteName), ComposeSaveSetNote(staged)).ok());
 
   auto mine = std::make_unique<Office>(*desk.base);
   mine->TimeTable[1][6] = {1, 0};
@@ -512,7 +512,7 @@ TEST_F(MergeSaveTest, ASaveCutShortIsFinishedBeforeTheMerge) {
   ASSERT_TRUE(ReadDeskCopy(Folder(), check).ok);
   EXPECT_EQ(check.base->TimeTable[3][6][kAM], 2);
   EXPECT_EQ(check.base->TimeTable[1][6][kAM], 1);
-  EXPECT_EQ(FileIdentity(DataPath(kSaveSetNoteName)), "-");
+  EXPECT_EQ(FileIdentity(folder().Path(kSaveSetNoteName)), "-");
 }
 
 TEST_F(MergeSaveTest, TheTimeTableReadInParallelIsTheTimeTableReadInOrder) {

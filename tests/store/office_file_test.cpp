@@ -173,7 +173,7 @@ TEST_F(OfficeSetTest, ASaveCutShortCarriesOfficeDatOnlyBesideItsOwnNote) {
     // A save stopped right after its commit point: staged files and both notes stay.
     SaveBatch batch(office(), session());
     for (DataFile file : kSaveAllOrder) batch.Add(PathOf(DataFileName(file)), ComposeDataFile(file, office()));
-    batch.Add(OfficePath(), ComposeOfficeFile(office().Calendar));
+    batch.Add(OfficePath(folder()), ComposeOfficeFile(office().Calendar));
     batch.WriteAll();
     batch.CommitAsSet(PathOf(".Tavrin-set"));
   }
@@ -210,7 +210,7 @@ TEST_F(OfficeSetTest, CheckReadsItAndWarnsOfNamesThatAreGone) {
   office().Calendar = SampleCalendar();
   SaveAll(office(), session());
   auto read = std::make_unique<Office>();
-  std::vector<FolderProblem> problems = ReadDataFolder(*read);
+  std::vector<FolderProblem> problems = ReadDataFolder(folder(), *read);
   // "Leave" is no location, "Ann (2)" no user.
   ASSERT_EQ(problems.size(), 2u);
   for (const FolderProblem& p : problems) {
@@ -220,7 +220,7 @@ TEST_F(OfficeSetTest, CheckReadsItAndWarnsOfNamesThatAreGone) {
   EXPECT_EQ(read->Calendar, SampleCalendar());
 
   WriteAll(PathOf("Office.Dat"), FileOf({"Office 1", "Team\tA"}));
-  problems = ReadDataFolder(*read);
+  problems = ReadDataFolder(folder(), *read);
   ASSERT_EQ(problems.size(), 1u);
   EXPECT_EQ(DescribeProblem(problems[0]), PathOf("Office.Dat") + ":3: Premature end of file: line 3 is missing");
 }

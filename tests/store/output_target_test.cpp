@@ -103,7 +103,7 @@ TEST_F(OutputTargetTest, EverySpellingOfAKeptFileAndEveryNodeThatIsNoFileIsRefus
   };
   if (root) cases.push_back({other_ + "null", "Not a regular file: it is a device"});
   for (const Case& c : cases) {
-    const FileStatus s = CheckOutputTarget(c.path);
+    const FileStatus s = CheckOutputTarget(folder(), c.path);
     if (c.said.empty()) {
       EXPECT_TRUE(s.ok()) << c.path << ": " << s.description;
     } else {

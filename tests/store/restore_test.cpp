@@ -52,6 +52,7 @@ TEST_F(RestoreTest, PutsTheCopiesInPlaceAsOneSetUnderTheLock) {
   WriteAll(PathOf("Users.Dat"), "damaged");
   auto restored = std::make_unique<Office>();
   Session run;
+  run.folder = &folder();
   const RestoreResult r = Restore(*restored, run);
   ASSERT_EQ(r.outcome, RestoreOutcome::Restored);
   EXPECT_TRUE(errors.empty());
@@ -69,6 +70,7 @@ TEST_F(RestoreTest, RefusesAStampWithoutAllFiveCopies) {
   const std::string usersBefore = ReadAll(PathOf("Users.Dat"));
   auto restored = std::make_unique<Office>();
   Session run;
+  run.folder = &folder();
   EXPECT_EQ(Restore(*restored, run).outcome, RestoreOutcome::Failed);
   EXPECT_EQ(errors, (std::vector<std::string>{PathOf(std::string("Where") + kStamp + ".Bak") + ":0: copy not found",
                                               "the stamp lacks 1 of its five copies; nothing was changed"}));
@@ -81,6 +83,7 @@ TEST_F(RestoreTest, ChangesNothingWhileAnotherDeskHoldsTheLock) {
   ASSERT_TRUE(other.held());
   auto restored = std::make_unique<Office>();
   Session run;
+  run.folder = &folder();
   EXPECT_EQ(Restore(*restored, run).outcome, RestoreOutcome::Locked);
   ASSERT_EQ(errors.size(), 1u);
   EXPECT_EQ(errors[0],
@@ -99,6 +102,7 @@ TEST_F(RestoreTest, WaitsForADeskThatHoldsTheLockForAMoment) {
   });
   auto restored = std::make_unique<Office>();
   Session run;
+  run.folder = &folder();
   const RestoreOutcome outcome = Restore(*restored, run).outcome;
   lettingGo.join();
   EXPECT_EQ(outcome, RestoreOutcome::Restored);
@@ -116,6 +120,7 @@ TEST_F(RestoreTest, AnOfficeCopyBecomesOfficeDatAndWithoutOneOfficeDatIsKept) {
   WriteAll(PathOf("Users.Dat"), "damaged");
   auto restored = std::make_unique<Office>();
   Session run;
+  run.folder = &folder();
   RestoreResult r = Restore(*restored, run);
   ASSERT_EQ(r.outcome, RestoreOutcome::Restored);
   EXPECT_EQ(errors, std::vector<std::string>{PathOf("Office.Dat") +
@@ -132,6 +137,7 @@ TEST_F(RestoreTest, AnOfficeCopyBecomesOfficeDatAndWithoutOneOfficeDatIsKept) {
   ASSERT_TRUE(WriteRecoveryCopies(office(), session(), Folder(), kWithOffice).status.ok());
   errors.clear();
   Session again;
+  again.folder = &folder();
   r = RestoreFromCopies(Folder(), kWithOffice, *restored, again,
                         [this](const std::string& line) { errors.push_back(line); });
   ASSERT_EQ(r.outcome, RestoreOutcome::Restored);

@@ -231,7 +231,7 @@ TEST_F(SaveNoteTest, ANoteIsRolledForwardOnlyWhileItStandsForTheSetOnDisk) {
 
     EXPECT_EQ(ReaderSees(), c.seen);
     auto checked = std::make_unique<Office>();
-    const std::vector<FolderProblem> problems = ReadDataFolder(*checked);
+    const std::vector<FolderProblem> problems = ReadDataFolder(folder(), *checked);
     EXPECT_EQ(checked->StartDate, c.seen);
     EXPECT_EQ(problems.size(), c.noteHasProblem ? 1u : 0u);
     for (const FolderProblem& p : problems) EXPECT_EQ(p.path, PathOf(kSaveSetNoteName)) << p.what;
@@ -243,7 +243,7 @@ TEST_F(SaveNoteTest, ANoteIsRolledForwardOnlyWhileItStandsForTheSetOnDisk) {
     EXPECT_EQ(OnDisk(), c.seen);
     EXPECT_FALSE(Exists(PathOf(kSaveSetNoteName)));
     EXPECT_FALSE(Exists(PathOf(kSaveSetBaseName)));
-    EXPECT_TRUE(ReadDataFolder(*checked).empty());
+    EXPECT_TRUE(ReadDataFolder(folder(), *checked).empty());
 
     // Saves work again, after a load as the program makes it.
     session().SetBase = {};

@@ -37,8 +37,10 @@ void ExpectDataFilesHoldOffice(Office& office, Session& session) {
   const auto saved = std::make_unique<Office>(office);
   office = *std::make_unique<Office>();
   Desk* const desk = session.desk;  // the session stays its desk's
+  const Folder* const folder = session.folder;
   session = Session{};
   session.desk = desk;
+  session.folder = folder;
   LoadAllDataFiles(office, session);
   ExpectSameData(*saved, office);
 }

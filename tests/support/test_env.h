@@ -146,6 +146,8 @@ class TavrinTest : public ::testing::Test {
   void ResetOffice();
 
   std::string Folder() const { return folder_; }  // ends in "/"
+  // The folder of the test's desk, which the code under test works on.
+  const tavrin::Folder& folder() const { return desk_->folder(); }
   // Points the data folder and the test's desk at `folder` (ending in "/").
   void UseDataFolder(const std::string& folder);
   std::string PathOf(const std::string& name) const { return folder_ + name; }

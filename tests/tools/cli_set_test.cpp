@@ -79,7 +79,7 @@ class CliSetTest : public test::TavrinTest {
 
   std::string Log() {
     std::string text;
-    RealFileSystem().ReadFile(LoginLogPath(), text);
+    RealFileSystem().ReadFile(folder().LoginLogPath(), text);
     return text;
   }
 
@@ -94,7 +94,8 @@ class CliSetTest : public test::TavrinTest {
 };
 
 TEST_F(CliSetTest, SetsTheDaysAndWritesTheTimeTableAloneWithALoginAndLogout) {
-  const std::string users = Id(UsersPath()), pass = Id(PassPath()), where = Id(WherePath()), start = Id(StartPath());
+  const std::string users = Id(folder().Path(DataFile::Users)), pass = Id(folder().Path(DataFile::Pass)),
+                    where = Id(folder().Path(DataFile::Where)), start = Id(folder().Path(DataFile::Start));
   // Monday 6 to Friday 17 January, Mondays and Fridays only: 6, 10, 13, 17.
   const CliRun run = Set({"--user", "User 2", "--from", "06/01/2025", "--to", "17/01/2025", "--weekdays", "mon,FRI",
                           "--am", "Caf\xc3\xa9", "--pm", "Home"},
@@ -106,10 +107,10 @@ TEST_F(CliSetTest, SetsTheDaysAndWritesTheTimeTableAloneWithALoginAndLogout) {
     EXPECT_EQ(m->TimeTable[2][d][kAM], chosen ? 3 : 0) << d;
     EXPECT_EQ(m->TimeTable[2][d][kPM], chosen ? 2 : 0) << d;
   }
-  EXPECT_EQ(Id(UsersPath()), users);
-  EXPECT_EQ(Id(PassPath()), pass);
-  EXPECT_EQ(Id(WherePath()), where);
-  EXPECT_EQ(Id(StartPath()), start);
+  EXPECT_EQ(Id(folder().Path(DataFile::Users)), users);
+  EXPECT_EQ(Id(folder().Path(DataFile::Pass)), pass);
+  EXPECT_EQ(Id(folder().Path(DataFile::Where)), where);
+  EXPECT_EQ(Id(folder().Path(DataFile::Start)), start);
   const std::string log = Log();
   EXPECT_NE(log.find("  Login attempt as User 2  Successful\r\n"), std::string::npos) << log;
   EXPECT_NE(log.find("  User logout : User 2"), std::string::npos) << log;
@@ -213,14 +214,14 @@ TEST_F(CliSetTest, RefusalsAndTheirExitStatus) {
        1,
        "is not a working day"},
   };
-  const std::string before = Id(TimeTablePath());
+  const std::string before = Id(folder().Path(DataFile::TimeTable));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const CliRun run = Set(c.args, c.password);
     EXPECT_EQ(run.status, c.status) << run.err;
     EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
   }
-  EXPECT_EQ(Id(TimeTablePath()), before);
+  EXPECT_EQ(Id(folder().Path(DataFile::TimeTable)), before);
   // A refused set writes nothing but the one entry a desk writes for a wrong
   // password of a user who exists: the whole line, REJECTED.
   const std::string log = Log();
@@ -311,7 +312,7 @@ TEST_F(CliSetTest, ALongHolder) {
           LoginResultText(true));
   int ready[2];
   ASSERT_EQ(::pipe(ready), 0);
-  const std::string lockPath = LockPath();
+  const std::string lockPath = folder().LockPath();
   const pid_t holder = ::fork();
   ASSERT_GE(holder, 0);
   if (holder == 0) {
@@ -331,12 +332,12 @@ TEST_F(CliSetTest, ALongHolder) {
   ::close(ready[0]);
   ASSERT_EQ(c, 'y');
 
-  const std::string before = Id(TimeTablePath());
+  const std::string before = Id(folder().Path(DataFile::TimeTable));
   const CliRun gaveUp = Set({"--user", "User 3", "--from", "06/01/2025", "--am", "Home", "--wait", "0.3"}, "pw3");
   EXPECT_EQ(gaveUp.status, 2) << gaveUp.err;
   EXPECT_NE(gaveUp.err.find("In use by Old Desk since 09:12"), std::string::npos) << gaveUp.err;
   EXPECT_NE(gaveUp.err.find("Lock.Dat stayed held for 0.3 seconds: "), std::string::npos) << gaveUp.err;
-  EXPECT_EQ(Id(TimeTablePath()), before);
+  EXPECT_EQ(Id(folder().Path(DataFile::TimeTable)), before);
 
   const std::string input = "pw3\n";
   const pid_t waiting = test::StartCli({"--data-folder", Folder(), "set", "--password-stdin", "--user", "User 3",
@@ -344,7 +345,7 @@ TEST_F(CliSetTest, ALongHolder) {
                                        scratch_ + "waiting", nullptr, &input);
   ASSERT_GT(waiting, 0);
   ::usleep(500 * 1000);
-  EXPECT_EQ(Id(TimeTablePath()), before) << "nothing saved over the holder";
+  EXPECT_EQ(Id(folder().Path(DataFile::TimeTable)), before) << "nothing saved over the holder";
   ::kill(holder, SIGTERM);
   ::waitpid(holder, nullptr, 0);
   const CliRun saved = test::FinishCli(waiting, scratch_ + "waiting");
@@ -382,12 +383,12 @@ TEST_F(CliSetTest, AKillAtAnyMomentLeavesOneWholeSet) {
 TEST_F(CliSetTest, ASetOfTheValueItReadWinsOverAChangeSavedWhileItWaited) {
   office().TimeTable[6][0][kAM] = 1;  // User 6 at the Office on Monday 6 January
   SaveAll(office(), session());
-  auto holder = std::make_unique<test::OtherHolder>(LockPath());
+  auto holder = std::make_unique<test::OtherHolder>(folder().LockPath());
   ASSERT_TRUE(holder->held());
   // The set opens Lock.Dat to try it only once it has read the data.
   const int watch = ::inotify_init1(IN_CLOEXEC);
   ASSERT_GE(watch, 0);
-  ASSERT_GE(::inotify_add_watch(watch, LockPath().c_str(), IN_OPEN), 0);
+  ASSERT_GE(::inotify_add_watch(watch, folder().LockPath().c_str(), IN_OPEN), 0);
   const std::string input = "pw6\n";
   const pid_t set = test::StartCli({"--data-folder", Folder(), "set", "--password-stdin", "--user", "User 6", "--from",
                                     "06/01/2025", "--am", "Office", "--wait", "300"},
@@ -400,7 +401,7 @@ TEST_F(CliSetTest, ASetOfTheValueItReadWinsOverAChangeSavedWhileItWaited) {
 
   // The holder saves Home there, then lets go.
   office().TimeTable[6][0][kAM] = 2;
-  ASSERT_TRUE(WriteFileAtomic(TimeTablePath(), ComposeDataFile(DataFile::TimeTable, office())).ok());
+  ASSERT_TRUE(WriteFileAtomic(folder().Path(DataFile::TimeTable), ComposeDataFile(DataFile::TimeTable, office())).ok());
   holder.reset();
   const CliRun run = test::FinishCli(set, scratch_ + "waiting");
   EXPECT_EQ(run.status, 0) << run.err;
@@ -421,7 +422,7 @@ TEST_F(CliSetTest, ConcurrentSetsOfOneHalfDayEndWithTheValueOfTheLastToSave) {
   constexpr int kSets = 16;
   for (int round = 0; round < kRounds; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
-    std::remove(LoginLogPath().c_str());
+    std::remove(folder().LoginLogPath().c_str());
     std::vector<pid_t> sets;
     const std::string own = "pw7\n", admin = "boss\n";
     for (int i = 0; i < kSets; ++i) {
@@ -451,7 +452,7 @@ TEST_F(CliSetTest, ConcurrentSetsOfOneHalfDayEndWithTheValueOfTheLastToSave) {
 // the set says that another desk took over, never that the sound
 // TimeTable.Dat is missing, and writes nothing more.
 TEST_F(CliSetTest, ASetWhoseFolderWasTakenOverSaysSo) {
-  const std::string before = ReadAll(TimeTablePath());
+  const std::string before = ReadAll(folder().Path(DataFile::TimeTable));
   const std::string input = "pw8\n";
   ::setenv("TAVRIN_TEST_STOP_BEFORE_RENAME", "TimeTable.Dat", 1);
   const pid_t set = test::StartCli({"--data-folder", Folder(), "set", "--password-stdin", "--user", "User 8", "--from",
@@ -463,8 +464,8 @@ TEST_F(CliSetTest, ASetWhoseFolderWasTakenOverSaysSo) {
   ASSERT_EQ(::waitpid(set, &ws, WUNTRACED), set);
   ASSERT_TRUE(WIFSTOPPED(ws)) << "the set ended before its rename";
 
-  ASSERT_EQ(std::remove(LockPath().c_str()), 0);
-  test::OtherHolder other(LockPath());
+  ASSERT_EQ(std::remove(folder().LockPath().c_str()), 0);
+  test::OtherHolder other(folder().LockPath());
   ASSERT_TRUE(other.held());
   std::string failed;
   ASSERT_TRUE(SettleDataFolder(Folder(), failed).ok()) << failed;
@@ -476,7 +477,7 @@ TEST_F(CliSetTest, ASetWhoseFolderWasTakenOverSaysSo) {
   EXPECT_EQ(run.err,
             "tavrin-cli: another desk took over the data folder while this set held Lock.Dat; nothing of this set "
             "was saved\n");
-  EXPECT_EQ(ReadAll(TimeTablePath()), before);
+  EXPECT_EQ(ReadAll(folder().Path(DataFile::TimeTable)), before);
   EXPECT_EQ(Log(), log) << "nothing more is written";
 }
 

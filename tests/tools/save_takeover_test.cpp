@@ -75,6 +75,7 @@ class SaveTakeoverTest : public test::TavrinTest {
     for (const char* name : {"Lock.Dat", "Lock.Who", "Login.Dat"}) std::remove(PathOf(name).c_str());
     auto m = std::make_unique<Office>(office());
     Session firstRun;  // a save of its own, against nothing read before
+    firstRun.folder = &folder();
     SaveAll(*m, firstRun);
   }
 
@@ -142,7 +143,7 @@ TEST_F(SaveTakeoverTest, ADeskStoppedInsideItsSaveWritesNothingOverTheNextDesksS
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.program ? "program: " : "set: ") + c.step);
     FreshFolder();
-    const std::string passBefore = ReadAll(PassPath());
+    const std::string passBefore = ReadAll(folder().Path(DataFile::Pass));
     const pid_t first = c.program ? StartDesk(c.step) : StartSet("Ann", "pw1", "06/01/2025", "Office", "ann", c.step);
     ASSERT_GT(first, 0);
     Reaper reaper{first};
@@ -150,7 +151,7 @@ TEST_F(SaveTakeoverTest, ADeskStoppedInsideItsSaveWritesNothingOverTheNextDesksS
     ASSERT_EQ(::waitpid(first, &ws, WUNTRACED), first);
     ASSERT_TRUE(WIFSTOPPED(ws)) << "the first desk ended before it came to the step";
 
-    ASSERT_EQ(std::remove(LockPath().c_str()), 0);
+    ASSERT_EQ(std::remove(folder().LockPath().c_str()), 0);
     const CliRun second = test::FinishCli(StartSet("Bob", "pw2", "07/01/2025", "Home", "bob"), scratch_ + "bob");
     ASSERT_EQ(second.status, 0) << second.err;
 
@@ -166,7 +167,7 @@ TEST_F(SaveTakeoverTest, ADeskStoppedInsideItsSaveWritesNothingOverTheNextDesksS
     auto m = Disk();
     EXPECT_EQ(m->TimeTable[2][1][kAM], kHome) << "the second desk's save was written over";
     EXPECT_EQ(m->TimeTable[1][0][kAM], c.timetableWrittenBefore ? kOffice : 0);
-    if (c.program) EXPECT_EQ(ReadAll(PassPath()), passBefore);
+    if (c.program) EXPECT_EQ(ReadAll(folder().Path(DataFile::Pass)), passBefore);
   }
 }
 
@@ -181,14 +182,14 @@ TEST_F(SaveTakeoverTest, ASetKilledInsideItsSaveIsNotNamedAsTheHolder) {
   int ws = 0;
   ASSERT_EQ(::waitpid(set, &ws, WUNTRACED), set);
   ASSERT_TRUE(WIFSTOPPED(ws));
-  EXPECT_EQ(CurrentLockHolderName(), "Ann") << "named while it holds the lock";
+  EXPECT_EQ(CurrentLockHolderName(folder()), "Ann") << "named while it holds the lock";
   reaper.End();
-  ASSERT_NE(ReadAll(LoginLogPath()).find("Login attempt as Ann  Successful"), std::string::npos);
+  ASSERT_NE(ReadAll(folder().LoginLogPath()).find("Login attempt as Ann  Successful"), std::string::npos);
 
-  test::OtherHolder olderCopy(LockPath());
+  test::OtherHolder olderCopy(folder().LockPath());
   ASSERT_TRUE(olderCopy.held());
-  EXPECT_EQ(CurrentLockHolderName(), "another desk");
-  EXPECT_EQ(CurrentLockHolderLine(), "In use by another desk");
+  EXPECT_EQ(CurrentLockHolderName(folder()), "another desk");
+  EXPECT_EQ(CurrentLockHolderLine(folder()), "In use by another desk");
 }
 
 }  // namespace

@@ -164,7 +164,7 @@ TEST_F(ReportTest, AFileThatCannotBeWrittenIsToldAndTheProgramGoesOn) {
   EXPECT_TRUE(FilesInFolder().empty());
 
   // A data folder that is gone.
-  OverrideDataFolder(Folder() + "gone/");
+  UseDataFolder(Folder() + "gone/");
   ExpectPromptAnswered("week");
   dialogs.Expect("The report could not be written to " + Folder() + "gone/week.Prn:\r\nNo such file or directory (create).",
                  Buttons::Ok, Answer::Ok);
