@@ -5,10 +5,10 @@
 #include <memory>
 #include <string>
 
-#include "editor/day_lines.h"
-#include "shell/startup.h"
 #include "base/calendar.h"
+#include "editor/day_lines.h"
 #include "model/office.h"
+#include "shell/startup.h"
 
 namespace tavrin {
 namespace {

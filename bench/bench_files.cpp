@@ -12,18 +12,18 @@
 #include <memory>
 #include <string>
 
-#include "platform/file_system.h"
-#include "platform/settings.h"
-#include "format/file_contents.h"
+#include "bench_folder.h"
+#include "filework/data_loads.h"
 #include "folder/file_paths.h"
 #include "folder/file_policy.h"
-#include "bench_folder.h"
-#include "worst_office.h"
 #include "folder/save_all.h"
 #include "folder/timetable_file.h"
-#include "filework/data_loads.h"
+#include "format/file_contents.h"
 #include "model/office.h"
 #include "model/session.h"
+#include "platform/file_system.h"
+#include "platform/settings.h"
+#include "worst_office.h"
 
 namespace tavrin {
 namespace {

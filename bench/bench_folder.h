@@ -7,9 +7,9 @@
 #include <string>
 #include <system_error>
 
-#include "platform/settings.h"
 #include "folder/folder.h"
 #include "model/session.h"
+#include "platform/settings.h"
 
 namespace tavrin {
 

@@ -28,16 +28,16 @@
 #include <vector>
 
 #include "access/password_hash.h"
-#include "bench_folder.h"
-#include "worst_office.h"
 #include "base/calendar.h"
-#include "platform/file_system.h"
-#include "platform/settings.h"
-#include "format/file_contents.h"
+#include "bench_folder.h"
 #include "folder/file_paths.h"
 #include "folder/merge_save.h"
 #include "folder/save_all.h"
 #include "folder/timetable_file.h"
+#include "format/file_contents.h"
+#include "platform/file_system.h"
+#include "platform/settings.h"
+#include "worst_office.h"
 
 extern char** environ;
 

@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/file_system.h"
 #include "base/calendar.h"
 #include "model/office.h"
 #include "model/session.h"
+#include "platform/file_system.h"
 #include "publish/publish.h"
 #include "publish/publish_ics.h"
 
@@ -80,8 +80,10 @@ void BM_IcsAll(benchmark::State& state) {
           return sink(piece);
         });
       };
-      if (write) WriteFileReplacingStreamed(dir + name + ".ics", produce);
-      else produce([](std::string_view piece) { return benchmark::DoNotOptimize(piece.data()), true; });
+      if (write)
+        WriteFileReplacingStreamed(dir + name + ".ics", produce);
+      else
+        produce([](std::string_view piece) { return benchmark::DoNotOptimize(piece.data()), true; });
     };
     for (int16_t u : users) one(names[static_cast<size_t>(u)], {u}, false);
     one("team", users, true);

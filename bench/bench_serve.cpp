@@ -6,10 +6,10 @@
 #include <string>
 
 #include "base/calendar.h"
-#include "tavrin-serve/serve_pages.h"
 #include "model/office.h"
 #include "publish/board.h"
 #include "publish/publish.h"
+#include "tavrin-serve/serve_pages.h"
 
 namespace tavrin::serve {
 namespace {

@@ -11,10 +11,10 @@
 
 #include "access/holder_line.h"
 #include "access/session_log.h"
-#include "platform/settings.h"
-#include "format/file_contents.h"
 #include "desk/desk.h"
 #include "desk/view_data.h"
+#include "format/file_contents.h"
+#include "platform/settings.h"
 #include "publish/board.h"
 
 namespace tavrin {
@@ -50,8 +50,8 @@ void BM_HolderLineOfAFullTail(benchmark::State& state) {
 BENCHMARK(BM_HolderLineOfAFullTail);
 
 void BM_ReadWholeSetOfAFullOffice(benchmark::State& state) {
-  const std::string folder = std::filesystem::temp_directory_path().string() + "/tavrin-bench-view-" +
-                             std::to_string(::getpid()) + "/";
+  const std::string folder =
+      std::filesystem::temp_directory_path().string() + "/tavrin-bench-view-" + std::to_string(::getpid()) + "/";
   std::filesystem::create_directories(folder);
   const auto office = FullOffice();
   for (DataFile f : {DataFile::Pass, DataFile::Users, DataFile::Where, DataFile::Start, DataFile::TimeTable}) {

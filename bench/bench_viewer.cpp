@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "shell/startup.h"
 #include "base/calendar.h"
 #include "model/office.h"
+#include "publish/view_grid.h"
+#include "shell/startup.h"
 #include "viewer/grid_csv.h"
 #include "viewer/grid_look.h"
-#include "publish/view_grid.h"
 
 #ifdef TAVRIN_BENCH_QT
 #include <QApplication>

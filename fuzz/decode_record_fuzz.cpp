@@ -12,8 +12,8 @@
 #include <string>
 #include <string_view>
 
-#include "fuzz_seams.h"
 #include "format/codec.h"
+#include "fuzz_seams.h"
 #include "support/codec_steps.h"
 
 using namespace tavrin;

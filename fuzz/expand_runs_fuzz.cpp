@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "fuzz_seams.h"
 #include "format/codec.h"
+#include "fuzz_seams.h"
 
 using namespace tavrin;
 

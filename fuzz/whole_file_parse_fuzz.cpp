@@ -12,10 +12,10 @@
 #include <string>
 #include <string_view>
 
-#include "fuzz_seams.h"
-#include "format/file_contents.h"
 #include "folder/office_file.h"
 #include "folder/whole_set.h"
+#include "format/file_contents.h"
+#include "fuzz_seams.h"
 
 using namespace tavrin;
 
@@ -25,8 +25,7 @@ void Require(bool condition) {
   if (!condition) std::abort();
 }
 
-constexpr DataFile kFiles[] = {DataFile::TimeTable, DataFile::Users, DataFile::Where, DataFile::Pass,
-                               DataFile::Start};
+constexpr DataFile kFiles[] = {DataFile::TimeTable, DataFile::Users, DataFile::Where, DataFile::Pass, DataFile::Start};
 
 void RequireSameValues(DataFile file, const Office& a, const Office& b) {
   switch (file) {
@@ -90,8 +89,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int16_t users = static_cast<int16_t>((pick / 11) % 100);
   first->UserCount = users;
   second->UserCount = users;
-  const FileProblem p = copy ? ParseRecoveryCopy(file, text, *first)
-                             : ParseDataFile(file, text, *first);
+  const FileProblem p = copy ? ParseRecoveryCopy(file, text, *first) : ParseDataFile(file, text, *first);
   if (!p.ok()) {
     Require(p.line >= 1 && static_cast<size_t>(p.line) <= Lines(text) + 1);
     Require(!p.description.empty());

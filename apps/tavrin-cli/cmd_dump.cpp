@@ -9,11 +9,11 @@
 #include "base/calendar.h"
 #include "base/exit_codes.h"
 #include "commands.h"
-#include "platform/seams.h"
 #include "folder/file_errors.h"
 #include "folder/folder_check.h"
 #include "model/office.h"
 #include "model/session.h"
+#include "platform/seams.h"
 
 namespace tavrin {
 namespace {

@@ -9,11 +9,11 @@
 #include "base/text.h"
 #include "cli_output.h"
 #include "commands.h"
-#include "platform/seams.h"
-#include "publish_common.h"
-#include "folder/output_target.h"
 #include "folder/file_paths.h"
+#include "folder/output_target.h"
+#include "platform/seams.h"
 #include "publish/publish.h"
+#include "publish_common.h"
 
 namespace tavrin {
 namespace {

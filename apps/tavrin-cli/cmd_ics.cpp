@@ -10,10 +10,10 @@
 #include "base/text.h"
 #include "cli_output.h"
 #include "commands.h"
-#include "platform/seams.h"
-#include "publish_common.h"
 #include "folder/output_target.h"
+#include "platform/seams.h"
 #include "publish/publish_ics.h"
+#include "publish_common.h"
 
 namespace tavrin {
 namespace {

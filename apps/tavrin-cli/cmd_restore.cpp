@@ -7,12 +7,12 @@
 
 #include "base/exit_codes.h"
 #include "commands.h"
+#include "desk/desk.h"
 #include "folder/file_errors.h"
 #include "folder/file_policy.h"
 #include "folder/folder_check.h"
-#include "model/office.h"
-#include "desk/desk.h"
 #include "folder/restore.h"
+#include "model/office.h"
 #include "model/session.h"
 
 namespace tavrin {
@@ -82,7 +82,8 @@ int RunRestore(const cli::Parsed& a, const Folder& folder) {
   Desk desk(folder.path());
   RestoreResult restored;
   try {
-    restored = RestoreFromCopies(source, stamp, desk.office(), desk.session(), [](const std::string& line) { Err(line); });
+    restored =
+        RestoreFromCopies(source, stamp, desk.office(), desk.session(), [](const std::string& line) { Err(line); });
   } catch (const Ended&) {
     if (desk.session().TakenOver) {
       Err(std::string(kTakenOverText) + "; nothing of this restore was committed.");

@@ -11,20 +11,20 @@
 #include <optional>
 
 #include "access/own_days.h"
-#include "desk/desk.h"
 #include "base/calendar.h"
+#include "base/exit_codes.h"
 #include "base/text.h"
 #include "cli_output.h"
-#include "options.h"
-#include "base/exit_codes.h"
-#include "platform/file_system.h"
-#include "platform/settings.h"
+#include "desk/desk.h"
 #include "folder/file_paths.h"
-#include "publish/publish.h"
+#include "folder/merge_save.h"
 #include "format/file_contents.h"
 #include "model/merge.h"
-#include "folder/merge_save.h"
 #include "model/office_calendar.h"
+#include "options.h"
+#include "platform/file_system.h"
+#include "platform/settings.h"
+#include "publish/publish.h"
 
 namespace tavrin {
 namespace {

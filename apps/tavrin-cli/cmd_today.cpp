@@ -10,9 +10,9 @@
 #include "cli_output.h"
 #include "commands.h"
 #include "platform/seams.h"
-#include "publish_common.h"
 #include "publish/board.h"
 #include "publish/publish.h"
+#include "publish_common.h"
 
 namespace tavrin {
 namespace {

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "cli_output.h"
+#include "folder/folder.h"
 #include "options.h"
 #include "platform/file_system.h"
-#include "folder/folder.h"
 
 namespace tavrin {
 

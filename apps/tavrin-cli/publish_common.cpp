@@ -6,9 +6,9 @@
 #include "base/exit_codes.h"
 #include "base/text.h"
 #include "cli_output.h"
+#include "folder/whole_set.h"
 #include "platform/file_system.h"
 #include "platform/settings.h"
-#include "folder/whole_set.h"
 #include "publish/publish.h"
 
 namespace tavrin {

@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
-#include "model/office.h"
 #include "folder/folder.h"
+#include "model/office.h"
 
 namespace tavrin {
 

@@ -13,15 +13,15 @@
 #include "base/calendar.h"
 #include "base/name_fold.h"
 #include "base/text.h"
-#include "platform/seams.h"
-#include "platform/settings.h"
-#include "tavrin-serve/serve_pages.h"
-#include "model/person_keys.h"
 #include "desk/view_data.h"
 #include "folder/whole_set.h"
+#include "model/person_keys.h"
+#include "platform/seams.h"
+#include "platform/settings.h"
 #include "publish/board.h"
 #include "publish/publish.h"
 #include "publish/publish_ics.h"
+#include "tavrin-serve/serve_pages.h"
 
 namespace tavrin::serve {
 namespace {
@@ -288,10 +288,10 @@ WebResponse WebApp::Login(const WebRequest& req) {
       std::max(byClient_.WaitFor(req.client, now), knownBrowser ? 0.0 : byName_.WaitFor(backOffKey, now));
   if (wait > 0) {
     const long long seconds = static_cast<long long>(std::ceil(wait));
-    return TooMany(wait,
-                   "Too many failed attempts. Try again in " + std::to_string(seconds) +
-                       (seconds == 1 ? " second." : " seconds."),
-                   shownName);
+    return TooMany(
+        wait,
+        "Too many failed attempts. Try again in " + std::to_string(seconds) + (seconds == 1 ? " second." : " seconds."),
+        shownName);
   }
   if (typed.empty())
     return Page(401, LoginPage("An empty password is not accepted here. Set a password in Tavrin first.", shownName));
@@ -337,8 +337,8 @@ WebResponse WebApp::Login(const WebRequest& req) {
   WebResponse r = Redirect("/");
   r.headers.emplace_back("Set-Cookie", std::string(kSessionCookie) + "=" + id + CookieFlags());
   if (!mark.empty())
-    r.headers.emplace_back("Set-Cookie", std::string(kKnownCookie) + "=" + HexOf(key) + "." + mark +
-                                             "; Max-Age=31536000" + CookieFlags());
+    r.headers.emplace_back(
+        "Set-Cookie", std::string(kKnownCookie) + "=" + HexOf(key) + "." + mark + "; Max-Age=31536000" + CookieFlags());
   return r;
 }
 

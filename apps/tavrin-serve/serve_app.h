@@ -17,19 +17,19 @@
 #include <utility>
 #include <vector>
 
+#include "model/office.h"
 #include "tavrin-serve/serve_feeds.h"
 #include "tavrin-serve/serve_guard.h"
-#include "model/office.h"
 
 namespace tavrin::serve {
 
 struct WebRequest {
-  std::string method;  // "GET", "POST", ...
-  std::string path;    // decoded, without the query
+  std::string method;                         // "GET", "POST", ...
+  std::string path;                           // decoded, without the query
   std::map<std::string, std::string> params;  // query, and the form fields of a POST
-  std::string cookies;  // the Cookie header
-  std::string client;   // the peer's address
-  std::string host;     // the Host header
+  std::string cookies;                        // the Cookie header
+  std::string client;                         // the peer's address
+  std::string host;                           // the Host header
 };
 
 struct WebResponse {
@@ -61,10 +61,10 @@ class WebApp {
   struct Settings {
     std::string dataFolder;  // ends in "/"
     bool tls = false;
-    int passwordSlots = 2;         // password checks at once
-    double passwordWaitSeconds = 3;  // for a free slot, then 429
-    size_t backOffCapacity = 4096;   // keys of each back-off table
-    int maxStreams = 300;            // event streams in all
+    int passwordSlots = 2;                   // password checks at once
+    double passwordWaitSeconds = 3;          // for a free slot, then 429
+    size_t backOffCapacity = 4096;           // keys of each back-off table
+    int maxStreams = 300;                    // event streams in all
     std::function<void()> checkThreadStart;  // run first by each password-check thread
   };
   WebApp(Settings settings, FeedKeys& feeds, std::function<double()> steadyNow);

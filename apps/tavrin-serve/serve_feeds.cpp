@@ -10,8 +10,8 @@
 #include <cerrno>
 #include <cstring>
 #include <set>
-#include <stdexcept>
 #include <sstream>
+#include <stdexcept>
 
 #include "tavrin-serve/serve_guard.h"
 
@@ -22,7 +22,7 @@ constexpr size_t kSecretBytes = 32;
 constexpr size_t kMaxValuesBytes = 1 << 20;
 
 std::string Stamp(const std::string& path) {
-  struct stat st{};
+  struct stat st {};
   if (::lstat(path.c_str(), &st) != 0) return "-";
   return std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino) + ":" + std::to_string(st.st_size) + ":" +
          std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec);
@@ -48,7 +48,7 @@ bool ReadSmall(const std::string& path, std::string& out, std::string& error, bo
     error = path + ": " + std::strerror(errno);
     return false;
   }
-  struct stat st{};
+  struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || static_cast<size_t>(st.st_size) > kMaxValuesBytes) {
     ::close(fd);
     error = path + ": not a regular file of the server's";
@@ -80,8 +80,10 @@ bool WritePrivate(const std::string& path, const std::string& text, std::string&
   size_t put = 0;
   while (ok && put < text.size()) {
     const ssize_t n = ::write(fd, text.data() + put, text.size() - put);
-    if (n <= 0) ok = false;
-    else put += static_cast<size_t>(n);
+    if (n <= 0)
+      ok = false;
+    else
+      put += static_cast<size_t>(n);
   }
   ok = ok && ::fsync(fd) == 0;
   ok = ::close(fd) == 0 && ok;
@@ -148,8 +150,10 @@ bool FeedKeys::LoadValues(Values& into, std::string& error) const {
     std::istringstream words(line);
     std::string kind, a, b, raw, check;
     words >> kind >> a >> b;
-    if (kind == "team" && a.size() == 64 && Unhex(a, raw)) into.team = a;
-    else if (kind == "person" && b.size() == 64 && Unhex(a, raw) && Unhex(b, check)) into.people[raw] = b;
+    if (kind == "team" && a.size() == 64 && Unhex(a, raw))
+      into.team = a;
+    else if (kind == "person" && b.size() == 64 && Unhex(a, raw) && Unhex(b, check))
+      into.people[raw] = b;
   }
   return true;
 }

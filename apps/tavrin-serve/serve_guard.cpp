@@ -33,9 +33,8 @@ std::string SessionTable::Open(std::string userKey, std::string passwordSeal, do
   std::string id = RandomHex(32);
   std::lock_guard lock(mutex_);
   if (sessions_.size() >= kMaxSessions) {
-    auto oldest = std::min_element(sessions_.begin(), sessions_.end(), [](const auto& a, const auto& b) {
-      return a.second.lastUsed < b.second.lastUsed;
-    });
+    auto oldest = std::min_element(sessions_.begin(), sessions_.end(),
+                                   [](const auto& a, const auto& b) { return a.second.lastUsed < b.second.lastUsed; });
     sessions_.erase(oldest);
   }
   sessions_[id] = Session{std::move(userKey), std::move(passwordSeal), now, 0};
@@ -97,8 +96,10 @@ void BackOff::Failed(const std::string& key, double now) {
   if (it == entries_.end()) {
     if (entries_.size() >= capacity_) {
       for (auto e = entries_.begin(); e != entries_.end();) {
-        if (WaitOf(e->second, now) == 0 && now - e->second.last > kMaxBackOffSeconds) e = entries_.erase(e);
-        else ++e;
+        if (WaitOf(e->second, now) == 0 && now - e->second.last > kMaxBackOffSeconds)
+          e = entries_.erase(e);
+        else
+          ++e;
       }
     }
     if (entries_.size() >= capacity_) {

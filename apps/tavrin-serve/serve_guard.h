@@ -9,14 +9,14 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
-#include <thread>
-#include <vector>
 #include <map>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <unordered_map>
+#include <vector>
 
 namespace tavrin::serve {
 
@@ -57,8 +57,10 @@ class SessionTable {
   void Sweep(double now, F stillValid) {
     std::lock_guard lock(mutex_);
     for (auto it = sessions_.begin(); it != sessions_.end();) {
-      if (now - it->second.lastUsed > kSessionIdleSeconds || !stillValid(it->second)) it = sessions_.erase(it);
-      else ++it;
+      if (now - it->second.lastUsed > kSessionIdleSeconds || !stillValid(it->second))
+        it = sessions_.erase(it);
+      else
+        ++it;
     }
   }
   // Streams of a session: false when it has reached its cap or is gone.

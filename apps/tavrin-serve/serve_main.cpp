@@ -12,30 +12,30 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <cstring>
-#include <span>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <thread>
 #include <vector>
 
 #include "access/password_hash.h"
-#include "base/text.h"
-#include "platform/settings.h"
 #include "base/exit_codes.h"
+#include "base/person_key.h"
+#include "base/text.h"
+#include "folder/whole_set.h"
+#include "model/office.h"
+#include "model/person_keys.h"
+#include "platform/settings.h"
 #include "tavrin-serve/serve_app.h"
 #include "tavrin-serve/serve_feeds.h"
-#include "model/office.h"
-#include "folder/whole_set.h"
-#include "model/person_keys.h"
-#include "base/person_key.h"
 
 namespace tavrin::serve {
 namespace {
@@ -233,7 +233,7 @@ bool PrepareStateDir(const std::string& stateDir, const std::string& dataFolder)
       return false;
     }
   }
-  struct stat st{};
+  struct stat st {};
   if (::stat(state.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
     Say("the state folder " + stateDir + " is not a folder");
     return false;
@@ -291,7 +291,8 @@ void Answer(WebApp& app, const httplib::Request& req, httplib::Response& res) {
   w.cookies = req.get_header_value("Cookie");
   w.client = req.remote_addr;
   w.host = req.get_header_value("Host");
-  if (w.host.empty() || w.host.size() > 255 || w.host.find_first_of("\"<>/\\ ") != std::string::npos) w.host = "localhost";
+  if (w.host.empty() || w.host.size() > 255 || w.host.find_first_of("\"<>/\\ ") != std::string::npos)
+    w.host = "localhost";
   WebResponse r = app.Handle(w);
   res.status = r.status;
   for (auto& [k, v] : r.headers) res.headers.emplace(k, v);
@@ -444,7 +445,8 @@ int Run(int argc, char** argv) {
   }
   const bool tls = !o->tlsCert.empty();
   if (!at->loopback && !tls && !o->insecure) {
-    Say("listening on " + at->host + " would send passwords across the network in clear: give --tls-cert and "
+    Say("listening on " + at->host +
+        " would send passwords across the network in clear: give --tls-cert and "
         "--tls-key, or --insecure-http");
     return kExitUsage;
   }
@@ -463,10 +465,10 @@ int Run(int argc, char** argv) {
   // Password checks run at a lower priority than the pages: a flood of wrong
   // passwords waits for the CPU, the pages do not.
   settings.checkThreadStart = [] { ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 10); };
-  WebApp app(settings, feeds, [] {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-  });
-  if (!app.Refresh()) Say("cannot read the data files yet: " + folder + app.DataError());
+  WebApp app(settings, feeds,
+             [] { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); });
+  if (!app.Refresh())
+    Say("cannot read the data files yet: " + folder + app.DataError());
   else if (const auto data = app.Data()) {
     std::vector<std::string> keys(data->keys.begin() + std::min<size_t>(1, data->keys.size()), data->keys.end());
     if (!feeds.Sync(keys, error)) Say(error);

@@ -7,9 +7,9 @@
 #include "base/name_fold.h"
 #include "base/text.h"
 #include "publish/board.h"
-#include "viewer/grid_look.h"
 #include "publish/publish.h"
 #include "publish/view_grid.h"
+#include "viewer/grid_look.h"
 
 namespace tavrin::serve {
 namespace {
@@ -41,9 +41,8 @@ std::string Head(std::string_view title, const PageFrame& frame, std::string_vie
   out += "</head><body>";
   if (!frame.userKey.empty()) {
     out += "<header><nav>";
-    for (auto [href, label] : {std::pair<std::string_view, std::string_view>{"/", "Board"},
-                               {"/week", "Week"},
-                               {"/calendar", "Calendar"}}) {
+    for (auto [href, label] :
+         {std::pair<std::string_view, std::string_view>{"/", "Board"}, {"/week", "Week"}, {"/calendar", "Calendar"}}) {
       out += "<a href=\"";
       out += href;
       out += '"';
@@ -79,8 +78,8 @@ std::string NamesHtml(const Office& m, const std::vector<int16_t>& users) {
 }
 
 std::string DateLink(std::string_view path, int64_t date, std::string_view label, std::string_view extra = {}) {
-  return "<a href=\"" + std::string(path) + "?date=" + IsoDate(date) + std::string(extra) + "\">" +
-         std::string(label) + "</a>";
+  return "<a href=\"" + std::string(path) + "?date=" + IsoDate(date) + std::string(extra) + "\">" + std::string(label) +
+         "</a>";
 }
 
 }  // namespace
@@ -97,8 +96,10 @@ std::string HtmlEscape(std::string_view utf8) {
       case '\'': out += "&#39;"; break;
       default:
         // Control characters have no business in a page.
-        if (static_cast<unsigned char>(c) < 0x20 && c != '\t') out += "\xEF\xBF\xBD";
-        else out += c;
+        if (static_cast<unsigned char>(c) < 0x20 && c != '\t')
+          out += "\xEF\xBF\xBD";
+        else
+          out += c;
     }
   }
   return out;
@@ -282,8 +283,7 @@ std::string LiveScript() {
 }
 
 std::string BoardPage(const Office& m, int64_t date, int64_t today, const PageFrame& frame, std::string_view team) {
-  const std::optional<std::vector<bool>> only =
-      team.empty() ? std::nullopt : TeamFilter(m, Utf8ToCp1252(team));
+  const std::optional<std::vector<bool>> only = team.empty() ? std::nullopt : TeamFilter(m, Utf8ToCp1252(team));
   const DayBoard b = MakeDayBoard(m, date, only ? &*only : nullptr);
   const LocationColours colours(m.Locations, m.LocationCount);
   std::string out = Head("Who's Where", frame, "Board");
@@ -303,8 +303,8 @@ std::string BoardPage(const Office& m, int64_t date, int64_t today, const PageFr
            IsoDate(date) + "\"><select name=\"team\" aria-label=\"Team\"><option value=\"\">Everyone</option>";
     for (const Team& t : m.Calendar.teams) {
       const std::string name = Cp1252ToUtf8(t.name);
-      out += "<option value=\"" + HtmlEscape(name) + "\"" + (name == team ? " selected" : "") + ">" +
-             HtmlEscape(name) + "</option>";
+      out += "<option value=\"" + HtmlEscape(name) + "\"" + (name == team ? " selected" : "") + ">" + HtmlEscape(name) +
+             "</option>";
     }
     out += "</select><button type=\"submit\">Show</button></form>";
   }
@@ -323,8 +323,9 @@ std::string BoardPage(const Office& m, int64_t date, int64_t today, const PageFr
       out += "<p class=\"msg overbooked\"><strong>" + HtmlEscape(flag) + "</strong></p>";
   }
   if (b.workingDay >= 0) {
-    out += "<table class=\"board\"><thead><tr><th>Location</th><th class=\"n\">AM</th><th>Morning</th>"
-           "<th class=\"n\">PM</th><th>Afternoon</th></tr></thead><tbody>";
+    out +=
+        "<table class=\"board\"><thead><tr><th>Location</th><th class=\"n\">AM</th><th>Morning</th>"
+        "<th class=\"n\">PM</th><th>Afternoon</th></tr></thead><tbody>";
     auto row = [&](std::string_view cls, const std::string& name, const std::vector<int16_t>& am,
                    const std::vector<int16_t>& pm, bool none) {
       out += none ? "<tr class=\"none\">" : "<tr>";
@@ -354,7 +355,8 @@ std::string WeekPage(const Office& m, int64_t date, int64_t today, std::string_v
   out += "<h1>Week of " + HtmlEscape(ShortDate(monday)) + "</h1><nav class=\"days\">";
   out += DateLink("/week", monday - 7, "&lt; Previous week", keep);
   out += "<form method=\"get\" action=\"/week\"><input type=\"date\" name=\"date\" aria-label=\"Week of\" value=\"" +
-         IsoDate(monday) + "\"><input type=\"search\" name=\"q\" placeholder=\"Name\" aria-label=\"Name filter\" value=\"" +
+         IsoDate(monday) +
+         "\"><input type=\"search\" name=\"q\" placeholder=\"Name\" aria-label=\"Name filter\" value=\"" +
          HtmlEscape(filter) + "\"><button type=\"submit\">Show</button></form>";
   out += DateLink("/week", monday + 7, "Next week &gt;", keep);
   if (MondayOf(today) != monday) out += "<a href=\"/week\">This week</a>";
@@ -410,12 +412,13 @@ std::string WeekPage(const Office& m, int64_t date, int64_t today, std::string_v
 std::string CalendarPage(std::string_view ownUrl, std::string_view teamUrl, const PageFrame& frame) {
   std::string out = Head("Calendar", frame, "Calendar");
   out += MainOpen(frame);
-  out += "<h1>Calendar feeds</h1><div class=\"feeds\">"
-         "<p>Paste an address into your calendar program (\"subscribe\", \"add calendar from URL\"). "
-         "Anyone who has an address can read that calendar: keep it to yourself.</p>";
+  out +=
+      "<h1>Calendar feeds</h1><div class=\"feeds\">"
+      "<p>Paste an address into your calendar program (\"subscribe\", \"add calendar from URL\"). "
+      "Anyone who has an address can read that calendar: keep it to yourself.</p>";
   auto feed = [&](std::string_view label, std::string_view url) {
-    out += "<h2>" + std::string(label) + "</h2><p><input readonly aria-label=\"" + std::string(label) +
-           "\" value=\"" + HtmlEscape(url) + "\"></p><p><a href=\"" + HtmlEscape(url) + "\">Download</a></p>";
+    out += "<h2>" + std::string(label) + "</h2><p><input readonly aria-label=\"" + std::string(label) + "\" value=\"" +
+           HtmlEscape(url) + "\"></p><p><a href=\"" + HtmlEscape(url) + "\">Download</a></p>";
   };
   if (!ownUrl.empty()) feed("Your own days", ownUrl);
   feed("The whole team", teamUrl);
@@ -443,7 +446,8 @@ std::string LoginPage(std::string_view message, std::string_view name) {
 
 std::string MessagePage(std::string_view title, std::string_view text) {
   std::string out = Head(title, PageFrame{}, {});
-  out += "<main><h1>" + HtmlEscape(title) + "</h1><p>" + HtmlEscape(text) + "</p><p><a href=\"/\">Tavrin</a></p></main></body></html>\n";
+  out += "<main><h1>" + HtmlEscape(title) + "</h1><p>" + HtmlEscape(text) +
+         "</p><p><a href=\"/\">Tavrin</a></p></main></body></html>\n";
   return out;
 }
 

@@ -11,8 +11,8 @@
 #include <string>
 #include <string_view>
 
-#include "model/office.h"
 #include "folder/office_file.h"
+#include "model/office.h"
 
 namespace tavrin::serve {
 
@@ -41,8 +41,7 @@ std::string LiveScript();
 
 // GET /: the board of `date`, as the Who's Where window shows it.
 // With `team` (UTF-8, a team of Office.Dat), only that team's people and counts.
-std::string BoardPage(const Office& m, int64_t date, int64_t today, const PageFrame& frame,
-                      std::string_view team = {});
+std::string BoardPage(const Office& m, int64_t date, int64_t today, const PageFrame& frame, std::string_view team = {});
 // GET /week: Monday to Friday of the week that holds `date`, every user a row,
 // only those whose name holds `filter` when it is not empty, both folded as
 // every typed name is (base/name_fold.h: letter case and accents ignored).

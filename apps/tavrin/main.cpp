@@ -1,8 +1,8 @@
 #include <QApplication>
 
+#include "desk/desk.h"
 #include "platform/settings.h"
 #include "shell/qt_app.h"
-#include "desk/desk.h"
 #include "viewer/qt_data_watch.h"
 
 int main(int argc, char** argv) {

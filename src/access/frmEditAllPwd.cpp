@@ -2,20 +2,20 @@
 
 #include <QFontMetrics>
 #include <QListWidget>
+#include <QPushButton>
 #include <QScrollBar>
 #include <algorithm>
-#include <QPushButton>
 
+#include "desk/desk_save.h"
+#include "filework/list_storage.h"
+#include "filework/session_saves.h"
+#include "model/office.h"
+#include "model/session.h"
+#include "platform/dialogs.h"
 #include "platform/navigator.h"
 #include "platform/qt_controls.h"
 #include "platform/qt_text.h"
-#include "platform/dialogs.h"
 #include "platform/seams.h"
-#include "desk/desk_save.h"
-#include "filework/list_storage.h"
-#include "model/office.h"
-#include "model/session.h"
-#include "filework/session_saves.h"
 
 namespace tavrin {
 namespace {

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "access/login.h"
-#include "platform/qt_forms.h"
 #include "model/office.h"
 #include "model/session.h"
+#include "platform/qt_forms.h"
 
 class QListWidget;
 class QPushButton;

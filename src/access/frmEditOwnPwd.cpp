@@ -8,11 +8,11 @@
 #include <QPushButton>
 
 #include "access/password_change.h"
+#include "model/office.h"
+#include "model/session.h"
 #include "platform/navigator.h"
 #include "platform/qt_controls.h"
 #include "platform/qt_text.h"
-#include "model/office.h"
-#include "model/session.h"
 
 namespace tavrin {
 namespace {
@@ -91,25 +91,18 @@ bool frmEditOwnPwd::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void frmEditOwnPwd::cmdOk_Click() {
-  switch (ChangePassword(office_, session_, ToModel(txtOld->text()), ToModel(txtNew1->text()), ToModel(txtNew2->text()))) {
-    case PasswordOutcome::OldPasswordIncorrect:
-      WindowDone(Outcome::PasswordRefused);
-      return;
+  switch (
+      ChangePassword(office_, session_, ToModel(txtOld->text()), ToModel(txtNew1->text()), ToModel(txtNew2->text()))) {
+    case PasswordOutcome::OldPasswordIncorrect: WindowDone(Outcome::PasswordRefused); return;
     case PasswordOutcome::NewPasswordsDiffer:
       txtOld->clear();
       txtNew1->clear();
       txtNew2->clear();
       (txtOld->isEnabled() ? txtOld : txtNew1)->setFocus();
       return;
-    case PasswordOutcome::BackToSetup:
-      WindowDone(Outcome::PasswordToSetup);
-      return;
-    case PasswordOutcome::BackToPasswordEditor:
-      WindowDone(Outcome::PasswordToEditor);
-      return;
-    case PasswordOutcome::BackToMainMenu:
-      WindowDone(Outcome::PasswordToMenu);
-      return;
+    case PasswordOutcome::BackToSetup: WindowDone(Outcome::PasswordToSetup); return;
+    case PasswordOutcome::BackToPasswordEditor: WindowDone(Outcome::PasswordToEditor); return;
+    case PasswordOutcome::BackToMainMenu: WindowDone(Outcome::PasswordToMenu); return;
   }
 }
 

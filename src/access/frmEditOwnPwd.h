@@ -3,9 +3,9 @@
 // new user's first password), decided when it acts.
 #pragma once
 
-#include "platform/qt_forms.h"
 #include "model/office.h"
 #include "model/session.h"
+#include "platform/qt_forms.h"
 
 class QLabel;
 class QLineEdit;

@@ -11,13 +11,13 @@
 
 #include "access/holder_line.h"
 #include "access/lock.h"
+#include "model/office.h"
+#include "model/session.h"
+#include "platform/dialogs.h"
 #include "platform/navigator.h"
 #include "platform/qt_controls.h"
 #include "platform/qt_text.h"
-#include "platform/dialogs.h"
 #include "platform/seams.h"
-#include "model/office.h"
-#include "model/session.h"
 
 namespace tavrin {
 namespace {
@@ -51,8 +51,7 @@ constexpr const char* kAutoOnFrame = "#16407e";
 
 }  // namespace
 
-frmLock::frmLock(Office& office, Session& session)
-    : Form(FormId::frmLock), office_(office), session_(session) {
+frmLock::frmLock(Office& office, Session& session) : Form(FormId::frmLock), office_(office), session_(session) {
   // The one window with a close button (and no other): a desk that waits
   // here may give up.
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
@@ -79,9 +78,8 @@ frmLock::frmLock(Office& office, Session& session)
   chkAuto->setStyleSheet(QStringLiteral("QPushButton#chkAuto:checked { background-color: %1;"
                                         " border: 4px inset %2; }")
                              .arg(QLatin1String(kAutoOnFill), QLatin1String(kAutoOnFrame)));
-  connect(chkAuto, &QPushButton::toggled, this, [this](bool on) {
-    lblAutoCaption->setStyleSheet(on ? QStringLiteral("color: white;") : QString());
-  });
+  connect(chkAuto, &QPushButton::toggled, this,
+          [this](bool on) { lblAutoCaption->setStyleSheet(on ? QStringLiteral("color: white;") : QString()); });
 
   lblHolder = MakeLabel(this, "lblHolder", QString(), 120, 3345, 4455, 420);
   lblHolder->setWordWrap(true);
@@ -189,7 +187,8 @@ void frmLock::changeEvent(QEvent* e) {
   if (e->type() != QEvent::WindowStateChange) return;
   if (windowState() & (Qt::WindowMinimized | Qt::WindowMaximized)) {
     // Back to the normal state once the window system has finished the change.
-    QTimer::singleShot(0, this, [this] { setWindowState(windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized)); });
+    QTimer::singleShot(0, this,
+                       [this] { setWindowState(windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized)); });
   }
 }
 

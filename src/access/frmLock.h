@@ -3,9 +3,9 @@
 // waits for a click or for its automatic retries.
 #pragma once
 
-#include "platform/qt_forms.h"
 #include "model/office.h"
 #include "model/session.h"
+#include "platform/qt_forms.h"
 
 class QCloseEvent;
 class QEvent;
@@ -24,8 +24,8 @@ class frmLock final : public Form {
 
   void cmdLock_Click();
   void chkAuto_Click();
-  void Timer1_Timer();  // hand-over to the login window
-  void Timer2_Timer();  // automatic retry
+  void Timer1_Timer();   // hand-over to the login window
+  void Timer2_Timer();   // automatic retry
   void cmdView_Click();  // "View Only": the login window for looking only
 
   // The line under the buttons: who is working on the data, from the log.
@@ -35,7 +35,7 @@ class frmLock final : public Form {
   void ViewOnlyOver();
 
   QPushButton* cmdLock;
-  QPushButton* chkAuto;  // a check box drawn as a toggle button
+  QPushButton* chkAuto;    // a check box drawn as a toggle button
   QLabel* lblLockCaption;  // the caption texts, wrapped inside the two buttons
   QLabel* lblAutoCaption;
   QLabel* lblHolder;

@@ -8,18 +8,18 @@
 
 #include "access/lock.h"
 #include "access/login.h"
-#include "platform/navigator.h"
-#include "platform/qt_desk_settings.h"
-#include "platform/qt_controls.h"
-#include "platform/qt_text.h"
-#include "platform/dialogs.h"
-#include "platform/seams.h"
 #include "base/text.h"
-#include "filework/list_storage.h"
 #include "desk/desk.h"
+#include "desk/view_data.h"
+#include "filework/list_storage.h"
 #include "model/office.h"
 #include "model/session.h"
-#include "desk/view_data.h"
+#include "platform/dialogs.h"
+#include "platform/navigator.h"
+#include "platform/qt_controls.h"
+#include "platform/qt_desk_settings.h"
+#include "platform/qt_text.h"
+#include "platform/seams.h"
 
 namespace tavrin {
 namespace {
@@ -28,16 +28,15 @@ namespace {
 // read the guide knows: offer the password editor, on his own entry.
 bool WantsToChangeInitialPassword() {
   return MsgBox(
-      "You are logged in as the administrator with the initial password.\r\n"
-      "Anyone who knows it can change every timetable and every password.\r\n\r\n"
-      "Change the administrator's password now?",
-      Buttons::YesNo, Icon::Exclamation, "Login") == Answer::Yes;
+             "You are logged in as the administrator with the initial password.\r\n"
+             "Anyone who knows it can change every timetable and every password.\r\n\r\n"
+             "Change the administrator's password now?",
+             Buttons::YesNo, Icon::Exclamation, "Login") == Answer::Yes;
 }
 
 }  // namespace
 
-frmLogin::frmLogin(Office& office, Session& session)
-    : Form(FormId::frmLogin), office_(office), session_(session) {
+frmLogin::frmLogin(Office& office, Session& session) : Form(FormId::frmLogin), office_(office), session_(session) {
   setWindowTitle(QStringLiteral("Login"));
   SetSizeTwips(3750, 1545);
   setFixedSize(size());

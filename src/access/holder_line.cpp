@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "base/calendar.h"
-#include "platform/file_system.h"
 #include "folder/file_paths.h"
+#include "platform/file_system.h"
 
 namespace tavrin {
 namespace {

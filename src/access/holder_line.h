@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/seams.h"
 #include "folder/folder.h"
+#include "platform/seams.h"
 
 namespace tavrin {
 

@@ -3,23 +3,23 @@
 #include <cstdio>
 #include <memory>
 
-#include "base/calendar.h"
-#include "platform/file_system.h"
-#include "platform/dialogs.h"
-#include "platform/seams.h"
-#include "platform/settings.h"
-#include "folder/file_paths.h"
-#include "folder/file_errors.h"
-#include "model/office.h"
-#include "model/session.h"
-#include "base/text.h"
-#include "folder/whole_set.h"
 #include "access/login.h"
+#include "base/calendar.h"
+#include "base/text.h"
 #include "desk/desk.h"
 #include "desk/desk_save.h"
-#include "model/same_person.h"
 #include "filework/list_storage.h"
 #include "filework/session_saves.h"
+#include "folder/file_errors.h"
+#include "folder/file_paths.h"
+#include "folder/whole_set.h"
+#include "model/office.h"
+#include "model/same_person.h"
+#include "model/session.h"
+#include "platform/dialogs.h"
+#include "platform/file_system.h"
+#include "platform/seams.h"
+#include "platform/settings.h"
 
 namespace tavrin {
 

@@ -8,10 +8,10 @@
 #include <string_view>
 
 #include "access/holder_line.h"
-#include "platform/seams.h"
+#include "folder/folder.h"
 #include "model/office.h"
 #include "model/session.h"
-#include "folder/folder.h"
+#include "platform/seams.h"
 
 namespace tavrin {
 

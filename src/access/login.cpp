@@ -4,27 +4,25 @@
 #include <memory>
 #include <span>
 
-#include "desk/desk_save.h"
-#include "folder/file_errors.h"
-#include "folder/file_paths.h"
 #include "access/authenticate.h"
 #include "access/password_hash.h"
 #include "access/session_log.h"
-#include "filework/list_storage.h"
-#include "folder/merge_save.h"
-#include "model/same_person.h"
-#include "folder/office_file.h"
-#include "folder/timetable_file.h"
 #include "base/name_order.h"
 #include "base/text.h"
-#include "platform/settings.h"
+#include "desk/desk_save.h"
 #include "filework/data_loads.h"
+#include "filework/list_storage.h"
 #include "filework/session_saves.h"
+#include "folder/file_errors.h"
+#include "folder/file_paths.h"
+#include "folder/merge_save.h"
+#include "folder/office_file.h"
+#include "folder/timetable_file.h"
+#include "model/same_person.h"
+#include "platform/settings.h"
 
 namespace tavrin {
-bool NameEntryLess(const NameEntry& a, const NameEntry& b) {
-  return NameOrderLess(a.name, a.index, b.name, b.index);
-}
+bool NameEntryLess(const NameEntry& a, const NameEntry& b) { return NameOrderLess(a.name, a.index, b.name, b.index); }
 
 std::vector<NameEntry> SortedUserList(const Office& m) {
   std::vector<NameEntry> list;

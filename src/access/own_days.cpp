@@ -12,15 +12,15 @@
 #include "base/calendar.h"
 #include "base/name_fold.h"
 #include "base/text.h"
-#include "platform/seams.h"
-#include "platform/settings.h"
-#include "format/file_contents.h"
 #include "folder/file_paths.h"
-#include "model/merge.h"
 #include "folder/merge_save.h"
+#include "folder/whole_set.h"
+#include "format/file_contents.h"
+#include "model/merge.h"
 #include "model/office_calendar.h"
 #include "model/person_keys.h"
-#include "folder/whole_set.h"
+#include "platform/seams.h"
+#include "platform/settings.h"
 
 namespace tavrin {
 namespace {
@@ -234,9 +234,8 @@ OwnDaysOutcome SetOwnDays(Desk& deskOfThis, const OwnDaysRequest& o) {
   const MergeSaveResult saved = MergeSaveLocked(hold.lock, folder.path(), desk, *mine, {}, {}, chosen);
   // A file of this set gone at its rename while the data file is there was
   // removed by the clean-up of a desk that took the folder over.
-  const bool takenOver =
-      !saved.ok && (!hold.lock.CheckKept().ok() ||
-                    (saved.status.fault == FileFault::NotFound && FileIdentity(saved.failedPath) != "-"));
+  const bool takenOver = !saved.ok && (!hold.lock.CheckKept().ok() || (saved.status.fault == FileFault::NotFound &&
+                                                                       FileIdentity(saved.failedPath) != "-"));
   // Lock.Dat was removed or replaced under this set, and the desk that took
   // it over has the folder (its clean-up may have removed the file this set
   // was writing): the data files are as that desk has them.

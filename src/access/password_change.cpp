@@ -1,11 +1,11 @@
 #include "access/password_change.h"
 
 #include "access/password_hash.h"
-#include "platform/dialogs.h"
-#include "platform/seams.h"
 #include "desk/desk_save.h"
 #include "filework/list_storage.h"
 #include "filework/session_saves.h"
+#include "platform/dialogs.h"
+#include "platform/seams.h"
 
 namespace tavrin {
 
@@ -15,19 +15,15 @@ PasswordMode PasswordModeOf(const Session& s) {
   return PasswordMode::OwnPassword;
 }
 
-std::string OldPasswordCaption(const Session& s) {
-  return s.IsAdmin ? "Admin Password" : "Old Password :";
-}
+std::string OldPasswordCaption(const Session& s) { return s.IsAdmin ? "Admin Password" : "Old Password :"; }
 
 std::string PasswordOwnerName(const Office& m, const Session& session) {
   switch (PasswordModeOf(session)) {
-    case PasswordMode::NewUserFirstPassword:
-      return session.NewUserName;
+    case PasswordMode::NewUserFirstPassword: return session.NewUserName;
     case PasswordMode::AdminSetsPassword:
       if (session.TargetUser < 0 || session.TargetUser > m.UserCount || session.TargetUser > kMaxIndex) return {};
       return m.UserNames[static_cast<size_t>(session.TargetUser)];
-    case PasswordMode::OwnPassword:
-      break;
+    case PasswordMode::OwnPassword: break;
   }
   return {};
 }
@@ -58,8 +54,7 @@ PasswordOutcome ChangePassword(Office& m, Session& session, std::string_view old
     case PasswordMode::AdminSetsPassword:
       m.Passwords.at(static_cast<size_t>(session.TargetUser)) = HashPassword(newPassword);
       return PasswordOutcome::BackToPasswordEditor;
-    case PasswordMode::OwnPassword:
-      break;
+    case PasswordMode::OwnPassword: break;
   }
   m.Passwords.at(static_cast<size_t>(session.CurrentUser)) = HashPassword(newPassword);
   // Pass.Dat with this password changed, over what other desks saved. A

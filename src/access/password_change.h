@@ -41,8 +41,8 @@ enum class PasswordOutcome {
 // the two new entries, says so in message boxes, and stores the hash of the new
 // password according to the mode; the own-password mode saves Pass.Dat at once
 // and the new-user mode ends the new-user mode.
-PasswordOutcome ChangePassword(Office& office, Session& session, std::string_view oldPassword, std::string_view newPassword,
-                               std::string_view confirmPassword);
+PasswordOutcome ChangePassword(Office& office, Session& session, std::string_view oldPassword,
+                               std::string_view newPassword, std::string_view confirmPassword);
 
 // Cancel of the password window returns to the administrator's editor when the
 // administrator is logged in, otherwise to the main menu.

@@ -15,9 +15,9 @@
 #include <thread>
 #include <vector>
 
-#include "platform/seams.h"
 #include "folder/file_paths.h"
 #include "format/progress_ticker.h"
+#include "platform/seams.h"
 
 namespace tavrin {
 namespace {
@@ -33,9 +33,7 @@ void EnsureSodium() {
 unsigned long long OpsLimit() {
   return gFast ? crypto_pwhash_argon2id_OPSLIMIT_MIN : crypto_pwhash_argon2id_OPSLIMIT_INTERACTIVE;
 }
-size_t MemLimit() {
-  return gFast ? crypto_pwhash_argon2id_MEMLIMIT_MIN : crypto_pwhash_argon2id_MEMLIMIT_INTERACTIVE;
-}
+size_t MemLimit() { return gFast ? crypto_pwhash_argon2id_MEMLIMIT_MIN : crypto_pwhash_argon2id_MEMLIMIT_INTERACTIVE; }
 
 // 0 or 1 for a well-formed hash (1: other cost settings than ours), -1 for
 // anything else.
@@ -62,8 +60,7 @@ unsigned long long CostSetting(const std::string& hash, std::string_view name) {
 // A hash cheaper to attack than the program's own (made by fast test hashing,
 // say).
 bool IsWeakerHash(const std::string& hash) {
-  return CheckHash(hash) == 1 &&
-         (CostSetting(hash, "t") < OpsLimit() || CostSetting(hash, "m") * 1024 < MemLimit());
+  return CheckHash(hash) == 1 && (CostSetting(hash, "t") < OpsLimit() || CostSetting(hash, "m") * 1024 < MemLimit());
 }
 
 }  // namespace

@@ -1,14 +1,14 @@
 #include "access/session_log.h"
 
+#include "base/calendar.h"
+#include "base/text.h"
+#include "desk/desk_save.h"
+#include "filework/session_saves.h"
+#include "folder/file_errors.h"
+#include "folder/file_paths.h"
+#include "folder/file_policy.h"
 #include "platform/dialogs.h"
 #include "platform/file_system.h"
-#include "base/calendar.h"
-#include "folder/file_policy.h"
-#include "folder/file_paths.h"
-#include "desk/desk_save.h"
-#include "folder/file_errors.h"
-#include "base/text.h"
-#include "filework/session_saves.h"
 
 namespace tavrin {
 namespace {
@@ -35,9 +35,7 @@ std::string LoginAttemptText(const DateTime& when, int sessionId, std::string_vi
   return s;
 }
 
-std::string LoginResultText(bool successful) {
-  return successful ? "Successful\r\n" : "REJECTED\r\n";
-}
+std::string LoginResultText(bool successful) { return successful ? "Successful\r\n" : "REJECTED\r\n"; }
 
 std::string LogoutText(const DateTime& when, int sessionId, std::string_view user) {
   std::string s = GeneralDateTime(when);
@@ -72,14 +70,13 @@ bool AppendToSessionLog(Office& office, Session& session, std::string_view text)
 }
 
 bool WriteLoginEntry(Office& office, Session& session, const DateTime& attemptAt, bool successful) {
-  return AppendToSessionLog(office, session,
-                            LoginAttemptText(attemptAt, session.SessionId, CurrentUserName(office, session)) +
-                                LoginResultText(successful));
+  return AppendToSessionLog(
+      office, session,
+      LoginAttemptText(attemptAt, session.SessionId, CurrentUserName(office, session)) + LoginResultText(successful));
 }
 
 bool WriteLogoutEntry(Office& office, Session& session) {
-  return AppendToSessionLog(office, session,
-                            LogoutText(Now(), session.SessionId, CurrentUserName(office, session)));
+  return AppendToSessionLog(office, session, LogoutText(Now(), session.SessionId, CurrentUserName(office, session)));
 }
 
 bool WriteExitEntry(Office& office, Session& session) {

@@ -9,9 +9,9 @@
 #include <string>
 #include <string_view>
 
-#include "platform/seams.h"
 #include "model/office.h"
 #include "model/session.h"
+#include "platform/seams.h"
 
 namespace tavrin {
 

@@ -2,7 +2,6 @@
 
 #include <cstdio>
 
-
 namespace tavrin {
 namespace {
 constexpr int64_t kEpochShift = 719468 + 10957;  // days from 0000-03-01 to 2000-01-01
@@ -105,8 +104,8 @@ std::string GeneralDateTime(const DateTime& t) {
 std::string FileStamp(const DateTime& t) {
   const CivilDate c = CivilFromDays(t.day);
   char buf[64];
-  std::snprintf(buf, sizeof buf, "%02d-%02d-%04lld %02d-%02d-%02d", c.day, c.month,
-                static_cast<long long>(c.year), t.seconds / 3600, t.seconds / 60 % 60, t.seconds % 60);
+  std::snprintf(buf, sizeof buf, "%02d-%02d-%04lld %02d-%02d-%02d", c.day, c.month, static_cast<long long>(c.year),
+                t.seconds / 3600, t.seconds / 60 % 60, t.seconds % 60);
   return buf;
 }
 

@@ -10,7 +10,6 @@
 #include <string>
 #include <string_view>
 
-
 namespace tavrin {
 
 // The timetable's working days, 0..999.

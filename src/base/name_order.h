@@ -7,11 +7,10 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
-
 
 namespace tavrin {
 

@@ -6,10 +6,9 @@ namespace tavrin {
 namespace {
 
 // Unicode code points of Windows-1252 codes 0x80..0x9F.
-constexpr char32_t kHigh[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+constexpr char32_t kHigh[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+                                0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+                                0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
 void PutUtf8(std::string& out, char32_t cp) {
   if (cp < 0x80) {
@@ -37,9 +36,12 @@ std::string Cp1252ToUtf8(std::string_view bytes) {
   std::string out;
   out.reserve(bytes.size() + bytes.size() / 4);
   for (unsigned char c : bytes) {
-    if (c < 0x80) out.push_back(static_cast<char>(c));
-    else if (c < 0xA0) PutUtf8(out, kHigh[c - 0x80]);
-    else PutUtf8(out, c);
+    if (c < 0x80)
+      out.push_back(static_cast<char>(c));
+    else if (c < 0xA0)
+      PutUtf8(out, kHigh[c - 0x80]);
+    else
+      PutUtf8(out, c);
   }
   return out;
 }
@@ -52,19 +54,41 @@ std::string Utf8ToCp1252(std::string_view s) {
     const unsigned char c = static_cast<unsigned char>(s[i]);
     int len = 0;
     char32_t cp = 0;
-    if (c < 0x80) { len = 1; cp = c; }
-    else if ((c & 0xE0) == 0xC0) { len = 2; cp = c & 0x1F; }
-    else if ((c & 0xF0) == 0xE0) { len = 3; cp = c & 0x0F; }
-    else if ((c & 0xF8) == 0xF0) { len = 4; cp = c & 0x07; }
-    else { out.push_back('?'); ++i; continue; }
-    if (i + len > s.size()) { out.push_back('?'); break; }
+    if (c < 0x80) {
+      len = 1;
+      cp = c;
+    } else if ((c & 0xE0) == 0xC0) {
+      len = 2;
+      cp = c & 0x1F;
+    } else if ((c & 0xF0) == 0xE0) {
+      len = 3;
+      cp = c & 0x0F;
+    } else if ((c & 0xF8) == 0xF0) {
+      len = 4;
+      cp = c & 0x07;
+    } else {
+      out.push_back('?');
+      ++i;
+      continue;
+    }
+    if (i + len > s.size()) {
+      out.push_back('?');
+      break;
+    }
     bool good = true;
     for (int k = 1; k < len; ++k) {
       const unsigned char cc = static_cast<unsigned char>(s[i + k]);
-      if ((cc & 0xC0) != 0x80) { good = false; break; }
+      if ((cc & 0xC0) != 0x80) {
+        good = false;
+        break;
+      }
       cp = (cp << 6) | (cc & 0x3F);
     }
-    if (!good) { out.push_back('?'); ++i; continue; }
+    if (!good) {
+      out.push_back('?');
+      ++i;
+      continue;
+    }
     out.push_back(ToCp1252(cp));
     i += len;
   }
@@ -104,8 +128,7 @@ double NumberValue(std::string_view t) {
 
 std::optional<int64_t> WholeNumber(std::string_view text, int64_t lo, int64_t hi) {
   const double v = std::nearbyint(NumberValue(text));
-  if (!std::isfinite(v) || v < static_cast<double>(lo) || v > static_cast<double>(hi))
-    return std::nullopt;
+  if (!std::isfinite(v) || v < static_cast<double>(lo) || v > static_cast<double>(hi)) return std::nullopt;
   return static_cast<int64_t>(v);
 }
 

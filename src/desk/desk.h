@@ -12,13 +12,13 @@
 #include <memory>
 #include <string>
 
-#include "platform/seams.h"
-#include "model/merge.h"
+#include "desk/view_data.h"
 #include "folder/folder.h"
 #include "folder/merge_save.h"
+#include "model/merge.h"
 #include "model/office.h"
 #include "model/session.h"
-#include "desk/view_data.h"
+#include "platform/seams.h"
 
 namespace tavrin {
 

@@ -5,11 +5,11 @@
 #include <memory>
 
 #include "base/text.h"
-#include "platform/seams.h"
-#include "platform/settings.h"
 #include "folder/file_errors.h"
 #include "folder/file_paths.h"
 #include "folder/office_file.h"
+#include "platform/seams.h"
+#include "platform/settings.h"
 
 namespace tavrin {
 namespace {

@@ -12,12 +12,12 @@
 #include <memory>
 #include <string>
 
-#include "platform/file_system.h"
 #include "desk/desk.h"
-#include "model/merge.h"
 #include "folder/merge_save.h"
+#include "model/merge.h"
 #include "model/office.h"
 #include "model/session.h"
+#include "platform/file_system.h"
 
 namespace tavrin {
 

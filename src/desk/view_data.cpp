@@ -6,10 +6,10 @@
 #include <memory>
 
 #include "desk/desk.h"
-#include "format/file_contents.h"
-#include "format/file_digest.h"
 #include "folder/office_file.h"
 #include "folder/whole_set.h"
+#include "format/file_contents.h"
+#include "format/file_digest.h"
 #include "platform/settings.h"
 
 namespace tavrin {
@@ -19,13 +19,13 @@ namespace {
 // digest of its bytes, which alone tells that it is unchanged. A file that
 // cannot be read adds what went wrong.
 void AddFileToStamp(DataStamp& s, const std::string& path, const FileStatus& read, const FileDigest& digest) {
-  struct stat st{};
+  struct stat st {};
   if (::lstat(path.c_str(), &st) != 0) {
     s.parts.insert(s.parts.end(), {-1, 0, 0, 0, 0});
   } else {
-    s.parts.insert(s.parts.end(), {static_cast<int64_t>(st.st_dev), static_cast<int64_t>(st.st_ino),
-                                   static_cast<int64_t>(st.st_size), static_cast<int64_t>(st.st_mtim.tv_sec),
-                                   static_cast<int64_t>(st.st_mtim.tv_nsec)});
+    s.parts.insert(s.parts.end(),
+                   {static_cast<int64_t>(st.st_dev), static_cast<int64_t>(st.st_ino), static_cast<int64_t>(st.st_size),
+                    static_cast<int64_t>(st.st_mtim.tv_sec), static_cast<int64_t>(st.st_mtim.tv_nsec)});
   }
   const auto [high, low] = digest.Whole();
   s.parts.insert(s.parts.end(), {static_cast<int64_t>(read.fault), static_cast<int64_t>(digest.state),

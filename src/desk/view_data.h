@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/seams.h"
 #include "model/office.h"
+#include "platform/seams.h"
 
 namespace tavrin {
 

@@ -12,8 +12,8 @@
 #include <string_view>
 #include <vector>
 
-#include "model/office.h"
 #include "base/name_order.h"
+#include "model/office.h"
 
 namespace tavrin {
 

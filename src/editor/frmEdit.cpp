@@ -6,18 +6,17 @@
 #include <QPushButton>
 #include <QStringList>
 
+#include "model/office.h"
+#include "model/session.h"
+#include "platform/dialogs.h"
 #include "platform/navigator.h"
 #include "platform/qt_controls.h"
 #include "platform/qt_text.h"
-#include "platform/dialogs.h"
 #include "platform/seams.h"
-#include "model/office.h"
-#include "model/session.h"
 
 namespace tavrin {
 
-frmEdit::frmEdit(Office& office, Session& session)
-    : Form(FormId::frmEdit), office_(office), session_(session) {
+frmEdit::frmEdit(Office& office, Session& session) : Form(FormId::frmEdit), office_(office), session_(session) {
   // Neither button is the default: Enter presses only a button that has the
   // focus, so Enter in a list or drop-down saves nothing.
   SetEnterPressesNothing();
@@ -68,8 +67,6 @@ void frmEdit::cmdOk_Click() {
   WindowDone(Outcome::ChooserPicked);
 }
 
-void frmEdit::cmdCancel_Click() {
-  WindowDone(Outcome::ChooserCancelled);
-}
+void frmEdit::cmdCancel_Click() { WindowDone(Outcome::ChooserCancelled); }
 
 }  // namespace tavrin

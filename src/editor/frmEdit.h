@@ -3,9 +3,9 @@
 #pragma once
 
 #include "editor/day_lines.h"
-#include "platform/qt_forms.h"
 #include "model/office.h"
 #include "model/session.h"
+#include "platform/qt_forms.h"
 
 class QComboBox;
 class QLabel;

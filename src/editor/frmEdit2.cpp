@@ -19,19 +19,19 @@
 #include <string>
 #include <vector>
 
+#include "base/calendar.h"
+#include "desk/desk_save.h"
 #include "editor/desk_warning.h"
+#include "filework/session_saves.h"
+#include "model/office.h"
+#include "model/person_keys.h"
+#include "model/session.h"
+#include "platform/dialogs.h"
 #include "platform/navigator.h"
 #include "platform/qt_controls.h"
 #include "platform/qt_shortcut_click.h"
 #include "platform/qt_text.h"
-#include "base/calendar.h"
-#include "model/person_keys.h"
-#include "platform/dialogs.h"
 #include "platform/seams.h"
-#include "desk/desk_save.h"
-#include "model/office.h"
-#include "model/session.h"
-#include "filework/session_saves.h"
 
 namespace tavrin {
 namespace {
@@ -40,9 +40,9 @@ namespace {
 // below it the day list takes whatever room the window has, and the column of
 // controls keeps its places beside the list's right edge.
 constexpr int kMargin = 120;
-constexpr int kTop = 480;       // top of the list and of the column
-constexpr int kGap = 105;       // between the list and the column
-constexpr int kColumn = 3375;   // width of the column
+constexpr int kTop = 480;      // top of the list and of the column
+constexpr int kGap = 105;      // between the list and the column
+constexpr int kColumn = 3375;  // width of the column
 constexpr int kListWidth = 3495;
 constexpr int kWarningTop = kTop + 3360;  // the over-booked warning, below Cancel
 constexpr int kWarningHeight = 855;
@@ -56,8 +56,7 @@ int Px(int twips) { return Form::Tw(twips); }
 
 }  // namespace
 
-frmEdit2::frmEdit2(Office& office, Session& session)
-    : Form(FormId::frmEdit2), office_(office), session_(session) {
+frmEdit2::frmEdit2(Office& office, Session& session) : Form(FormId::frmEdit2), office_(office), session_(session) {
   // Neither button is the default: Enter presses only a button that has the
   // focus, so Enter in a list or drop-down saves nothing.
   SetEnterPressesNothing();
@@ -235,8 +234,7 @@ void frmEdit2::cmdFill_Click() {
   const std::vector<int>& selected = days_.Selected();
   const int from = FirstChosenDay();
   const int to = selected.empty() ? from : selected.back();
-  fill_ = new frmFill(this, days_, locationNames_, from, to, cmbWhereAM->currentIndex(),
-                      cmbWherePM->currentIndex());
+  fill_ = new frmFill(this, days_, locationNames_, from, to, cmbWhereAM->currentIndex(), cmbWherePM->currentIndex());
   fill_->setAttribute(Qt::WA_DeleteOnClose);
   connect(fill_, &QDialog::accepted, this, [this] { ApplyFill(); });
   connect(fill_, &QDialog::finished, this, [this] { activateWindow(); });
@@ -347,9 +345,7 @@ void frmEdit2::cmdOk_Click() {
   WindowDone(Outcome::EditorClosed);
 }
 
-void frmEdit2::cmdCancel_Click() {
-  WindowDone(Outcome::EditorClosed);
-}
+void frmEdit2::cmdCancel_Click() { WindowDone(Outcome::EditorClosed); }
 
 void frmEdit2::ShowLines(const std::vector<int>& days) {
   for (int d : days) {
@@ -412,8 +408,8 @@ void frmEdit2::FitLongestLine() {
     }
     probe->setText(kept);
   }
-  const int list = std::max(Px(kListWidth), widest + 2 * List1->frameWidth() +
-                                                List1->verticalScrollBar()->sizeHint().width() + 4);
+  const int list =
+      std::max(Px(kListWidth), widest + 2 * List1->frameWidth() + List1->verticalScrollBar()->sizeHint().width() + 4);
   int wanted = Px(kMargin) + list + Px(kGap) + Px(kColumn) + Px(kMargin);
   if (const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen())
     wanted = std::min(wanted, s->availableGeometry().width());

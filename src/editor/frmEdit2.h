@@ -12,9 +12,9 @@
 
 #include "editor/day_lines.h"
 #include "editor/frmFill.h"
-#include "platform/qt_forms.h"
 #include "model/office.h"
 #include "model/session.h"
+#include "platform/qt_forms.h"
 
 class QComboBox;
 class QLabel;

@@ -7,10 +7,10 @@
 #include <QPushButton>
 #include <algorithm>
 
+#include "base/calendar.h"
 #include "platform/qt_forms.h"
 #include "platform/qt_shortcut_click.h"
 #include "platform/qt_text.h"
-#include "base/calendar.h"
 
 namespace tavrin {
 namespace {
@@ -72,8 +72,8 @@ constexpr int kCopyWidth = 5355;
 
 }  // namespace
 
-frmFill::frmFill(QWidget* parent, const TimetableEdit& days, const QStringList& locationNames, int fromDay,
-                 int toDay, int amPosition, int pmPosition)
+frmFill::frmFill(QWidget* parent, const TimetableEdit& days, const QStringList& locationNames, int fromDay, int toDay,
+                 int amPosition, int pmPosition)
     : QDialog(parent), days_(days) {
   Dress(this, parent, QStringLiteral("Fill"), kFillWidth, 3195);
   const int64_t first = days.DateOf(0);
@@ -106,7 +106,8 @@ frmFill::frmFill(QWidget* parent, const TimetableEdit& days, const QStringList& 
   }
   lblDays->setBuddy(chkDay[0]);
 
-  cmbWhereAM = MakePlaceCombo(this, QStringLiteral("cmbWhereAM"), QStringLiteral("!UnKnown"), locationNames, amPosition);
+  cmbWhereAM =
+      MakePlaceCombo(this, QStringLiteral("cmbWhereAM"), QStringLiteral("!UnKnown"), locationNames, amPosition);
   lblAM = MakeLabel(this, QStringLiteral("&AM :"), cmbWhereAM);
   Place(lblAM, 120, 1590, 855, 255);
   Place(cmbWhereAM, 1080, 1560, kFillWidth - 1200, 315);

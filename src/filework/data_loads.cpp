@@ -1,15 +1,15 @@
 #include "filework/data_loads.h"
 
-#include "platform/seams.h"
-#include "platform/settings.h"
-#include "format/file_contents.h"
-#include "format/progress_ticker.h"
+#include "filework/file_load.h"
 #include "folder/file_errors.h"
 #include "folder/file_paths.h"
 #include "folder/folder.h"
 #include "folder/office_file.h"
 #include "folder/timetable_file.h"
-#include "filework/file_load.h"
+#include "format/file_contents.h"
+#include "format/progress_ticker.h"
+#include "platform/seams.h"
+#include "platform/settings.h"
 
 namespace tavrin {
 namespace {

@@ -1,11 +1,11 @@
 #include "filework/file_load.h"
 
+#include "folder/file_errors.h"
+#include "folder/file_paths.h"
+#include "folder/whole_set.h"
+#include "format/file_digest.h"
 #include "platform/dialogs.h"
 #include "platform/seams.h"
-#include "format/file_digest.h"
-#include "folder/file_paths.h"
-#include "folder/file_errors.h"
-#include "folder/whole_set.h"
 
 namespace tavrin {
 namespace {

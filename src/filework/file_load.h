@@ -7,9 +7,9 @@
 #include <string>
 #include <string_view>
 
-#include "platform/file_system.h"
-#include "format/file_contents.h"
 #include "folder/file_errors.h"
+#include "format/file_contents.h"
+#include "platform/file_system.h"
 
 namespace tavrin {
 

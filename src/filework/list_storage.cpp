@@ -2,15 +2,15 @@
 // policy, creating a missing file on request, and saving.
 #include "filework/list_storage.h"
 
+#include "base/text.h"
+#include "filework/file_load.h"
+#include "folder/file_paths.h"
+#include "folder/file_policy.h"
+#include "folder/folder.h"
+#include "format/file_contents.h"
 #include "platform/dialogs.h"
 #include "platform/seams.h"
 #include "platform/settings.h"
-#include "folder/folder.h"
-#include "format/file_contents.h"
-#include "folder/file_policy.h"
-#include "filework/file_load.h"
-#include "folder/file_paths.h"
-#include "base/text.h"
 
 namespace tavrin {
 

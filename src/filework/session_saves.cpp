@@ -1,10 +1,10 @@
 #include "filework/session_saves.h"
 
 #include "base/text.h"
-#include "platform/dialogs.h"
+#include "desk/desk.h"
 #include "folder/file_errors.h"
 #include "folder/file_paths.h"
-#include "desk/desk.h"
+#include "platform/dialogs.h"
 
 namespace tavrin {
 
@@ -26,7 +26,7 @@ bool SaveOwnChanges(Office& office, Session& session, unsigned which) {
 }
 
 SessionLockMoment::SessionLockMoment(Office& office, Session& session) : LockMoment(session) {
-  if (!held() && !cancelled()) FatalFileError(office, session, DeskOf(session).folder() + kLockName, status());
+  if (!held() && !cancelled()) FatalFileError(office, session, DeskOf(session).folder().LockPath(), status());
 }
 
 }  // namespace tavrin

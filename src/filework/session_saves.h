@@ -3,9 +3,9 @@
 // reports the outcomes these act on).
 #pragma once
 
+#include "desk/desk_save.h"
 #include "model/office.h"
 #include "model/session.h"
-#include "desk/desk_save.h"
 
 namespace tavrin {
 

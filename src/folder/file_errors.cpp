@@ -7,16 +7,16 @@
 
 #include "folder/office_file.h"
 
+#include "base/calendar.h"
+#include "base/text.h"
+#include "folder/file_paths.h"
+#include "folder/folder.h"
+#include "folder/folder_check.h"
+#include "format/file_contents.h"
+#include "format/progress_ticker.h"
 #include "platform/dialogs.h"
 #include "platform/seams.h"
 #include "platform/settings.h"
-#include "base/calendar.h"
-#include "format/file_contents.h"
-#include "format/progress_ticker.h"
-#include "folder/file_paths.h"
-#include "folder/folder_check.h"
-#include "base/text.h"
-#include "folder/folder.h"
 
 namespace tavrin {
 
@@ -25,8 +25,7 @@ constexpr int kExitOnFileFailure = 1;
 }  // namespace
 
 bool AskRetryPermissionDenied(const std::string& path) {
-  return MsgBox(path + "\r\nPermission denied!\r\nRetry opening file?", Buttons::YesNo, Icon::None) ==
-         Answer::Yes;
+  return MsgBox(path + "\r\nPermission denied!\r\nRetry opening file?", Buttons::YesNo, Icon::None) == Answer::Yes;
 }
 
 bool AskRetryReadFailure(const std::string& path, const std::string& reason) {
@@ -34,8 +33,7 @@ bool AskRetryReadFailure(const std::string& path, const std::string& reason) {
 }
 
 bool AskCreateNewFile(const std::string& question) {
-  return MsgBox(question + "By answering no you will quit the program", Buttons::YesNo, Icon::None) ==
-         Answer::Yes;
+  return MsgBox(question + "By answering no you will quit the program", Buttons::YesNo, Icon::None) == Answer::Yes;
 }
 
 bool IsDiskFull(const FileStatus& status) {
@@ -109,8 +107,8 @@ void FatalFileError(Office& office, const Session& session, const std::string& p
       MsgBox("Done!", Buttons::Ok, Icon::Information);  // every copy tried is written
     } else {
       MsgBox("Oh dear!\r\nThis copy could not be written :\r\n" + copies.failedPath + "\r\n" +
-                 copies.status.description + "\r\nCopies written: " + std::to_string(copies.paths.size()) +
-                 " of " + std::to_string(copies.tried),
+                 copies.status.description + "\r\nCopies written: " + std::to_string(copies.paths.size()) + " of " +
+                 std::to_string(copies.tried),
              Buttons::Ok, Icon::Critical);
     }
   }

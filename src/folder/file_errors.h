@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/file_system.h"
 #include "format/file_contents.h"
 #include "model/office.h"
 #include "model/session.h"
+#include "platform/file_system.h"
 
 namespace tavrin {
 

@@ -12,11 +12,15 @@ std::string FolderWithSlash(std::string folder) {
 
 void MarkLoaded(Session& session, DataFile file, bool loaded) {
   const auto bit = static_cast<uint8_t>(1u << static_cast<unsigned>(file));
-  if (loaded) session.LoadedFiles |= bit;
-  else session.LoadedFiles &= static_cast<uint8_t>(~bit);
+  if (loaded)
+    session.LoadedFiles |= bit;
+  else
+    session.LoadedFiles &= static_cast<uint8_t>(~bit);
 }
 
-bool WasLoaded(const Session& session, DataFile file) { return (session.LoadedFiles >> static_cast<unsigned>(file)) & 1u; }
+bool WasLoaded(const Session& session, DataFile file) {
+  return (session.LoadedFiles >> static_cast<unsigned>(file)) & 1u;
+}
 
 void InstallPasswordSealer(PasswordSealer sealer) { gSealer = sealer; }
 

@@ -1,12 +1,12 @@
 #include "folder/file_policy.h"
 
-#include "platform/seams.h"
-#include "format/file_digest.h"
-#include "folder/file_paths.h"
 #include "folder/file_errors.h"
+#include "folder/file_paths.h"
+#include "folder/folder.h"
 #include "folder/output_target.h"
 #include "folder/whole_set.h"
-#include "folder/folder.h"
+#include "format/file_digest.h"
+#include "platform/seams.h"
 
 namespace tavrin {
 namespace {

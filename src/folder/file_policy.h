@@ -9,9 +9,9 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/file_system.h"
-#include "format/file_contents.h"
 #include "folder/file_errors.h"
+#include "format/file_contents.h"
+#include "platform/file_system.h"
 
 namespace tavrin {
 

@@ -8,10 +8,10 @@
 #include <string>
 #include <string_view>
 
-#include "platform/file_system.h"
+#include "format/file_digest.h"
 #include "model/data_files.h"
 #include "model/session.h"
-#include "format/file_digest.h"
+#include "platform/file_system.h"
 
 namespace tavrin {
 

@@ -2,20 +2,20 @@
 
 #include <algorithm>
 #include <memory>
-#include <span>
 #include <optional>
+#include <span>
 
 #include "platform/settings.h"
 
-#include "platform/file_system.h"
 #include "base/calendar.h"
-#include "format/file_contents.h"
-#include "folder/file_paths.h"
+#include "base/person_key.h"
 #include "base/text.h"
+#include "folder/file_paths.h"
 #include "folder/office_file.h"
 #include "folder/whole_set.h"
+#include "format/file_contents.h"
 #include "model/person_keys.h"
-#include "base/person_key.h"
+#include "platform/file_system.h"
 
 namespace tavrin {
 namespace {
@@ -99,8 +99,7 @@ class Report {
   }
 
   // Lines after the last one the file's counts call for.
-  void NoMoreLinesThan(const std::string& path, std::string_view contents, size_t wanted,
-                       const std::string& because) {
+  void NoMoreLinesThan(const std::string& path, std::string_view contents, size_t wanted, const std::string& because) {
     const size_t have = SplitLines(contents).size();
     if (have > wanted)
       Add(path, static_cast<int>(wanted) + 1,
@@ -118,8 +117,7 @@ class Report {
           if (t[u][d][h] > locationCount) {
             Add(path, u + 1,
                 "row " + std::to_string(u) + ", day " + std::to_string(d) + " " + HalfName(h) + ": location " +
-                    std::to_string(t[u][d][h]) + " is not one of the " + std::to_string(locationCount) +
-                    " locations",
+                    std::to_string(t[u][d][h]) + " is not one of the " + std::to_string(locationCount) + " locations",
                 true);
             found = true;
           }
@@ -141,14 +139,14 @@ void OfficeNamesKnown(Report& report, const std::string& path, const Office& m) 
   for (const PlaceSetting& p : m.Calendar.places) {
     bool known = false;
     for (int k = 1; k <= locations; ++k) known = known || m.Locations[static_cast<size_t>(k)] == p.location;
-    if (!known)
-      report.Add(path, 0, "the place " + Quoted(Cp1252Printable(p.location)) + " is no location", true, true);
+    if (!known) report.Add(path, 0, "the place " + Quoted(Cp1252Printable(p.location)) + " is no location", true, true);
   }
   for (const Team& t : m.Calendar.teams)
     for (const std::string& key : t.members)
       if (std::find(keys.begin() + 1, keys.end(), key) == keys.end())
-        report.Add(path, 0, "the team " + Quoted(Cp1252Printable(t.name)) + " names " + Quoted(Cp1252Printable(key)) +
-                                ", who is no user",
+        report.Add(path, 0,
+                   "the team " + Quoted(Cp1252Printable(t.name)) + " names " + Quoted(Cp1252Printable(key)) +
+                       ", who is no user",
                    true, true);
 }
 
@@ -191,9 +189,7 @@ void CopyRowsWhole(Report& report, const std::string& path, std::string_view con
 
 }  // namespace
 
-std::string DescribeProblem(const FolderProblem& p) {
-  return p.path + ":" + std::to_string(p.line) + ": " + p.what;
-}
+std::string DescribeProblem(const FolderProblem& p) { return p.path + ":" + std::to_string(p.line) + ": " + p.what; }
 
 namespace {
 
@@ -271,10 +267,9 @@ std::vector<FolderProblem> ReadDataFolder(const Folder& folder, Office& m) {
                                    "aside",
                         true});
   else if (note.state == NoteState::Dropped)
-    problems.push_back({notePath, 0,
-                        "a save cut short that will be dropped (" + note.why +
-                            "); the data files were read as they are",
-                        true, true});
+    problems.push_back(
+        {notePath, 0, "a save cut short that will be dropped (" + note.why + "); the data files were read as they are",
+         true, true});
   return problems;
 }
 

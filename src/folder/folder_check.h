@@ -54,7 +54,6 @@ std::vector<std::string> RecoveryCopyPaths(const std::string& folder, const std:
 // locations, timetable, start date). Copies that are damaged or disagree with
 // each other are refused: every problem is returned and m is complete only
 // when none is.
-std::vector<FolderProblem> ReadRecoveryCopies(const std::string& folder, const std::string& stamp,
-                                              Office& m);
+std::vector<FolderProblem> ReadRecoveryCopies(const std::string& folder, const std::string& stamp, Office& m);
 
 }  // namespace tavrin

@@ -13,12 +13,12 @@
 #include <memory>
 #include <string>
 
-#include "platform/file_system.h"
+#include "folder/whole_set.h"
 #include "format/file_contents.h"
 #include "format/file_digest.h"
 #include "model/merge.h"
 #include "model/office.h"
-#include "folder/whole_set.h"
+#include "platform/file_system.h"
 
 namespace tavrin {
 

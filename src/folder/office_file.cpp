@@ -6,13 +6,13 @@
 
 #include "base/calendar.h"
 #include "base/text.h"
-#include "platform/seams.h"
-#include "platform/settings.h"
-#include "format/codec.h"
-#include "format/line_reader.h"
 #include "folder/file_errors.h"
 #include "folder/file_policy.h"
 #include "folder/folder.h"
+#include "format/codec.h"
+#include "format/line_reader.h"
+#include "platform/seams.h"
+#include "platform/settings.h"
 
 namespace tavrin {
 namespace {

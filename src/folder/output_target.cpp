@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "base/text.h"
-#include "platform/settings.h"
-#include "format/file_contents.h"
 #include "folder/whole_set.h"
+#include "format/file_contents.h"
+#include "platform/settings.h"
 
 namespace tavrin {
 namespace {
@@ -111,7 +111,7 @@ std::string KeptFileThatIs(const std::string& dataFolder, const struct stat& sel
   while (const dirent* e = ::readdir(dir)) {
     const std::string_view name = e->d_name;
     if (!IsKeptFileName(name)) continue;
-    struct stat kept{};
+    struct stat kept {};
     if (::fstatat(::dirfd(dir), e->d_name, &kept, AT_SYMLINK_NOFOLLOW) != 0) continue;
     if (SameNode(kept, self)) {
       isSelf = name;
@@ -137,7 +137,7 @@ FileStatus Check(const std::string& dataFolder, const std::string& path, int lin
       SameNode(folder, data))
     return KeptFile(at.name);
 
-  struct stat self{};
+  struct stat self {};
   if (::lstat(path.c_str(), &self) != 0) return FileStatus::Ok();  // nothing there: the write tells its own failure
   struct stat st = self;
   if (S_ISLNK(self.st_mode)) {

@@ -10,8 +10,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/file_system.h"
 #include "folder/folder.h"
+#include "platform/file_system.h"
 
 namespace tavrin {
 

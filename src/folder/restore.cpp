@@ -4,13 +4,13 @@
 
 #include <memory>
 
-#include "platform/file_system.h"
-#include "platform/settings.h"
 #include "folder/file_paths.h"
-#include "folder/folder_check.h"
 #include "folder/folder.h"
+#include "folder/folder_check.h"
 #include "folder/save_all.h"
 #include "folder/whole_set.h"
+#include "platform/file_system.h"
+#include "platform/settings.h"
 
 namespace tavrin {
 

@@ -1,13 +1,13 @@
 #include "folder/save_all.h"
 
-#include "platform/seams.h"
-#include "format/file_contents.h"
 #include "folder/file_paths.h"
 #include "folder/file_policy.h"
 #include "folder/folder.h"
 #include "folder/office_file.h"
 #include "folder/timetable_file.h"
 #include "folder/whole_set.h"
+#include "format/file_contents.h"
+#include "platform/seams.h"
 
 namespace tavrin {
 

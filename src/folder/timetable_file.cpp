@@ -1,14 +1,14 @@
 // TimeTable.Dat, with the progress window.
 #include "folder/timetable_file.h"
 
+#include "folder/file_paths.h"
+#include "folder/file_policy.h"
+#include "folder/folder.h"
+#include "folder/whole_set.h"
+#include "format/file_contents.h"
+#include "format/progress_ticker.h"
 #include "platform/seams.h"
 #include "platform/settings.h"
-#include "format/file_contents.h"
-#include "folder/file_policy.h"
-#include "format/progress_ticker.h"
-#include "folder/file_paths.h"
-#include "folder/whole_set.h"
-#include "folder/folder.h"
 
 namespace tavrin {
 namespace {

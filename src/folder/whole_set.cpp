@@ -3,15 +3,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <atomic>
+#include <cstdio>
 #include <memory>
 
-#include "platform/settings.h"
-#include "format/file_digest.h"
 #include "folder/file_paths.h"
 #include "folder/folder_check.h"
 #include "folder/office_file.h"
+#include "format/file_digest.h"
+#include "platform/settings.h"
 
 namespace tavrin {
 namespace {
@@ -75,7 +75,7 @@ WholeSetResult ReadOnce(const SetSources& sources, Office& into) {
 
 // What a non-regular thing at path is, for a message.
 std::string KindOf(const std::string& path) {
-  struct stat st{};
+  struct stat st {};
   if (::lstat(path.c_str(), &st) != 0) return "missing";
   if (S_ISDIR(st.st_mode)) return "a folder";
   if (S_ISLNK(st.st_mode)) return "a symbolic link";
@@ -177,11 +177,11 @@ std::optional<std::string> StagedOfficeOf(const std::string& folder, const std::
 const std::string& SetSources::PathOf(DataFile file) const { return paths[SaveAllIndex(file)]; }
 
 std::string SetMemberIdentity(const std::string& path) {
-  struct stat st{};
+  struct stat st {};
   if (::lstat(path.c_str(), &st) != 0) return "-";
   if (!S_ISREG(st.st_mode)) return "!";
-  return std::to_string(st.st_ino) + ":" + std::to_string(st.st_size) + ":" + std::to_string(st.st_mtim.tv_sec) +
-         "." + std::to_string(st.st_mtim.tv_nsec);
+  return std::to_string(st.st_ino) + ":" + std::to_string(st.st_size) + ":" + std::to_string(st.st_mtim.tv_sec) + "." +
+         std::to_string(st.st_mtim.tv_nsec);
 }
 
 std::string SetMemberDigest(const std::string& path, DataFile file) {

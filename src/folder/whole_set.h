@@ -14,10 +14,10 @@
 #include <string>
 #include <string_view>
 
-#include "platform/file_system.h"
 #include "format/file_contents.h"
 #include "model/office.h"
 #include "model/session.h"
+#include "platform/file_system.h"
 
 namespace tavrin {
 

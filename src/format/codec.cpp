@@ -16,9 +16,9 @@
 #include <numeric>
 #include <vector>
 
-#include "platform/seams.h"
-#include "format/packed_letters.h"
 #include "base/text.h"
+#include "format/packed_letters.h"
+#include "platform/seams.h"
 
 namespace tavrin {
 namespace {
@@ -41,7 +41,6 @@ std::string KeyDigits(int key) {
   std::reverse(digits.begin(), digits.end());
   return digits;
 }
-
 
 // The key digits repeat without regard to character boundaries, so character
 // j meets the key at digit 8j mod L: the flips of a character repeat every
@@ -245,8 +244,8 @@ std::optional<std::string> DecodeRecord(std::string_view body, int key, RecordEr
   // A check whose parameters are not single digits and a three-digit modulus
   // from 100 to 999 can never equal a recomputed one.
   uint64_t tally = 0;
-  bool matches = check.size() >= 5 &&
-                 std::all_of(check.begin(), check.begin() + 5, [](char c) { return c >= '0' && c <= '9'; });
+  bool matches =
+      check.size() >= 5 && std::all_of(check.begin(), check.begin() + 5, [](char c) { return c >= '0' && c <= '9'; });
   if (matches) {
     const int m = (check[2] - '0') * 100 + (check[3] - '0') * 10 + (check[4] - '0');
     matches = m >= 100 && RecordCheckAndTally(packed, check[0] - '0', check[1] - '0', m, tally) == check;
@@ -262,8 +261,8 @@ std::optional<std::string> DecodeRecord(std::string_view body, int key, RecordEr
     return std::nullopt;
   }
   if (tally >> kBadShift) {
-    const auto bad = std::find_if(packed.begin(), packed.end(),
-                                  [](char c) { return kLetters.bad[static_cast<unsigned char>(c)]; });
+    const auto bad =
+        std::find_if(packed.begin(), packed.end(), [](char c) { return kLetters.bad[static_cast<unsigned char>(c)]; });
     Report(error, "the record holds a character of code " + std::to_string(static_cast<unsigned char>(*bad)) +
                       " among its packed letters");
     return std::nullopt;
@@ -306,8 +305,8 @@ std::optional<std::string> ExpandRuns(std::string_view compressed, RecordError* 
     bool digits = false, tooLong = false;
     while (q < end && *q >= '0' && *q <= '9') {
       const size_t digit = static_cast<size_t>(*q - '0');
-      if (!tooLong && (__builtin_mul_overflow(n, size_t{10}, &n) || __builtin_add_overflow(n, digit, &n) ||
-                       n > maxLength))
+      if (!tooLong &&
+          (__builtin_mul_overflow(n, size_t{10}, &n) || __builtin_add_overflow(n, digit, &n) || n > maxLength))
         tooLong = true;
       digits = true;
       ++q;
@@ -334,8 +333,10 @@ std::optional<std::string> ExpandRuns(std::string_view compressed, RecordError* 
       Report(error, "the compressed text expands to more than " + std::to_string(maxLength) + " characters");
       return std::nullopt;
     }
-    if (n == 1) text.push_back(q[1]);
-    else text.append(n, q[1]);
+    if (n == 1)
+      text.push_back(q[1]);
+    else
+      text.append(n, q[1]);
     p = q + 3;
   }
   return text;
@@ -352,9 +353,12 @@ std::optional<RecordLine> SplitRecordLine(std::string_view line) {
   while (!field.empty() && field.back() == ' ') field.remove_suffix(1);
   size_t digits = 0, points = 0;
   for (const char c : field) {
-    if (c >= '0' && c <= '9') ++digits;
-    else if (c == '.') ++points;
-    else return std::nullopt;
+    if (c >= '0' && c <= '9')
+      ++digits;
+    else if (c == '.')
+      ++points;
+    else
+      return std::nullopt;
   }
   if (digits == 0 || points > 1) return std::nullopt;
   const std::optional<int64_t> key = WholeNumber(field, 0, 254);

@@ -6,9 +6,9 @@
 #include <thread>
 #include <vector>
 
+#include "base/text.h"
 #include "format/codec.h"
 #include "format/line_reader.h"
-#include "base/text.h"
 
 namespace tavrin {
 namespace {
@@ -27,8 +27,8 @@ std::string LineNo(int line) { return "Line " + std::to_string(line); }
 
 FileProblem Missing(const LineReader& r) {
   const int line = r.number() + 1;
-  return Problem(FileProblemKind::PrematureEnd, line, "Premature end of file: line " + std::to_string(line) +
-                                                          " is missing");
+  return Problem(FileProblemKind::PrematureEnd, line,
+                 "Premature end of file: line " + std::to_string(line) + " is missing");
 }
 
 // Reads the next record line and decodes its value.
@@ -36,16 +36,15 @@ FileProblem ReadRecord(LineReader& r, std::string& value) {
   std::string_view line;
   if (!r.Next(line)) return Missing(r);
   const int n = r.number();
-  if (line.find('|') == std::string_view::npos)
-    return Problem(FileProblemKind::NoBar, n, LineNo(n) + " has no \"|\"");
+  if (line.find('|') == std::string_view::npos) return Problem(FileProblemKind::NoBar, n, LineNo(n) + " has no \"|\"");
   const auto record = SplitRecordLine(line);
   if (!record) return Problem(FileProblemKind::KeyOutOfRange, n, LineNo(n) + ": the record key is not 0 to 254");
   RecordError error;
   auto decoded = DecodeRecord(record->body, record->key, &error);
   if (!decoded && error.badCheck)
     return Problem(FileProblemKind::DamagedCheck, n, LineNo(n) + ": the record check does not match");
-  if (!decoded) return Problem(FileProblemKind::DamagedRecord, n, LineNo(n) + ": damaged record (" +
-                                                                       error.description + ")");
+  if (!decoded)
+    return Problem(FileProblemKind::DamagedRecord, n, LineNo(n) + ": damaged record (" + error.description + ")");
   value = std::move(*decoded);
   return {};
 }
@@ -137,8 +136,7 @@ std::string ProblemInFile(std::string_view fileName, const FileProblem& p) {
 
 // ---- reading ----------------------------------------------------------------------
 
-FileProblem ParsePasswords(std::string_view contents, int16_t& userCount,
-                           std::array<std::string, kSlots>& passwords) {
+FileProblem ParsePasswords(std::string_view contents, int16_t& userCount, std::array<std::string, kSlots>& passwords) {
   LineReader r(contents);
   FileProblem p = ReadCount(r, userCount);
   if (!p.ok()) return p;
@@ -196,8 +194,7 @@ FileProblem ParseTimeTableRows(std::string_view contents, TimeTableData& timeTab
     RecordError error;
     const auto plain = ExpandRuns(stored, &error);
     if (!plain)
-      return Problem(FileProblemKind::DamagedRecord, line,
-                     LineNo(line) + ": damaged row (" + error.description + ")");
+      return Problem(FileProblemKind::DamagedRecord, line, LineNo(line) + ": damaged row (" + error.description + ")");
     const std::string_view text = *plain;
     TimeTableRow& row = timeTable[u];
     size_t at = 0;
@@ -253,8 +250,7 @@ FileProblem ParseTimeTableInParallel(std::string_view contents, TimeTableData& t
   return {};
 }
 
-FileProblem ParseDataFile(DataFile file, std::string_view contents, Office& into,
-                          const RowDayHook& hook) {
+FileProblem ParseDataFile(DataFile file, std::string_view contents, Office& into, const RowDayHook& hook) {
   switch (file) {
     case DataFile::TimeTable: return ParseTimeTable(contents, into.TimeTable, hook);
     case DataFile::Users: return ParseUsers(contents, into.UserCount, into.UserNames);
@@ -342,9 +338,7 @@ std::string ComposeRecoveryCopy(DataFile file, const Office& from, const RowDayH
       out = CopyNumberLine(from.UserCount);
       for (int i = 0; i <= Clamp(from.UserCount); ++i) out += MakeRecordLine(from.Passwords[i], true);
       break;
-    case DataFile::Start:
-      out = CopyNumberLine(from.StartDate);
-      break;
+    case DataFile::Start: out = CopyNumberLine(from.StartDate); break;
     case DataFile::TimeTable:
       out.reserve(kSlots * kDays * 2 * 3);
       for (int u = 0; u < kSlots; ++u) {

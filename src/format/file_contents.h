@@ -73,8 +73,7 @@ using RowDayHook = std::function<void(int row, int day)>;
 // last one needed are never looked at.
 
 // Pass.Dat: the count, then passwords 0..count (surrounding spaces removed).
-FileProblem ParsePasswords(std::string_view contents, int16_t& userCount,
-                           std::array<std::string, kSlots>& passwords);
+FileProblem ParsePasswords(std::string_view contents, int16_t& userCount, std::array<std::string, kSlots>& passwords);
 // Users.Dat: names 1..userCount, unchanged; names[0] becomes "!Admin" first.
 FileProblem ParseUsers(std::string_view contents, int userCount, std::array<std::string, kSlots>& names);
 // Where.Dat: the count, then locations 1..count (surrounding spaces removed).
@@ -85,8 +84,7 @@ FileProblem ParseStartDate(std::string_view contents, int32_t& startDate);
 // TimeTable.Dat: 100 rows of 2000 values 0..99; characters after the 4000th
 // of an expanded row are ignored. A shorter row still gives the value where
 // it runs out the one character left (none reads as 0), then ShortRow.
-FileProblem ParseTimeTable(std::string_view contents, TimeTableData& timeTable,
-                           const RowDayHook& hook = {});
+FileProblem ParseTimeTable(std::string_view contents, TimeTableData& timeTable, const RowDayHook& hook = {});
 
 // The same, its rows decoded by a few threads at once, for a timetable read
 // while a save holds the lock. A file with any problem is read again by
@@ -94,8 +92,7 @@ FileProblem ParseTimeTable(std::string_view contents, TimeTableData& timeTable,
 FileProblem ParseTimeTableInParallel(std::string_view contents, TimeTableData& timeTable);
 
 // Any of the five into an office (Users reads into.UserCount).
-FileProblem ParseDataFile(DataFile file, std::string_view contents, Office& into,
-                          const RowDayHook& hook = {});
+FileProblem ParseDataFile(DataFile file, std::string_view contents, Office& into, const RowDayHook& hook = {});
 
 // ---- writing data files ---------------------------------------------------------
 // Counts are taken as they are; callers keep them 0..99. A timetable value

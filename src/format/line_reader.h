@@ -27,7 +27,7 @@ class LineReader {
   }
 
   int number() const { return number_; }  // of the last line given
-  size_t offset() const { return pos_; }   // where the next line begins
+  size_t offset() const { return pos_; }  // where the next line begins
 
  private:
   std::string_view text_;

@@ -24,8 +24,8 @@
 #include <charconv>
 #include <cstring>
 
-#include "platform/seams.h"
 #include "format/packed_letters.h"
+#include "platform/seams.h"
 
 namespace tavrin {
 namespace {
@@ -305,7 +305,6 @@ std::string ComputeCheck(std::string_view packed, int a, int b, int m, uint64_t*
   if (!packed.empty()) AppendNumber(check, run.sum());
   return check;
 }
-
 
 bool ValidCheckParams(const CheckParams& p) {
   return p.a >= 0 && p.a < 10 && p.b >= 0 && p.b < 10 && p.m >= 100 && p.m <= 999;

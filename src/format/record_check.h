@@ -14,9 +14,9 @@
 namespace tavrin {
 
 struct CheckParams {
-  int a = 10;   // prime index 0..9
-  int b = 10;   // second index 0..9
-  int m = 10;   // modulus 100..999
+  int a = 10;  // prime index 0..9
+  int b = 10;  // second index 0..9
+  int m = 10;  // modulus 100..999
 };
 
 // The check over the packed letters. Unless a < 10 and 100 <= m <= 999 the

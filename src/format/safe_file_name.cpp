@@ -13,10 +13,16 @@ static_assert(kMaxNameBytes + 8 + sizeof(".Prn") - 1 <= kLongestSavedName);
 bool IsUnsafe(char32_t cp) {
   if (cp < 0x20 || cp == 0x7F || (cp >= 0x80 && cp <= 0x9F)) return true;
   switch (cp) {
-    case '/': case '\\': case ':': case '*': case '?': case '"': case '<': case '>': case '|':
-      return true;
-    default:
-      return false;
+    case '/':
+    case '\\':
+    case ':':
+    case '*':
+    case '?':
+    case '"':
+    case '<':
+    case '>':
+    case '|': return true;
+    default: return false;
   }
 }
 
@@ -25,11 +31,21 @@ bool IsUnsafe(char32_t cp) {
 size_t Utf8Length(std::string_view s, size_t i, char32_t& cp) {
   const auto b = static_cast<unsigned char>(s[i]);
   size_t len = 0;
-  if (b < 0x80) { cp = b; return 1; }
-  if ((b & 0xE0) == 0xC0) { len = 2; cp = b & 0x1F; }
-  else if ((b & 0xF0) == 0xE0) { len = 3; cp = b & 0x0F; }
-  else if ((b & 0xF8) == 0xF0) { len = 4; cp = b & 0x07; }
-  else return 0;
+  if (b < 0x80) {
+    cp = b;
+    return 1;
+  }
+  if ((b & 0xE0) == 0xC0) {
+    len = 2;
+    cp = b & 0x1F;
+  } else if ((b & 0xF0) == 0xE0) {
+    len = 3;
+    cp = b & 0x0F;
+  } else if ((b & 0xF8) == 0xF0) {
+    len = 4;
+    cp = b & 0x07;
+  } else
+    return 0;
   if (i + len > s.size()) return 0;
   for (size_t k = 1; k < len; ++k) {
     const auto c = static_cast<unsigned char>(s[i + k]);
@@ -50,8 +66,10 @@ std::string SafeFileName(std::string_view utf8Name) {
     const bool unsafe = len == 0 || IsUnsafe(cp);
     const size_t add = unsafe ? 1 : take;
     if (out.size() + add > kMaxNameBytes) break;
-    if (unsafe) out += '_';
-    else out.append(utf8Name.substr(i, take));
+    if (unsafe)
+      out += '_';
+    else
+      out.append(utf8Name.substr(i, take));
     i += take;
   }
   if (out.empty() || out == "." || out == "..") out = "_";

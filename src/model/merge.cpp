@@ -103,7 +103,9 @@ std::string MergeReport::Message() const {
       switch (static_cast<LostReason>(reason)) {
         case LostReason::UserGone:
         case LostReason::UserChanged:
-        case LostReason::UserUncertain: text += std::string(": ") + WhyUserLeftOut(static_cast<LostReason>(reason)); break;
+        case LostReason::UserUncertain:
+          text += std::string(": ") + WhyUserLeftOut(static_cast<LostReason>(reason));
+          break;
         case LostReason::LocationGone: text += ": the location was deleted meanwhile"; break;
         case LostReason::DateGone: text += ": the date is no longer in the timetable (the start date moved)"; break;
       }

@@ -26,11 +26,11 @@ namespace tavrin {
 
 // Why a change of this desk found no place in the data on disk.
 enum class LostReason {
-  UserGone,      // the user was deleted, or renamed (a different person for the key)
-  UserChanged,   // the key holds another password entry (a new password, or another person)
-  UserUncertain, // namesakes changed and their entries (equal, or in the clear) cannot tell them apart
-  LocationGone,  // the location was deleted (no location of that name any more)
-  DateGone,      // the date is no longer one of the 1000 working days
+  UserGone,       // the user was deleted, or renamed (a different person for the key)
+  UserChanged,    // the key holds another password entry (a new password, or another person)
+  UserUncertain,  // namesakes changed and their entries (equal, or in the clear) cannot tell them apart
+  LocationGone,   // the location was deleted (no location of that name any more)
+  DateGone,       // the date is no longer one of the 1000 working days
 };
 
 struct LostChange {

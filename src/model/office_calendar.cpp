@@ -94,7 +94,8 @@ bool RemoveClosure(OfficeCalendar& c, int64_t date) {
 
 void SetPlace(OfficeCalendar& c, const std::string& location, PlaceKind kind, int desks) {
   desks = std::clamp(desks, 0, kMaxDesks);
-  auto it = std::find_if(c.places.begin(), c.places.end(), [&](const PlaceSetting& p) { return p.location == location; });
+  auto it =
+      std::find_if(c.places.begin(), c.places.end(), [&](const PlaceSetting& p) { return p.location == location; });
   const bool isDefault = kind == PlaceKind::WorkingElsewhere && desks == 0;
   if (it == c.places.end()) {
     if (!isDefault && !location.empty() && c.places.size() < kMaxPlaceSettings)

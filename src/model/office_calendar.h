@@ -24,7 +24,6 @@
 
 #include "base/person_key.h"
 
-
 namespace tavrin {
 
 enum class PlaceKind : uint8_t { InOffice, WorkingElsewhere, Away };
@@ -53,9 +52,9 @@ struct PlaceSetting {
 };
 
 struct OfficeCalendar {
-  std::vector<Closure> closures;    // ascending by date, one per date
-  std::vector<Team> teams;          // each name once, in the order made
-  std::vector<PlaceSetting> places; // each location name once
+  std::vector<Closure> closures;     // ascending by date, one per date
+  std::vector<Team> teams;           // each name once, in the order made
+  std::vector<PlaceSetting> places;  // each location name once
   bool operator==(const OfficeCalendar&) const = default;
   bool Empty() const { return closures.empty() && teams.empty() && places.empty(); }
 };

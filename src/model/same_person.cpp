@@ -19,8 +19,8 @@ std::map<std::string_view, std::vector<int>> RowsByName(const Office& m) {
 }
 
 int CountHolding(const std::vector<int>& rows, const Office& m, const std::string& entry) {
-  return static_cast<int>(std::count_if(rows.begin(), rows.end(),
-                                        [&](int r) { return m.Passwords[static_cast<size_t>(r)] == entry; }));
+  return static_cast<int>(
+      std::count_if(rows.begin(), rows.end(), [&](int r) { return m.Passwords[static_cast<size_t>(r)] == entry; }));
 }
 
 // The stored entry `now` stands for `before`: the same, or the seal of the
@@ -99,8 +99,7 @@ std::string PersonGoneText(PersonFate fate, const std::string& name) {
              " can no longer be told apart from another user of that name: their stored passwords are equal, "
              "or kept in the clear by an older version.";
     case PersonFate::Same:
-    case PersonFate::Gone:
-      break;
+    case PersonFate::Gone: break;
   }
   return "The user " + name + " was deleted or renamed at another desk.";
 }

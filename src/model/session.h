@@ -8,8 +8,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/file_system.h"
 #include "model/office_calendar.h"
+#include "platform/file_system.h"
 
 namespace tavrin {
 

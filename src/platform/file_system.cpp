@@ -26,12 +26,9 @@ FileFault FaultOf(int err) {
     case EPERM:
     case EBUSY:
     case ETXTBSY:
-    case EAGAIN:
-      return FileFault::InUse;
-    case ENOENT:
-      return FileFault::NotFound;
-    default:
-      return FileFault::Other;
+    case EAGAIN: return FileFault::InUse;
+    case ENOENT: return FileFault::NotFound;
+    default: return FileFault::Other;
   }
 }
 
@@ -84,14 +81,14 @@ FileStatus TooLarge(size_t limit) {
 FileStatus OpenFailure(int err, const std::string& path) {
   if (err == EISDIR) return NotRegular(S_IFDIR);
   if (err == ELOOP || err == ENXIO) {
-    struct stat st{};
+    struct stat st {};
     if (::lstat(path.c_str(), &st) == 0) return NotRegular(st.st_mode);
   }
   return Failure(err, "open");
 }
 
 bool IsFolder(const std::string& path) {
-  struct stat st{};
+  struct stat st {};
   return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
@@ -110,8 +107,7 @@ mode_t UmaskNow() {
     char line[256];
     unsigned mask = 0;
     bool found = false;
-    while (!found && std::fgets(line, sizeof line, status))
-      found = std::sscanf(line, "Umask: %o", &mask) == 1;
+    while (!found && std::fgets(line, sizeof line, status)) found = std::sscanf(line, "Umask: %o", &mask) == 1;
     std::fclose(status);
     if (found) return static_cast<mode_t>(mask & 0777);
   }
@@ -129,7 +125,7 @@ mode_t UmaskNow() {
 // gives it.
 mode_t NewFileMode(const std::string& folder) {
   mode_t mode = 0666 & ~UmaskNow();
-  struct stat st{};
+  struct stat st {};
   if (::stat(folder.c_str(), &st) == 0 && (st.st_mode & S_IWGRP) != 0) mode |= S_IRGRP | S_IWGRP;
   return mode;
 }
@@ -190,7 +186,7 @@ std::string FolderOf(const std::string& path) {
 // for root), so that a save never locks the rest of the office out of a
 // shared folder; a file made for the first time gets NewFileMode.
 void TakeModeOfReplaced(int fd, const std::string& path) {
-  struct stat old{};
+  struct stat old {};
   if (::lstat(path.c_str(), &old) != 0 || !S_ISREG(old.st_mode)) {
     ::fchmod(fd, NewFileMode(FolderOf(path)));
     return;
@@ -301,7 +297,7 @@ class PosixFileSystem final : public FileSystem {
   FileStatus ReadFile(const std::string& path, std::string& contents, size_t limit) override {
     contents.clear();
     int fd = -1;
-    struct stat st{};
+    struct stat st {};
     if (FileStatus s = OpenRegular(path, O_RDONLY, fd, st); !s.ok()) return s;
     if (st.st_size > 0 && static_cast<unsigned long long>(st.st_size) > limit) {
       ::close(fd);
@@ -335,7 +331,7 @@ class PosixFileSystem final : public FileSystem {
     contents.clear();
     partial = false;
     int fd = -1;
-    struct stat st{};
+    struct stat st {};
     if (FileStatus s = OpenRegular(path, O_RDONLY, fd, st); !s.ok()) return s;
     const auto size = static_cast<uint64_t>(st.st_size > 0 ? st.st_size : 0);
     const uint64_t from = size > limit ? size - limit : 0;
@@ -359,8 +355,7 @@ class PosixFileSystem final : public FileSystem {
     return FileStatus::Ok();
   }
 
-  FileStatus WriteTemp(const std::string& path, std::string_view contents,
-                       std::string& tempPath) override {
+  FileStatus WriteTemp(const std::string& path, std::string_view contents, std::string& tempPath) override {
     return WriteTempFile(path, contents, tempPath, true);
   }
 
@@ -378,7 +373,7 @@ class PosixFileSystem final : public FileSystem {
 
   FileStatus Append(const std::string& path, std::string_view text) override {
     int fd = -1;
-    struct stat st{};
+    struct stat st {};
     if (FileStatus s = OpenRegular(path, O_WRONLY | O_CREAT | O_APPEND, fd, st); !s.ok()) return s;
     size_t done = 0;
     while (done < text.size()) {
@@ -405,7 +400,7 @@ class PosixFileSystem final : public FileSystem {
     // data file) is replaced by a new empty file, under the lock of the old
     // one, so that no other desk takes the name meanwhile. An empty one is
     // left untouched, so that a lock taken for a moment writes nothing.
-    struct stat st{};
+    struct stat st {};
     if (::fstat(fd, &st) == 0 && (st.st_size != 0 || st.st_nlink != 1)) {
       const int fresh = ReplaceLockFile(path);
       if (fresh >= 0) {
@@ -440,7 +435,7 @@ class PosixFileSystem final : public FileSystem {
   FileStatus OpenedIdentity(const std::string& path, std::string& id) override {
     id = "-";
     int fd = -1;
-    struct stat st{};
+    struct stat st {};
     if (FileStatus s = OpenRegular(path, O_RDONLY, fd, st); !s.ok()) return s;
     ::close(fd);
     id = IdentityText(st);
@@ -463,12 +458,12 @@ class PosixFileSystem final : public FileSystem {
   static FileStatus OpenAndLock(const std::string& path, int& out) {
     for (int tries = 0; tries < 3; ++tries) {
       int fd = -1;
-      struct stat st{};
+      struct stat st {};
       if (FileStatus s = OpenRegular(path, O_RDWR | O_CREAT, fd, st); !s.ok()) {
         s.fault = FileFault::Other;  // a file that cannot be opened is no lock held by anyone
         return s;
       }
-      struct flock fl{};
+      struct flock fl {};
       fl.l_type = F_WRLCK;
       fl.l_whence = SEEK_SET;
       fl.l_start = 0;
@@ -499,7 +494,7 @@ class PosixFileSystem final : public FileSystem {
     const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0) return -1;
     TakeModeOfReplaced(fd, path);
-    struct flock fl{};
+    struct flock fl {};
     fl.l_type = F_WRLCK;
     fl.l_whence = SEEK_SET;
     if (::fcntl(fd, F_OFD_SETLK, &fl) != 0 || ::rename(temp.c_str(), path.c_str()) != 0) {
@@ -596,10 +591,10 @@ bool LockHandle::StillNamesHeldFile() const { return fd_ >= 0 && NamesFile(path_
 bool LockHeldOn(const std::string& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return false;
-  struct stat st{};
+  struct stat st {};
   bool held = false;
   if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
-    struct flock fl{};
+    struct flock fl {};
     fl.l_type = F_WRLCK;
     fl.l_whence = SEEK_SET;
     held = ::fcntl(fd, F_OFD_GETLK, &fl) == 0 && fl.l_type != F_UNLCK;
@@ -639,7 +634,7 @@ FileStatus WriteHeldFile(const std::string& path, std::string_view contents) {
     ::unlink(temp.c_str());
     return Failure(err, source);
   };
-  struct flock fl{};
+  struct flock fl {};
   fl.l_type = F_WRLCK;
   fl.l_whence = SEEK_SET;
   if (::fcntl(fd, F_OFD_SETLK, &fl) != 0) return fail(errno, "lock");
@@ -667,13 +662,13 @@ FileStatus ReadHeldFile(const std::string& path, std::string& contents, size_t l
   held = false;
   contents.clear();
   int fd = -1;
-  struct stat st{};
+  struct stat st {};
   if (FileStatus s = OpenRegular(path, O_RDONLY, fd, st); !s.ok()) return s;
   if (static_cast<uint64_t>(st.st_size) > limit) {
     ::close(fd);
     return TooLarge(limit);
   }
-  struct flock fl{};
+  struct flock fl {};
   fl.l_type = F_WRLCK;
   fl.l_whence = SEEK_SET;
   held = ::fcntl(fd, F_OFD_GETLK, &fl) == 0 && fl.l_type != F_UNLCK;
@@ -735,7 +730,7 @@ void RemoveLeftoverTemporaries(const std::string& folder, bool (*isOwnName)(std:
 }
 
 std::string FileIdentity(const std::string& path) {
-  struct stat st{};
+  struct stat st {};
   if (::lstat(path.c_str(), &st) != 0) return "-";
   return IdentityText(st) + ":" + std::to_string(st.st_ctim.tv_sec) + "." + std::to_string(st.st_ctim.tv_nsec);
 }

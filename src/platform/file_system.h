@@ -50,8 +50,7 @@ class FileSystem {
 
   // Writes contents to a new temporary file in the folder of path and flushes
   // it to disk; on success tempPath names it. Nothing is left behind on failure.
-  virtual FileStatus WriteTemp(const std::string& path, std::string_view contents,
-                               std::string& tempPath) = 0;
+  virtual FileStatus WriteTemp(const std::string& path, std::string_view contents, std::string& tempPath) = 0;
 
   // Renames a temporary from WriteTemp over path and flushes the folder, so
   // that path holds either its old or its new contents at every instant.

@@ -23,8 +23,7 @@ QPushButton* MakeButton(QWidget* parent, const char* name, const QString& captio
   return Named(new QPushButton(caption, parent), name, left, top, width, height);
 }
 
-QLabel* MakeLabel(QWidget* parent, const char* name, const QString& caption, int left, int top, int width,
-                  int height) {
+QLabel* MakeLabel(QWidget* parent, const char* name, const QString& caption, int left, int top, int width, int height) {
   return Named(new QLabel(caption, parent), name, left, top, width, height);
 }
 

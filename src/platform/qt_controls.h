@@ -14,8 +14,7 @@ namespace tavrin {
 
 QPushButton* MakeButton(QWidget* parent, const char* name, const QString& caption, int left, int top, int width,
                         int height);
-QLabel* MakeLabel(QWidget* parent, const char* name, const QString& caption, int left, int top, int width,
-                  int height);
+QLabel* MakeLabel(QWidget* parent, const char* name, const QString& caption, int left, int top, int width, int height);
 // A list with one row selected at a time.
 QListWidget* MakeList(QWidget* parent, const char* name, int left, int top, int width, int height);
 

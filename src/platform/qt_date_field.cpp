@@ -188,9 +188,7 @@ int DateField::PartAt(int position) const {
   return p <= 2 ? 0 : p <= 5 ? 1 : 2;
 }
 
-void DateField::SelectPart(int part) {
-  setSelection(DigitsStart() + kPartStart[part], kPartLength[part]);
-}
+void DateField::SelectPart(int part) { setSelection(DigitsStart() + kPartStart[part], kPartLength[part]); }
 
 QDateTimeEdit::Section DateField::currentSection() const {
   const int part = PartAt(hasSelectedText() ? selectionStart() : cursorPosition());
@@ -260,8 +258,11 @@ void DateField::keyPressEvent(QKeyEvent* e) {
     return;
   }
   if (mods == Qt::NoModifier) {
-    const int steps = key == Qt::Key_Up ? 1 : key == Qt::Key_Down ? -1 : key == Qt::Key_PageUp ? 10
-                    : key == Qt::Key_PageDown ? -10 : 0;
+    const int steps = key == Qt::Key_Up         ? 1
+                      : key == Qt::Key_Down     ? -1
+                      : key == Qt::Key_PageUp   ? 10
+                      : key == Qt::Key_PageDown ? -10
+                                                : 0;
     if (steps != 0) {
       Step(steps);
       e->accept();

@@ -18,8 +18,7 @@ const QString kPersonKey = QStringLiteral("LastLogin/Person");
 // One file of its own, in the configuration folder of the platform (which the
 // window tests point at a folder of their own).
 QString DeskSettingsPath() {
-  return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
-         QStringLiteral("/Tavrin/desk.conf");
+  return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/Tavrin/desk.conf");
 }
 
 std::string LastLoginKey(const std::string& folder) {

@@ -3,8 +3,8 @@
 #include <QAbstractButton>
 #include <QCloseEvent>
 #include <QFont>
-#include <QKeyEvent>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPointer>
 #include <QScreen>
@@ -49,8 +49,7 @@ Form::Form(FormId id, bool controlBox) : QDialog(nullptr), id_(id), controlBox_(
   font.setPointSize(8);
   setFont(font);
   if (controlBox) {
-    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
   } else {
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
   }
@@ -93,9 +92,9 @@ void Form::PlaceBeside(QWidget* other) {
   const QRect anchor = other->frameGeometry();
   // This window's frame is not known before it is shown: taken to be as
   // thick as the other's.
-  const QSize frame = isVisible() ? frameGeometry().size()
-                                  : size() + (anchor.size() - other->geometry().size());
-  const SideBySide placed = tavrin::PlaceBeside(rect(s->availableGeometry()), rect(anchor), frame.width(), frame.height());
+  const QSize frame = isVisible() ? frameGeometry().size() : size() + (anchor.size() - other->geometry().size());
+  const SideBySide placed =
+      tavrin::PlaceBeside(rect(s->availableGeometry()), rect(anchor), frame.width(), frame.height());
   if (placed.anchor.x != anchor.x() || placed.anchor.y != anchor.y()) other->move(placed.anchor.x, placed.anchor.y);
   move(placed.window.x, placed.window.y);
 }
@@ -174,8 +173,7 @@ bool IsOtherFormShown(FormId id) {
   for (const auto& [other, form] : Loaded()) {
     // The lock window, the progress window and the Who's Where board sit
     // beside the menu; none of them takes its place.
-    if (other == id || other == FormId::frmLock || other == FormId::frmLoadSave || other == FormId::frmBoard)
-      continue;
+    if (other == id || other == FormId::frmLock || other == FormId::frmLoadSave || other == FormId::frmBoard) continue;
     if (form && form->isVisible()) return true;
   }
   return false;

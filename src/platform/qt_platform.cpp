@@ -7,10 +7,10 @@
 #include <QLabel>
 #include <QMessageBox>
 
+#include "platform/dialogs.h"
 #include "platform/qt_file_dialog.h"
 #include "platform/qt_forms.h"
 #include "platform/qt_text.h"
-#include "platform/dialogs.h"
 #include "platform/seams.h"
 
 namespace tavrin {

@@ -11,8 +11,6 @@ namespace tavrin {
 QString FromModel(std::string_view cp1252);
 std::string ToModel(const QString& text);
 // For texts that are UTF-8 already (messages built by the program).
-inline QString FromUtf8(std::string_view s) {
-  return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
-}
+inline QString FromUtf8(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
 }  // namespace tavrin

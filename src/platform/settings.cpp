@@ -39,10 +39,7 @@ std::string DataFolder() {
   return DefaultFolder();
 }
 
-bool DataFolderIsDefault() {
-  return gFolderOverride.empty() && Env("TAVRIN_DATA_FOLDER").empty();
-}
-
+bool DataFolderIsDefault() { return gFolderOverride.empty() && Env("TAVRIN_DATA_FOLDER").empty(); }
 
 std::string InitialAdminPassword() {
   if (gPasswordOverridden) return gPasswordOverride;

@@ -10,7 +10,7 @@ struct ScreenRect {
   int y = 0;
   int width = 0;
   int height = 0;
-  int Right() const { return x + width; }   // one past the last column
+  int Right() const { return x + width; }    // one past the last column
   int Bottom() const { return y + height; }  // one past the last row
   friend bool operator==(const ScreenRect&, const ScreenRect&) = default;
 };

@@ -94,10 +94,14 @@ DayBoard MakeDayBoard(const Office& m, int64_t date, const std::vector<bool>* on
     const DayPlaces p = PlacesOf(m, u, b.workingDay);  // 0 has no slot
     const int amSlot = slotOf[static_cast<size_t>(p.am)];
     const int pmSlot = slotOf[static_cast<size_t>(p.pm)];
-    if (amSlot >= 0) b.locations[static_cast<size_t>(amSlot)].am.push_back(u);
-    else if (!closed) b.notRecordedAm.push_back(u);
-    if (pmSlot >= 0) b.locations[static_cast<size_t>(pmSlot)].pm.push_back(u);
-    else if (!closed) b.notRecordedPm.push_back(u);
+    if (amSlot >= 0)
+      b.locations[static_cast<size_t>(amSlot)].am.push_back(u);
+    else if (!closed)
+      b.notRecordedAm.push_back(u);
+    if (pmSlot >= 0)
+      b.locations[static_cast<size_t>(pmSlot)].pm.push_back(u);
+    else if (!closed)
+      b.notRecordedPm.push_back(u);
     count(b.headcountAm, amSlot < 0 ? 0 : p.am);
     count(b.headcountPm, pmSlot < 0 ? 0 : p.pm);
   }
@@ -144,8 +148,7 @@ std::string BoardHeading(int32_t startDate, int64_t date) {
   const int64_t first = WorkingDayDate(startDate, 0);
   const int64_t last = WorkingDayDate(startDate, kDays - 1);
   if (date < first || date > last) {
-    return ShortDate(date) + " is outside the 1000 working days (" + ShortDate(first) + " to " + ShortDate(last) +
-           ").";
+    return ShortDate(date) + " is outside the 1000 working days (" + ShortDate(first) + " to " + ShortDate(last) + ").";
   }
   if (WorkingDayIndexOf(startDate, date) < 0) return day + " is not a working day.";
   return day;

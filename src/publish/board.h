@@ -15,8 +15,8 @@
 namespace tavrin {
 
 struct BoardLocation {
-  int location = 0;          // 1..LocationCount
-  std::vector<int16_t> am;   // users, in name order
+  int location = 0;         // 1..LocationCount
+  std::vector<int16_t> am;  // users, in name order
   std::vector<int16_t> pm;
 };
 
@@ -87,7 +87,6 @@ int64_t DefaultBoardDate(int32_t startDate, int64_t today);
 // the 1000 days: step -1 or +1. A date between working days (a weekend)
 // steps to the nearest working day on that side.
 int64_t StepBoardDate(int32_t startDate, int64_t date, int step);
-
 
 // The line above the board: "Tuesday 17/12/2026" for a working day, else what
 // the day is: "Saturday 21/12/2026 is not a working day." inside the 1000

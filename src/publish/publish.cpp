@@ -65,8 +65,8 @@ std::string ShownText(std::string_view cp1252) { return Utf8Printable(Cp1252ToUt
 
 std::string BoardText(const Office& m, const DayBoard& b) {
   std::string out;
-  out += std::string(WeekdayName(b.date)) + " " + ShortDate(b.date) + ", working day " +
-         std::to_string(b.workingDay) + "\n";
+  out += std::string(WeekdayName(b.date)) + " " + ShortDate(b.date) + ", working day " + std::to_string(b.workingDay) +
+         "\n";
   if (!b.closed.empty()) out += "Closed: " + Cp1252ToUtf8(b.closed) + "\n";
   auto counts = [&](std::string_view label, const Headcount& h) {
     out += "  ";

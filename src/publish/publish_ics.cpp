@@ -7,9 +7,9 @@
 #include <memory>
 #include <set>
 
-#include "format/safe_file_name.h"
 #include "base/calendar.h"
 #include "base/text.h"
+#include "format/safe_file_name.h"
 #include "publish/publish.h"
 
 namespace tavrin {
@@ -133,8 +133,8 @@ std::vector<std::string> CalendarFileNames(const Office& m) {
   return names;
 }
 
-std::string BuildCalendar(const Office& m, const std::vector<int16_t>& users, bool team, int64_t from,
-                          int64_t to, std::time_t stamp, std::string_view calendarName) {
+std::string BuildCalendar(const Office& m, const std::vector<int16_t>& users, bool team, int64_t from, int64_t to,
+                          std::time_t stamp, std::string_view calendarName) {
   std::string out;
   WriteCalendar(m, users, team, from, to, stamp, calendarName, [&](std::string_view piece) {
     out += piece;

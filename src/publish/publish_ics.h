@@ -28,8 +28,8 @@ std::vector<std::string> CalendarFileNames(const Office& m);
 // depend on the person key, the date and the calendar only. `stamp` is
 // DTSTAMP. Names show control characters as "?"; every line is folded at 75
 // octets.
-std::string BuildCalendar(const Office& m, const std::vector<int16_t>& users, bool team, int64_t from,
-                          int64_t to, std::time_t stamp, std::string_view calendarName);
+std::string BuildCalendar(const Office& m, const std::vector<int16_t>& users, bool team, int64_t from, int64_t to,
+                          std::time_t stamp, std::string_view calendarName);
 // The same, handed to `sink` an event at a time; false when the sink refused a piece.
 bool WriteCalendar(const Office& m, const std::vector<int16_t>& users, bool team, int64_t from, int64_t to,
                    std::time_t stamp, std::string_view calendarName, const TextSink& sink);

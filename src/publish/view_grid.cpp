@@ -237,7 +237,8 @@ std::vector<int> ViewGrid::MeasureColumns(const TextMeasure& measureGridText, do
 
   // The heading rows, then the cells, each distinct cell text measured once.
   std::array<double, 7> abbrevWidth{};
-  for (size_t i = 0; i < abbrevWidth.size(); ++i) abbrevWidth[i] = measureGridText(WeekdayAbbrevText(static_cast<int>(i) + 1));
+  for (size_t i = 0; i < abbrevWidth.size(); ++i)
+    abbrevWidth[i] = measureGridText(WeekdayAbbrevText(static_cast<int>(i) + 1));
   for (size_t c = 0; c < n; ++c) {
     widest[c + 1] = std::max({widest[c + 1], measureGridText(dateTexts_[c]), abbrevWidth[weekdays_[c] - 1u]});
   }

@@ -173,18 +173,18 @@ class ViewGrid {
   uint16_t TextIndex(int am, int pm);
 
   std::array<std::string, kSlots> locations_{};
-  std::vector<std::string> names_;        // row 2.. : the users' names
-  std::vector<int> users_;                // row 2.. : the users
-  std::vector<int64_t> dates_;            // column 1.. : the dates
-  std::vector<std::string> dateTexts_;    // column 1.. : "dd/mm/yyyy"
-  std::vector<uint8_t> weekdays_;         // column 1.. : Sunday = 1
-  std::vector<int> workingDays_;          // column 1.. : working day or -1
-  std::vector<std::string> closed_;       // column 1.. : "Closed: <name>" or empty
-  std::vector<uint16_t> cells_;           // user rows by day columns: index into texts_
-  std::vector<std::string> texts_;        // the distinct cell texts; texts_[0] is empty
-  std::vector<Halves> halves_;            // what each of texts_ is made of
-  std::vector<uint16_t> textOfKey_;       // AM/PM key -> index into texts_
-  std::vector<int> widths_;               // twips per column
+  std::vector<std::string> names_;      // row 2.. : the users' names
+  std::vector<int> users_;              // row 2.. : the users
+  std::vector<int64_t> dates_;          // column 1.. : the dates
+  std::vector<std::string> dateTexts_;  // column 1.. : "dd/mm/yyyy"
+  std::vector<uint8_t> weekdays_;       // column 1.. : Sunday = 1
+  std::vector<int> workingDays_;        // column 1.. : working day or -1
+  std::vector<std::string> closed_;     // column 1.. : "Closed: <name>" or empty
+  std::vector<uint16_t> cells_;         // user rows by day columns: index into texts_
+  std::vector<std::string> texts_;      // the distinct cell texts; texts_[0] is empty
+  std::vector<Halves> halves_;          // what each of texts_ is made of
+  std::vector<uint16_t> textOfKey_;     // AM/PM key -> index into texts_
+  std::vector<int> widths_;             // twips per column
   int64_t from_ = 0;
   int64_t to_ = 0;
 };

@@ -2,7 +2,6 @@
 
 #include <QCalendarWidget>
 #include <QComboBox>
-#include <QSpinBox>
 #include <QDate>
 #include <QEvent>
 #include <QGroupBox>
@@ -11,15 +10,16 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QSpinBox>
 #include <QTimer>
 
+#include "base/calendar.h"
+#include "model/office.h"
+#include "model/session.h"
 #include "platform/navigator.h"
 #include "platform/qt_controls.h"
 #include "platform/qt_text.h"
 #include "setup/setup_actions.h"
-#include "base/calendar.h"
-#include "model/office.h"
-#include "model/session.h"
 
 namespace tavrin {
 namespace {
@@ -52,8 +52,8 @@ struct FrameButton {
 
 // One of the two frames: its label, its list and three buttons one under the
 // other, placed the same way in both.
-void BuildListFrame(QWidget* window, QGroupBox*& frame, QLabel*& label, QListWidget*& list,
-                    const FrameLayout& f, std::initializer_list<FrameButton> buttons) {
+void BuildListFrame(QWidget* window, QGroupBox*& frame, QLabel*& label, QListWidget*& list, const FrameLayout& f,
+                    std::initializer_list<FrameButton> buttons) {
   frame = new QGroupBox(QString::fromUtf8(f.caption), window);
   frame->setObjectName(QString::fromUtf8(f.name));
   Form::Place(frame, f.left, 0, 2895, 4215);
@@ -73,8 +73,7 @@ int SelectedPosition(const QListWidget* list) {
 
 }  // namespace
 
-frmSetup::frmSetup(Office& office, Session& session)
-    : Form(FormId::frmSetup), office_(office), session_(session) {
+frmSetup::frmSetup(Office& office, Session& session) : Form(FormId::frmSetup), office_(office), session_(session) {
   setWindowTitle(QStringLiteral("Setup Form"));
   SetSizeTwips(6015, 5685);
 
@@ -150,7 +149,8 @@ frmSetup::frmSetup(Office& office, Session& session)
     const int t = cmbTeam->currentIndex();
     if (filling_ || t < 0 || static_cast<size_t>(t) >= work_.WorkTeams.size()) return;
     const int u = lstMembers->row(item) + 1;
-    if (u >= 1 && u <= work_.WorkUserCount) work_.WorkTeams[static_cast<size_t>(t)].members[u] = item->checkState() == Qt::Checked;
+    if (u >= 1 && u <= work_.WorkUserCount)
+      work_.WorkTeams[static_cast<size_t>(t)].members[u] = item->checkState() == Qt::Checked;
   });
   connect(lstWhere, &QListWidget::itemSelectionChanged, this, [this] { ShowKind(); });
   auto kindChanged = [this] {
@@ -182,9 +182,9 @@ void frmSetup::FormLoad() {
     width = 6240 + 4695;       // the Office frame beside
   } else {
     fraOffice->setVisible(false);
-    for (QWidget* w : {static_cast<QWidget*>(cmdEditUser), static_cast<QWidget*>(cmdDelUser),
-                       static_cast<QWidget*>(cmdEditLoc), static_cast<QWidget*>(cmdDelLoc),
-                       static_cast<QWidget*>(dtpStart), static_cast<QWidget*>(lblStart)})
+    for (QWidget* w :
+         {static_cast<QWidget*>(cmdEditUser), static_cast<QWidget*>(cmdDelUser), static_cast<QWidget*>(cmdEditLoc),
+          static_cast<QWidget*>(cmdDelLoc), static_cast<QWidget*>(dtpStart), static_cast<QWidget*>(lblStart)})
       w->setVisible(false);
     const int frameHeight = 2400 + 495 + 120;
     Place(fraUsers, 0, 0, 2895, frameHeight);

@@ -9,11 +9,11 @@
 #include <QPointer>
 #include <cstdint>
 
+#include "model/office.h"
+#include "model/session.h"
 #include "platform/qt_date_field.h"
 #include "platform/qt_forms.h"
 #include "setup/setup_work.h"
-#include "model/office.h"
-#include "model/session.h"
 
 class QComboBox;
 class QDateEdit;

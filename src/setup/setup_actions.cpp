@@ -1,18 +1,18 @@
 #include "setup/setup_actions.h"
 
-#include "platform/file_system.h"
-#include "platform/dialogs.h"
-#include "platform/seams.h"
-#include "platform/settings.h"
-#include "platform/file_dialog.h"
-#include "setup/holiday_import.h"
-#include "setup/start_move.h"
-#include "setup/user_export.h"
 #include "base/calendar.h"
+#include "base/text.h"
 #include "desk/desk_save.h"
 #include "folder/file_policy.h"
 #include "folder/save_all.h"
-#include "base/text.h"
+#include "platform/dialogs.h"
+#include "platform/file_dialog.h"
+#include "platform/file_system.h"
+#include "platform/seams.h"
+#include "platform/settings.h"
+#include "setup/holiday_import.h"
+#include "setup/start_move.h"
+#include "setup/user_export.h"
 
 namespace tavrin {
 namespace {
@@ -76,8 +76,7 @@ bool EditSelectedLocation(SetupWork& w, int position) {
     return false;
   }
   const std::string& shown = w.WorkLocations[position + 1];
-  const std::string name =
-      AskName("Enter new location description for " + Cp1252ToUtf8(shown) + ":", shown);
+  const std::string name = AskName("Enter new location description for " + Cp1252ToUtf8(shown) + ":", shown);
   if (name.empty()) return false;
   w.RenameLocation(position + 1, name);
   return true;
@@ -98,8 +97,7 @@ bool DeleteSelectedUser(Office& office, const Session& session, SetupWork& w, in
     const FileStatus s = WriteBesideDataFiles(office, session, path, text);
     if (!s.ok()) {
       // The user asked for a copy first: without it the user stays.
-      ReportWriteFailure("The user's timetable could not be written to", path, s,
-                         "The user has not been deleted.");
+      ReportWriteFailure("The user's timetable could not be written to", path, s, "The user has not been deleted.");
       return false;
     }
   }
@@ -114,8 +112,8 @@ bool DeleteSelectedLocation(SetupWork& w, int position) {
   }
   const int k = position + 1;
   if (w.IsLocationReferenced(k)) {
-    const Answer a = MsgBox("Location referenced by timetables. Change references to 'Unknown' or 'As AM'?",
-                            Buttons::OkCancel);
+    const Answer a =
+        MsgBox("Location referenced by timetables. Change references to 'Unknown' or 'As AM'?", Buttons::OkCancel);
     if (a != Answer::Ok) return false;
   }
   w.RemoveLocation(k);
@@ -133,8 +131,8 @@ bool AddClosure(SetupWork& w) {
   OfficeCalendar c;
   c.closures = std::move(w.WorkClosures);
   const Closure* had = ClosureOn(c, *date);
-  const std::string name = AskName("Enter the name of the closure on " + ShortDate(*date) + " :",
-                                   had ? had->name : std::string());
+  const std::string name =
+      AskName("Enter the name of the closure on " + ShortDate(*date) + " :", had ? had->name : std::string());
   bool added = false;
   if (!name.empty()) {
     added = SetClosure(c, *date, name);
@@ -160,8 +158,10 @@ bool ImportHolidays(SetupWork& w, int32_t startDate) {
   const FileStatus s = Files().ReadFile(path, text, kMaxHolidayFileBytes);
   std::string error;
   std::optional<HolidayFind> found;
-  if (s.ok()) found = ReadHolidayCalendar(text, startDate, error);
-  else error = s.description;
+  if (s.ok())
+    found = ReadHolidayCalendar(text, startDate, error);
+  else
+    error = s.description;
   if (!found) {
     MsgBox("The holidays could not be read from\r\n" + path + "\r\n" + error, Buttons::Ok, Icon::Exclamation);
     return false;

@@ -10,9 +10,9 @@
 #include <cstdint>
 #include <string>
 
-#include "setup/setup_work.h"
 #include "model/office.h"
 #include "model/session.h"
+#include "setup/setup_work.h"
 
 namespace tavrin {
 

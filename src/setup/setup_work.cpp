@@ -139,8 +139,10 @@ void SetupWork::RemoveLocation(int k) {
   for (TimeTableRow& row : *table_) {
     for (auto& day : row) {
       for (int16_t& v : day) {
-        if (v == to) v = 0;
-        else if (v == from) v = to;
+        if (v == to)
+          v = 0;
+        else if (v == from)
+          v = to;
       }
     }
   }
@@ -160,8 +162,10 @@ void SetupWork::WriteBack(Office& m) const {
   passwords[0] = m.Passwords[0];
   for (int i = 1; i <= WorkUserCount; ++i) {
     const PasswordSource& s = passwords_[i];
-    if (s.held) passwords[i] = *s.held;
-    else if (s.slot >= 0) passwords[i] = m.Passwords[s.slot];
+    if (s.held)
+      passwords[i] = *s.held;
+    else if (s.slot >= 0)
+      passwords[i] = m.Passwords[s.slot];
   }
   m.Passwords = std::move(passwords);
 

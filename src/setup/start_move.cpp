@@ -52,8 +52,8 @@ LostDays LostDaysOf(int n, bool later) {
 }
 
 std::string BuildLostRecords(const TimeTableData& table, const std::array<std::string, kSlots>& userNames,
-                             int userCount, const std::array<std::string, kSlots>& locations,
-                             int32_t currentStart, LostDays lost) {
+                             int userCount, const std::array<std::string, kSlots>& locations, int32_t currentStart,
+                             LostDays lost) {
   // The dates are walked from day 0, one day after another.
   std::vector<int64_t> dates;
   dates.reserve(static_cast<size_t>(lost.count));

@@ -41,7 +41,7 @@ LostDays LostDaysOf(int n, bool later);
 // lost days, then one line per user 1..userCount with its AM and PM locations
 // on those days, each user line followed by an empty line.
 std::string BuildLostRecords(const TimeTableData& table, const std::array<std::string, kSlots>& userNames,
-                             int userCount, const std::array<std::string, kSlots>& locations,
-                             int32_t currentStart, LostDays lost);
+                             int userCount, const std::array<std::string, kSlots>& locations, int32_t currentStart,
+                             LostDays lost);
 
 }  // namespace tavrin

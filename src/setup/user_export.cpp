@@ -1,10 +1,10 @@
 #include "setup/user_export.h"
 
-#include "platform/file_system.h"
-#include "platform/settings.h"
 #include "base/calendar.h"
 #include "base/text.h"
 #include "format/safe_file_name.h"
+#include "platform/file_system.h"
+#include "platform/settings.h"
 
 namespace tavrin {
 

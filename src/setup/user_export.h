@@ -7,9 +7,9 @@
 #include <string>
 #include <string_view>
 
-#include "model/office.h"
-#include "format/safe_file_name.h"
 #include "folder/folder.h"
+#include "format/safe_file_name.h"
+#include "model/office.h"
 
 namespace tavrin {
 

@@ -4,17 +4,17 @@
 #include <QPushButton>
 #include <QShowEvent>
 
-#include "platform/navigator.h"
-#include "platform/qt_controls.h"
-#include "platform/dialogs.h"
-#include "platform/seams.h"
-#include "shell/session_end.h"
 #include "desk/desk_save.h"
 #include "filework/list_storage.h"
+#include "filework/session_saves.h"
 #include "folder/timetable_file.h"
 #include "model/office.h"
 #include "model/session.h"
-#include "filework/session_saves.h"
+#include "platform/dialogs.h"
+#include "platform/navigator.h"
+#include "platform/qt_controls.h"
+#include "platform/seams.h"
+#include "shell/session_end.h"
 
 namespace tavrin {
 namespace {
@@ -24,8 +24,7 @@ constexpr int kRows[] = {0, 600, 1200, 1800, 2400};
 
 }  // namespace
 
-frmMain::frmMain(Office& office, Session& session)
-    : Form(FormId::frmMain), office_(office), session_(session) {
+frmMain::frmMain(Office& office, Session& session) : Form(FormId::frmMain), office_(office), session_(session) {
   setWindowTitle(QStringLiteral("Main Form"));
   SetSizeTwips(5655, 2880);
 
@@ -102,7 +101,9 @@ void frmMain::cmdSavTim_Click() {
 }
 void frmMain::cmdSavLoc_Click() { WindowDone(Outcome::MenuSaved); }
 void frmMain::cmdSaveStart_Click() { WindowDone(Outcome::MenuSaved); }
-void frmMain::cmdSavAll_Click() { SaveAndLook([](Office& o, Session& s) { SaveOwnChanges(o, s); }); }
+void frmMain::cmdSavAll_Click() {
+  SaveAndLook([](Office& o, Session& s) { SaveOwnChanges(o, s); });
+}
 
 void frmMain::SaveAndLook(void (*save)(Office&, Session&)) {
   save(office_, session_);

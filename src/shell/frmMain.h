@@ -3,9 +3,9 @@
 // files on demand, and ends the working period by Logout or Exit.
 #pragma once
 
-#include "platform/qt_forms.h"
 #include "model/office.h"
 #include "model/session.h"
+#include "platform/qt_forms.h"
 
 class QPushButton;
 class QShowEvent;

@@ -4,9 +4,9 @@
 #include "access/frmLock.h"
 #include "access/lock.h"
 #include "base/text.h"
+#include "platform/dialogs.h"
 #include "platform/navigator.h"
 #include "platform/qt_forms.h"
-#include "platform/dialogs.h"
 #include "platform/seams.h"
 #include "shell/session_end.h"
 #include "shell/session_flow.h"
@@ -17,8 +17,7 @@ namespace {
 
 class SessionFlow final : public Navigator {
  public:
-  SessionFlow(Office& office, Session& session, DataWatch& watch)
-      : office_(office), session_(session), watch_(watch) {}
+  SessionFlow(Office& office, Session& session, DataWatch& watch) : office_(office), session_(session), watch_(watch) {}
 
   void Done(Outcome outcome) override {
     // A step may show a window whose loading reports an outcome of its own
@@ -33,24 +32,12 @@ class SessionFlow final : public Navigator {
   bool Run(const FlowStep& step) {
     using K = FlowStep::Kind;
     switch (step.kind) {
-      case K::Show:
-        ShowForm(step.form);
-        return true;
-      case K::Hide:
-        HideForm(step.form);
-        return true;
-      case K::Unload:
-        UnloadForm(step.form);
-        return true;
-      case K::UnloadAll:
-        UnloadAllForms();
-        return true;
-      case K::ViewOnlyOn:
-        session_.ViewOnly = true;
-        return true;
-      case K::ViewOnlyOff:
-        session_.ViewOnly = false;
-        return true;
+      case K::Show: ShowForm(step.form); return true;
+      case K::Hide: HideForm(step.form); return true;
+      case K::Unload: UnloadForm(step.form); return true;
+      case K::UnloadAll: UnloadAllForms(); return true;
+      case K::ViewOnlyOn: session_.ViewOnly = true; return true;
+      case K::ViewOnlyOff: session_.ViewOnly = false; return true;
       case K::BackToLock:
         if (auto* lock = FindFormAs<frmLock>(FormId::frmLock)) {
           lock->ViewOnlyOver();
@@ -66,8 +53,7 @@ class SessionFlow final : public Navigator {
       case K::HideMenuIfLoaded:
         if (IsLoaded(step.form)) HideForm(FormId::frmMain);
         return true;
-      case K::StopUnlessLoaded:
-        return IsLoaded(step.form);
+      case K::StopUnlessLoaded: return IsLoaded(step.form);
       case K::SelectAdmin:
         if (auto* editor = FindFormAs<frmEditAllPwd>(FormId::frmEditAllPwd)) {
           editor->SelectUser(0);
@@ -83,23 +69,18 @@ class SessionFlow final : public Navigator {
         }
         ShowForm(step.form);
         return true;
-      case K::SaveAndLogOut:
-        return SaveAndLogOut(office_, session_);
+      case K::SaveAndLogOut: return SaveAndLogOut(office_, session_);
       case K::LookAtFiles:
         watch_.Start(office_, session_);
         watch_.CheckNow();
         return true;
-      case K::StopWatching:
-        watch_.Stop();
-        return true;
+      case K::StopWatching: watch_.Stop(); return true;
       case K::HoldLockForSetup:
         if (HoldLockForSetup(office_, session_)) return true;
         // The user may be gone from the folder read afresh: the desk ends the session.
         watch_.CheckNow();
         return false;
-      case K::LetGoOfLock:
-        LetGoOfLock(session_);
-        return true;
+      case K::LetGoOfLock: LetGoOfLock(session_); return true;
     }
     return true;
   }
@@ -120,8 +101,8 @@ void InstallSessionFlow(Office& office, Session& session, DataWatch& watch) {
   // keep it as it is while they are open (the login window too, shown over a
   // session a wrong old password ended).
   watch.SetRefreshAllowed([] {
-    for (FormId id : {FormId::frmEdit, FormId::frmEdit2, FormId::frmEditAllPwd, FormId::frmEditOwnPwd,
-                      FormId::frmSetup, FormId::frmLogin})
+    for (FormId id : {FormId::frmEdit, FormId::frmEdit2, FormId::frmEditAllPwd, FormId::frmEditOwnPwd, FormId::frmSetup,
+                      FormId::frmLogin})
       if (IsLoaded(id)) return false;
     return true;
   });

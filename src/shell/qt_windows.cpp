@@ -6,12 +6,12 @@
 #include "access/frmLogin.h"
 #include "editor/frmEdit.h"
 #include "editor/frmEdit2.h"
+#include "filework/frmLoadSave.h"
 #include "platform/qt_forms.h"
 #include "platform/seams.h"
 #include "setup/frmSetup.h"
 #include "shell/frmMain.h"
 #include "shell/qt_session_flow.h"
-#include "filework/frmLoadSave.h"
 #include "viewer/frmBoard.h"
 #include "viewer/frmView.h"
 

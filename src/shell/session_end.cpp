@@ -1,10 +1,10 @@
 #include "shell/session_end.h"
 
 #include "access/session_log.h"
-#include "platform/dialogs.h"
-#include "platform/seams.h"
 #include "desk/desk_save.h"
 #include "filework/session_saves.h"
+#include "platform/dialogs.h"
+#include "platform/seams.h"
 
 namespace tavrin {
 

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "platform/seams.h"
 #include "model/session.h"
+#include "platform/seams.h"
 
 namespace tavrin {
 

@@ -1,8 +1,8 @@
 #include "viewer/frmBoard.h"
 
-#include <QDate>
 #include <QColor>
 #include <QComboBox>
+#include <QDate>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPalette>
@@ -10,18 +10,18 @@
 #include <QTableWidget>
 #include <optional>
 
+#include "base/calendar.h"
+#include "desk/desk.h"
+#include "desk/view_data.h"
+#include "model/office.h"
+#include "model/session.h"
 #include "platform/navigator.h"
 #include "platform/qt_controls.h"
 #include "platform/qt_text.h"
 #include "platform/seams.h"
-#include "base/calendar.h"
-#include "desk/desk.h"
-#include "model/office.h"
-#include "model/session.h"
-#include "desk/view_data.h"
+#include "viewer/qt_data_watch.h"
 #include "viewer/qt_grid_view.h"
 #include "viewer/qt_team_choice.h"
-#include "viewer/qt_data_watch.h"
 
 namespace tavrin {
 namespace {
@@ -76,9 +76,8 @@ frmBoard::frmBoard(Office& office, Session& session, DataWatch& watch)
 
   grdBoard = new QTableWidget(0, 5, this);
   grdBoard->setObjectName(QStringLiteral("grdBoard"));
-  grdBoard->setHorizontalHeaderLabels(
-      {QStringLiteral("Location"), QStringLiteral("AM"), QStringLiteral("Morning"), QStringLiteral("PM"),
-       QStringLiteral("Afternoon")});
+  grdBoard->setHorizontalHeaderLabels({QStringLiteral("Location"), QStringLiteral("AM"), QStringLiteral("Morning"),
+                                       QStringLiteral("PM"), QStringLiteral("Afternoon")});
   grdBoard->verticalHeader()->hide();
   grdBoard->setEditTriggers(QAbstractItemView::NoEditTriggers);
   grdBoard->setSelectionMode(QAbstractItemView::NoSelection);
@@ -162,7 +161,8 @@ void frmBoard::Redraw() {
   auto addRow = [this](const QString& place, const std::vector<int16_t>& am, const std::vector<int16_t>& pm) {
     const int r = grdBoard->rowCount();
     grdBoard->insertRow(r);
-    const QString cells[] = {place, QString::number(am.size()), Names(office_, am), QString::number(pm.size()), Names(office_, pm)};
+    const QString cells[] = {place, QString::number(am.size()), Names(office_, am), QString::number(pm.size()),
+                             Names(office_, pm)};
     for (int c = 0; c < 5; ++c) {
       auto* item = new QTableWidgetItem(cells[c]);
       item->setTextAlignment((c == 1 || c == 3 ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignTop);

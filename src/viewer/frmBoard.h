@@ -8,11 +8,11 @@
 
 #include <cstdint>
 
+#include "model/office.h"
+#include "model/session.h"
 #include "platform/qt_date_field.h"
 #include "platform/qt_forms.h"
 #include "publish/board.h"
-#include "model/office.h"
-#include "model/session.h"
 #include "viewer/grid_look.h"
 
 class QComboBox;
@@ -56,9 +56,9 @@ class frmBoard final : public Form {
   QPushButton* cmdToday;
   QLabel* lblDay;
   QLabel* lblTeam;
-  QComboBox* cmbTeam;  // "(Everyone)", then the teams
-  QLabel* lblClosed;   // "Closed: Christmas Day"
-  QLabel* lblCounts;   // the headcounts of AM and PM
+  QComboBox* cmbTeam;     // "(Everyone)", then the teams
+  QLabel* lblClosed;      // "Closed: Christmas Day"
+  QLabel* lblCounts;      // the headcounts of AM and PM
   QLabel* lblOverbooked;  // "Over-booked in the morning: 7 in the office for 6 desks", in red
   QTableWidget* grdBoard;
   QLabel* lblAsOf;

@@ -1,7 +1,6 @@
 #include "viewer/frmView.h"
 
 #include <QApplication>
-#include <algorithm>
 #include <QCalendarWidget>
 #include <QComboBox>
 #include <QDir>
@@ -21,17 +20,18 @@
 #include <QStandardPaths>
 #include <QTableView>
 #include <QTimer>
+#include <algorithm>
 
+#include "desk/desk.h"
+#include "desk/view_data.h"
+#include "model/office.h"
+#include "model/session.h"
 #include "platform/navigator.h"
 #include "platform/qt_controls.h"
 #include "platform/qt_text.h"
 #include "platform/seams.h"
-#include "desk/desk.h"
-#include "model/office.h"
-#include "model/session.h"
-#include "desk/view_data.h"
-#include "viewer/qt_data_watch.h"
 #include "viewer/grid_csv.h"
+#include "viewer/qt_data_watch.h"
 #include "viewer/qt_grid_print.h"
 #include "viewer/qt_team_choice.h"
 #include "viewer/qt_view_measure.h"
@@ -40,8 +40,8 @@
 namespace tavrin {
 namespace {
 
-constexpr int kGridLeft = 3000;  // twips, the grid's left edge as designed
-constexpr int kLegendTop = 8580;        // twips, the legend below the buttons
+constexpr int kGridLeft = 3000;          // twips, the grid's left edge as designed
+constexpr int kLegendTop = 8580;         // twips, the legend below the buttons
 constexpr int kLegendLeastHeight = 975;  // twips, the legend's height in the smallest window
 
 std::string Utf8Of(const QString& s) {
@@ -150,9 +150,9 @@ frmView::~frmView() {
   dateTimer_->stop();
   if (fromPopup_) fromPopup_->removeEventFilter(this);
   if (toPopup_) toPopup_->removeEventFilter(this);
-  for (QObject* control : std::initializer_list<QObject*>{lstUsers, cmbTeam, txtFind, cmdSelAll, cmdSelNon, cmdSelInv, dtpFrom, dtpTo,
-                                                          cmbTime, cmdPrint, cmdClose, cmdSaveCsv,
-                                                          cmdPrintChart, dateTimer_}) {
+  for (QObject* control :
+       std::initializer_list<QObject*>{lstUsers, cmbTeam, txtFind, cmdSelAll, cmdSelNon, cmdSelInv, dtpFrom, dtpTo,
+                                       cmbTime, cmdPrint, cmdClose, cmdSaveCsv, cmdPrintChart, dateTimer_}) {
     QObject::disconnect(control, nullptr, this, nullptr);
   }
 }
@@ -268,8 +268,8 @@ void frmView::ApplyUserFilter() {
   const std::string find = ToModel(txtFind->text());
   for (int p = 0; p < lstUsers->count() && p < static_cast<int>(listToUser_.size()); ++p) {
     const int16_t u = listToUser_[static_cast<size_t>(p)];
-    const bool shown = (!team || (*team)[static_cast<size_t>(u)]) &&
-                       NameHolds(office_.UserNames[static_cast<size_t>(u)], find);
+    const bool shown =
+        (!team || (*team)[static_cast<size_t>(u)]) && NameHolds(office_.UserNames[static_cast<size_t>(u)], find);
     lstUsers->item(p)->setHidden(!shown);
   }
 }
@@ -323,7 +323,8 @@ void frmView::DateChanged() {
 }
 
 void frmView::CatchUpWithPickers() {
-  if (dateTimer_->isActive() || FromQDate(dtpFrom->Usable()) != filledFrom_ || FromQDate(dtpTo->Usable()) != filledTo_) {
+  if (dateTimer_->isActive() || FromQDate(dtpFrom->Usable()) != filledFrom_ ||
+      FromQDate(dtpTo->Usable()) != filledTo_) {
     RefillGrid();
   }
 }

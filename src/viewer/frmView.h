@@ -7,13 +7,13 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/qt_date_field.h"
-#include "platform/qt_forms.h"
-#include "viewer/grid_look.h"
-#include "viewer/qt_grid_view.h"
-#include "publish/view_grid.h"
 #include "model/office.h"
 #include "model/session.h"
+#include "platform/qt_date_field.h"
+#include "platform/qt_forms.h"
+#include "publish/view_grid.h"
+#include "viewer/grid_look.h"
+#include "viewer/qt_grid_view.h"
 
 class QComboBox;
 class QDate;
@@ -78,7 +78,6 @@ class frmView final : public Form {
   // The pause after a date change before the grid follows, in milliseconds.
   static constexpr int kDateSettleMs = 400;
   const std::vector<int16_t>& ListToUser() const { return listToUser_; }
-
 
   QLabel* Label1 = nullptr;
   QListWidget* lstUsers = nullptr;

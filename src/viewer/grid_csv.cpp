@@ -2,17 +2,17 @@
 
 #include <algorithm>
 
-#include "platform/file_dialog.h"
-#include "platform/file_system.h"
-#include "platform/dialogs.h"
-#include "platform/seams.h"
-#include "platform/settings.h"
 #include "base/calendar.h"
 #include "base/csv.h"
-#include "model/office.h"
-#include "folder/output_target.h"
-#include "model/session.h"
 #include "base/text.h"
+#include "folder/output_target.h"
+#include "model/office.h"
+#include "model/session.h"
+#include "platform/dialogs.h"
+#include "platform/file_dialog.h"
+#include "platform/file_system.h"
+#include "platform/seams.h"
+#include "platform/settings.h"
 
 namespace tavrin {
 namespace {

@@ -42,7 +42,6 @@ inline constexpr std::string_view kViewOnlyNoDataFolder =
 // in every mode, a file Tavrin keeps or anything but a regular file is refused
 // (CheckOutputTarget).
 // True when a file was written.
-bool SaveGridAsCsv(const Session& session, const ViewGrid& grid, const std::string& documents,
-                   const std::string& home);
+bool SaveGridAsCsv(const Session& session, const ViewGrid& grid, const std::string& documents, const std::string& home);
 
 }  // namespace tavrin

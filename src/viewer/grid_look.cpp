@@ -67,17 +67,22 @@ double ColourDifference2000(const Lab& x, const Lab& y) {
   double dh = 0;
   if (c1p * c2p != 0) {
     dh = h2 - h1;
-    if (dh > 180) dh -= 360;
-    else if (dh < -180) dh += 360;
+    if (dh > 180)
+      dh -= 360;
+    else if (dh < -180)
+      dh += 360;
   }
   const double dH = 2 * std::sqrt(c1p * c2p) * std::sin(rad(dh) / 2);
   const double lMean = (x.l + y.l) / 2;
   const double cMeanP = (c1p + c2p) / 2;
   double hMean = h1 + h2;
   if (c1p * c2p != 0) {
-    if (std::abs(h1 - h2) <= 180) hMean = (h1 + h2) / 2;
-    else if (h1 + h2 < 360) hMean = (h1 + h2 + 360) / 2;
-    else hMean = (h1 + h2 - 360) / 2;
+    if (std::abs(h1 - h2) <= 180)
+      hMean = (h1 + h2) / 2;
+    else if (h1 + h2 < 360)
+      hMean = (h1 + h2 + 360) / 2;
+    else
+      hMean = (h1 + h2 - 360) / 2;
   }
   const double t = 1 - 0.17 * std::cos(rad(hMean - 30)) + 0.24 * std::cos(rad(2 * hMean)) +
                    0.32 * std::cos(rad(3 * hMean + 6)) - 0.20 * std::cos(rad(4 * hMean - 63));

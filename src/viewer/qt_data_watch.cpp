@@ -5,9 +5,9 @@
 #include <QTimer>
 #include <chrono>
 
-#include "model/data_files.h"
 #include "desk/desk.h"
 #include "desk/desk_save.h"
+#include "model/data_files.h"
 #include "model/office.h"
 #include "model/session.h"
 #include "platform/settings.h"

@@ -20,9 +20,9 @@
 #include <cstdint>
 #include <functional>
 
+#include "desk/view_data.h"
 #include "model/office.h"
 #include "model/session.h"
-#include "desk/view_data.h"
 
 class QFileSystemWatcher;
 class QTimer;

@@ -7,14 +7,14 @@
 #include <QPrinter>
 #include <cmath>
 
-#include "platform/qt_text.h"
+#include "base/calendar.h"
+#include "folder/output_target.h"
+#include "model/session.h"
 #include "platform/dialogs.h"
+#include "platform/qt_text.h"
 #include "platform/seams.h"
 #include "platform/settings.h"
-#include "model/session.h"
-#include "folder/output_target.h"
 #include "viewer/grid_csv.h"
-#include "base/calendar.h"
 #include "viewer/qt_grid_view.h"
 
 namespace tavrin {
@@ -78,9 +78,9 @@ void WallChart::PaintPage(QPainter& p, int index) const {
   p.setPen(Qt::black);
   p.drawText(QRect(0, 0, page_.width(), titleHeight_), Qt::AlignLeft | Qt::AlignVCenter, Range(grid_));
   p.setFont(font_);
-  p.drawText(QRect(0, 0, page_.width(), titleHeight_), Qt::AlignRight | Qt::AlignVCenter,
-             QStringLiteral("%1 to %2").arg(FromModel(grid_.Text(0, pg.firstCol)),
-                                            FromModel(grid_.Text(0, pg.endCol - 1))));
+  p.drawText(
+      QRect(0, 0, page_.width(), titleHeight_), Qt::AlignRight | Qt::AlignVCenter,
+      QStringLiteral("%1 to %2").arg(FromModel(grid_.Text(0, pg.firstCol)), FromModel(grid_.Text(0, pg.endCol - 1))));
 
   // The grid: the names column and the page's columns; the heading rows and the page's rows.
   std::vector<int> cols{0};
@@ -129,7 +129,8 @@ void WallChart::PaintPage(QPainter& p, int index) const {
     for (int c : cols) {
       const int w = widths_[static_cast<size_t>(c)];
       if (c > 0 && grid_.IsClosedColumn(c)) {
-        const QRectF block(x + 1, top + 2 * rowHeight_ + 1, w - 1.5, static_cast<qreal>(rows.size() - 2) * rowHeight_ - 1.5);
+        const QRectF block(x + 1, top + 2 * rowHeight_ + 1, w - 1.5,
+                           static_cast<qreal>(rows.size() - 2) * rowHeight_ - 1.5);
         p.fillRect(block, ToQColor(kClosedCell));
         p.drawText(block.adjusted(margin_, 1, -margin_, 0), Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap,
                    FromModel(grid_.ClosedText(c)));
@@ -187,8 +188,8 @@ bool PrintFileAllowed(const Session& session, const QPrinter& printer) {
   return false;
 }
 
-int PrintWallChart(const Session& session, QPrinter& printer, const ViewGrid& grid, const LocationColours& colours, int todayColumn,
-                   const QFont& font) {
+int PrintWallChart(const Session& session, QPrinter& printer, const ViewGrid& grid, const LocationColours& colours,
+                   int todayColumn, const QFont& font) {
   if (!PrintFileAllowed(session, printer)) return 0;
   const QRect page(QPoint(0, 0), printer.pageLayout().paintRectPixels(printer.resolution()).size());
   const WallChart chart(grid, colours, todayColumn, font, printer, page);

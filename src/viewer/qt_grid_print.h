@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "model/session.h"
-#include "viewer/grid_look.h"
 #include "publish/view_grid.h"
+#include "viewer/grid_look.h"
 
 class QPainter;
 class QPaintDevice;
@@ -56,7 +56,7 @@ void PrepareChartPrinter(QPrinter& printer);
 bool PrintFileAllowed(const Session& session, const QPrinter& printer);
 // Prints the chart on printer (already set up); answers the pages printed,
 // 0 when the file printed to is refused (PrintFileAllowed).
-int PrintWallChart(const Session& session, QPrinter& printer, const ViewGrid& grid, const LocationColours& colours, int todayColumn,
-                   const QFont& font);
+int PrintWallChart(const Session& session, QPrinter& printer, const ViewGrid& grid, const LocationColours& colours,
+                   int todayColumn, const QFont& font);
 
 }  // namespace tavrin

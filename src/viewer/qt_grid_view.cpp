@@ -21,8 +21,10 @@ void PaintGridCell(QPainter& p, const QRectF& rect, const QString& text, const C
       split = amChars == 0 ? rect.left()
                            : rect.left() + margin + (look.bold ? fmBold : fm).horizontalAdvance(text.left(amChars));
     }
-    if (split > rect.left()) p.fillRect(QRectF(rect.left(), rect.top(), split - rect.left(), rect.height()), ToQColor(*look.am));
-    if (split < rect.right()) p.fillRect(QRectF(split, rect.top(), rect.right() - split, rect.height()), ToQColor(*look.pm));
+    if (split > rect.left())
+      p.fillRect(QRectF(rect.left(), rect.top(), split - rect.left(), rect.height()), ToQColor(*look.am));
+    if (split < rect.right())
+      p.fillRect(QRectF(split, rect.top(), rect.right() - split, rect.height()), ToQColor(*look.pm));
   }
   if (look.weekLine) p.fillRect(QRectF(rect.left(), rect.top(), weekLineWidth, rect.height()), ToQColor(kWeekLine));
   if (look.today) {
@@ -54,17 +56,14 @@ void PaintGridCell(QPainter& p, const QRectF& rect, const QString& text, const C
 
 int ViewGridModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : grid_.Rows(); }
 
-int ViewGridModel::columnCount(const QModelIndex& parent) const {
-  return parent.isValid() ? 0 : grid_.Cols();
-}
+int ViewGridModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : grid_.Cols(); }
 
 QVariant ViewGridModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid()) return {};
   const int r = index.row();
   const int c = index.column();
   switch (role) {
-    case Qt::DisplayRole:
-      return FromModel(grid_.ShownText(r, c));
+    case Qt::DisplayRole: return FromModel(grid_.ShownText(r, c));
     case Qt::ToolTipRole:
       if (r >= 2 && grid_.IsClosedColumn(c)) return FromModel(grid_.ClosedText(c));
       return {};
@@ -72,8 +71,7 @@ QVariant ViewGridModel::data(const QModelIndex& index, int role) const {
       // The heading rows and the names column look like fixed cells.
       if (r < 2 || c == 0) return QBrush(ToQColor(kHeadingCell));
       return {};
-    default:
-      return {};
+    default: return {};
   }
 }
 
@@ -100,8 +98,8 @@ void GridCellDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, co
     PaintGridCell(*p, option.rect, QString(), look, font_, *metrics_, *boldMetrics_, margin_, 2);
     if (p->font() != font_) p->setFont(font_);
     p->setPen(Qt::black);
-    p->drawText(QRectF(option.rect).adjusted(margin_, 2, -margin_, -2), Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap,
-                FromModel(source_.grid->ShownText(r, c)));
+    p->drawText(QRectF(option.rect).adjusted(margin_, 2, -margin_, -2),
+                Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, FromModel(source_.grid->ShownText(r, c)));
   } else {
     PaintGridCell(*p, option.rect, FromModel(source_.grid->ShownText(r, c)), look, font_, *metrics_, *boldMetrics_,
                   margin_, 2);

@@ -11,8 +11,8 @@
 #include <QTableView>
 #include <optional>
 
-#include "viewer/grid_look.h"
 #include "publish/view_grid.h"
+#include "viewer/grid_look.h"
 
 namespace tavrin {
 
@@ -30,8 +30,7 @@ void PaintGridCell(QPainter& p, const QRectF& rect, const QString& text, const C
 class ViewGridModel final : public QAbstractTableModel {
   Q_OBJECT
  public:
-  explicit ViewGridModel(const ViewGrid& grid, QObject* parent = nullptr)
-      : QAbstractTableModel(parent), grid_(grid) {}
+  explicit ViewGridModel(const ViewGrid& grid, QObject* parent = nullptr) : QAbstractTableModel(parent), grid_(grid) {}
 
   int rowCount(const QModelIndex& parent = QModelIndex()) const override;
   int columnCount(const QModelIndex& parent = QModelIndex()) const override;

@@ -2,15 +2,14 @@
 
 #include <optional>
 
-#include "platform/file_system.h"
+#include "base/calendar.h"
+#include "folder/file_paths.h"
+#include "folder/file_policy.h"
+#include "folder/folder.h"
 #include "platform/dialogs.h"
+#include "platform/file_system.h"
 #include "platform/seams.h"
 #include "platform/settings.h"
-#include "base/calendar.h"
-#include "base/calendar.h"
-#include "folder/file_policy.h"
-#include "folder/file_paths.h"
-#include "folder/folder.h"
 
 namespace tavrin {
 namespace {

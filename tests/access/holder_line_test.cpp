@@ -9,8 +9,8 @@
 #include "access/holder_line.h"
 #include "access/session_log.h"
 #include "base/calendar.h"
-#include "platform/file_system.h"
 #include "folder/file_paths.h"
+#include "platform/file_system.h"
 #include "support/test_env.h"
 
 namespace tavrin {
@@ -42,8 +42,8 @@ TEST(HolderLineTest, NewestOpenLoginOfTheLogWritesTheLine) {
        Login(kMorning, 12, "Ann") + LogoutText(kLater, 12, "Ann") + Login(kLater, 12, "Bob"),
        "In use by Bob since 10:12 on Tue 15/12/2026"},
       {"a logout without a next entry", Login(kMorning, 12, "Ann") + LogoutText(kLater, 12, "Ann"), nobody},
-      {"the end of another session leaves this one open",
-       Login(kMorning, 12, "Ann") + ExitText(kLater, 13, "Bob"), annSince},
+      {"the end of another session leaves this one open", Login(kMorning, 12, "Ann") + ExitText(kLater, 13, "Bob"),
+       annSince},
       {"a crashed run is older than the newest login",
        Login({kMorning.day - 1, 8 * 3600}, 7, "Cy") + Login(kMorning, 12, "Ann"), annSince},
       {"an older open login counts when the newest ended",
@@ -53,8 +53,7 @@ TEST(HolderLineTest, NewestOpenLoginOfTheLogWritesTheLine) {
       {"an attempt cut short before its result",
        Login(kMorning, 12, "Ann") + LoginAttemptText(kLater, 12, "Bob") + ExitText(kLater, 12, "Bob"), nobody},
       {"a damaged stamp on the newest open login",
-       Login(kMorning, 11, "Cy") + "15/1x/2026 10:12:30  SessionID : 12  Login attempt as Ann  Successful\r\n",
-       nobody},
+       Login(kMorning, 11, "Cy") + "15/1x/2026 10:12:30  SessionID : 12  Login attempt as Ann  Successful\r\n", nobody},
       // As an older program or a crafted file has it: this program writes none.
       {"a name with control bytes",
        [] {
@@ -63,7 +62,8 @@ TEST(HolderLineTest, NewestOpenLoginOfTheLogWritesTheLine) {
          return line;
        }(),
        nobody},
-      {"garbage around whole entries", std::string("\0\xff junk\r\n", 9) + Login(kMorning, 12, "Ann") + "SessionID : x  ", annSince},
+      {"garbage around whole entries",
+       std::string("\0\xff junk\r\n", 9) + Login(kMorning, 12, "Ann") + "SessionID : x  ", annSince},
   };
   for (const auto& c : cases) EXPECT_EQ(Line(c.log), c.want) << c.name;
 }

@@ -7,11 +7,11 @@
 
 #include <fstream>
 
-#include "platform/dialogs.h"
 #include "access/lock.h"
 #include "folder/save_all.h"
 #include "model/office.h"
 #include "model/session.h"
+#include "platform/dialogs.h"
 #include "support/lock_holder.h"
 #include "support/test_env.h"
 

@@ -14,9 +14,9 @@
 #include <string>
 #include <thread>
 
+#include "folder/file_paths.h"
 #include "platform/dialogs.h"
 #include "platform/file_system.h"
-#include "folder/file_paths.h"
 
 #include "model/office.h"
 #include "model/session.h"
@@ -79,7 +79,8 @@ TEST_F(LockTest, ALockFileThatIsMoreThanAnEmptyFileIsReplacedNeverEmptied) {
       }
       const LockHandle& held = way == 0 ? *session().heldLock : moment;
       EXPECT_EQ(ReadAll(PathOf("Pass.Dat")), "the passwords");
-      struct stat lock{}, pass{};
+      struct stat lock {
+      }, pass{};
       ASSERT_EQ(::lstat(PathOf("Lock.Dat").c_str(), &lock), 0);
       ASSERT_EQ(::lstat(PathOf("Pass.Dat").c_str(), &pass), 0);
       EXPECT_NE(lock.st_ino, pass.st_ino);

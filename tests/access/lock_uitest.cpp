@@ -11,12 +11,12 @@
 #include <cmath>
 #include <thread>
 
-#include "platform/dialogs.h"
 #include "access/frmLock.h"
-#include "platform/qt_forms.h"
 #include "filework/list_storage.h"
 #include "model/office.h"
 #include "model/session.h"
+#include "platform/dialogs.h"
+#include "platform/qt_forms.h"
 #include "support/lock_holder.h"
 #include "support/qt_ui_env.h"
 
@@ -212,7 +212,7 @@ TEST_F(LockWindowTest, LayoutFollowsItsTable) {
   ASSERT_NE(w, nullptr);
   auto twips = [](int l, int t, int wd, int h) { return QRect(Form::Tw(l), Form::Tw(t), Form::Tw(wd), Form::Tw(h)); };
   EXPECT_EQ(w->windowTitle(), "Lock File Status");
-  EXPECT_EQ(w->size(), QSize(314, 291));  // grown for the holder line and "View Only"
+  EXPECT_EQ(w->size(), QSize(314, 291));          // grown for the holder line and "View Only"
   EXPECT_EQ(w->minimumSize(), w->maximumSize());  // fixed border
   EXPECT_EQ(w->cmdLock->geometry(), twips(120, 120, 4455, 2295));
   EXPECT_EQ(w->chkAuto->geometry(), twips(120, 2520, 4455, 735));

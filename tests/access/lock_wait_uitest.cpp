@@ -1,18 +1,18 @@
 // The window of a save that waits for the lock: it shows the holder after a
 // second, and its Cancel ends the wait with the edits kept.
 
+#include <gtest/gtest.h>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
-#include <gtest/gtest.h>
 
 #include <memory>
 
-#include "platform/file_system.h"
 #include "desk/desk_save.h"
 #include "folder/file_paths.h"
 #include "folder/save_all.h"
 #include "folder/timetable_file.h"
+#include "platform/file_system.h"
 #include "support/lock_holder.h"
 #include "support/qt_ui_env.h"
 #include "support/wait_window.h"

@@ -16,17 +16,17 @@
 #include <utility>
 #include <vector>
 
-#include "platform/dialogs.h"
 #include "access/frmEditAllPwd.h"
 #include "access/frmEditOwnPwd.h"
 #include "access/frmLogin.h"
+#include "folder/save_all.h"
+#include "folder/timetable_file.h"
+#include "model/office.h"
+#include "model/session.h"
+#include "platform/dialogs.h"
 #include "platform/qt_desk_settings.h"
 #include "platform/qt_forms.h"
 #include "platform/settings.h"
-#include "folder/save_all.h"
-#include "model/office.h"
-#include "model/session.h"
-#include "folder/timetable_file.h"
 #include "support/office_builder.h"
 #include "support/prompt_texts.h"
 #include "support/qt_ui_env.h"
@@ -251,8 +251,8 @@ TEST_F(LoginDeskTest, InitialAdministratorPasswordIsToBeChangedAtOnce) {
 
 TEST_F(LoginDeskTest, NoGoesOnToTheMainMenuAndOnlyTheInitialPasswordAsks) {
   struct Case {
-    const char* initial;   // the configured initial password
-    const char* admin;     // the administrator's password
+    const char* initial;  // the configured initial password
+    const char* admin;    // the administrator's password
     bool asked;
   };
   const Case cases[] = {

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/dialogs.h"
 #include "access/password_hash.h"
 #include "model/office.h"
 #include "model/session.h"
+#include "platform/dialogs.h"
 #include "support/prompt_texts.h"
 #include "support/test_env.h"
 
@@ -33,9 +33,9 @@ class LoginTest : public test::TavrinTest {
 TEST_F(LoginTest, EveryEntryOfTheSortedListMapsToItsOwnUser) {
   struct Case {
     const char* what;
-    std::vector<std::string> users;         // UserNames(1..)
-    std::vector<std::string> shownOrder;    // names as listed
-    std::vector<int> indexes;               // the index of each listed entry
+    std::vector<std::string> users;       // UserNames(1..)
+    std::vector<std::string> shownOrder;  // names as listed
+    std::vector<int> indexes;             // the index of each listed entry
   } cases[] = {
       {"plain", {"Cid", "Ann", "Bob"}, {"!Admin", "Ann", "Bob", "Cid"}, {0, 2, 3, 1}},
       {"letter case does not decide the order", {"bob", "Ann", "ALF"}, {"!Admin", "ALF", "Ann", "bob"}, {0, 3, 2, 1}},
@@ -79,17 +79,15 @@ TEST_F(LoginTest, AttemptsCompareExactlyAndLogTheirResult) {
     int isAdminAfter;
   } cases[] = {
       {1, "secret", false, 0},  // letter case counts
-      {1, "Secret ", false, 0},
-      {1, "Secret", true, 0},
-      {0, "Rubek", true, 1},
-      {2, "Secre", false, 1},  // a rejection leaves IsAdmin as it was
-      {2, "Secret", true, 0},
-      {3, "", true, 0},  // an empty password matches an empty one
+      {1, "Secret ", false, 0}, {1, "Secret", true, 0},
+      {0, "Rubek", true, 1},    {2, "Secre", false, 1},  // a rejection leaves IsAdmin as it was
+      {2, "Secret", true, 0},   {3, "", true, 0},        // an empty password matches an empty one
       {0, "", false, 0},
   };
   std::string expected;
   for (const Case& c : cases) {
-    EXPECT_EQ(AttemptLogin(office(), session(), c.user, c.typed) == LoginResult::Accepted, c.ok) << c.user << " " << c.typed;
+    EXPECT_EQ(AttemptLogin(office(), session(), c.user, c.typed) == LoginResult::Accepted, c.ok)
+        << c.user << " " << c.typed;
     EXPECT_EQ(session().CurrentUser, c.user);  // set before the comparison, also when rejected
     EXPECT_EQ(session().IsAdmin, c.isAdminAfter != 0) << c.user << " " << c.typed;
     expected += "16/12/2024 12:00:00  SessionID : 4711  Login attempt as " + m.UserNames[c.user] + "  " +

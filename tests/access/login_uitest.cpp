@@ -7,12 +7,12 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "platform/dialogs.h"
 #include "access/frmLogin.h"
-#include "platform/qt_forms.h"
 #include "folder/save_all.h"
 #include "model/office.h"
 #include "model/session.h"
+#include "platform/dialogs.h"
+#include "platform/qt_forms.h"
 #include "support/office_builder.h"
 #include "support/qt_ui_env.h"
 

@@ -10,11 +10,11 @@
 
 #include "access/password_hash.h"
 #include "base/calendar.h"
-#include "platform/file_system.h"
-#include "platform/settings.h"
 #include "folder/file_paths.h"
 #include "folder/save_all.h"
 #include "folder/whole_set.h"
+#include "platform/file_system.h"
+#include "platform/settings.h"
 #include "support/test_env.h"
 
 namespace tavrin {

@@ -5,11 +5,11 @@
 #include <array>
 #include <string>
 
-#include "platform/dialogs.h"
 #include "access/password_hash.h"
 #include "format/file_contents.h"
 #include "model/office.h"
 #include "model/session.h"
+#include "platform/dialogs.h"
 #include "support/password_office.h"
 #include "support/test_env.h"
 
@@ -143,8 +143,7 @@ TEST_F(PasswordChangeTest, DifferingNewEntriesChangeNothing) {
     const char* second;
   };
   const Case cases[] = {
-      {false, "abc", "abd"}, {false, "abc", "ABC"}, {false, "abc", "abc "}, {false, "", "x"},
-      {true, "abc", "ab"},
+      {false, "abc", "abd"}, {false, "abc", "ABC"}, {false, "abc", "abc "}, {false, "", "x"}, {true, "abc", "ab"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.first) + " / " + c.second);

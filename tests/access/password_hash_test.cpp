@@ -45,8 +45,16 @@ TEST_F(PasswordHashTest, ComparisonIsExactForHashedAndClearValues) {
       {"Secret", "", false},
       {"", "", true},
       {"", " ", false},
-      {"Gr\xFC\xDF" "e", "Gr\xFC\xDF" "e", true},  // Windows-1252 text
-      {"Gr\xFC\xDF" "e", "Gr\xDC\xDF" "e", false},
+      {"Gr\xFC\xDF"
+       "e",
+       "Gr\xFC\xDF"
+       "e",
+       true},  // Windows-1252 text
+      {"Gr\xFC\xDF"
+       "e",
+       "Gr\xDC\xDF"
+       "e",
+       false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("stored \"" + c.stored + "\", typed \"" + c.typed + "\"");
@@ -71,10 +79,8 @@ TEST_F(PasswordHashTest, ComparisonIsExactForHashedAndClearValues) {
 TEST_F(PasswordHashTest, ClearValuesThatLookLikeHashesAreStillPasswords) {
   const std::string real = HashPassword("x");
   const std::string lookalikes[] = {
-      "$argon2id$",
-      "$argon2id$v=19$m=8,t=1,p=1$notbase64!$x",
-      real.substr(0, real.size() - 10),          // cut short
-      "$argon2i$" + real.substr(10),             // another algorithm's prefix
+      "$argon2id$", "$argon2id$v=19$m=8,t=1,p=1$notbase64!$x", real.substr(0, real.size() - 10),  // cut short
+      "$argon2i$" + real.substr(10),  // another algorithm's prefix
   };
   for (const std::string& value : lookalikes) {
     SCOPED_TRACE(value);

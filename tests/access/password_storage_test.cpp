@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "access/password_hash.h"
-#include "format/file_contents.h"
 #include "filework/list_storage.h"
-#include "folder/save_all.h"
 #include "folder/file_errors.h"
+#include "folder/save_all.h"
+#include "format/file_contents.h"
 #include "model/office.h"
 #include "model/session.h"
 #include "store/file_test_support.h"
@@ -42,8 +42,8 @@ class PasswordStorageTest : public test::TavrinTest {
     ASSERT_FALSE(contents.empty());
     for (const std::string& p : kClear) EXPECT_EQ(contents.find(p), std::string::npos) << p;
 
-    const FileProblem problem = recoveryCopy ? ParseRecoveryCopy(file, contents, scratch)
-                                             : ParseDataFile(file, contents, scratch);
+    const FileProblem problem =
+        recoveryCopy ? ParseRecoveryCopy(file, contents, scratch) : ParseDataFile(file, contents, scratch);
     ASSERT_TRUE(problem.ok()) << problem.description;
     for (const auto* texts : {&scratch.UserNames, &scratch.Passwords, &scratch.Locations})
       for (const std::string& t : *texts)

@@ -11,15 +11,15 @@
 #include <set>
 #include <string>
 
-#include "platform/dialogs.h"
 #include "access/frmEditAllPwd.h"
 #include "access/frmEditOwnPwd.h"
 #include "access/password_hash.h"
-#include "platform/qt_forms.h"
-#include "platform/qt_text.h"
 #include "format/file_contents.h"
 #include "model/office.h"
 #include "model/session.h"
+#include "platform/dialogs.h"
+#include "platform/qt_forms.h"
+#include "platform/qt_text.h"
 #include "support/password_office.h"
 #include "support/qt_ui_env.h"
 
@@ -345,7 +345,8 @@ TEST_F(PasswordWindowsTest, WindowNamesTheUserWhosePasswordItSets) {
     QString line;  // empty: no line
   };
   const std::string longName = "Dee & <b>Co</b>" + std::string(60, 'x');
-  const Case cases[] = {{"own", {}}, {"administrator", "Password for: Bob"},
+  const Case cases[] = {{"own", {}},
+                        {"administrator", "Password for: Bob"},
                         {"new user", QString::fromStdString("Password for: " + longName)}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

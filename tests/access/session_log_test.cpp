@@ -4,10 +4,10 @@
 
 #include <string>
 
-#include "platform/dialogs.h"
-#include "platform/settings.h"
 #include "model/office.h"
 #include "model/session.h"
+#include "platform/dialogs.h"
+#include "platform/settings.h"
 #include "support/prompt_texts.h"
 #include "support/test_env.h"
 

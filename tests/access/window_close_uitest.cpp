@@ -1,23 +1,23 @@
 #include <gtest/gtest.h>
 
+#include <QtTest/qtestspontaneevent.h>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
-#include <QtTest/qtestspontaneevent.h>
 #include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "platform/qt_forms.h"
-#include "platform/dialogs.h"
-#include "platform/seams.h"
 #include "folder/save_all.h"
 #include "model/office.h"
 #include "model/session.h"
+#include "platform/dialogs.h"
+#include "platform/qt_forms.h"
+#include "platform/seams.h"
 #include "support/lock_holder.h"
 #include "support/qt_ui_env.h"
 
@@ -79,8 +79,8 @@ TEST_F(WindowCloseTest, ACloseRequestPressesTheWindowsOwnWayOut) {
     Form* w = FindForm(c.id);
     ASSERT_TRUE(w && w->isVisible());
     // A title bar and nothing else.
-    const Qt::WindowFlags buttons = Qt::WindowCloseButtonHint | Qt::WindowMinMaxButtonsHint |
-                                    Qt::WindowSystemMenuHint | Qt::WindowContextHelpButtonHint;
+    const Qt::WindowFlags buttons = Qt::WindowCloseButtonHint | Qt::WindowMinMaxButtonsHint | Qt::WindowSystemMenuHint |
+                                    Qt::WindowContextHelpButtonHint;
     EXPECT_TRUE(w->windowFlags() & Qt::CustomizeWindowHint);
     EXPECT_TRUE(w->windowFlags() & Qt::WindowTitleHint);
     EXPECT_FALSE(w->windowFlags() & buttons);
@@ -93,8 +93,8 @@ TEST_F(WindowCloseTest, ACloseRequestPressesTheWindowsOwnWayOut) {
       QObject::disconnect(way, &QPushButton::clicked, nullptr, nullptr);
       pressed = std::make_unique<QSignalSpy>(way, &QPushButton::clicked);
     }
-    AskToClose(w);     // the window manager's close, Alt+F4
-    w->close();        // and a close asked for by the program
+    AskToClose(w);  // the window manager's close, Alt+F4
+    w->close();     // and a close asked for by the program
     if (pressed) {
       EXPECT_EQ(pressed->count(), 2);
     }

@@ -35,14 +35,13 @@ struct WorkingDayCase {
 
 TEST(Calendar, WorkingDayDateCases) {
   const WorkingDayCase cases[] = {
-      {0, 0, 2000, 1, 3},    {0, 5, 2000, 1, 10},  {0, 999, 2003, 10, 31},  // Saturday start
-      {1, 0, 2000, 1, 2},    {1, 1, 2000, 1, 3},                            // Sunday start
-      {3, 3, 2000, 1, 7},    {3, 4, 2000, 1, 10},                           // Tuesday start
-      {2, 4, 2000, 1, 7},    {2, 5, 2000, 1, 10},                           // Monday start
+      {0, 0, 2000, 1, 3}, {0, 5, 2000, 1, 10}, {0, 999, 2003, 10, 31},  // Saturday start
+      {1, 0, 2000, 1, 2}, {1, 1, 2000, 1, 3},                           // Sunday start
+      {3, 3, 2000, 1, 7}, {3, 4, 2000, 1, 10},                          // Tuesday start
+      {2, 4, 2000, 1, 7}, {2, 5, 2000, 1, 10},                          // Monday start
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(WorkingDayDate(c.start, c.index), D(c.year, c.month, c.day))
-        << "start " << c.start << " day " << c.index;
+    EXPECT_EQ(WorkingDayDate(c.start, c.index), D(c.year, c.month, c.day)) << "start " << c.start << " day " << c.index;
   }
 }
 
@@ -100,12 +99,18 @@ TEST(Calendar, DatesReadDayFirst) {
     int64_t exact;  // ParseDayMonthYear; -1: refused
     int64_t typed;  // ParseTypedDate
   } cases[] = {
-      {"1/2/2025", D(2025, 2, 1), D(2025, 2, 1)},       {"29/02/2024", D(2024, 2, 29), D(2024, 2, 29)},
-      {" 3/04/2025 ", -1, D(2025, 4, 3)},               {"31/12/1899", D(1899, 12, 31), -1},
-      {"29/02/2025", -1, -1},                           {"00/01/2025", -1, -1},
-      {"12/13/2025", -1, -1},                           {"1/1/25", -1, -1},
-      {"001/01/2025", -1, -1},                          {"1/1/20255", -1, -1},
-      {"1/1/2025/", -1, -1},                            {"", -1, -1},
+      {"1/2/2025", D(2025, 2, 1), D(2025, 2, 1)},
+      {"29/02/2024", D(2024, 2, 29), D(2024, 2, 29)},
+      {" 3/04/2025 ", -1, D(2025, 4, 3)},
+      {"31/12/1899", D(1899, 12, 31), -1},
+      {"29/02/2025", -1, -1},
+      {"00/01/2025", -1, -1},
+      {"12/13/2025", -1, -1},
+      {"1/1/25", -1, -1},
+      {"001/01/2025", -1, -1},
+      {"1/1/20255", -1, -1},
+      {"1/1/2025/", -1, -1},
+      {"", -1, -1},
   };
   for (const auto& c : cases) {
     const auto exact = ParseDayMonthYear(c.text);

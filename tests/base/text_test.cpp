@@ -12,9 +12,8 @@ TEST(Text, NumberValueTable) {
     const char* text;
     double value;
   } cases[] = {
-      {"3", 3},      {"  42", 42},   {"\t7", 7},      {"-5", -5},     {"+8", 8},    {"12abc", 12},
-      {"abc", 0},    {"", 0},        {" ", 0},        {"-", 0},       {"2.5", 2.5}, {".5", 0.5},
-      {"1.2.3", 1.2}, {"9116", 9116}, {"0099", 99},   {"3 4", 3},
+      {"3", 3}, {"  42", 42}, {"\t7", 7},   {"-5", -5},  {"+8", 8},      {"12abc", 12},  {"abc", 0},   {"", 0},
+      {" ", 0}, {"-", 0},     {"2.5", 2.5}, {".5", 0.5}, {"1.2.3", 1.2}, {"9116", 9116}, {"0099", 99}, {"3 4", 3},
   };
   for (const auto& c : cases) EXPECT_DOUBLE_EQ(NumberValue(c.text), c.value) << '"' << c.text << '"';
 }
@@ -35,11 +34,13 @@ TEST(Text, CodePageRoundTrip) {
   std::string all;
   for (int c = 0; c < 256; ++c) all.push_back(static_cast<char>(c));
   EXPECT_EQ(Utf8ToCp1252(Cp1252ToUtf8(all)), all);
-  EXPECT_EQ(Cp1252ToUtf8("\x80"), "\xE2\x82\xAC");      // euro sign
-  EXPECT_EQ(Cp1252ToUtf8("caf\xE9"), "caf\xC3\xA9");    // é
-  EXPECT_EQ(Utf8ToCp1252("\xE2\x98\x83"), "?");         // snowman is outside the code page
-  EXPECT_EQ(Utf8ToCp1252("a\xFF" "b"), "a?b");          // malformed byte
-  EXPECT_EQ(Utf8ToCp1252("\xF0\x9F\x98\x80x"), "?x");   // outside the BMP
+  EXPECT_EQ(Cp1252ToUtf8("\x80"), "\xE2\x82\xAC");    // euro sign
+  EXPECT_EQ(Cp1252ToUtf8("caf\xE9"), "caf\xC3\xA9");  // é
+  EXPECT_EQ(Utf8ToCp1252("\xE2\x98\x83"), "?");       // snowman is outside the code page
+  EXPECT_EQ(Utf8ToCp1252("a\xFF"
+                         "b"),
+            "a?b");                                    // malformed byte
+  EXPECT_EQ(Utf8ToCp1252("\xF0\x9F\x98\x80x"), "?x");  // outside the BMP
 }
 
 TEST(Text, TrimSpacesTouchesOnlySpaces) {

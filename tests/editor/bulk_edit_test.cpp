@@ -4,13 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <functional>
 #include <array>
+#include <functional>
 #include <string>
 #include <vector>
 
-#include "editor/day_lines.h"
 #include "base/calendar.h"
+#include "editor/day_lines.h"
 #include "model/office.h"
 #include "model/session.h"
 #include "support/test_env.h"
@@ -22,7 +22,7 @@ using test::TavrinTest;
 
 int32_t Date(int y, int m, int d) { return static_cast<int32_t>(DaysFromCivil(y, m, d)); }
 
-constexpr int32_t kMonday = 9116;  // 16/12/2024
+constexpr int32_t kMonday = 9116;    // 16/12/2024
 constexpr int32_t kThursday = 9133;  // 02/01/2025
 constexpr int32_t kSunday = 1;       // 02/01/2000
 
@@ -163,9 +163,9 @@ TEST_F(BulkEditTest, CopyWeekRepeatsTheWeekOnwardUpToTheDate) {
   struct Case {
     const char* what;
     int32_t start;
-    int day;        // a day of the week copied
-    int untilDay;   // the date given: that day's date, plus
-    int plusDays;   // this many calendar days
+    int day;                   // a day of the week copied
+    int untilDay;              // the date given: that day's date, plus
+    int plusDays;              // this many calendar days
     std::vector<int> sources;  // by target, in order: the day copied onto it
     std::vector<int> targets;
   };
@@ -213,13 +213,13 @@ TEST_F(BulkEditTest, TodayIsTheLineOfTodayOrOfTheNextWorkingDay) {
     int64_t today;
     int line;
   } cases[] = {
-      {kMonday - 30, 0},           // before the first day
-      {kMonday, 0},                // a Monday
-      {kMonday + 3, 3},            // Thursday
-      {kMonday + 5, 5},            // Saturday: the Monday after
-      {kMonday + 6, 5},            // Sunday
-      {e.DateOf(999), 999},        // the last day
-      {e.DateOf(999) + 1, 999},    // after the range: the last day
+      {kMonday - 30, 0},         // before the first day
+      {kMonday, 0},              // a Monday
+      {kMonday + 3, 3},          // Thursday
+      {kMonday + 5, 5},          // Saturday: the Monday after
+      {kMonday + 6, 5},          // Sunday
+      {e.DateOf(999), 999},      // the last day
+      {e.DateOf(999) + 1, 999},  // after the range: the last day
       {e.DateOf(999) + 400, 999},
   };
   for (const auto& c : cases) EXPECT_EQ(e.TodayLine(c.today), c.line) << ShortDate(c.today);
@@ -258,8 +258,7 @@ TEST_F(BulkEditTest, ClosedDaysKeepTheirValuesAndArePassedByByFillAndCopyWeek) {
   const Case cases[] = {
       {"fill", [&](TimetableEdit& t) { return t.Fill(5, 9, kMonToFri, At(t, 1), 0); }, {5, 6, 9}},
       // From the week of 16/12 to 03/01: 25/12, 26/12 and 01/01 stay.
-      {"copy week", [&](TimetableEdit& t) { return t.CopyWeek(0, Date(2025, 1, 3)); },
-       {5, 6, 9, 10, 11, 13, 14}},
+      {"copy week", [&](TimetableEdit& t) { return t.CopyWeek(0, Date(2025, 1, 3)); }, {5, 6, 9, 10, 11, 13, 14}},
   };
   for (const Case& c : cases) {
     office().TimeTable[1][0] = {1, 0};

@@ -64,10 +64,7 @@ TEST_F(DayLinesTest, LinesShowTheRecordedHalvesAsTheModelHoldsThem) {
     std::string tail;
   };
   const Case cases[] = {
-      {0, 0, ""},
-      {1, 0, " : AM Office"},
-      {0, 2, " : PM Home"},
-      {2, 1, " : AM Home : PM Office"},
+      {0, 0, ""},           {1, 0, " : AM Office"}, {0, 2, " : PM Home"}, {2, 1, " : AM Home : PM Office"},
       {7, 0, " : AM Gone"},  // beyond LocationCount: whatever Locations holds there
       {0, 250, " : PM "},    // no location slot at all
       {-4, -1, ""},          // nothing above 0 is recorded
@@ -87,8 +84,8 @@ TEST_F(DayLinesTest, LinesShowTheRecordedHalvesAsTheModelHoldsThem) {
 // entry to its own location.
 TEST_F(DayLinesTest, EachDropDownEntryMapsToItsOwnLocation) {
   struct Case {
-    std::vector<const char*> names;   // Locations 1..n
-    std::vector<int> expectedOrder;   // ComboToLocation(1..n)
+    std::vector<const char*> names;  // Locations 1..n
+    std::vector<int> expectedOrder;  // ComboToLocation(1..n)
   };
   const Case cases[] = {
       {{"A", "A1"}, {1, 2}},

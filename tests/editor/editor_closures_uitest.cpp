@@ -7,22 +7,22 @@
 #include <QComboBox>
 #include <QInputDialog>
 #include <QLineEdit>
-#include <QMessageBox>
-#include <QTimer>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include "base/calendar.h"
+#include "desk/desk_save.h"
 #include "editor/frmEdit2.h"
+#include "folder/save_all.h"
+#include "model/office.h"
+#include "model/session.h"
+#include "platform/dialogs.h"
 #include "platform/qt_forms.h"
 #include "platform/qt_platform.h"
-#include "platform/dialogs.h"
 #include "platform/seams.h"
-#include "desk/desk_save.h"
-#include "model/office.h"
-#include "folder/save_all.h"
-#include "model/session.h"
 #include "support/qt_ui_env.h"
 #include "support/window_driving.h"
 
@@ -89,8 +89,7 @@ TEST_F(EditorClosuresTest, GoToSelectsTheLineOfADate) {
   EXPECT_EQ(e->List1->currentRow(), 10);
 
   dialogs.ExpectPrompt("Go to the date (dd/mm/yyyy) :", "1/1/2030");
-  dialogs.Expect("01/01/2030 is outside the 1000 working days (16/12/2024 to 13/10/2028).", Buttons::Ok,
-                 Answer::Ok);
+  dialogs.Expect("01/01/2030 is outside the 1000 working days (16/12/2024 to 13/10/2028).", Buttons::Ok, Answer::Ok);
   QTest::mouseClick(e->cmdGoTo, Qt::LeftButton);
   Settle();
   EXPECT_EQ(e->LastDay(), 10);

@@ -11,17 +11,17 @@
 #include <QTest>
 
 #include "base/calendar.h"
-#include "editor/frmEdit2.h"
-#include "platform/qt_forms.h"
 #include "desk/desk_save.h"
-#include "model/office.h"
+#include "editor/frmEdit2.h"
+#include "filework/data_loads.h"
 #include "folder/save_all.h"
-#include "model/session.h"
 #include "folder/timetable_file.h"
+#include "model/office.h"
+#include "model/session.h"
+#include "platform/qt_forms.h"
 #include "support/office_builder.h"
 #include "support/qt_ui_env.h"
 #include "support/window_driving.h"
-#include "filework/data_loads.h"
 
 namespace tavrin {
 namespace {

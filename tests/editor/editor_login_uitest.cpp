@@ -7,18 +7,18 @@
 #include <QTest>
 
 #include "access/frmLogin.h"
-#include "editor/frmEdit2.h"
-#include "platform/qt_forms.h"
-#include "shell/frmMain.h"
 #include "base/calendar.h"
-#include "folder/save_all.h"
 #include "desk/desk_save.h"
+#include "editor/frmEdit2.h"
+#include "filework/data_loads.h"
+#include "folder/save_all.h"
 #include "folder/timetable_file.h"
 #include "model/office.h"
 #include "model/session.h"
+#include "platform/qt_forms.h"
+#include "shell/frmMain.h"
 #include "support/qt_ui_env.h"
 #include "support/window_driving.h"
-#include "filework/data_loads.h"
 
 namespace tavrin {
 namespace {

@@ -8,28 +8,28 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QListWidget>
-#include <QScreen>
-#include <QGuiApplication>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTableView>
 #include <QTest>
 
-#include "platform/dialogs.h"
-#include "editor/frmEdit2.h"
-#include "editor/frmFill.h"
-#include "platform/qt_forms.h"
 #include "base/calendar.h"
 #include "desk/desk_save.h"
+#include "editor/frmEdit2.h"
+#include "editor/frmFill.h"
+#include "filework/data_loads.h"
 #include "folder/timetable_file.h"
 #include "model/office.h"
 #include "model/session.h"
+#include "platform/dialogs.h"
+#include "platform/qt_forms.h"
 #include "support/date_typing.h"
 #include "support/qt_ui_env.h"
 #include "support/window_driving.h"
-#include "filework/data_loads.h"
 
 namespace tavrin {
 namespace {
@@ -403,15 +403,13 @@ TEST_F(ManyDaysTest, FillAndCopyWeekTakeTypedDatesExactlyOrRefuseThem) {
   const auto fillStays = [e, fill](QDate) { EXPECT_EQ(e->FillWindow(), fill); };
   {
     SCOPED_TRACE("Fill's To");
-    test::TypeEveryWayInto({[fill] { return fill->dtpTo; }, QDate(2025, 3, 21), QDate(2024, 12, 13), true, {},
-                            fillStays},
-                           dialogs);
+    test::TypeEveryWayInto(
+        {[fill] { return fill->dtpTo; }, QDate(2025, 3, 21), QDate(2024, 12, 13), true, {}, fillStays}, dialogs);
   }
   {
     SCOPED_TRACE("Fill's From");
-    test::TypeEveryWayInto({[fill] { return fill->dtpFrom; }, QDate(2025, 1, 7), QDate(2024, 12, 1), true, {},
-                            fillStays},
-                           dialogs);
+    test::TypeEveryWayInto(
+        {[fill] { return fill->dtpFrom; }, QDate(2025, 1, 7), QDate(2024, 12, 1), true, {}, fillStays}, dialogs);
   }
   QTest::mouseClick(fill->cmdCancel, Qt::LeftButton);
   Settle();
@@ -425,7 +423,11 @@ TEST_F(ManyDaysTest, FillAndCopyWeekTakeTypedDatesExactlyOrRefuseThem) {
   ASSERT_TRUE(Activate(copy));
   {
     SCOPED_TRACE("Copy Week's date");
-    test::TypeEveryWayInto({[copy] { return copy->dtpUntil; }, QDate(2025, 1, 10), QDate(2024, 12, 1), true, {},
+    test::TypeEveryWayInto({[copy] { return copy->dtpUntil; },
+                            QDate(2025, 1, 10),
+                            QDate(2024, 12, 1),
+                            true,
+                            {},
                             [e, copy](QDate) { EXPECT_EQ(e->CopyWeekWindow(), copy); }},
                            dialogs);
   }
@@ -440,12 +442,12 @@ TEST_F(ManyDaysTest, AChoiceRightAfterTodayTakesOnlyTodaysLine) {
   clock.now.day = kMonday + 11;  // Friday 27/12/2024: day 9
   struct Case {
     const char* what;
-    bool fill;      // 70 days by Fill, else 9 days by Shift+Down
+    bool fill;        // 70 days by Fill, else 9 days by Shift+Down
     bool clickToday;  // a click on Today, else Alt+T
   };
-  for (const Case k : {Case{"9 days by Shift+Down, Alt+T", false, false},
-                       Case{"9 days by Shift+Down, a click on Today", false, true},
-                       Case{"70 days filled, Alt+T", true, false}}) {
+  for (const Case k :
+       {Case{"9 days by Shift+Down, Alt+T", false, false}, Case{"9 days by Shift+Down, a click on Today", false, true},
+        Case{"70 days filled, Alt+T", true, false}}) {
     SCOPED_TRACE(k.what);
     frmEdit2* e = Open();
     ASSERT_NE(e, nullptr);

@@ -6,13 +6,13 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "platform/dialogs.h"
+#include "base/calendar.h"
 #include "editor/frmEdit.h"
 #include "editor/frmEdit2.h"
-#include "platform/qt_forms.h"
-#include "base/calendar.h"
 #include "model/office.h"
 #include "model/session.h"
+#include "platform/dialogs.h"
+#include "platform/qt_forms.h"
 #include "support/qt_ui_env.h"
 
 namespace tavrin {

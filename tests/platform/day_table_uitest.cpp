@@ -14,9 +14,8 @@ TEST(DayTableTest, DaysAndDatesAgree) {
     int64_t day;
     QDate date;
   } cases[] = {
-      {0, QDate(2000, 1, 1)},          {59, QDate(2000, 2, 29)},  {366, QDate(2001, 1, 1)},
-      {-1, QDate(1999, 12, 31)},       {9191, QDate(2025, 3, 1)}, {10286, QDate(2028, 2, 29)},
-      {-80353, QDate(1780, 1, 1)},
+      {0, QDate(2000, 1, 1)},    {59, QDate(2000, 2, 29)},    {366, QDate(2001, 1, 1)},    {-1, QDate(1999, 12, 31)},
+      {9191, QDate(2025, 3, 1)}, {10286, QDate(2028, 2, 29)}, {-80353, QDate(1780, 1, 1)},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(ToQDate(c.day), c.date) << c.day;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QtTest/qtestspontaneevent.h>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QInputDialog>
@@ -8,11 +9,10 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
-#include <QtTest/qtestspontaneevent.h>
 #include <functional>
 
-#include "platform/qt_platform.h"
 #include "platform/dialogs.h"
+#include "platform/qt_platform.h"
 #include "platform/seams.h"
 
 namespace tavrin {
@@ -55,18 +55,19 @@ TEST(MessageBoxes, EscAndCloseAnswerCancelOrNothing) {
       SCOPED_TRACE(std::string(c.name) + (byClose ? ", closed" : ", Esc"));
       bool stayed = false;
       bool closeButton = false;
-      const Answer a = WithBox([&] { return QtMessageBoxes().Message("Retry opening file?", c.buttons, Icon::Question, "Tavrin"); },
-                               [&](QWidget* box) {
-                                 closeButton = box->windowFlags() & Qt::WindowCloseButtonHint ||
-                                               !(box->windowFlags() & Qt::CustomizeWindowHint);
-                                 if (byClose) {
-                                   AskToClose(box);
-                                 } else {
-                                   QTest::keyClick(box, Qt::Key_Escape);
-                                 }
-                                 stayed = box->isVisible();
-                                 if (stayed) static_cast<QMessageBox*>(box)->button(QMessageBox::Yes)->click();
-                               });
+      const Answer a =
+          WithBox([&] { return QtMessageBoxes().Message("Retry opening file?", c.buttons, Icon::Question, "Tavrin"); },
+                  [&](QWidget* box) {
+                    closeButton = box->windowFlags() & Qt::WindowCloseButtonHint ||
+                                  !(box->windowFlags() & Qt::CustomizeWindowHint);
+                    if (byClose) {
+                      AskToClose(box);
+                    } else {
+                      QTest::keyClick(box, Qt::Key_Escape);
+                    }
+                    stayed = box->isVisible();
+                    if (stayed) static_cast<QMessageBox*>(box)->button(QMessageBox::Yes)->click();
+                  });
       EXPECT_EQ(stayed, c.staysOpen);
       EXPECT_EQ(a, c.answer);
       if (c.buttons == Buttons::YesNo) EXPECT_FALSE(closeButton);
@@ -90,12 +91,12 @@ TEST(MessageBoxes, TextsAreShownAsPlainText) {
           });
   EXPECT_TRUE(plain);
   plain = false;
-  const std::string typed = WithBox(
-      [] { return QtMessageBoxes().Prompt("Enter new name for user <b>Bob</b>:", "Tavrin", "<i>x</i>"); },
-      [&](QWidget* box) {
-        plain = plainLabelShows(box);
-        static_cast<QInputDialog*>(box)->accept();
-      });
+  const std::string typed =
+      WithBox([] { return QtMessageBoxes().Prompt("Enter new name for user <b>Bob</b>:", "Tavrin", "<i>x</i>"); },
+              [&](QWidget* box) {
+                plain = plainLabelShows(box);
+                static_cast<QInputDialog*>(box)->accept();
+              });
   EXPECT_TRUE(plain);
   EXPECT_EQ(typed, "<i>x</i>");
 }

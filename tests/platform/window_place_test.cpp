@@ -15,17 +15,25 @@ TEST(PlaceBeside, BesideTheAnchorNeverOverIt) {
   const struct {
     const char* name;
     ScreenRect screen, anchor;
-    ScreenRect window;        // where the board goes
-    ScreenRect movedAnchor;   // where the menu then stands
+    ScreenRect window;       // where the board goes
+    ScreenRect movedAnchor;  // where the menu then stands
   } cases[] = {
       {"to the right, level", {0, 0, 1920, 1080}, {770, 445, 380, 190}, {1150, 445, 570, 400}, {770, 445, 380, 190}},
-      {"level, held on the screen", {0, 0, 1920, 1080}, {770, 880, 380, 190}, {1150, 680, 570, 400}, {770, 880, 380, 190}},
+      {"level, held on the screen",
+       {0, 0, 1920, 1080},
+       {770, 880, 380, 190},
+       {1150, 680, 570, 400},
+       {770, 880, 380, 190}},
       {"to the left", {0, 0, 1920, 1080}, {1400, 100, 380, 190}, {830, 100, 570, 400}, {1400, 100, 380, 190}},
       {"below", {0, 0, 800, 700}, {210, 100, 380, 190}, {210, 290, 570, 400}, {210, 100, 380, 190}},
       {"above", {0, 0, 800, 700}, {210, 500, 380, 190}, {210, 100, 570, 400}, {210, 500, 380, 190}},
       {"the menu moves up", {0, 0, 800, 600}, {210, 205, 380, 190}, {210, 200, 570, 400}, {210, 10, 380, 190}},
       {"the menu moves left", {0, 0, 1000, 300}, {310, 55, 380, 190}, {430, 0, 570, 400}, {50, 55, 380, 190}},
-      {"a screen with an offset", {100, 50, 1920, 1080}, {870, 495, 380, 190}, {1250, 495, 570, 400}, {870, 495, 380, 190}},
+      {"a screen with an offset",
+       {100, 50, 1920, 1080},
+       {870, 495, 380, 190},
+       {1250, 495, 570, 400},
+       {870, 495, 380, 190}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

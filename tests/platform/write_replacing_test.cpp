@@ -21,7 +21,7 @@ TEST_F(WriteReplacingTest, ReplacesTheNameAndNeverFollowsALink) {
 
   ASSERT_TRUE(WriteFileReplacing(target, "BEGIN:VCALENDAR\r\n").ok());
   EXPECT_EQ(ReadAll(victim), "keep");
-  struct stat st{};
+  struct stat st {};
   ASSERT_EQ(::lstat(target.c_str(), &st), 0);
   EXPECT_TRUE(S_ISREG(st.st_mode));
   EXPECT_EQ(ReadAll(target), "BEGIN:VCALENDAR\r\n");

@@ -14,20 +14,20 @@
 
 #include "access/password_hash.h"
 #include "base/calendar.h"
+#include "folder/save_all.h"
+#include "folder/timetable_file.h"
+#include "model/office.h"
+#include "model/session.h"
 #include "platform/settings.h"
+#include "publish/board.h"
+#include "publish/publish.h"
+#include "support/test_env.h"
 #include "tavrin-serve/serve_app.h"
 #include "tavrin-serve/serve_feeds.h"
 #include "tavrin-serve/serve_guard.h"
 #include "tavrin-serve/serve_pages.h"
-#include "folder/save_all.h"
-#include "model/office.h"
-#include "model/session.h"
-#include "folder/timetable_file.h"
-#include "support/test_env.h"
 #include "tools/cli_child.h"
-#include "publish/board.h"
 #include "viewer/grid_look.h"
-#include "publish/publish.h"
 
 namespace tavrin::serve {
 namespace {
@@ -138,8 +138,10 @@ TEST(ServePagesTest, WeekFilterIgnoresCaseAndAccents) {
   auto m = std::make_unique<Office>();
   const int64_t today = DaysFromCivil(2026, 12, 17);
   EscapingOffice(*m, today);
-  m->UserNames[1] = "M\xdcLLER";        // MÜLLER
-  m->UserNames[2] = "Chlo\xe9 Stra\xdf" "e";  // Chloé Straße
+  m->UserNames[1] = "M\xdcLLER";  // MÜLLER
+  m->UserNames[2] =
+      "Chlo\xe9 Stra\xdf"
+      "e";                                 // Chloé Straße
   m->UserNames[3] = "\xc6sa S\xf8rensen";  // Æsa Sørensen
   const PageFrame frame{"Zo\xe9", 7, ""};
   const struct {
@@ -149,11 +151,18 @@ TEST(ServePagesTest, WeekFilterIgnoresCaseAndAccents) {
       {"mu", {"M\xc3\x9cLLER"}},
       {"M\xc3\x9cLLER", {"M\xc3\x9cLLER"}},
       {"m\xc3\xbcller", {"M\xc3\x9cLLER"}},
-      {"chloe", {"Chlo\xc3\xa9 Stra\xc3\x9f" "e"}},
-      {"STRASSE", {"Chlo\xc3\xa9 Stra\xc3\x9f" "e"}},
+      {"chloe",
+       {"Chlo\xc3\xa9 Stra\xc3\x9f"
+        "e"}},
+      {"STRASSE",
+       {"Chlo\xc3\xa9 Stra\xc3\x9f"
+        "e"}},
       {"aesa soren", {"\xc3\x86sa S\xc3\xb8rensen"}},
       {"ZOE", {"Zo\xc3\xa9"}},
-      {"s", {"Chlo\xc3\xa9 Stra\xc3\x9f" "e", "\xc3\x86sa S\xc3\xb8rensen"}},
+      {"s",
+       {"Chlo\xc3\xa9 Stra\xc3\x9f"
+        "e",
+        "\xc3\x86sa S\xc3\xb8rensen"}},
       {"nobody", {}},
   };
   const std::regex name("<th class=\"name\">([^<]*)</th>");
@@ -200,8 +209,9 @@ TEST(ServePagesTest, BoardFlagsAnOverbookedOfficeAndCountsNobodyMissingWhenClose
   day(d + 1, {0, 0, 0, 0});
   const std::string closed = BoardPage(*m, today + 1, today, frame);
   EXPECT_TRUE(Has(closed, "Closed: Boxing &lt;Day&gt;")) << closed;
-  EXPECT_TRUE(Has(closed, "<li>AM: In the office: 0 of 2 desks \u00b7 Working elsewhere: 0 \u00b7 Away: 0 \u00b7 "
-                          "Not recorded: 0</li>"))
+  EXPECT_TRUE(Has(closed,
+                  "<li>AM: In the office: 0 of 2 desks \u00b7 Working elsewhere: 0 \u00b7 Away: 0 \u00b7 "
+                  "Not recorded: 0</li>"))
       << closed;
   EXPECT_TRUE(Has(closed, "<tr class=\"none\"><th>Not recorded</th><td class=\"n\">0</td>")) << closed;
 }
@@ -229,9 +239,9 @@ TEST(ServePagesTest, DatesAndAddresses) {
     const char* text;
     bool ok;
   };
-  for (const Case& c : {Case{"2026-12-17", true}, Case{"2024-02-29", true}, Case{"2025-02-29", false},
-                        Case{"2026-13-01", false}, Case{"2026-1-01", false}, Case{"17/12/2026", false},
-                        Case{"2026-12-1x", false}, Case{"", false}}) {
+  for (const Case& c :
+       {Case{"2026-12-17", true}, Case{"2024-02-29", true}, Case{"2025-02-29", false}, Case{"2026-13-01", false},
+        Case{"2026-1-01", false}, Case{"17/12/2026", false}, Case{"2026-12-1x", false}, Case{"", false}}) {
     const auto d = ParseIsoDate(c.text);
     EXPECT_EQ(d.has_value(), c.ok) << c.text;
     if (d) {
@@ -307,7 +317,7 @@ TEST_F(ServeStateTest, FeedTokensRenewOnRevokeOnReturnAndWithANewSecret) {
   FeedKeys keys(dir_);
   std::string error;
   ASSERT_TRUE(keys.Refresh(error)) << error;
-  struct stat st{};
+  struct stat st {};
   ASSERT_EQ(::stat((dir_ + "secret").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
   ASSERT_TRUE(keys.Sync({"Ann", "Ann (2)", "Zo\xe9"}, error)) << error;
@@ -524,7 +534,9 @@ TEST_F(ServeAppTest, LogInTakesTheNameAsTypedOnAPhone) {
       {"zoe", "pass-4", "Zo\xc3\xa9"},
       {"ZO\xc3\x89 ", "pass-4", "Zo\xc3\xa9"},
       {"  fish & chips", "pass-3", "Fish &amp; Chips"},
-      {"o\xe2\x80\x99" "brien \"ob\"", "pass-2", "O&#39;Brien &quot;Ob&quot;"},  // a phone's apostrophe
+      {"o\xe2\x80\x99"
+       "brien \"ob\"",
+       "pass-2", "O&#39;Brien &quot;Ob&quot;"},  // a phone's apostrophe
       {"Chlo\xc3\xa9", "pass-5", "Chlo\xc3\xa9"},
       {"CHLOE", "pass-6", "CHLOE"},
       {"chloe", "pass-5", ""},  // either of two: neither
@@ -617,9 +629,11 @@ TEST_F(ServeAppTest, FeedsAnswerTheRightTokenOnly) {
   const std::string cookie = SessionCookie("Zo\xc3\xa9", "pass-4");
   const WebResponse page = Get("/calendar", {}, cookie);
   std::smatch own, team;
-  ASSERT_TRUE(std::regex_search(page.body, own, std::regex("http://tavrin\\.example(/feeds/([0-9a-f]{64})/Zo%C3%A9\\.ics)")))
+  ASSERT_TRUE(
+      std::regex_search(page.body, own, std::regex("http://tavrin\\.example(/feeds/([0-9a-f]{64})/Zo%C3%A9\\.ics)")))
       << page.body;
-  ASSERT_TRUE(std::regex_search(page.body, team, std::regex("http://tavrin\\.example(/feeds/([0-9a-f]{64})/team\\.ics)")));
+  ASSERT_TRUE(
+      std::regex_search(page.body, team, std::regex("http://tavrin\\.example(/feeds/([0-9a-f]{64})/team\\.ics)")));
   const std::string token = own[2], teamToken = team[2];
 
   const WebResponse mine = Get("/feeds/" + token + "/Zo\xc3\xa9.ics");

@@ -23,22 +23,23 @@
 #include "access/password_hash.h"
 #include "base/calendar.h"
 #include "base/text.h"
+#include "folder/file_paths.h"
+#include "folder/folder.h"
+#include "folder/save_all.h"
+#include "folder/timetable_file.h"
+#include "folder/whole_set.h"
+#include "model/office.h"
+#include "model/session.h"
 #include "platform/file_system.h"
 #include "platform/seams.h"
 #include "platform/settings.h"
-#include "folder/save_all.h"
-#include "folder/file_paths.h"
-#include "folder/folder.h"
-#include "model/office.h"
-#include "model/session.h"
-#include "folder/timetable_file.h"
-#include "folder/whole_set.h"
 
 int main(int argc, char** argv) {
   using namespace tavrin;
   if (argc < 2) {
-    std::fprintf(stderr, "usage: tavrin_serve_office DIR [--users N] [--office NAME] [--password INDEX=PW] "
-                         "[--name INDEX=NAME]...\n");
+    std::fprintf(stderr,
+                 "usage: tavrin_serve_office DIR [--users N] [--office NAME] [--password INDEX=PW] "
+                 "[--name INDEX=NAME]...\n");
     return 64;
   }
   std::string dir = argv[1];
@@ -67,9 +68,12 @@ int main(int argc, char** argv) {
       const size_t eq = value.find('=');
       const int index = std::atoi(value.substr(0, eq).c_str());
       if (eq == std::string::npos || index < 0 || index > 99) return 64;
-      if (opt == "--password") m.Passwords[static_cast<size_t>(index)] = value.substr(eq + 1);
-      else if (index < 7) return 64;
-      else named.emplace_back(index, Utf8ToCp1252(value.substr(eq + 1)));
+      if (opt == "--password")
+        m.Passwords[static_cast<size_t>(index)] = value.substr(eq + 1);
+      else if (index < 7)
+        return 64;
+      else
+        named.emplace_back(index, Utf8ToCp1252(value.substr(eq + 1)));
     } else {
       std::fprintf(stderr, "unknown option %s\n", opt.c_str());
       return 64;

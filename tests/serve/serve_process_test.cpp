@@ -5,9 +5,9 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <regex>
@@ -31,7 +31,7 @@ bool Has(const std::string& text, const std::string& piece) { return text.find(p
 std::map<std::string, std::string> FolderState(const std::string& folder) {
   std::map<std::string, std::string> state;
   for (const auto& entry : fs::directory_iterator(folder)) {
-    struct stat st{};
+    struct stat st {};
     ::lstat(entry.path().c_str(), &st);
     state[entry.path().filename().string()] =
         std::to_string(st.st_ino) + " " + std::to_string(st.st_size) + " " + std::to_string(st.st_mtim.tv_sec) + "." +
@@ -50,8 +50,8 @@ class ServeProcessTest : public ::testing::Test {
   // The office, and a server on it.
   void Start(bool fastHash = true) {
     ASSERT_EQ(RunOffice(data_, {}, scratch_, fastHash), 0) << test::ReadText(scratch_ + "office.err");
-    server_ = std::make_unique<ServeChild>(
-        std::vector<std::string>{"--data-folder", data_, "--state-dir", state_}, scratch_, fastHash);
+    server_ = std::make_unique<ServeChild>(std::vector<std::string>{"--data-folder", data_, "--state-dir", state_},
+                                           scratch_, fastHash);
     ASSERT_GT(server_->port(), 0) << server_->Err();
   }
   // Waits for an answer far past the slowest (a password hashed by a
@@ -294,12 +294,11 @@ TEST_F(ServeProcessTest, TwoHundredOpenPagesDoNotStarveTheRest) {
       httplib::Client c("127.0.0.1", server_->port());
       c.set_read_timeout(60);
       bool counted = false;
-      c.Get("/events", httplib::Headers{{"Cookie", cookies[static_cast<size_t>(i / 8)]}},
-            [&](const char*, size_t) {
-              if (!counted) ++open;
-              counted = true;
-              return true;
-            });
+      c.Get("/events", httplib::Headers{{"Cookie", cookies[static_cast<size_t>(i / 8)]}}, [&](const char*, size_t) {
+        if (!counted) ++open;
+        counted = true;
+        return true;
+      });
     });
   for (int i = 0; i < 200 && open < 200; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
   EXPECT_EQ(open, 200);

@@ -1,15 +1,15 @@
 // The server reads the folder again when its stamp changes: a file rewritten
 // in place with the same size and its time put back (a backup tool's
 // `--inplace -t`) changes the stamp all the same.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <string>
 
-#include "tavrin-serve/serve_app.h"
 #include "support/test_env.h"
+#include "tavrin-serve/serve_app.h"
 
 namespace tavrin::serve {
 namespace {
@@ -23,7 +23,7 @@ TEST_F(ServeStampTest, ARewriteInPlaceWithItsTimePutBackChangesTheStamp) {
   EXPECT_EQ(FolderStamp(Folder()), before);
 
   const std::string path = PathOf("TimeTable.Dat");
-  struct stat st{};
+  struct stat st {};
   ASSERT_EQ(::stat(path.c_str(), &st), 0);
   const std::string text = "TimeTable.Dat other\r\n";
   ASSERT_EQ(text.size(), static_cast<size_t>(st.st_size));

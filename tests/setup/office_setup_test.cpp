@@ -6,14 +6,14 @@
 #include <fstream>
 #include <memory>
 
-#include "platform/dialogs.h"
 #include "base/calendar.h"
+#include "model/office.h"
+#include "model/session.h"
+#include "platform/dialogs.h"
 #include "platform/file_dialog.h"
 #include "setup/holiday_import.h"
 #include "setup/setup_actions.h"
 #include "setup/setup_work.h"
-#include "model/office.h"
-#include "model/session.h"
 #include "support/test_env.h"
 
 namespace tavrin {
@@ -56,8 +56,8 @@ TEST_F(OfficeSetupTest, EntriesFollowRenamesAndDeletionsAndNamesGoneAreDropped) 
   const OfficeCalendar& c = office().Calendar;
   ASSERT_EQ(c.teams.size(), 1u);
   EXPECT_EQ(c.teams[0].members, (std::vector<std::string>{"Ann", "Bob"}));
-  EXPECT_EQ(c.places, (std::vector<PlaceSetting>{{"Head office", PlaceKind::InOffice, 20},
-                                                 {"Lab", PlaceKind::InOffice, 4}}));
+  EXPECT_EQ(c.places,
+            (std::vector<PlaceSetting>{{"Head office", PlaceKind::InOffice, 20}, {"Lab", PlaceKind::InOffice, 4}}));
   EXPECT_EQ(c.closures.size(), 1u);
   EXPECT_EQ(TeamMembersOf(c.teams[0], std::span<const std::string>(office().UserNames.data(), 3)),
             (std::vector<bool>{false, true, true}));
@@ -102,9 +102,9 @@ TEST_F(OfficeSetupTest, ImportsASmallHolidayCalendar) {
   const auto found = ReadHolidayCalendar(kHolidays, office().StartDate, error);
   ASSERT_TRUE(found) << error;
   EXPECT_EQ(found->closures, (std::vector<Closure>{{D(2026, 12, 25), "Christmas Day"},
-                                          {D(2026, 12, 28), "Bank holidays , the two"},
-                                          {D(2026, 12, 29), "Bank holidays , the two"},
-                                          {D(2027, 1, 1), "Jour de l'An \xE9t\xE9"}}));
+                                                   {D(2026, 12, 28), "Bank holidays , the two"},
+                                                   {D(2026, 12, 29), "Bank holidays , the two"},
+                                                   {D(2027, 1, 1), "Jour de l'An \xE9t\xE9"}}));
   EXPECT_FALSE(ReadHolidayCalendar("not a calendar at all", office().StartDate, error));
   EXPECT_FALSE(error.empty());
 

@@ -10,14 +10,14 @@
 #include <string>
 #include <vector>
 
-#include "platform/dialogs.h"
 #include "access/password_hash.h"
-#include "platform/settings.h"
-#include "setup/setup_actions.h"
-#include "setup/user_export.h"
 #include "base/calendar.h"
 #include "model/office.h"
 #include "model/session.h"
+#include "platform/dialogs.h"
+#include "platform/settings.h"
+#include "setup/setup_actions.h"
+#include "setup/user_export.h"
 #include "support/data_files.h"
 #include "support/test_env.h"
 
@@ -272,8 +272,8 @@ TEST(SafeFileName, UnsafeNames) {
       {"tab\tline\r\n", "tab_line__"},
       {"C:*?\"<>|", "C_______"},
       {"Zo\xC3\xAB", "Zo\xC3\xAB"},
-      {"\xC2\x81", "_"},          // a C1 control
-      {"bad\xFF", "bad_"},        // not UTF-8
+      {"\xC2\x81", "_"},    // a C1 control
+      {"bad\xFF", "bad_"},  // not UTF-8
       {std::string(300, 'x'), std::string(200, 'x')},
       {std::string(199, 'x') + "\xC3\xAB", std::string(199, 'x')},  // cut before a split character
   };
@@ -332,7 +332,7 @@ TEST_F(SetupActionsTest, DeletingALocation) {
 
 TEST_F(SetupActionsTest, MondaySuggestionQuestion) {
   const std::string q = "It is recommended StartDate is a Monday. Change to nearest Monday?";
-  EXPECT_EQ(OfferMonday(kMonday + 7, kMonday), kMonday + 7);  // a Monday: nothing asked
+  EXPECT_EQ(OfferMonday(kMonday + 7, kMonday), kMonday + 7);      // a Monday: nothing asked
   EXPECT_EQ(OfferMonday(kMonday + 2, kMonday + 2), kMonday + 2);  // the current start: nothing asked
   dialogs.Expect(q, Buttons::YesNo, Answer::No);
   EXPECT_EQ(OfferMonday(kMonday + 2, kMonday), kMonday + 2);

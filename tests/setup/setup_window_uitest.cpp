@@ -5,29 +5,29 @@
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QComboBox>
-#include <QSpinBox>
 #include <QDateEdit>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTableView>
 #include <QTest>
 #include <memory>
 
-#include "platform/dialogs.h"
 #include "access/frmEditOwnPwd.h"
 #include "access/frmLogin.h"
 #include "access/password_hash.h"
-#include "platform/qt_forms.h"
-#include "setup/frmSetup.h"
-#include "shell/frmMain.h"
-#include "shell/startup.h"
 #include "base/calendar.h"
 #include "folder/save_all.h"
 #include "model/office.h"
 #include "model/session.h"
+#include "platform/dialogs.h"
+#include "platform/qt_forms.h"
+#include "setup/frmSetup.h"
+#include "shell/frmMain.h"
+#include "shell/startup.h"
 #include "support/data_files.h"
 #include "support/date_typing.h"
 #include "support/qt_ui_env.h"
@@ -97,9 +97,9 @@ TEST_F(SetupWindowTest, LayoutByRole) {
     EXPECT_EQ(f->fraUsers->height(), Form::Tw(c.frameHeight));
     EXPECT_EQ(f->fraLoc->height(), Form::Tw(c.frameHeight));
     EXPECT_GE(f->height(), f->cmdOk->geometry().bottom());
-    for (QWidget* w : {static_cast<QWidget*>(f->lstUsers), static_cast<QWidget*>(f->lstWhere),
-                       static_cast<QWidget*>(f->cmdAddUsr), static_cast<QWidget*>(f->cmdAddLoc),
-                       static_cast<QWidget*>(f->cmdOk), static_cast<QWidget*>(f->cmdCancel)})
+    for (QWidget* w :
+         {static_cast<QWidget*>(f->lstUsers), static_cast<QWidget*>(f->lstWhere), static_cast<QWidget*>(f->cmdAddUsr),
+          static_cast<QWidget*>(f->cmdAddLoc), static_cast<QWidget*>(f->cmdOk), static_cast<QWidget*>(f->cmdCancel)})
       EXPECT_TRUE(w->isVisible()) << w->objectName().toStdString();
     for (QWidget* w : {static_cast<QWidget*>(f->cmdEditUser), static_cast<QWidget*>(f->cmdDelUser),
                        static_cast<QWidget*>(f->cmdEditLoc), static_cast<QWidget*>(f->cmdDelLoc),
@@ -267,12 +267,12 @@ TEST_F(SetupWindowTest, TypedStartDateIsTakenWholeOrRefused) {
     QDate shown;
   };
   const Case cases[] = {
-      {"23/12/2024", Qt::Key_Tab, "", Answer::Ok, QDate(2024, 12, 23)},  // a Monday: nothing asked
+      {"23/12/2024", Qt::Key_Tab, "", Answer::Ok, QDate(2024, 12, 23)},      // a Monday: nothing asked
       {"08012025", Qt::Key_Return, monday, Answer::Yes, QDate(2025, 1, 6)},  // a Wednesday, to its Monday
       {"01/01/1700", Qt::Key_Tab, range, Answer::Ok, QDate(2025, 1, 6)},     // refused, the pick stays
       {"29/02/1600", Qt::Key_Enter, range, Answer::Ok, QDate(2025, 1, 6)},
-      {"29/02/2028", Qt::Key_Tab, monday, Answer::No, QDate(2028, 2, 29)},  // a leap day, kept
-      {"31/01/2025", Qt::Key_Tab, monday, Answer::Yes, QDate(2025, 1, 27)},  // a Friday, to its Monday
+      {"29/02/2028", Qt::Key_Tab, monday, Answer::No, QDate(2028, 2, 29)},    // a leap day, kept
+      {"31/01/2025", Qt::Key_Tab, monday, Answer::Yes, QDate(2025, 1, 27)},   // a Friday, to its Monday
       {"14/01/2025", Qt::Key_Enter, monday, Answer::No, QDate(2025, 1, 14)},  // a Tuesday, kept
   };
   for (const Case& c : cases) {
@@ -290,7 +290,6 @@ TEST_F(SetupWindowTest, TypedStartDateIsTakenWholeOrRefused) {
     EXPECT_TRUE(f->isVisible()) << "Enter in the box presses no button";
   }
 }
-
 
 // The start date takes a date typed in any way exactly as typed (a Monday:
 // nothing is asked), or refuses it with a message and keeps the pick.
@@ -352,8 +351,8 @@ TEST_F(SetupWindowTest, WholeVisitThenTheNewUserLogsIn) {
   // One week later, with the lost records written out.
   f->SetPickedDate(kMonday + 7);
   f->dtpStart_CloseUp();  // a Monday: nothing asked
-  dialogs.Expect("Output any lost records from changed startdate to '16-12-2024 12-00-00.Prn'?",
-                 Buttons::YesNoCancel, Answer::Yes);
+  dialogs.Expect("Output any lost records from changed startdate to '16-12-2024 12-00-00.Prn'?", Buttons::YesNoCancel,
+                 Answer::Yes);
   QTest::mouseClick(f->cmdOk, Qt::LeftButton);
   Settle();
   EXPECT_FALSE(IsLoaded(FormId::frmSetup));

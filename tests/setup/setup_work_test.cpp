@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "setup/setup_work.h"
 #include "model/office.h"
 #include "model/session.h"
+#include "setup/setup_work.h"
 
 namespace tavrin {
 namespace {

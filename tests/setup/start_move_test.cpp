@@ -5,11 +5,11 @@
 #include <memory>
 #include <string>
 
-#include "setup/start_move.h"
-#include "shell/startup.h"
 #include "base/calendar.h"
 #include "model/office.h"
 #include "model/session.h"
+#include "setup/start_move.h"
+#include "shell/startup.h"
 
 namespace tavrin {
 namespace {
@@ -120,8 +120,8 @@ TEST(StartMove, RowsAboveTheUserCountStay) {
     int userCount;
     bool later;
     int lastMoved;
-  } cases[] = {{3, true, 3}, {3, false, 3}, {0, true, 0}, {kSlots - 1, false, kSlots - 1}, {-1, true, 0},
-               {500, false, kSlots - 1}};
+  } cases[] = {{3, true, 3},  {3, false, 3},           {0, true, 0}, {kSlots - 1, false, kSlots - 1},
+               {-1, true, 0}, {500, false, kSlots - 1}};
   auto table = std::make_unique<TimeTableData>();
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << "user count " << c.userCount << (c.later ? " later" : " earlier"));

@@ -19,21 +19,21 @@
 #include <sstream>
 #include <string>
 
-#include "platform/dialogs.h"
 #include "access/frmEditAllPwd.h"
 #include "access/frmEditOwnPwd.h"
 #include "access/frmLogin.h"
 #include "access/password_hash.h"
 #include "base/calendar.h"
+#include "desk/desk_save.h"
 #include "editor/frmEdit2.h"
+#include "folder/file_paths.h"
+#include "folder/save_all.h"
+#include "folder/whole_set.h"
+#include "platform/dialogs.h"
 #include "platform/file_system.h"
 #include "platform/qt_forms.h"
 #include "platform/settings.h"
 #include "shell/frmMain.h"
-#include "desk/desk_save.h"
-#include "folder/file_paths.h"
-#include "folder/save_all.h"
-#include "folder/whole_set.h"
 #include "support/office_builder.h"
 #include "support/qt_ui_env.h"
 #include "support/test_child.h"
@@ -124,9 +124,10 @@ class DeskPersonTest : public test::TavrinUiTest {
 
   // Tells the other desk to change the folder, and waits until it has.
   void OtherDeskDoes(const std::string& order) {
-    if (!other_) other_ = std::make_unique<test::TestChild>("OtherDesk.ChangesTheFolderOnOrder",
-                                                           std::vector<std::string>{std::string(kOtherDeskFolder) + "=" + Folder()},
-                                                           test::TestChild::Output::BesideErrors);
+    if (!other_)
+      other_ = std::make_unique<test::TestChild>(
+          "OtherDesk.ChangesTheFolderOnOrder", std::vector<std::string>{std::string(kOtherDeskFolder) + "=" + Folder()},
+          test::TestChild::Output::BesideErrors);
     ASSERT_GT(other_->pid(), 0);
     ASSERT_TRUE(other_->Order(order));
     ASSERT_EQ(other_->Reply(kLongWaitMs), "done") << order;

@@ -7,12 +7,12 @@
 
 #include <string>
 
-#include "platform/dialogs.h"
 #include "editor/frmEdit2.h"
-#include "platform/qt_forms.h"
-#include "shell/frmMain.h"
 #include "model/office.h"
 #include "model/session.h"
+#include "platform/dialogs.h"
+#include "platform/qt_forms.h"
+#include "shell/frmMain.h"
 #include "support/prompt_texts.h"
 #include "support/qt_ui_env.h"
 
@@ -33,9 +33,7 @@ bool Shown(FormId id) {
 // hidden all the while, and a logout never leaves the editor behind.
 class FirstEditTest : public test::TavrinUiTest {
  protected:
-  std::string NotFound(const std::string& name) {
-    return PathOf(name) + "\r\nFile not found!\r\nRetry opening file?";
-  }
+  std::string NotFound(const std::string& name) { return PathOf(name) + "\r\nFile not found!\r\nRetry opening file?"; }
 
   void StartAndLogInAsAdministrator() {
     dialogs.Expect(NotFound("Pass.Dat"), Buttons::YesNo, Answer::No);

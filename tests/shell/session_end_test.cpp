@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "desk/desk_save.h"
+#include "folder/save_all.h"
+#include "model/office.h"
+#include "model/session.h"
 #include "platform/dialogs.h"
 #include "platform/file_system.h"
-#include "desk/desk_save.h"
-#include "model/office.h"
-#include "folder/save_all.h"
-#include "model/session.h"
 #include "support/prompt_texts.h"
 #include "support/test_env.h"
 

@@ -12,25 +12,25 @@
 #include <QListWidget>
 #include <memory>
 
-#include "platform/dialogs.h"
 #include "access/lock.h"
-#include "platform/file_system.h"
-#include "platform/qt_forms.h"
-#include "setup/frmSetup.h"
+#include "base/calendar.h"
 #include "desk/desk_save.h"
 #include "folder/file_paths.h"
 #include "folder/merge_save.h"
-#include "viewer/qt_data_watch.h"
-#include "shell/frmMain.h"
-#include "base/calendar.h"
-#include "model/office.h"
 #include "folder/save_all.h"
-#include "model/session.h"
 #include "folder/timetable_file.h"
-#include "support/prompt_texts.h"
+#include "model/office.h"
+#include "model/session.h"
+#include "platform/dialogs.h"
+#include "platform/file_system.h"
+#include "platform/qt_forms.h"
+#include "setup/frmSetup.h"
+#include "shell/frmMain.h"
 #include "support/lock_holder.h"
+#include "support/prompt_texts.h"
 #include "support/qt_ui_env.h"
 #include "support/wait_window.h"
+#include "viewer/qt_data_watch.h"
 
 namespace tavrin {
 namespace {
@@ -91,9 +91,7 @@ class SessionTest : public test::TavrinUiTest {
   }
   void At(int hour, int minute, int second) { clock.now = {9116, hour * 3600 + minute * 60 + second}; }
   std::string Log() { return ReadAll(PathOf("Login.Dat")); }
-  std::string NotFound(const std::string& name) {
-    return PathOf(name) + "\r\nFile not found!\r\nRetry opening file?";
-  }
+  std::string NotFound(const std::string& name) { return PathOf(name) + "\r\nFile not found!\r\nRetry opening file?"; }
   static constexpr const char* kQuit = "By answering no you will quit the program";
 };
 
@@ -217,10 +215,14 @@ TEST_F(SessionTest, SaveButtonsSaveOnlyThisDesksOwnChangesAndSavePassesDoesNothi
     bool pending;  // a timetable change of this desk's waits to be saved
     std::vector<std::string> rewritten;
   } cases[] = {
-      {menu->cmdSavUse, false, {}},      {menu->cmdSavTim, false, {}},
-      {menu->cmdSavLoc, false, {}},      {menu->cmdSaveStart, false, {}},
-      {menu->cmdSavAll, false, {}},      {menu->cmdSavePass, false, {}},
-      {menu->cmdSavUse, true, {}},       {menu->cmdSavTim, true, {"TimeTable.Dat"}},
+      {menu->cmdSavUse, false, {}},
+      {menu->cmdSavTim, false, {}},
+      {menu->cmdSavLoc, false, {}},
+      {menu->cmdSaveStart, false, {}},
+      {menu->cmdSavAll, false, {}},
+      {menu->cmdSavePass, false, {}},
+      {menu->cmdSavUse, true, {}},
+      {menu->cmdSavTim, true, {"TimeTable.Dat"}},
       {menu->cmdSavAll, true, {"TimeTable.Dat"}},
   };
   int16_t next = 0;
@@ -263,8 +265,8 @@ TEST_F(SessionTest, MenuButtonsOpenTheirWindowsInsteadOfTheMenu) {
     const char* button;
     FormId opens;
   } cases[] = {
-      {"Bob", "bobpw", "cmdEdit", FormId::frmEdit2},  {"!Admin", "Rubek", "cmdEdit", FormId::frmEdit},
-      {"Bob", "bobpw", "cmdViewTime", FormId::frmView}, {"Bob", "bobpw", "cmdSetup", FormId::frmSetup},
+      {"Bob", "bobpw", "cmdEdit", FormId::frmEdit2},     {"!Admin", "Rubek", "cmdEdit", FormId::frmEdit},
+      {"Bob", "bobpw", "cmdViewTime", FormId::frmView},  {"Bob", "bobpw", "cmdSetup", FormId::frmSetup},
       {"Bob", "bobpw", "cmdPwd", FormId::frmEditOwnPwd}, {"!Admin", "Rubek", "cmdPwd", FormId::frmEditAllPwd},
   };
   for (const Case& c : cases) {

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "shell/startup.h"
 #include "model/office.h"
 #include "model/session.h"
+#include "shell/startup.h"
 #include "support/test_env.h"
 
 namespace tavrin {

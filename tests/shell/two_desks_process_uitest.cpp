@@ -19,22 +19,22 @@
 #include <string>
 #include <vector>
 
-#include "platform/dialogs.h"
 #include "access/frmLock.h"
 #include "access/frmLogin.h"
 #include "access/password_hash.h"
 #include "access/session_log.h"
 #include "base/calendar.h"
 #include "editor/frmEdit2.h"
-#include "platform/qt_forms.h"
-#include "platform/settings.h"
-#include "shell/frmMain.h"
-#include "platform/file_system.h"
-#include "model/data_files.h"
 #include "folder/file_paths.h"
 #include "folder/merge_save.h"
 #include "folder/save_all.h"
 #include "folder/whole_set.h"
+#include "model/data_files.h"
+#include "platform/dialogs.h"
+#include "platform/file_system.h"
+#include "platform/qt_forms.h"
+#include "platform/settings.h"
+#include "shell/frmMain.h"
 #include "support/office_builder.h"
 #include "support/qt_ui_env.h"
 #include "support/test_child.h"
@@ -190,8 +190,10 @@ TEST_F(EditingDesk, ChoosesTheValueItReadAndPressesOk) {
   QTest::mouseClick(editor->cmdOk, Qt::LeftButton);
   Settle();
   std::string reply = "saved";
-  if (IsLoaded(FormId::frmEdit2)) reply = "the editor stayed open";
-  else if (!dialogs.done()) reply = "no message of the half-day overwritten";
+  if (IsLoaded(FormId::frmEdit2))
+    reply = "the editor stayed open";
+  else if (!dialogs.done())
+    reply = "no message of the half-day overwritten";
   dialogs.VerifyDone();
   ASSERT_TRUE(test::WriteLine(test::kChildReplies, reply));
 }

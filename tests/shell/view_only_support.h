@@ -58,7 +58,7 @@ using FolderRecord = std::map<std::string, std::pair<std::string, long long>>;
 inline FolderRecord RecordFolder(const std::string& folder) {
   FolderRecord r;
   for (const auto& e : std::filesystem::directory_iterator(folder)) {
-    struct stat st{};
+    struct stat st {};
     ::lstat(e.path().c_str(), &st);
     std::string bytes;
     if (S_ISREG(st.st_mode)) {

@@ -13,13 +13,13 @@
 #include <QTest>
 #include <QTimer>
 
-#include "platform/dialogs.h"
 #include "access/frmLock.h"
 #include "access/frmLogin.h"
 #include "access/session_log.h"
+#include "folder/file_paths.h"
+#include "platform/dialogs.h"
 #include "platform/qt_forms.h"
 #include "shell/frmMain.h"
-#include "folder/file_paths.h"
 #include "support/lock_holder.h"
 #include "support/qt_ui_env.h"
 #include "view_only_support.h"
@@ -227,8 +227,7 @@ TEST_F(ViewOnlyTest, WindowsFollowTheFilesAndKeepTheUsersChoices) {
   office_->UserNames[3] = "Cy";
   office_->Passwords[3] = "cy";
   test::WriteOffice(Folder(), *office_);
-  ASSERT_TRUE(QTest::qWaitFor([] { return View()->lblAsOf->text() == "as of 12:34:56"; },
-                              35000));
+  ASSERT_TRUE(QTest::qWaitFor([] { return View()->lblAsOf->text() == "as of 12:34:56"; }, 35000));
   EXPECT_NE(GridText().find("Lab"), std::string::npos);
   EXPECT_EQ(GridText().find("Home"), std::string::npos);  // Bob is still left out
   ASSERT_EQ(View()->lstUsers->count(), 3);
@@ -237,8 +236,7 @@ TEST_F(ViewOnlyTest, WindowsFollowTheFilesAndKeepTheUsersChoices) {
   EXPECT_EQ(View()->dtpFrom->date(), from);
   EXPECT_EQ(View()->dtpTo->date(), to);
   EXPECT_EQ(Board()->lblDay->text(), "Monday 16/12/2024");
-  EXPECT_EQ(BoardText(),
-            "Home: 1 Bob / 0 ; Lab: 1 Ann / 2 Ann, Bob; Office: 0  / 0 ; Not recorded: 1 Cy / 1 Cy; ");
+  EXPECT_EQ(BoardText(), "Home: 1 Bob / 0 ; Lab: 1 Ann / 2 Ann, Bob; Office: 0  / 0 ; Not recorded: 1 Cy / 1 Cy; ");
   EXPECT_EQ(Board()->lblAsOf->text(), "as of 12:34:56");
 
   // A set caught in the middle of a save is not shown: what was read stays.

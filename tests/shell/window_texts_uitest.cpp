@@ -26,10 +26,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/qt_forms.h"
 #include "folder/save_all.h"
 #include "model/office.h"
 #include "model/session.h"
+#include "platform/qt_forms.h"
 #include "support/lock_holder.h"
 #include "support/qt_ui_env.h"
 
@@ -79,8 +79,8 @@ std::vector<std::string> ClippedTexts(QWidget* window) {
     const QFontMetrics fm(window->font());
     const int needed = fm.horizontalAdvance(window->windowTitle()) + 4 * (fm.height() + 8);
     if (needed > window->width())
-      fault(window, window->windowTitle(), "caption needs " + std::to_string(needed) + " px, window is " +
-                                               std::to_string(window->width()));
+      fault(window, window->windowTitle(),
+            "caption needs " + std::to_string(needed) + " px, window is " + std::to_string(window->width()));
   }
 
   for (QWidget* w : window->findChildren<QWidget*>()) {
@@ -128,8 +128,9 @@ std::vector<std::string> ClippedTexts(QWidget* window) {
       continue;
     }
     if (needW > haveW || needH > haveH)
-      fault(w, text, "needs " + std::to_string(needW) + "x" + std::to_string(needH) + " px, shows " +
-                         std::to_string(haveW) + "x" + std::to_string(haveH));
+      fault(w, text,
+            "needs " + std::to_string(needW) + "x" + std::to_string(needH) + " px, shows " + std::to_string(haveW) +
+                "x" + std::to_string(haveH));
   }
   return faults;
 }

@@ -2,8 +2,8 @@
 // an identity (inode, size, modification time) that repeats over new bytes
 // never hides another desk's save from the merge save, the desk's refresh or
 // the data watch's stamp.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,13 +12,13 @@
 #include <memory>
 #include <string>
 
-#include "platform/file_system.h"
 #include "desk/desk_save.h"
-#include "format/file_digest.h"
+#include "desk/view_data.h"
 #include "folder/file_paths.h"
 #include "folder/merge_save.h"
 #include "folder/save_all.h"
-#include "desk/view_data.h"
+#include "format/file_digest.h"
+#include "platform/file_system.h"
 #include "support/office_builder.h"
 #include "support/test_env.h"
 
@@ -73,8 +73,7 @@ class ChangedFileTest : public test::TavrinTest {
     other->TimeTable[2][4] = {value, 0};
     const size_t size = ReadAll(folder().Path(DataFile::TimeTable)).size();
     std::string text;
-    for (int attempt = 0; attempt < 100000 && text.size() != size; ++attempt)
-      text = ComposeTimeTable(other->TimeTable);
+    for (int attempt = 0; attempt < 100000 && text.size() != size; ++attempt) text = ComposeTimeTable(other->TimeTable);
     EXPECT_EQ(text.size(), size) << "the case wants a rewrite of the same size";
     return text;
   }
@@ -83,7 +82,7 @@ class ChangedFileTest : public test::TavrinTest {
 // Rewrites path in place (the same inode) and puts its times back, as a
 // backup tool's `--inplace -t` does.
 void RewriteInPlaceKeepingTime(const std::string& path, const std::string& text) {
-  struct stat st{};
+  struct stat st {};
   ASSERT_EQ(::stat(path.c_str(), &st), 0);
   const int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC);
   ASSERT_GE(fd, 0);
@@ -91,7 +90,7 @@ void RewriteInPlaceKeepingTime(const std::string& path, const std::string& text)
   const struct timespec times[2] = {st.st_atim, st.st_mtim};
   ASSERT_EQ(::futimens(fd, times), 0);
   ::close(fd);
-  struct stat after{};
+  struct stat after {};
   ASSERT_EQ(::stat(path.c_str(), &after), 0);
   ASSERT_EQ(after.st_ino, st.st_ino);
   ASSERT_EQ(after.st_size, st.st_size);

@@ -6,8 +6,8 @@
 #include <set>
 #include <string>
 
-#include "platform/seams.h"
 #include "format/codec.h"
+#include "platform/seams.h"
 #include "support/codec_steps.h"
 #include "support/test_env.h"
 
@@ -72,8 +72,7 @@ std::string CheckByTheLetter(std::string_view packed, int a, int b, int m,
     S = std::to_string((S.empty() ? 0 : std::stoll(S)) + D);
     if (S.size() > 3) {
       const size_t h = S.size() / 2;
-      const std::string folded =
-          std::to_string(std::stoll(S.substr(0, h)) + std::stoll(S.substr(S.size() - h)));
+      const std::string folded = std::to_string(std::stoll(S.substr(0, h)) + std::stoll(S.substr(S.size() - h)));
       if (folds) folds->insert({S.size(), folded.size()});
       S = folded;
     }
@@ -132,8 +131,7 @@ TEST_F(CodecTest, WriterDrawsDistinctIndexesAndAModulusInRange) {
 
 TEST_F(CodecTest, KeyZeroFlipsEveryDigitAndAllOnesKeysFlipNone) {
   EXPECT_EQ(ScrambleBits("U\x0F", "0"), "1010101011110000");
-  for (int key : {1, 3, 7, 15, 31, 63, 127})
-    EXPECT_EQ(ScrambleBits("U\x0F", ToBinary(key)), "0101010100001111") << key;
+  for (int key : {1, 3, 7, 15, 31, 63, 127}) EXPECT_EQ(ScrambleBits("U\x0F", ToBinary(key)), "0101010100001111") << key;
   for (int key : {2, 170}) {
     EXPECT_EQ(ScrambleBits("UUUU", ToBinary(key)), std::string(32, '0')) << key;
     EXPECT_EQ(EncodeRecord("UUUU", key).substr(0, 3), "zf|") << key;
@@ -147,8 +145,8 @@ TEST_F(CodecTest, RunLengthBoundaries) {
     const char* ones;
     const char* zeros;
   } cases[] = {
-      {1, "A", "a"},      {24, "X", "x"},     {25, "Y", "y"},       {26, "Z", "z"},
-      {27, "ZA", "za"},   {51, "ZY", "zy"},   {52, "ZZ", "zz"},     {53, "ZZA", "zza"},
+      {1, "A", "a"},    {24, "X", "x"},   {25, "Y", "y"},   {26, "Z", "z"},
+      {27, "ZA", "za"}, {51, "ZY", "zy"}, {52, "ZZ", "zz"}, {53, "ZZA", "zza"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(PackBits(std::string(c.n, '1')), c.ones) << c.n;
@@ -222,9 +220,8 @@ TEST_F(CodecTest, CheckFoldsLikeTheDecimalDefinition) {
 
 TEST_F(CodecTest, DamagedCheckIsABadCheck) {
   for (const char* body : {"bAaAdAcBaDcA|3741737|", "bAaAdAcBaDcA|374173|", "bAaAdAcBaDcA|37417360|",
-                           "bAaAdAcBaDcA|4741736|", "bAaAdAcBaDcA|3741|", "bAaAdAcBaDcA||",
-                           "bAaAdAcBaDcB|3741736|", "bAaAdAcBaDc|3741736|", "|374173|", "|37099|",
-                           "|3709|", "| 37417|", "|37417 |"}) {
+                           "bAaAdAcBaDcA|4741736|", "bAaAdAcBaDcA|3741|", "bAaAdAcBaDcA||", "bAaAdAcBaDcB|3741736|",
+                           "bAaAdAcBaDc|3741736|", "|374173|", "|37099|", "|3709|", "| 37417|", "|37417 |"}) {
     RecordError error;
     EXPECT_EQ(DecodeRecord(body, 5, &error), std::nullopt) << body;
     EXPECT_TRUE(error.badCheck) << body;
@@ -240,9 +237,8 @@ TEST_F(CodecTest, DamagedCheckIsABadCheck) {
 }
 
 TEST_F(CodecTest, MalformedBodiesAreReportedNotShown) {
-  for (const std::string& body :
-       {"bAaAdAcBaDcA"s, "bAaAdAcBaDcA|3741736"s, ""s, WithCheck("A@a", 3, 7, 417),
-        WithCheck("b A", 1, 2, 300), WithCheck("Ab0", 1, 2, 300)}) {
+  for (const std::string& body : {"bAaAdAcBaDcA"s, "bAaAdAcBaDcA|3741736"s, ""s, WithCheck("A@a", 3, 7, 417),
+                                  WithCheck("b A", 1, 2, 300), WithCheck("Ab0", 1, 2, 300)}) {
     RecordError error;
     EXPECT_EQ(DecodeRecord(body, 5, &error), std::nullopt) << body;
     EXPECT_FALSE(error.description.empty()) << body;
@@ -258,9 +254,9 @@ TEST_F(CodecTest, RecordLineKeyField) {
     const char* line;
     std::optional<int> key;
   } cases[] = {
-      {" 57|A|", 57}, {"57|A|", 57},   {"  57 |A|", 57}, {"0|A|", 0},      {"254|A|", 254},
-      {"2.5|A|", 2},  {"3.5|A|", 4},   {"255|A|", {}},   {"-1|A|", {}},    {"|A|", {}},
-      {"x|A|", {}},   {"5x|A|", {}},   {"57", {}},       {"", {}},         {"1.2.3|A|", {}},
+      {" 57|A|", 57}, {"57|A|", 57}, {"  57 |A|", 57}, {"0|A|", 0},   {"254|A|", 254},
+      {"2.5|A|", 2},  {"3.5|A|", 4}, {"255|A|", {}},   {"-1|A|", {}}, {"|A|", {}},
+      {"x|A|", {}},   {"5x|A|", {}}, {"57", {}},       {"", {}},      {"1.2.3|A|", {}},
   };
   for (const auto& c : cases) {
     const auto split = SplitRecordLine(c.line);
@@ -341,14 +337,37 @@ TEST_F(CodecTest, DecodingAgreesWithTheStepFunctions) {
 
 TEST_F(CodecTest, RunCompression) {
   EXPECT_EQ(CompressRuns(""), "");
-  EXPECT_EQ(CompressRuns("c"), "1\x01" "c\x01");
-  EXPECT_EQ(CompressRuns("0000001122"), "6\x01" "0\x01" "2\x01" "1\x01" "2\x01" "2\x01");
-  EXPECT_EQ(CompressRuns(std::string(4000, '0')), "4000\x01" "0\x01");
+  EXPECT_EQ(CompressRuns("c"),
+            "1\x01"
+            "c\x01");
+  EXPECT_EQ(CompressRuns("0000001122"),
+            "6\x01"
+            "0\x01"
+            "2\x01"
+            "1\x01"
+            "2\x01"
+            "2\x01");
+  EXPECT_EQ(CompressRuns(std::string(4000, '0')),
+            "4000\x01"
+            "0\x01");
   EXPECT_EQ(ExpandRuns(""), "");
   EXPECT_EQ(ExpandRuns("   "), "");
-  EXPECT_EQ(ExpandRuns("1\x01" "c\x01"), "c");
-  EXPECT_EQ(ExpandRuns("6\x01" "0\x01" "2\x01" "1\x01" "2\x01" "2\x01" "  "), "0000001122");
-  EXPECT_EQ(ExpandRuns(" 3 \x01" " \x01" "0\x01" "x\x01"), "   ");  // spaces around counts; zero runs
+  EXPECT_EQ(ExpandRuns("1\x01"
+                       "c\x01"),
+            "c");
+  EXPECT_EQ(ExpandRuns("6\x01"
+                       "0\x01"
+                       "2\x01"
+                       "1\x01"
+                       "2\x01"
+                       "2\x01"
+                       "  "),
+            "0000001122");
+  EXPECT_EQ(ExpandRuns(" 3 \x01"
+                       " \x01"
+                       "0\x01"
+                       "x\x01"),
+            "   ");  // spaces around counts; zero runs
   std::mt19937 gen(5);
   for (int i = 0; i < 200; ++i) {
     std::string text(std::uniform_int_distribution<int>(0, 300)(gen), '0');
@@ -362,26 +381,58 @@ TEST_F(CodecTest, MalformedRunsAreRefused) {
     std::string text;
     size_t maxLength;
   } cases[] = {
-      {"3\x01" "a", 100},                     // no closing mark
-      {"3\x01" "a\x01" "4", 100},             // text after the last run
-      {"3\x01" "a\x01" "4\x01" "b", 100},     // last run not closed
-      {"x\x01" "a\x01", 100},                 // count not a number
-      {"\x01" "a\x01", 100},                  // no count
-      {"-3\x01" "a\x01", 100},                // signed count
-      {"2.5\x01" "a\x01", 100},               // fractional count
-      {"2\x01" "ab\x01", 100},                // two characters in a run
-      {"2\x01\x01", 100},                     // no character in a run
-      {"101\x01" "a\x01", 100},               // longer than allowed
-      {"60\x01" "a\x01" "41\x01" "b\x01", 100},
-      {"99999999999999999999999999\x01" "a\x01", 1u << 20},  // absurd count
-      {"99999999999999999999999999\x01" "a\x01", SIZE_MAX},  // beyond any number
+      {"3\x01"
+       "a",
+       100},  // no closing mark
+      {"3\x01"
+       "a\x01"
+       "4",
+       100},  // text after the last run
+      {"3\x01"
+       "a\x01"
+       "4\x01"
+       "b",
+       100},  // last run not closed
+      {"x\x01"
+       "a\x01",
+       100},  // count not a number
+      {"\x01"
+       "a\x01",
+       100},  // no count
+      {"-3\x01"
+       "a\x01",
+       100},  // signed count
+      {"2.5\x01"
+       "a\x01",
+       100},  // fractional count
+      {"2\x01"
+       "ab\x01",
+       100},               // two characters in a run
+      {"2\x01\x01", 100},  // no character in a run
+      {"101\x01"
+       "a\x01",
+       100},  // longer than allowed
+      {"60\x01"
+       "a\x01"
+       "41\x01"
+       "b\x01",
+       100},
+      {"99999999999999999999999999\x01"
+       "a\x01",
+       1u << 20},  // absurd count
+      {"99999999999999999999999999\x01"
+       "a\x01",
+       SIZE_MAX},  // beyond any number
   };
   for (const auto& c : cases) {
     RecordError error;
     EXPECT_EQ(ExpandRuns(c.text, &error, c.maxLength), std::nullopt) << c.text;
     EXPECT_FALSE(error.description.empty()) << c.text;
   }
-  EXPECT_EQ(ExpandRuns("100\x01" "a\x01", nullptr, 100), std::string(100, 'a'));
+  EXPECT_EQ(ExpandRuns("100\x01"
+                       "a\x01",
+                       nullptr, 100),
+            std::string(100, 'a'));
 }
 
 }  // namespace

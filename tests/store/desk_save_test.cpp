@@ -13,14 +13,14 @@
 
 #include "access/lock.h"
 #include "base/calendar.h"
-#include "platform/file_system.h"
+#include "filework/session_saves.h"
 #include "folder/file_paths.h"
 #include "folder/save_all.h"
 #include "folder/timetable_file.h"
+#include "platform/file_system.h"
 #include "support/lock_holder.h"
 #include "support/office_builder.h"
 #include "support/test_env.h"
-#include "filework/session_saves.h"
 
 namespace tavrin {
 namespace {
@@ -42,12 +42,7 @@ class DeskSaveTest : public test::TavrinTest {
  protected:
   void SetUp() override {
     TavrinTest::SetUp();
-    test::OfficeBuilder()
-        .Admin()
-        .Users({"Ann", "Bob"})
-        .Locations({"Office", "Home"})
-        .Start(9116)
-        .Into(office());
+    test::OfficeBuilder().Admin().Users({"Ann", "Bob"}).Locations({"Office", "Home"}).Start(9116).Into(office());
     SaveAll(office(), session());
     desk_ = std::make_unique<Desk>(Folder());
     ASSERT_TRUE(ReadDeskCopy(Folder(), desk_->read).ok);

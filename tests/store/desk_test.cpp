@@ -1,21 +1,23 @@
 // Two desks in one process, each on its own data folder: what one reads,
 // sets, saves and finds out stays its own.
-#include "platform/dialogs.h"
 #include "desk/desk.h"
+#include "platform/dialogs.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
 #include <filesystem>
 
-#include "platform/settings.h"
 #include "desk/desk_save.h"
+#include "desk/view_data.h"
+#include "filework/data_loads.h"
+#include "filework/list_storage.h"
+#include "filework/session_saves.h"
 #include "folder/file_policy.h"
-#include "folder/list_storage.h"
+#include "folder/save_all.h"
 #include "folder/timetable_file.h"
 #include "folder/whole_set.h"
-#include "folder/save_all.h"
-#include "desk/view_data.h"
+#include "platform/settings.h"
 #include "support/office_builder.h"
 #include "support/test_env.h"
 

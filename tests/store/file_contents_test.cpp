@@ -21,9 +21,7 @@ class FileContentsTest : public test::TavrinTest {
  protected:
   std::unique_ptr<Office> scratch = std::make_unique<Office>();
 
-  FileProblem Parse(DataFile file, const std::string& text) {
-    return ParseDataFile(file, text, *scratch);
-  }
+  FileProblem Parse(DataFile file, const std::string& text) { return ParseDataFile(file, text, *scratch); }
 };
 
 // A timetable file whose rows are the given plain texts (the rest all zeros).
@@ -68,15 +66,20 @@ TEST_F(FileContentsTest, DamageIsReportedWithItsKindAndLine) {
       {"bad check", DataFile::Pass, badCheck, Kind::DamagedCheck, 1},
       {"check with letters", DataFile::Pass, " 5||37x17|\r\n", Kind::DamagedCheck, 1},
       {"check modulus below 100", DataFile::Pass, " 5||37099|\r\n", Kind::DamagedCheck, 1},
-      {"packed letter below code 96", DataFile::Pass, [] {
+      {"packed letter below code 96", DataFile::Pass,
+       [] {
          // A body whose check holds over a packed field with a digit in it.
          CheckParams p{3, 7, 417};
          return std::string(" 5|b1A|") + RecordCheck("b1A", p) + "|\r\n";
-       }(), Kind::DamagedRecord, 1},
+       }(),
+       Kind::DamagedRecord, 1},
       {"timetable of 99 lines", DataFile::TimeTable, TimeTableFile({}, 99), Kind::PrematureEnd, 100},
       {"row of 3998 characters", DataFile::TimeTable, TimeTableFile({{4, shortRow}}), Kind::ShortRow, 5},
       {"negative value", DataFile::TimeTable, TimeTableFile({{0, negative}}), Kind::ValueOutOfRange, 1},
-      {"run without closing mark", DataFile::TimeTable, Rec("4000\x01" "0"), Kind::DamagedRecord, 1},
+      {"run without closing mark", DataFile::TimeTable,
+       Rec("4000\x01"
+           "0"),
+       Kind::DamagedRecord, 1},
   };
   for (const Case& c : cases) {
     scratch = std::make_unique<Office>();
@@ -84,8 +87,8 @@ TEST_F(FileContentsTest, DamageIsReportedWithItsKindAndLine) {
     const FileProblem p = Parse(c.file, c.text);
     EXPECT_EQ(static_cast<int>(p.kind), static_cast<int>(c.kind)) << c.name << ": " << p.description;
     EXPECT_EQ(p.line, c.line) << c.name;
-    EXPECT_NE(p.description.find("ine " + std::to_string(c.line)), std::string::npos) << c.name << ": "
-                                                                                        << p.description;
+    EXPECT_NE(p.description.find("ine " + std::to_string(c.line)), std::string::npos)
+        << c.name << ": " << p.description;
   }
 }
 
@@ -252,8 +255,22 @@ TEST_F(FileContentsTest, ArbitraryBytesNeverGoWrong) {
   std::string validText[5];
   for (int i = 0; i < 5; ++i) validText[i] = ComposeDataFile(files[i], *valid);
   // Values a damaged but correctly checked record could carry.
-  const std::string values[] = {"", "-1", "1e9", "99.5", "  12  ", "32768", "-2147483649", "7\x01",
-                                "3\x01" "a", "\x01\x01", "5\x01" "0\x01 x", std::string(50, '9'), "|", "\r\n"};
+  const std::string values[] = {"",
+                                "-1",
+                                "1e9",
+                                "99.5",
+                                "  12  ",
+                                "32768",
+                                "-2147483649",
+                                "7\x01",
+                                "3\x01"
+                                "a",
+                                "\x01\x01",
+                                "5\x01"
+                                "0\x01 x",
+                                std::string(50, '9'),
+                                "|",
+                                "\r\n"};
   int problems = 0;
   for (int round = 0; round < 300; ++round) {
     const DataFile f = files[round % 5];

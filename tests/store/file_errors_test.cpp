@@ -1,17 +1,17 @@
 // The fatal file error path and its recovery copies.
 #include <gtest/gtest.h>
 
-#include "platform/dialogs.h"
 #include "access/password_hash.h"
 #include "file_test_support.h"
-#include "format/codec.h"
-#include "folder/timetable_file.h"
+#include "filework/data_loads.h"
 #include "folder/file_errors.h"
+#include "folder/timetable_file.h"
+#include "format/codec.h"
 #include "model/office.h"
 #include "model/session.h"
+#include "platform/dialogs.h"
 #include "support/office_builder.h"
 #include "support/test_env.h"
-#include "filework/data_loads.h"
 
 namespace tavrin {
 namespace {
@@ -74,10 +74,10 @@ TEST_F(FileErrorsTest, YesWritesTheFiveCopiesOfTheModel) {
   EXPECT_THROW(FatalFileError(office(), session(), PathOf("Lock.Dat"), IoError("lock")), ProgramEnded);
   EXPECT_EQ(forms.unloads, 1);
 
-  EXPECT_EQ(FilesInFolder(), (std::vector<std::string>{
-                                 "Pass16-12-2024 12-00-00.Bak", "Start16-12-2024 12-00-00.Bak",
-                                 "TimeTable16-12-2024 12-00-00.Bak", "Users16-12-2024 12-00-00.Bak",
-                                 "Where16-12-2024 12-00-00.Bak"}));
+  EXPECT_EQ(FilesInFolder(),
+            (std::vector<std::string>{"Pass16-12-2024 12-00-00.Bak", "Start16-12-2024 12-00-00.Bak",
+                                      "TimeTable16-12-2024 12-00-00.Bak", "Users16-12-2024 12-00-00.Bak",
+                                      "Where16-12-2024 12-00-00.Bak"}));
   // Passwords only as hashes, in record lines of the Pass.Dat form.
   const std::string pass = ReadAll(Copy("Pass"));
   ASSERT_EQ(pass.substr(0, 5), " 2 \r\n");
@@ -121,9 +121,10 @@ TEST_F(FileErrorsTest, ACopyThatCannotBeWrittenIsReportedAndTheProgramStillEnds)
   session().LoadedFiles = 0x1F;
   files.Fail(Op::WriteTemp, "Start16", FileFault::Other);
   dialogs.Expect(FatalText("Input/output error", "write"), Buttons::YesNo, Answer::Yes);
-  dialogs.Expect("Oh dear!\r\nThis copy could not be written :\r\n" + Copy("Start") +
-                     "\r\nInput/output error\r\nCopies written: 4 of 5",
-                 Buttons::Ok, Answer::Ok)
+  dialogs
+      .Expect("Oh dear!\r\nThis copy could not be written :\r\n" + Copy("Start") +
+                  "\r\nInput/output error\r\nCopies written: 4 of 5",
+              Buttons::Ok, Answer::Ok)
       .icon = Icon::Critical;
   dialogs.Expect(RenameText(PathOf("Where.Dat")), Buttons::Ok, Answer::Ok);
   EXPECT_THROW(FatalFileError(office(), session(), PathOf("Where.Dat"), IoError("write")), ProgramEnded);
@@ -144,8 +145,8 @@ TEST_F(FileErrorsTest, CopiesOfAPartlyLoadedModel) {
     for (auto& day : row) day = {9, 9};
   // Rows 0 and 1 whole, row 2 broken at day 3 AM.
   std::string row2 = "010101010101-1" + std::string(3986, '0');
-  std::string file = Rec(CompressRuns(Repeat("01", 2000)), 1) + Rec(CompressRuns(Repeat("01", 2000)), 2) +
-                     Rec(CompressRuns(row2), 3);
+  std::string file =
+      Rec(CompressRuns(Repeat("01", 2000)), 1) + Rec(CompressRuns(Repeat("01", 2000)), 2) + Rec(CompressRuns(row2), 3);
   WriteAll(PathOf("TimeTable.Dat"), file);
   dialogs.Expect(FatalText("Line 3: the value \"-1\" of day 3 AM is not 0 to 99", "LoadTimeTable"), Buttons::YesNo,
                  Answer::Yes);

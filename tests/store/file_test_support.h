@@ -8,11 +8,11 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/file_system.h"
-#include "platform/seams.h"
 #include "format/codec.h"
 #include "model/office.h"
 #include "model/session.h"
+#include "platform/file_system.h"
+#include "platform/seams.h"
 #include "support/prompt_texts.h"
 
 namespace tavrin::test {

@@ -9,12 +9,12 @@
 #include <QWidget>
 #include <cmath>
 
+#include "filework/data_loads.h"
+#include "filework/frmLoadSave.h"
+#include "folder/timetable_file.h"
 #include "platform/qt_forms.h"
 #include "platform/seams.h"
 #include "support/qt_ui_env.h"
-#include "folder/timetable_file.h"
-#include "filework/frmLoadSave.h"
-#include "filework/data_loads.h"
 
 namespace tavrin {
 namespace {

@@ -10,16 +10,16 @@
 #include <functional>
 #include <memory>
 
-#include "platform/dialogs.h"
 #include "access/lock.h"
 #include "access/session_log.h"
+#include "base/text.h"
 #include "file_test_support.h"
 #include "filework/list_storage.h"
 #include "folder/save_all.h"
+#include "folder/whole_set.h"
 #include "model/office.h"
 #include "model/session.h"
-#include "base/text.h"
-#include "folder/whole_set.h"
+#include "platform/dialogs.h"
 #include "support/prompt_texts.h"
 #include "support/test_env.h"
 
@@ -119,7 +119,9 @@ TEST_F(HostileFolderTest, TheSessionLogIsNeverWrittenThroughALinkNorSplitByAName
   const std::string line = LoginAttemptText(when, 7, "Ann\r\necho owned\x1b[2J\x9d");
   EXPECT_EQ(line.find_first_of("\r\n\x1b\x9d"), std::string::npos) << line;
   EXPECT_NE(line.find("Ann??echo owned?[2J?"), std::string::npos) << line;
-  EXPECT_EQ(Utf8Printable("a\tb\nc\xc2\x9b" "d\xc3\xa9"), "a?b?c?d\xc3\xa9");
+  EXPECT_EQ(Utf8Printable("a\tb\nc\xc2\x9b"
+                          "d\xc3\xa9"),
+            "a?b?c?d\xc3\xa9");
   EXPECT_EQ(Utf8Printable("a\tb\nc", true), "a\tb\nc");
 }
 
@@ -178,8 +180,10 @@ TEST_F(HostileFolderTest, TheWholeSetReaderHonoursACommittedSetAndReadsAgainAfte
 
   // The program taking the lock finishes the set before it loads anything,
   // says so, and only then clears the temporaries no note names.
-  dialogs.Expect("Tavrin finished the save cut short that " + PathOf(".Tavrin-set") + " named (3 of 5 files put in "
-                 "place).", Buttons::Ok, Answer::Ok);
+  dialogs.Expect("Tavrin finished the save cut short that " + PathOf(".Tavrin-set") +
+                     " named (3 of 5 files put in "
+                     "place).",
+                 Buttons::Ok, Answer::Ok);
   session().HaveLock = false;
   TryTakeLock(office(), session());
   ASSERT_TRUE(session().HaveLock);
@@ -222,15 +226,13 @@ TEST_F(HostileFolderTest, TheWholeSetReaderHonoursACommittedSetAndReadsAgainAfte
 
 TEST_F(HostileFolderTest, TheNoteNamesOnlyTemporariesOfItsOwnFiles) {
   const std::array<std::string, 5> staged = {".TimeTable.Dat.tmp-aaaaaa", ".Users.Dat.tmp-bbbbbb",
-                                             ".Where.Dat.tmp-cccccc", ".Pass.Dat.tmp-dddddd",
-                                             ".Start.Dat.tmp-eeeeee"};
+                                             ".Where.Dat.tmp-cccccc", ".Pass.Dat.tmp-dddddd", ".Start.Dat.tmp-eeeeee"};
   const std::string note = ComposeSaveSetNote(staged);
   ASSERT_EQ(ParseSaveSetNote(note), staged);
-  for (const std::string& bad :
-       {note.substr(1), note + "x", note.substr(0, note.size() - 1),
-        std::string(note).replace(note.find(".Users.Dat.tmp-"), 1, "/"),
-        std::string(note).replace(note.find(".Users.Dat.tmp-"), 10, "../Pass.Da"),
-        std::string(note).replace(note.find(".Where.Dat.tmp-"), 6, ".Start")})
+  for (const std::string& bad : {note.substr(1), note + "x", note.substr(0, note.size() - 1),
+                                 std::string(note).replace(note.find(".Users.Dat.tmp-"), 1, "/"),
+                                 std::string(note).replace(note.find(".Users.Dat.tmp-"), 10, "../Pass.Da"),
+                                 std::string(note).replace(note.find(".Where.Dat.tmp-"), 6, ".Start")})
     EXPECT_FALSE(ParseSaveSetNote(bad)) << bad;
 }
 

@@ -4,17 +4,17 @@
 
 #include <memory>
 
-#include "platform/dialogs.h"
 #include "access/password_hash.h"
 #include "file_test_support.h"
-#include "platform/settings.h"
-#include "format/codec.h"
+#include "filework/data_loads.h"
 #include "filework/list_storage.h"
 #include "folder/timetable_file.h"
+#include "format/codec.h"
 #include "model/office.h"
 #include "model/session.h"
+#include "platform/dialogs.h"
+#include "platform/settings.h"
 #include "support/test_env.h"
-#include "filework/data_loads.h"
 
 namespace tavrin {
 namespace {
@@ -45,9 +45,7 @@ TEST_F(ListFilesTest, FirstRunOnAnEmptyFolderCreatesEveryFile) {
   // The login window opens.
   dialogs.Expect(ReadFailure(pass, "File not found!"), Buttons::YesNo, Answer::No);
   dialogs.Expect(CreateNew(), Buttons::YesNo, Answer::Yes);
-  dialogs.Expect("Admin's password is 'Rubek'", Buttons::Ok, Answer::Ok).during = [&] {
-    EXPECT_FALSE(Exists(pass));
-  };
+  dialogs.Expect("Admin's password is 'Rubek'", Buttons::Ok, Answer::Ok).during = [&] { EXPECT_FALSE(Exists(pass)); };
   dialogs.Expect(ReadFailure(users, "File not found!"), Buttons::YesNo, Answer::No);
   dialogs.Expect(CreateNew(), Buttons::YesNo, Answer::Yes);
   LoadPasswords(office(), session());
@@ -88,7 +86,10 @@ TEST_F(ListFilesTest, InitialAdminPasswordComesFromTheSetting) {
   dialogs.Expect(CreateNew(), Buttons::YesNo, Answer::Yes);
   dialogs.Expect("Admin's password is 'Größe'", Buttons::Ok, Answer::Ok);
   LoadPasswords(office(), session());
-  EXPECT_TRUE(PasswordMatches("Gr\xF6\xDF" "e", office().Passwords[0]));  // the model's code page
+  EXPECT_TRUE(
+      PasswordMatches("Gr\xF6\xDF"
+                      "e",
+                      office().Passwords[0]));  // the model's code page
   OverrideInitialAdminPassword("");
 }
 
@@ -110,13 +111,12 @@ TEST_F(ListFilesTest, PrematureEndRetriedKeepsWhatWasRead) {
   office().UserCount = 3;
   office().UserNames[3] = "Old third";
   WriteAll(PathOf("Users.Dat"), Rec(" Ann ") + Rec("Bob"));
-  dialogs.Expect(ReadFailure(PathOf("Users.Dat"), "Premature end of file!"), Buttons::YesNo, Answer::Yes).during =
-      [&] {
-        EXPECT_EQ(office().UserNames[1], " Ann ");  // names keep their spaces
-        EXPECT_EQ(office().UserNames[2], "Bob");
-        EXPECT_EQ(office().UserNames[3], "Old third");
-        WriteAll(PathOf("Users.Dat"), Rec("Ann") + Rec("Bob") + Rec("Cy") + Rec("extra line"));
-      };
+  dialogs.Expect(ReadFailure(PathOf("Users.Dat"), "Premature end of file!"), Buttons::YesNo, Answer::Yes).during = [&] {
+    EXPECT_EQ(office().UserNames[1], " Ann ");  // names keep their spaces
+    EXPECT_EQ(office().UserNames[2], "Bob");
+    EXPECT_EQ(office().UserNames[3], "Old third");
+    WriteAll(PathOf("Users.Dat"), Rec("Ann") + Rec("Bob") + Rec("Cy") + Rec("extra line"));
+  };
   LoadUsers(office(), session());
   EXPECT_EQ(office().UserNames[0], "!Admin");
   EXPECT_EQ(office().UserNames[1], "Ann");
@@ -160,8 +160,9 @@ TEST_F(ListFilesTest, DecliningEndsTheProgramWithoutWritingAnything) {
 
 TEST_F(ListFilesTest, EmptyStartFileIsAPrematureEndAndASecondLineIsIgnored) {
   WriteAll(PathOf("Start.Dat"), "");
-  dialogs.Expect(ReadFailure(PathOf("Start.Dat"), "Premature end of file!"), Buttons::YesNo, Answer::Yes).during =
-      [&] { WriteAll(PathOf("Start.Dat"), Rec("9000", 12, false) + "garbage without a bar\r\n"); };
+  dialogs.Expect(ReadFailure(PathOf("Start.Dat"), "Premature end of file!"), Buttons::YesNo, Answer::Yes).during = [&] {
+    WriteAll(PathOf("Start.Dat"), Rec("9000", 12, false) + "garbage without a bar\r\n");
+  };
   LoadStartDate(office(), session());
   EXPECT_EQ(office().StartDate, 9000);
 }
@@ -211,8 +212,11 @@ TEST_F(ListFilesTest, DamagedCheckEndsEveryLoad) {
   const struct {
     const char* file;
     void (*load)(Office&, Session&);
-  } cases[] = {{"Pass.Dat", LoadPasswords},   {"Users.Dat", LoadUsers},         {"Where.Dat", LoadLocations},
-               {"Start.Dat", LoadStartDate}, {"TimeTable.Dat", LoadTimeTable}};
+  } cases[] = {{"Pass.Dat", LoadPasswords},
+               {"Users.Dat", LoadUsers},
+               {"Where.Dat", LoadLocations},
+               {"Start.Dat", LoadStartDate},
+               {"TimeTable.Dat", LoadTimeTable}};
   for (const auto& c : cases) {
     office().UserCount = 1;
     std::string line = Rec("1");

@@ -11,13 +11,13 @@
 #include <vector>
 
 #include "base/calendar.h"
-#include "platform/file_system.h"
-#include "platform/settings.h"
 #include "folder/file_paths.h"
-#include "model/merge.h"
 #include "folder/merge_save.h"
 #include "folder/save_all.h"
 #include "folder/timetable_file.h"
+#include "model/merge.h"
+#include "platform/file_system.h"
+#include "platform/settings.h"
 #include "support/office_builder.h"
 #include "support/test_env.h"
 
@@ -298,15 +298,21 @@ TEST(MergeTest, AChangeNeverMovesFromOneNamesakeToAnother) {
   };
   const std::vector<Case> cases = {
       {"hashes, the first deleted: the second Ann's change follows her to her new row",
-       h1, h2, [](Office& m) { MoveLastUserInto(m, 1); },
+       h1,
+       h2,
+       [](Office& m) { MoveLastUserInto(m, 1); },
        {{1, 9, kAM, 2}, {1, 20, kAM, 0}},
        {LostReason::UserChanged}},
       {"hashes, the first renamed: her change goes nowhere, the second's stays hers",
-       h1, h2, [](Office& m) { m.UserNames[1] = "Anna"; },
+       h1,
+       h2,
+       [](Office& m) { m.UserNames[1] = "Anna"; },
        {{1, 9, kAM, 0}, {3, 9, kAM, 2}, {3, 8, kAM, 0}},
        {LostReason::UserChanged}},
       {"kept in the clear, the first deleted: neither can be told, both left out",
-       "a", "a2", [](Office& m) { MoveLastUserInto(m, 1); },
+       "a",
+       "a2",
+       [](Office& m) { MoveLastUserInto(m, 1); },
        {{1, 8, kAM, 0}, {1, 9, kAM, 0}},
        {LostReason::UserUncertain, LostReason::UserUncertain}},
   };
@@ -365,20 +371,27 @@ TEST(MergeTest, TheMessageNamesTheValuesItReplaced) {
     std::function<void(Office&)> mine, disk;
     std::string want;
   } cases[] = {
-      {"one",
-       [](Office& m) { m.TimeTable[1][20][kAM] = 3; },
-       [](Office& m) { m.TimeTable[1][20][kAM] = 2; },
+      {"one", [](Office& m) { m.TimeTable[1][20][kAM] = 3; }, [](Office& m) { m.TimeTable[1][20][kAM] = 2; },
        "1 half-day was changed at another desk since you read it; it now holds your value.\r\n"
        "30/12/2024 AM: Home -> Site"},
       {"cleared elsewhere, the afternoon as the morning",
-       [](Office& m) { m.TimeTable[1][20] = {3, 0}; },
-       [](Office& m) { m.TimeTable[1][20] = {0, 2}; },
+       [](Office& m) {
+         m.TimeTable[1][20] = {3, 0};
+       },
+       [](Office& m) {
+         m.TimeTable[1][20] = {0, 2};
+       },
        "2 " + head + "\r\n30/12/2024 AM: (nothing) -> Site\r\n30/12/2024 PM: Home -> (as AM)"},
       {"five: three named, two more",
-       [](Office& m) { for (int d = 0; d < 5; ++d) m.TimeTable[2][d][kAM] = 1; },
-       [](Office& m) { for (int d = 0; d < 5; ++d) m.TimeTable[2][d][kAM] = 3; },
-       "5 " + head + "\r\n02/12/2024 AM: Site -> Office\r\n03/12/2024 AM: Site -> Office\r\n"
-       "04/12/2024 AM: Site -> Office\r\nand 2 more"},
+       [](Office& m) {
+         for (int d = 0; d < 5; ++d) m.TimeTable[2][d][kAM] = 1;
+       },
+       [](Office& m) {
+         for (int d = 0; d < 5; ++d) m.TimeTable[2][d][kAM] = 3;
+       },
+       "5 " + head +
+           "\r\n02/12/2024 AM: Site -> Office\r\n03/12/2024 AM: Site -> Office\r\n"
+           "04/12/2024 AM: Site -> Office\r\nand 2 more"},
       {"two users",
        [](Office& m) {
          m.TimeTable[1][0][kPM] = 3;

@@ -5,16 +5,16 @@
 #include <memory>
 
 #include "base/calendar.h"
-#include "format/codec.h"
+#include "filework/data_loads.h"
 #include "folder/file_policy.h"
 #include "folder/folder_check.h"
 #include "folder/office_file.h"
 #include "folder/save_all.h"
 #include "folder/timetable_file.h"
 #include "folder/whole_set.h"
+#include "format/codec.h"
 #include "support/office_builder.h"
 #include "support/test_env.h"
-#include "filework/data_loads.h"
 
 namespace tavrin {
 namespace {
@@ -76,18 +76,18 @@ TEST(OfficeFileTest, ReportsDamageWithItsLine) {
       {"cut before its end line", cut, FileProblemKind::PrematureEnd, 10},
       {"no bar", "hello\r\n", FileProblemKind::NoBar, 1},
       {"another file", FileOf({"3", "End\t1"}), FileProblemKind::DamagedRecord, 1},
-      {"a date that is none", FileOf({"Office 1", "Closed\t2026-02-30\tX", "End\t2"}),
-       FileProblemKind::ValueOutOfRange, 2},
+      {"a date that is none", FileOf({"Office 1", "Closed\t2026-02-30\tX", "End\t2"}), FileProblemKind::ValueOutOfRange,
+       2},
       {"a closure without a name", FileOf({"Office 1", "Closed\t2026-02-03\t", "End\t2"}),
        FileProblemKind::DamagedRecord, 2},
       {"two closures on a day", FileOf({"Office 1", "Closed\t2026-02-03\tA", "Closed\t2026-02-03\tB", "End\t3"}),
        FileProblemKind::DamagedRecord, 3},
-      {"a kind not known", FileOf({"Office 1", "Place\tOffice\tmoon\t2", "End\t2"}),
-       FileProblemKind::ValueOutOfRange, 2},
+      {"a kind not known", FileOf({"Office 1", "Place\tOffice\tmoon\t2", "End\t2"}), FileProblemKind::ValueOutOfRange,
+       2},
       {"desks out of range", FileOf({"Office 1", "Place\tOffice\toffice\t10000", "End\t2"}),
        FileProblemKind::ValueOutOfRange, 2},
-      {"a member before its team", FileOf({"Office 1", "Member\tSales\tAnn", "End\t2"}),
-       FileProblemKind::DamagedRecord, 2},
+      {"a member before its team", FileOf({"Office 1", "Member\tSales\tAnn", "End\t2"}), FileProblemKind::DamagedRecord,
+       2},
       {"a line in a name", FileOf({"Office 1", "Team\tA\nB", "End\t2"}), FileProblemKind::DamagedRecord, 2},
       {"an end that miscounts", FileOf({"Office 1", "Team\tA", "End\t5"}), FileProblemKind::DamagedRecord, 3},
   };
@@ -109,8 +109,8 @@ TEST(OfficeFileTest, ReportsDamageWithItsLine) {
 
   // Entries of a later version are passed over; lines after the end are not read.
   OfficeCalendar read;
-  const FileProblem p = ParseOfficeFile(FileOf({"Office 1", "Colour\tOffice\tblue", "Team\tA", "End\t3"}) + "junk",
-                                        read);
+  const FileProblem p =
+      ParseOfficeFile(FileOf({"Office 1", "Colour\tOffice\tblue", "Team\tA", "End\t3"}) + "junk", read);
   ASSERT_TRUE(p.ok()) << p.description;
   ASSERT_EQ(read.teams.size(), 1u);
 }
@@ -124,7 +124,7 @@ TEST(OfficeFileTest, NamesThatNoLongerExistMatchNobody) {
   EXPECT_EQ(KindOf(c, "Office"), PlaceKind::InOffice);
   EXPECT_EQ(DesksOf(c, "Office"), 20);
   EXPECT_EQ(KindOf(c, "Head office"), PlaceKind::WorkingElsewhere);  // renamed outside Setup: no longer matched
-  EXPECT_EQ(DesksOf(c, "Leave"), 0);  // desks count for office locations only
+  EXPECT_EQ(DesksOf(c, "Leave"), 0);                                 // desks count for office locations only
   EXPECT_EQ(ClosedText(c, DaysFromCivil(2026, 12, 25)), "Closed: Christmas Day");
   EXPECT_EQ(ClosedText(c, DaysFromCivil(2026, 12, 24)), "");
 }
@@ -196,8 +196,7 @@ TEST_F(OfficeSetTest, ASaveCutShortCarriesOfficeDatOnlyBesideItsOwnNote) {
   EXPECT_EQ(now, SampleCalendar());
 
   // An office note that is not of the set in the note counts for nothing.
-  WriteAll(PathOf(".Tavrin-set-office"),
-           ComposeOfficeSetNote({".TimeTable.Dat.tmp-AAAAAA", ".Office.Dat.tmp-BBBBBB"}));
+  WriteAll(PathOf(".Tavrin-set-office"), ComposeOfficeSetNote({".TimeTable.Dat.tmp-AAAAAA", ".Office.Dat.tmp-BBBBBB"}));
   WriteAll(PathOf(".Office.Dat.tmp-BBBBBB"), ComposeOfficeFile({}));
   ASSERT_TRUE(ReadWholeSet(Folder(), *read).ok);
   EXPECT_EQ(read->Calendar, SampleCalendar());

@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "folder/output_target.h"
 #include "folder/save_all.h"
+#include "folder/timetable_file.h"
 #include "model/office.h"
 #include "model/session.h"
-#include "folder/output_target.h"
-#include "folder/timetable_file.h"
 #include "support/test_env.h"
 
 namespace tavrin {
@@ -40,14 +40,14 @@ class OutputTargetTest : public test::TavrinTest {
 };
 
 TEST(KeptFileNames, EveryFileTavrinKeepsAndNothingElse) {
-  for (const char* name : {"Users.Dat", "Pass.Dat", "Where.Dat", "Start.Dat", "TimeTable.Dat", "Login.Dat",
-                           "Lock.Dat", "LOCK.DAT", "pass.dat", ".Tavrin-set", ".Tavrin-set.more",
-                           ".Users.Dat.tmp-Ab12cD", "..Tavrin-set.tmp-000000", "Pass16-12-2024 14-05-09.Bak",
-                           "TimeTable01-01-2030 00-00-00.bak", ".Where01-01-2030 00-00-00.Bak.tmp-zzzzzz"})
+  for (const char* name :
+       {"Users.Dat", "Pass.Dat", "Where.Dat", "Start.Dat", "TimeTable.Dat", "Login.Dat", "Lock.Dat", "LOCK.DAT",
+        "pass.dat", ".Tavrin-set", ".Tavrin-set.more", ".Users.Dat.tmp-Ab12cD", "..Tavrin-set.tmp-000000",
+        "Pass16-12-2024 14-05-09.Bak", "TimeTable01-01-2030 00-00-00.bak", ".Where01-01-2030 00-00-00.Bak.tmp-zzzzzz"})
     EXPECT_TRUE(IsKeptFileName(name)) << name;
-  for (const char* name : {"Users.Dat.csv", "Pass.Prn", "week.Prn", "Tavrin-set", ".Users.Dat.tmp-Ab12c",
-                           ".week.Prn.tmp-Ab12cD", "Pass.Bak", "Pass16-12-2024 14-05.Bak", "Notes16-12-2024 14-05-09.Bak",
-                           "Users.Dat.tmp-Ab12cD", ""})
+  for (const char* name :
+       {"Users.Dat.csv", "Pass.Prn", "week.Prn", "Tavrin-set", ".Users.Dat.tmp-Ab12c", ".week.Prn.tmp-Ab12cD",
+        "Pass.Bak", "Pass16-12-2024 14-05.Bak", "Notes16-12-2024 14-05-09.Bak", "Users.Dat.tmp-Ab12cD", ""})
     EXPECT_FALSE(IsKeptFileName(name)) << name;
 }
 

@@ -2,15 +2,15 @@
 
 #include <chrono>
 #include <memory>
-#include <thread>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "folder/file_errors.h"
-#include "model/office_calendar.h"
 #include "folder/restore.h"
 #include "folder/save_all.h"
 #include "folder/whole_set.h"
+#include "model/office_calendar.h"
 #include "support/data_files.h"
 #include "support/lock_holder.h"
 #include "support/office_builder.h"

@@ -10,12 +10,12 @@
 #include <memory>
 #include <random>
 
-#include "format/file_contents.h"
 #include "folder/save_all.h"
 #include "folder/timetable_file.h"
+#include "folder/whole_set.h"
+#include "format/file_contents.h"
 #include "model/office.h"
 #include "model/session.h"
-#include "folder/whole_set.h"
 #include "support/test_env.h"
 
 namespace tavrin {

@@ -11,18 +11,18 @@
 #include <cstdlib>
 
 #include <array>
-#include <optional>
-#include <string_view>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 
-#include "folder/save_all.h"
-#include "format/file_contents.h"
 #include "folder/folder_check.h"
+#include "folder/save_all.h"
 #include "folder/timetable_file.h"
 #include "folder/whole_set.h"
+#include "format/file_contents.h"
 #include "support/test_env.h"
 
 namespace tavrin {
@@ -85,12 +85,12 @@ class SaveNoteTest : public test::TavrinTest {
   // bytes and times, every inode new.
   void CopyFolder() {
     const std::string dir = Folder().substr(0, Folder().size() - 1);
-    struct stat before{};
+    struct stat before {};
     ASSERT_EQ(::stat(PathOf("Users.Dat").c_str(), &before), 0);
     ASSERT_EQ(::rename(dir.c_str(), (dir + ".orig").c_str()), 0);
     ASSERT_EQ(std::system(("cp -a '" + dir + ".orig' '" + dir + "'").c_str()), 0);
     std::filesystem::remove_all(dir + ".orig");
-    struct stat after{};
+    struct stat after {};
     ASSERT_EQ(::stat(PathOf("Users.Dat").c_str(), &after), 0);
     ASSERT_NE(before.st_ino, after.st_ino);
   }
@@ -128,8 +128,8 @@ TEST_F(SaveNoteTest, ANoteIsRolledForwardOnlyWhileItStandsForTheSetOnDisk) {
   };
   const Case cases[] = {
       {"a whole note", [] {}, kNew, "finished the save cut short", false},
-      {"a note of the previous release, without a base",
-       [this] { std::remove(PathOf(kSaveSetBaseName).c_str()); }, kNew, "finished", false},
+      {"a note of the previous release, without a base", [this] { std::remove(PathOf(kSaveSetBaseName).c_str()); },
+       kNew, "finished", false},
       {"a base of another note",
        [this] {
          std::string base = ReadAll(PathOf(kSaveSetBaseName));
@@ -183,9 +183,8 @@ TEST_F(SaveNoteTest, ANoteIsRolledForwardOnlyWhileItStandsForTheSetOnDisk) {
          ASSERT_EQ(::mkdir(pass.c_str(), 0755), 0);
        },
        kOld, "is a folder, not a staged file", true},
-      {"a staged entry missing and not in place",
-       [this] { std::remove(PathOf(StagedName(1)).c_str()); }, kOld, "is missing and not in place",
-       true},
+      {"a staged entry missing and not in place", [this] { std::remove(PathOf(StagedName(1)).c_str()); }, kOld,
+       "is missing and not in place", true},
       {"a staged entry missing after one still there, without a base",
        [this] {
          std::remove(PathOf(kSaveSetBaseName).c_str());

@@ -2,8 +2,8 @@
 // other desk of the group can still open, lock, load and save every file.
 // Two real users (plain numbers no account uses), each with a group of its
 // own and both members of the office's group, take turns in child processes.
-#include <gtest/gtest.h>
 #include <grp.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -16,13 +16,13 @@
 
 #include "access/lock.h"
 #include "access/session_log.h"
-#include "platform/file_system.h"
-#include "platform/settings.h"
 #include "folder/save_all.h"
-#include "model/office.h"
-#include "model/session.h"
 #include "folder/timetable_file.h"
 #include "folder/whole_set.h"
+#include "model/office.h"
+#include "model/session.h"
+#include "platform/file_system.h"
+#include "platform/settings.h"
 #include "support/small_office.h"
 #include "support/test_env.h"
 
@@ -34,7 +34,7 @@ constexpr uid_t kAnn = 60001;  // group 60001, member of the office
 constexpr uid_t kBob = 60002;  // group 60002, member of the office
 
 struct stat StatOf(const std::string& path) {
-  struct stat st{};
+  struct stat st {};
   EXPECT_EQ(::lstat(path.c_str(), &st), 0) << path;
   return st;
 }
@@ -135,7 +135,8 @@ TEST_F(SharedFolderTest, ReplacedFilesKeepModeOwnerAndGroupAndNewOnesFollowTheFo
     uid_t owner;
     gid_t group;
   };
-  for (const Case c : {Case{0444, 0, 0}, Case{0640, kAnn, kOffice}, Case{0600, kBob, kBob}, Case{0664, kAnn, kOffice}}) {
+  for (const Case c :
+       {Case{0444, 0, 0}, Case{0640, kAnn, kOffice}, Case{0600, kBob, kBob}, Case{0664, kAnn, kOffice}}) {
     const std::string path = share_ + "Pass.Dat";
     WriteAll(path, "old");
     ASSERT_EQ(::chown(path.c_str(), c.owner, c.group), 0);

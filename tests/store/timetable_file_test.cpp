@@ -5,17 +5,17 @@
 #include <cmath>
 #include <memory>
 
-#include "platform/dialogs.h"
 #include "file_test_support.h"
-#include "format/codec.h"
+#include "filework/data_loads.h"
 #include "folder/save_all.h"
 #include "folder/timetable_file.h"
 #include "folder/whole_set.h"
+#include "format/codec.h"
 #include "model/office.h"
 #include "model/session.h"
+#include "platform/dialogs.h"
 #include "support/data_files.h"
 #include "support/test_env.h"
-#include "filework/data_loads.h"
 
 namespace tavrin {
 namespace {
@@ -115,9 +115,9 @@ TEST_F(TimeTableFileTest, NinetyNineLinesThenANewFileFromThePartlyLoadedModel) {
   LoadTimeTable(office(), session());
   EXPECT_EQ(office().TimeTable[98][10][kAM], Pattern(1, 98, 10));
   EXPECT_EQ(office().TimeTable[99][10][kAM], Pattern(2, 99, 10));
-  EXPECT_EQ(progress.events, (std::vector<std::string>{"open Saving...", "close", "open Loading...",
-                                                       "open Saving...", "close", "open Loading...", "close",
-                                                       "open Loading...", "close"}));
+  EXPECT_EQ(progress.events,
+            (std::vector<std::string>{"open Saving...", "close", "open Loading...", "open Saving...", "close",
+                                      "open Loading...", "close", "open Loading...", "close"}));
 }
 
 TEST_F(TimeTableFileTest, InUseWhileLoadingOrSaving) {
@@ -144,10 +144,10 @@ TEST_F(TimeTableFileTest, ShortRowIsFatalAfterStoringWhatItHad) {
     WriteAll(TT(), file);
     office().TimeTable[3][999][kPM] = 5;
     office().TimeTable[4][0][kAM] = 5;
-    dialogs.Expect(FatalText("Line 4: the row ends before day 999 PM (" + std::to_string(c.length) +
-                                 " characters, 4000 needed)",
-                             "LoadTimeTable"),
-                   Buttons::YesNo, Answer::No);
+    dialogs.Expect(
+        FatalText("Line 4: the row ends before day 999 PM (" + std::to_string(c.length) + " characters, 4000 needed)",
+                  "LoadTimeTable"),
+        Buttons::YesNo, Answer::No);
     dialogs.Expect(RenameText(TT()), Buttons::Ok, Answer::Ok);
     EXPECT_THROW(LoadTimeTable(office(), session()), ProgramEnded);
     dialogs.VerifyDone();
@@ -190,7 +190,9 @@ TEST_F(SaveAllTest, WritesAllFiveAsideThenPutsThemInPlaceInOrder) {
   std::vector<std::string> writes;
   for (const std::string& op : log.log)
     if (!op.starts_with("read ")) writes.push_back(op);
-  const auto at = [&](const std::string& op) { return std::find(log.log.begin(), log.log.end(), op) - log.log.begin(); };
+  const auto at = [&](const std::string& op) {
+    return std::find(log.log.begin(), log.log.end(), op) - log.log.begin();
+  };
   for (const char* n : {"TimeTable.Dat", "Users.Dat", "Where.Dat", "Pass.Dat", "Start.Dat"}) {
     const auto lastRead = std::find(log.log.rbegin(), log.log.rend(), std::string("read ") + n);
     ASSERT_NE(lastRead, log.log.rend()) << n;
@@ -198,12 +200,11 @@ TEST_F(SaveAllTest, WritesAllFiveAsideThenPutsThemInPlaceInOrder) {
     EXPECT_GT(lastLook, at("replace .Tavrin-set-base")) << n;
     EXPECT_LT(lastLook, at("temp .Tavrin-set")) << n;
   }
-  EXPECT_EQ(writes, (std::vector<std::string>{"temp TimeTable.Dat", "temp Users.Dat", "temp Where.Dat",
-                                               "temp Pass.Dat", "temp Start.Dat", "temp .Tavrin-set-base",
-                                               "replace .Tavrin-set-base", "temp .Tavrin-set",
-                                               "replace .Tavrin-set", "replace TimeTable.Dat",
-                                               "replace Users.Dat", "replace Where.Dat", "replace Pass.Dat",
-                                               "replace Start.Dat"}));
+  EXPECT_EQ(writes, (std::vector<std::string>{"temp TimeTable.Dat", "temp Users.Dat", "temp Where.Dat", "temp Pass.Dat",
+                                              "temp Start.Dat", "temp .Tavrin-set-base", "replace .Tavrin-set-base",
+                                              "temp .Tavrin-set", "replace .Tavrin-set", "replace TimeTable.Dat",
+                                              "replace Users.Dat", "replace Where.Dat", "replace Pass.Dat",
+                                              "replace Start.Dat"}));
   EXPECT_EQ(FilesInFolder().size(), 5u);
   EXPECT_EQ(test::DecodeLines(ReadAll(PathOf("Users.Dat"))), std::vector<std::string>{"Ann"});
   // Passwords went out sealed.

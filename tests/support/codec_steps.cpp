@@ -50,9 +50,12 @@ std::optional<std::string> UnpackBits(std::string_view packed) {
   std::string digits;
   for (const char ch : packed) {
     const int v = static_cast<unsigned char>(ch);
-    if (v >= 'A' && v <= 'Z') digits.append(static_cast<size_t>(v - 64), '1');
-    else if (v >= 96) digits.append(static_cast<size_t>(v - 96), '0');
-    else return std::nullopt;
+    if (v >= 'A' && v <= 'Z')
+      digits.append(static_cast<size_t>(v - 64), '1');
+    else if (v >= 96)
+      digits.append(static_cast<size_t>(v - 96), '0');
+    else
+      return std::nullopt;
   }
   return digits;
 }

@@ -5,10 +5,10 @@
 #include <memory>
 
 #include "desk/desk.h"
+#include "filework/data_loads.h"
 #include "filework/list_storage.h"
 #include "folder/office_file.h"
 #include "folder/timetable_file.h"
-#include "filework/data_loads.h"
 
 namespace tavrin::test {
 

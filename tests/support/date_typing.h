@@ -52,8 +52,8 @@ inline const DateTypingCase kDateTypingCases[] = {
     {"Ctrl+A, 31/02, Enter", StartBy::CtrlA, Typing::ThirtyFirstOfFebruary, Qt::Key_Return},
     {"Home, 31/02, Tab", StartBy::Home, Typing::ThirtyFirstOfFebruary, Qt::Key_Tab},
     {"Ctrl+A, 29/02 of a common year, Tab", StartBy::CtrlA, Typing::LeapDayOfACommonYear, Qt::Key_Tab},
-    {"a click in the day's digits, 29/02 of a common year, Enter", StartBy::ClickInTheDay,
-     Typing::LeapDayOfACommonYear, Qt::Key_Return},
+    {"a click in the day's digits, 29/02 of a common year, Enter", StartBy::ClickInTheDay, Typing::LeapDayOfACommonYear,
+     Qt::Key_Return},
     {"Ctrl+A, a date outside the range, Enter", StartBy::CtrlA, Typing::Outside, Qt::Key_Return},
     {"Home, a date outside the range, Tab", StartBy::Home, Typing::Outside, Qt::Key_Tab},
 };
@@ -100,9 +100,8 @@ inline void TypeEveryWayInto(const DateBoxUnderTest& t, ScriptedDialogs& dialogs
       case Typing::Outside: typed = t.outside.toString(QStringLiteral("dd/MM/yyyy")); break;
     }
     QTest::keyClicks(b, typed);
-    const QString shownWhileTyping = c.typing == Typing::TargetDigitsOnly
-                                         ? t.target.toString(QStringLiteral("dd/MM/yyyy"))
-                                         : typed;
+    const QString shownWhileTyping =
+        c.typing == Typing::TargetDigitsOnly ? t.target.toString(QStringLiteral("dd/MM/yyyy")) : typed;
     EXPECT_EQ(b->displayText(), shownWhileTyping) << "the box shows what was typed";
 
     const bool takes = c.typing == Typing::Target || c.typing == Typing::TargetDigitsOnly;
@@ -113,8 +112,7 @@ inline void TypeEveryWayInto(const DateBoxUnderTest& t, ScriptedDialogs& dialogs
     } else if (c.typing == Typing::Outside) {
       dialogs.Expect(DateField::RangeMessage(b->minimumDate(), b->maximumDate()), Buttons::Ok, Answer::Ok);
     } else {
-      dialogs.Expect(DateField::NotADateMessage(typed, b->minimumDate(), b->maximumDate()), Buttons::Ok,
-                     Answer::Ok);
+      dialogs.Expect(DateField::NotADateMessage(typed, b->minimumDate(), b->maximumDate()), Buttons::Ok, Answer::Ok);
     }
     QTest::keyClick(b, leave);
     QTest::qWait(0);

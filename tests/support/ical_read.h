@@ -83,7 +83,8 @@ inline ParsedCalendar ReadCalendar(const std::string& text) {
   if (!cal) return out;
   EXPECT_EQ(icalcomponent_isa(cal), ICAL_VCALENDAR_COMPONENT);
   EXPECT_EQ(icalcomponent_count_errors(cal), 0) << text.substr(0, 2000);
-  if (icalproperty* p = icalcomponent_get_first_property(cal, ICAL_PRODID_PROPERTY)) out.prodid = icalproperty_get_prodid(p);
+  if (icalproperty* p = icalcomponent_get_first_property(cal, ICAL_PRODID_PROPERTY))
+    out.prodid = icalproperty_get_prodid(p);
   if (icalproperty* p = icalcomponent_get_first_property(cal, ICAL_NAME_PROPERTY)) out.name = icalproperty_get_name(p);
   for (icalproperty* p = icalcomponent_get_first_property(cal, ICAL_X_PROPERTY); p;
        p = icalcomponent_get_next_property(cal, ICAL_X_PROPERTY))

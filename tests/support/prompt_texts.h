@@ -48,8 +48,8 @@ inline const char* kCrcWrong = "Oh dear!\r\nCRC wrong!\r\nByebye!";
 
 // A fatal file error whose offer of recovery copies is declined: the first
 // box (answered No), then the box that names the file.
-inline void ExpectFatalFileError(ScriptedDialogs& dialogs, const std::string& description,
-                                 const std::string& source, const std::string& path) {
+inline void ExpectFatalFileError(ScriptedDialogs& dialogs, const std::string& description, const std::string& source,
+                                 const std::string& path) {
   dialogs.Expect(FatalText(description, source), Buttons::YesNo, Answer::No);
   dialogs.Expect(description == "No space left on device" ? DiskFullText(path) : RenameText(path), Buttons::Ok,
                  Answer::Ok);

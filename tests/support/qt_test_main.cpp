@@ -3,8 +3,8 @@
 // meet the user's, nor those of tests running beside them), then every test.
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <stdlib.h>
+#include <QApplication>
 
 #include <cstdlib>
 #include <filesystem>

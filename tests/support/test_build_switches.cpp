@@ -17,9 +17,9 @@
 
 #include "access/lock.h"
 #include "access/password_hash.h"
-#include "platform/file_system.h"
 #include "folder/file_policy.h"
 #include "folder/merge_save.h"
+#include "platform/file_system.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "test_env.h"
 
-#include "platform/dialogs.h"
 #include "desk/desk_save.h"
+#include "platform/dialogs.h"
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -14,10 +14,10 @@
 #include <sstream>
 
 #include "access/password_hash.h"
-#include "platform/settings.h"
-#include "shell/startup.h"
 #include "model/office.h"
 #include "model/session.h"
+#include "platform/settings.h"
+#include "shell/startup.h"
 
 namespace tavrin::test {
 
@@ -33,8 +33,7 @@ const char* ButtonsName(Buttons b) {
 }
 }  // namespace
 
-ScriptedDialogs::Step& ScriptedDialogs::Expect(std::string text, Buttons buttons, Answer answer,
-                                               std::string title) {
+ScriptedDialogs::Step& ScriptedDialogs::Expect(std::string text, Buttons buttons, Answer answer, std::string title) {
   Step s;
   s.text = std::move(text);
   s.buttons = buttons;
@@ -56,12 +55,10 @@ ScriptedDialogs::Step& ScriptedDialogs::ExpectPrompt(std::string text, std::stri
 
 Answer ScriptedDialogs::Message(std::string_view text, Buttons buttons, Icon icon, std::string_view title) {
   shown_.push_back(std::string(title) + ": " + std::string(text));
-  const Answer fallback = buttons == Buttons::Ok ? Answer::Ok
-                          : buttons == Buttons::YesNo ? Answer::No
-                                                      : Answer::Cancel;
+  const Answer fallback = buttons == Buttons::Ok ? Answer::Ok : buttons == Buttons::YesNo ? Answer::No : Answer::Cancel;
   if (steps_.empty() || steps_.front().prompt) {
-    ADD_FAILURE() << "Unexpected message box [" << ButtonsName(buttons) << "] titled \"" << title
-                  << "\": \"" << text << "\"";
+    ADD_FAILURE() << "Unexpected message box [" << ButtonsName(buttons) << "] titled \"" << title << "\": \"" << text
+                  << "\"";
     return fallback;
   }
   Step s = std::move(steps_.front());
@@ -161,7 +158,8 @@ FileStatus FaultyFileSystem::WriteTemp(const std::string& path, std::string_view
     if (r->failAfterBytes) {
       // Write the first bytes for real, then fail as a full device would.
       std::string temp;
-      FileStatus s = RealFileSystem().WriteTemp(path, contents.substr(0, std::min(*r->failAfterBytes, contents.size())), temp);
+      FileStatus s =
+          RealFileSystem().WriteTemp(path, contents.substr(0, std::min(*r->failAfterBytes, contents.size())), temp);
       if (s.ok()) RealFileSystem().Discard(temp);
       FileStatus f = StatusOf(*r, "write");
       if (r->description == "Input/output error") f.description = "No space left on device";
@@ -251,7 +249,7 @@ void TavrinTest::WriteAll(const std::string& path, const std::string& contents) 
 }
 
 bool TavrinTest::Exists(const std::string& path) {
-  struct stat st{};
+  struct stat st {};
   return ::stat(path.c_str(), &st) == 0;
 }
 

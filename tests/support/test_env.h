@@ -5,19 +5,19 @@
 #include <gtest/gtest.h>
 
 #include <deque>
-#include <memory>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
-#include "platform/file_system.h"
-#include "platform/dialogs.h"
-#include "platform/seams.h"
 #include "desk/desk.h"
 #include "model/office.h"
 #include "model/session.h"
+#include "platform/dialogs.h"
+#include "platform/file_system.h"
+#include "platform/seams.h"
 
 namespace tavrin::test {
 
@@ -33,7 +33,7 @@ class ScriptedDialogs final : public Dialogs {
     std::string title = "Tavrin";
     std::optional<std::string> defaultAnswer;  // prompts; nullopt: any
     Answer answer = Answer::Ok;
-    std::string typed;  // the prompt's answer
+    std::string typed;             // the prompt's answer
     std::function<void()> during;  // runs while the box is "open"
   };
 

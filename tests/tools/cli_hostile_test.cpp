@@ -17,10 +17,10 @@
 #include <memory>
 #include <thread>
 
-#include "folder/save_all.h"
-#include "format/file_contents.h"
 #include "folder/file_errors.h"
+#include "folder/save_all.h"
 #include "folder/whole_set.h"
+#include "format/file_contents.h"
 #include "support/test_env.h"
 #include "tools/cli_child.h"
 
@@ -83,8 +83,7 @@ TEST_F(CliHostileTest, PlantedFifosLinksAndDevicesAreNamedNeverWaitedOn) {
     const ToolRun r = Cli({command});
     EXPECT_EQ(r.status, 1) << command;
     const std::string& text = std::string(command) == "check" ? r.out : r.err;
-    EXPECT_NE(text.find(PathOf("Pass.Dat") + ":0: cannot be read: Not a regular file: it is a FIFO"),
-              std::string::npos)
+    EXPECT_NE(text.find(PathOf("Pass.Dat") + ":0: cannot be read: Not a regular file: it is a FIFO"), std::string::npos)
         << text;
     EXPECT_NE(text.find(PathOf("Start.Dat") + ":0: cannot be read: Not a regular file: it is a symbolic link"),
               std::string::npos)
@@ -121,9 +120,14 @@ TEST_F(CliHostileTest, LockErrorsCarryTheirCauseAndAreNeverTavrinIsRunning) {
 
 TEST_F(CliHostileTest, RejectedArgumentsAreShownEscapedAndCutShort) {
   const std::string evil = "x\x1b]0;owned\x07\r\n" + std::string(200, 'y');
-  for (const std::vector<std::string>& args :
-       {std::vector<std::string>{evil}, {"check", evil}, {"restore", evil}, {"check", "--" + evil}, {"today", evil},
-        {"today", "--date", evil}, {"export", "--" + evil}, {"ics", "--to", scratch_, "--weeks-back", evil}}) {
+  for (const std::vector<std::string>& args : {std::vector<std::string>{evil},
+                                               {"check", evil},
+                                               {"restore", evil},
+                                               {"check", "--" + evil},
+                                               {"today", evil},
+                                               {"today", "--date", evil},
+                                               {"export", "--" + evil},
+                                               {"ics", "--to", scratch_, "--weeks-back", evil}}) {
     const ToolRun r = Cli(args);
     EXPECT_EQ(r.status, 64);
     EXPECT_NE(r.err.find("x\\x1b]0;owned\\x07\\x0d\\x0ayyyyy"), std::string::npos) << r.err;
@@ -158,7 +162,7 @@ TEST_F(CliHostileTest, ADumpThatCannotWriteEveryCopyLeavesNoPartialStamp) {
   const std::string to = scratch_ + "copies/";
   ASSERT_EQ(::mkdir(to.c_str(), 0755), 0);
   // The copies of Pass and Start fit; the timetable's does not.
-  struct rlimit before{};
+  struct rlimit before {};
   ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
   struct rlimit small = before;
   small.rlim_cur = 64 * 1024;

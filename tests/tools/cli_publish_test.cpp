@@ -6,12 +6,12 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 
-#include <algorithm>
-#include <ctime>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <unistd.h>
+#include <algorithm>
+#include <ctime>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -20,20 +20,20 @@
 
 #include "base/calendar.h"
 #include "base/text.h"
-#include "platform/file_system.h"
 #include "folder/save_all.h"
 #include "folder/timetable_file.h"
 #include "model/office.h"
-#include "model/session.h"
 #include "model/office_calendar.h"
+#include "model/session.h"
+#include "platform/file_system.h"
+#include "publish/board.h"
+#include "publish/publish.h"
+#include "publish/publish_ics.h"
 #include "support/ical_read.h"
 #include "support/lock_holder.h"
 #include "support/small_office.h"
 #include "support/test_env.h"
 #include "tools/cli_child.h"
-#include "publish/board.h"
-#include "publish/publish.h"
-#include "publish/publish_ics.h"
 
 namespace tavrin {
 namespace {
@@ -187,11 +187,12 @@ TEST_F(CliPublishTest, TodayFlagsAnOverbookedOfficeAndCountsNobodyMissingOnAClos
 
   const CliRun json = Cli({"today", "--date", day, "--team", "Solo", "--json"});
   EXPECT_EQ(json.status, 0) << json.err;
-  EXPECT_TRUE(Has(json.out, "\"headcount\":{"
-                            "\"am\":{\"in_office\":0,\"desks\":1,\"working_elsewhere\":1,\"away\":0,"
-                            "\"not_recorded\":0,\"overbooked\":true},"
-                            "\"pm\":{\"in_office\":0,\"desks\":1,\"working_elsewhere\":1,\"away\":0,"
-                            "\"not_recorded\":0,\"overbooked\":false}}"))
+  EXPECT_TRUE(Has(json.out,
+                  "\"headcount\":{"
+                  "\"am\":{\"in_office\":0,\"desks\":1,\"working_elsewhere\":1,\"away\":0,"
+                  "\"not_recorded\":0,\"overbooked\":true},"
+                  "\"pm\":{\"in_office\":0,\"desks\":1,\"working_elsewhere\":1,\"away\":0,"
+                  "\"not_recorded\":0,\"overbooked\":false}}"))
       << json.out;
   const CliRun text = Cli({"today", "--date", day, "--team", "Solo"});
   EXPECT_EQ(text.status, 0) << text.err;
@@ -225,8 +226,8 @@ TEST_F(CliPublishTest, AllThreeRunWhileTheLockIsHeldAndChangeNothingInTheDataFol
   EXPECT_EQ(csv.status, 0) << csv.err;
   EXPECT_EQ(csv.out, LongFormCsv(office(), all, INT64_MIN, INT64_MAX));
   const std::string file = scratch_ + "timetable.csv";
-  const CliRun toFile = Cli({"export", "--from", ShortDate(day), "--to", ShortDate(day + 20), "--user",
-                             "Smith, \"Jo\"", "--user", "Zo\xc3\xa9", "--out", file});
+  const CliRun toFile = Cli({"export", "--from", ShortDate(day), "--to", ShortDate(day + 20), "--user", "Smith, \"Jo\"",
+                             "--user", "Zo\xc3\xa9", "--out", file});
   EXPECT_EQ(toFile.status, 0) << toFile.err;
   EXPECT_EQ(toFile.out, "");
   EXPECT_EQ(ReadAll(file), LongFormCsv(office(), {2, 1}, day, day + 20));
@@ -378,7 +379,8 @@ TEST_F(CliPublishTest, NamesCannotForgeLinesOrEscapesOnTheBoard) {
 TEST_F(CliPublishTest, IcsRemovesTheTemporariesAKilledRunLeftOfItsOwnFilesOnly) {
   const std::string dir = scratch_ + "ics/";
   fs::create_directory(dir);
-  const std::vector<std::string> leftovers = {".team.ics.tmp-Ab12Cd", ".Ann.ics.tmp-x9Y8z7", ".Zo\xc3\xa9.ics.tmp-000000"};
+  const std::vector<std::string> leftovers = {".team.ics.tmp-Ab12Cd", ".Ann.ics.tmp-x9Y8z7",
+                                              ".Zo\xc3\xa9.ics.tmp-000000"};
   const std::vector<std::string> others = {".notes.ics.tmp-Ab12Cd", ".team.ics.tmp-abc", "team.ics.tmp-Ab12Cd",
                                            ".team.ics.tmp-Ab12Cd.bak", ".team.ics.tmp-held01"};
   for (const auto& n : leftovers) WriteAll(dir + n, std::string(4096, 'x'));
@@ -421,8 +423,8 @@ TEST_F(CliPublishTest, AKilledIcsRunLeavesATemporaryThatTheNextRunRemoves) {
   EXPECT_EQ(test::FinishCli(pid, scratch_).status, 128 + SIGKILL);
   ASSERT_EQ(temporaries(), 1u) << "the run ended before it was killed";
 
-  const CliRun again = Cli({"ics", "--to", dir, "--user", Cp1252ToUtf8(m.UserNames[1]), "--weeks-back", "0",
-                            "--weeks-ahead", "0"});
+  const CliRun again =
+      Cli({"ics", "--to", dir, "--user", Cp1252ToUtf8(m.UserNames[1]), "--weeks-back", "0", "--weeks-ahead", "0"});
   ASSERT_EQ(again.status, 0) << again.err;
   EXPECT_EQ(temporaries(), 0u);
   EXPECT_EQ(FilesIn(dir).size(), 1u);
@@ -435,8 +437,8 @@ TEST_F(CliPublishTest, NamesOf32767CharactersAreExported) {
   Office& m = office();
   m.UserCount = kMaxIndex;
   for (int u = 1; u <= kMaxIndex; ++u) {
-    m.UserNames[static_cast<size_t>(u)] = std::string(32765, '\x80') + static_cast<char>('A' + u / 26) +
-                                          static_cast<char>('a' + u % 26);
+    m.UserNames[static_cast<size_t>(u)] =
+        std::string(32765, '\x80') + static_cast<char>('A' + u / 26) + static_cast<char>('a' + u % 26);
     for (int d = 0; d < kDays; ++d) m.TimeTable[static_cast<size_t>(u)][static_cast<size_t>(d)] = {1, 2};
   }
   SaveAll(office(), session());
@@ -455,8 +457,8 @@ TEST_F(CliPublishTest, OutputsNeverReplaceADeviceAFifoOrAKeptFile) {
   const std::string pass = ReadAll(PathOf("Pass.Dat"));
   ASSERT_EQ(::mkfifo((scratch_ + "fifo.csv").c_str(), 0644), 0);
   fs::create_hard_link(PathOf("Pass.Dat"), scratch_ + "pass.csv");
-  std::vector<std::pair<std::string, std::string>> cases = {
-      {"fifo.csv", "Not a regular file: it is a FIFO"}, {"pass.csv", "Tavrin keeps Pass.Dat in the data folder"}};
+  std::vector<std::pair<std::string, std::string>> cases = {{"fifo.csv", "Not a regular file: it is a FIFO"},
+                                                            {"pass.csv", "Tavrin keeps Pass.Dat in the data folder"}};
   if (::geteuid() == 0) {
     ASSERT_EQ(::mknod((scratch_ + "null").c_str(), S_IFCHR | 0666, makedev(1, 3)), 0);
     cases.emplace_back("null", "Not a regular file: it is a device");

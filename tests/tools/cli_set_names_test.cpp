@@ -29,7 +29,9 @@ class CliSetNamesTest : public test::TavrinTest {
     m.Locations[2] = "Caf\xe9 M\xfcller";  // Café Müller
     m.Locations[3] = "Lab";
     m.Locations[4] = "LAB";
-    m.Locations[5] = "Stra\xdf" "e";  // Straße
+    m.Locations[5] =
+        "Stra\xdf"
+        "e";  // Straße
     m.StartDate = static_cast<int32_t>(DaysFromCivil(2025, 1, 6));
     SaveAll(office(), session());
   }
@@ -50,7 +52,7 @@ TEST_F(CliSetNamesTest, LocationsAreFoundAsTyped) {
       {"LAB", 4},
       {"lab", -1},  // Lab or LAB
       {"strasse", 5},
-      {"Caf", -1},  // no part of a name
+      {"Caf", -1},              // no part of a name
       {"Off\xe2\x98\x95", -1},  // a character no file can hold
   };
   int n = 0;

@@ -20,13 +20,13 @@
 
 #include "access/session_log.h"
 #include "base/calendar.h"
-#include "platform/file_system.h"
-#include "platform/settings.h"
 #include "folder/file_paths.h"
 #include "folder/merge_save.h"
 #include "folder/save_all.h"
 #include "folder/timetable_file.h"
 #include "folder/whole_set.h"
+#include "platform/file_system.h"
+#include "platform/settings.h"
 #include "support/lock_holder.h"
 #include "support/test_env.h"
 #include "tools/cli_child.h"
@@ -427,8 +427,8 @@ TEST_F(CliSetTest, ConcurrentSetsOfOneHalfDayEndWithTheValueOfTheLastToSave) {
     const std::string own = "pw7\n", admin = "boss\n";
     for (int i = 0; i < kSets; ++i) {
       const bool office = (i + round) % 2 == 0;
-      sets.push_back(test::StartCli({"--data-folder", Folder(), "set", "--password-stdin", "--user", "User 7",
-                                     "--from", "07/01/2025", "--pm", office ? "Office" : "Home", "--wait", "300"},
+      sets.push_back(test::StartCli({"--data-folder", Folder(), "set", "--password-stdin", "--user", "User 7", "--from",
+                                     "07/01/2025", "--pm", office ? "Office" : "Home", "--wait", "300"},
                                     scratch_ + "set" + std::to_string(i), nullptr, office ? &own : &admin));
       ASSERT_GT(sets.back(), 0);
     }

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "base/calendar.h"
-#include "model/office.h"
 #include "folder/save_all.h"
+#include "model/office.h"
 #include "support/lock_holder.h"
 #include "support/office_builder.h"
 #include "support/test_env.h"

@@ -15,13 +15,13 @@
 
 #include "access/lock.h"
 #include "base/calendar.h"
-#include "platform/file_system.h"
 #include "desk/desk_save.h"
 #include "folder/file_errors.h"
 #include "folder/file_paths.h"
 #include "folder/merge_save.h"
 #include "folder/save_all.h"
 #include "model/session.h"
+#include "platform/file_system.h"
 #include "support/lock_holder.h"
 #include "support/test_env.h"
 #include "tools/cli_child.h"
@@ -132,12 +132,8 @@ TEST_F(SaveTakeoverTest, ADeskStoppedInsideItsSaveWritesNothingOverTheNextDesksS
     bool timetableWrittenBefore;  // the stopped desk wrote TimeTable.Dat before it stopped
   };
   const Case cases[] = {
-      {false, "read again", false},
-      {false, "lock checked", false},
-      {false, "renaming TimeTable.Dat", false},
-      {true, "read again", false},
-      {true, "lock checked", false},
-      {true, "renaming TimeTable.Dat", false},
+      {false, "read again", false},      {false, "lock checked", false}, {false, "renaming TimeTable.Dat", false},
+      {true, "read again", false},       {true, "lock checked", false},  {true, "renaming TimeTable.Dat", false},
       {true, "renaming Pass.Dat", true},
   };
   for (const Case& c : cases) {

@@ -15,23 +15,22 @@
 #include <vector>
 
 #include "access/password_hash.h"
-#include "platform/file_system.h"
-#include "platform/settings.h"
 #include "base/calendar.h"
-#include "format/codec.h"
-#include "format/file_contents.h"
 #include "filework/list_storage.h"
-#include "folder/save_all.h"
 #include "folder/file_errors.h"
 #include "folder/folder_check.h"
-#include "model/office.h"
-#include "model/session.h"
-#include "model/office_calendar.h"
+#include "folder/save_all.h"
 #include "folder/whole_set.h"
+#include "format/codec.h"
+#include "format/file_contents.h"
+#include "model/office.h"
+#include "model/office_calendar.h"
+#include "model/session.h"
+#include "platform/file_system.h"
+#include "platform/settings.h"
 #include "support/data_files.h"
 #include "support/test_env.h"
 #include "tools/cli_child.h"
-
 
 namespace tavrin {
 namespace {
@@ -180,9 +179,8 @@ TEST_F(CliTest, CheckPassesASoundFolderAndNamesFileAndLineOfEachProblem) {
     EXPECT_EQ(sound.out, "");
   }
   const auto fileNames = FilesInFolder();
-  const std::string good[] = {ReadAll(PathOf("Pass.Dat")), ReadAll(PathOf("Users.Dat")),
-                              ReadAll(PathOf("Where.Dat")), ReadAll(PathOf("Start.Dat")),
-                              ReadAll(PathOf("TimeTable.Dat"))};
+  const std::string good[] = {ReadAll(PathOf("Pass.Dat")), ReadAll(PathOf("Users.Dat")), ReadAll(PathOf("Where.Dat")),
+                              ReadAll(PathOf("Start.Dat")), ReadAll(PathOf("TimeTable.Dat"))};
   auto restoreGood = [&] {
     const char* names[] = {"Pass.Dat", "Users.Dat", "Where.Dat", "Start.Dat", "TimeTable.Dat"};
     for (int i = 0; i < 5; ++i) WriteAll(PathOf(names[i]), good[i]);
@@ -272,15 +270,10 @@ TEST_F(CliTest, CheckWarnsOfWhatNeedsNothingDoneAndFailsOnlyOnTheRest) {
        0,
        {"warning: " + PathOf("Office.Dat") + ":0: the place", "warning: " + PathOf("Office.Dat") + ":0: the team"}},
       {"a note the next holder drops",
-       [&] {
-         dropped();
-       },
+       [&] { dropped(); },
        0,
        {"warning: " + note + ":0: a save cut short that will be dropped"}},
-      {"a folder at the note's name",
-       [&] { std::filesystem::create_directory(note); },
-       1,
-       {note + ":0: "}},
+      {"a folder at the note's name", [&] { std::filesystem::create_directory(note); }, 1, {note + ":0: "}},
       {"a damaged file beside a warning",
        [&] {
          WriteAll(PathOf("Start.Dat"), "damaged");
@@ -384,8 +377,8 @@ TEST_F(CliTest, DumpThenRestoreGivesFilesThatLoadToTheSameModel) {
 
   const CliRun r = CliHere({"restore", stamp});
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(LinesOf(r.out), (std::vector<std::string>{PathOf("TimeTable.Dat"), PathOf("Users.Dat"),
-                                                      PathOf("Where.Dat"), PathOf("Pass.Dat"), PathOf("Start.Dat")}));
+  EXPECT_EQ(LinesOf(r.out), (std::vector<std::string>{PathOf("TimeTable.Dat"), PathOf("Users.Dat"), PathOf("Where.Dat"),
+                                                      PathOf("Pass.Dat"), PathOf("Start.Dat")}));
   EXPECT_NE(ReadAll(PathOf("TimeTable.Dat")), oldTimeTable) << "fresh keys";
 
   ResetOffice();
@@ -466,12 +459,15 @@ TEST_F(CliTest, DamagedOrInconsistentCopiesAreRefused) {
     std::vector<std::string> expected;
   } cases[] = {
       {"missing copy", [&] { std::filesystem::remove(paths[Start]); }, {"Start:0: file not found"}},
-      {"count above the lines", [&] { edit(Pass, [](auto& l) { l[0] = " 4 \r"; }); },
+      {"count above the lines",
+       [&] { edit(Pass, [](auto& l) { l[0] = " 4 \r"; }); },
        {"Pass:6: Premature end of file: line 6 is missing", "Users:4: Premature end of file: line 4 is missing"}},
-      {"count below the lines", [&] { edit(Pass, [](auto& l) { l[0] = " 2 \r"; }); },
+      {"count below the lines",
+       [&] { edit(Pass, [](auto& l) { l[0] = " 2 \r"; }); },
        {"Pass:5: 1 line more than the user count 2 calls for (4)",
         "Users:3: 1 line more than the user count 2 of the Pass copy calls for (2)"}},
-      {"a user too few", [&] { edit(Users, [](auto& l) { l.pop_back(); }); },
+      {"a user too few",
+       [&] { edit(Users, [](auto& l) { l.pop_back(); }); },
        {"Users:3: Premature end of file: line 3 is missing"}},
       {"damaged password line",
        [&] {
@@ -481,28 +477,39 @@ TEST_F(CliTest, DamagedOrInconsistentCopiesAreRefused) {
          });
        },
        {"Pass:3: the record check does not match"}},
-      {"count out of range", [&] { edit(Where, [](auto& l) { l[0] = " 120 \r"; }); },
+      {"count out of range",
+       [&] { edit(Where, [](auto& l) { l[0] = " 120 \r"; }); },
        {"Where:1: the count 120 is not 0 to 99"}},
-      {"count not a number", [&] { edit(Where, [](auto& l) { l[0] = "four\r"; }); },
+      {"count not a number",
+       [&] { edit(Where, [](auto& l) { l[0] = "four\r"; }); },
        {"Where:1: the location count \"four\" is not a whole number",
         "Where:2: 4 lines more than the location count 0 calls for (1)"}},
-      {"start not a number", [&] { edit(Start, [](auto& l) { l[0] = " 9116x \r"; }); },
+      {"start not a number",
+       [&] { edit(Start, [](auto& l) { l[0] = " 9116x \r"; }); },
        {"Start:1: the start date \" 9116x \" is not a whole number"}},
-      {"a row of 1999 values", [&] { edit(TimeTable, [&](auto& l) { l[6] = row(1999); }); },
+      {"a row of 1999 values",
+       [&] { edit(TimeTable, [&](auto& l) { l[6] = row(1999); }); },
        {"TimeTable:7: the row ends before day 999 PM"}},
-      {"a row of 2001 values", [&] { edit(TimeTable, [&](auto& l) { l[7] = row(2001); }); },
+      {"a row of 2001 values",
+       [&] { edit(TimeTable, [&](auto& l) { l[7] = row(2001); }); },
        {"TimeTable:8: 2001 values, not 2000"}},
-      {"a row without its last tab", [&] { edit(TimeTable, [&](auto& l) { l[7] = row(1999, "1"); }); },
+      {"a row without its last tab",
+       [&] { edit(TimeTable, [&](auto& l) { l[7] = row(1999, "1"); }); },
        {"TimeTable:8: the row ends before day 999 PM"}},
-      {"a value of three digits", [&] { edit(TimeTable, [&](auto& l) { l[0] = "100\t" + row(1999); }); },
+      {"a value of three digits",
+       [&] { edit(TimeTable, [&](auto& l) { l[0] = "100\t" + row(1999); }); },
        {"TimeTable:1: the value \"100\" of day 0 AM is not 0 to 99"}},
-      {"a value that is no number", [&] { edit(TimeTable, [&](auto& l) { l[0] = "1\tx\t" + row(1998); }); },
+      {"a value that is no number",
+       [&] { edit(TimeTable, [&](auto& l) { l[0] = "1\tx\t" + row(1998); }); },
        {"TimeTable:1: day 0 PM: \"x\" is not a location number"}},
-      {"a value naming no location", [&] { edit(TimeTable, [&](auto& l) { l[2] = "1\t9\t" + row(1998); }); },
+      {"a value naming no location",
+       [&] { edit(TimeTable, [&](auto& l) { l[2] = "1\t9\t" + row(1998); }); },
        {"TimeTable:3: row 2, day 0 PM: location 9 is not one of the 4 locations"}},
-      {"a row too few", [&] { edit(TimeTable, [](auto& l) { l.pop_back(); }); },
+      {"a row too few",
+       [&] { edit(TimeTable, [](auto& l) { l.pop_back(); }); },
        {"TimeTable:100: Premature end of file: line 100 is missing"}},
-      {"a row too many", [&] { edit(TimeTable, [&](auto& l) { l.push_back(row(2000)); }); },
+      {"a row too many",
+       [&] { edit(TimeTable, [&](auto& l) { l.push_back(row(2000)); }); },
        {"TimeTable:101: 1 line more than one line per user row calls for (100)"}},
   };
   for (const auto& c : cases) {

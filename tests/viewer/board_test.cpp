@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "base/calendar.h"
+#include "publish/board.h"
 #include "support/small_office.h"
 #include "support/test_env.h"
-#include "publish/board.h"
 
 namespace tavrin {
 namespace {
@@ -23,7 +23,7 @@ class BoardTest : public test::TavrinTest {
   }
   void Set(int user, int day, int am, int pm) {
     office().TimeTable[static_cast<size_t>(user)][static_cast<size_t>(day)] = {static_cast<int16_t>(am),
-                                                                          static_cast<int16_t>(pm)};
+                                                                               static_cast<int16_t>(pm)};
   }
   // "Home: am[alice] pm[] | Office: ... | ? am[..] pm[..]"
   std::string Describe(const DayBoard& b) {
@@ -47,13 +47,25 @@ TEST_F(BoardTest, CountsEachHalfWithPmAsAmAndUnrecordedDays) {
     std::vector<std::array<int, 3>> entries;  // user, am, pm
     const char* want;
   } cases[] = {
-      {"nothing recorded", 0, D(2024, 12, 2), {},
+      {"nothing recorded",
+       0,
+       D(2024, 12, 2),
+       {},
        "Home: am[] pm[] | Office: am[] pm[] | Site: am[] pm[] | ? am[alice,Bob,Carol] pm[alice,Bob,Carol]"},
-      {"PM of 0 is the morning's place", 3, D(2024, 12, 5), {{1, 1, 0}, {2, 2, 1}, {3, 0, 3}},
+      {"PM of 0 is the morning's place",
+       3,
+       D(2024, 12, 5),
+       {{1, 1, 0}, {2, 2, 1}, {3, 0, 3}},
        "Home: am[alice] pm[] | Office: am[Carol] pm[alice,Carol] | Site: am[] pm[Bob] | ? am[Bob] pm[]"},
-      {"a value naming no location is not recorded", 4, D(2024, 12, 6), {{1, 7, 0}, {2, 99, 2}},
+      {"a value naming no location is not recorded",
+       4,
+       D(2024, 12, 6),
+       {{1, 7, 0}, {2, 99, 2}},
        "Home: am[] pm[alice] | Office: am[] pm[] | Site: am[] pm[] | ? am[alice,Bob,Carol] pm[Bob,Carol]"},
-      {"the last working day", 999, WorkingDayDate(office().StartDate, 999), {{3, 3, 0}},
+      {"the last working day",
+       999,
+       WorkingDayDate(office().StartDate, 999),
+       {{3, 3, 0}},
        "Home: am[] pm[] | Office: am[] pm[] | Site: am[Bob] pm[Bob] | ? am[alice,Carol] pm[alice,Carol]"},
   };
   for (const auto& c : cases) {
@@ -119,18 +131,48 @@ TEST_F(BoardTest, AnOverbookedOfficeIsFlaggedWithTheOfficesFigures) {
     const char* flag;
   } cases[] = {
       {"full, not over", 2, {{1, 1, 0}, {2, 1, 0}, {3, 2, 0}}, false, {2, 2, false}, {2, 2, false}, ""},
-      {"over in the morning", 2, {{1, 1, 0}, {2, 1, 0}, {3, 1, 2}}, false, {3, 3, true}, {2, 2, false},
+      {"over in the morning",
+       2,
+       {{1, 1, 0}, {2, 1, 0}, {3, 1, 2}},
+       false,
+       {3, 3, true},
+       {2, 2, false},
        "Over-booked in the morning: 3 in the office for 2 desks"},
-      {"over in the afternoon", 2, {{1, 2, 1}, {2, 1, 0}, {3, 1, 0}}, false, {2, 2, false}, {3, 3, true},
+      {"over in the afternoon",
+       2,
+       {{1, 2, 1}, {2, 1, 0}, {3, 1, 0}},
+       false,
+       {2, 2, false},
+       {3, 3, true},
        "Over-booked in the afternoon: 3 in the office for 2 desks"},
-      {"over all day", 2, {{1, 1, 0}, {2, 1, 0}, {3, 1, 0}}, false, {3, 3, true}, {3, 3, true},
+      {"over all day",
+       2,
+       {{1, 1, 0}, {2, 1, 0}, {3, 1, 0}},
+       false,
+       {3, 3, true},
+       {3, 3, true},
        "Over-booked all day: 3 in the office for 2 desks"},
-      {"more in the morning", 1, {{1, 1, 0}, {2, 1, 0}, {3, 1, 2}}, false, {3, 3, true}, {2, 2, true},
+      {"more in the morning",
+       1,
+       {{1, 1, 0}, {2, 1, 0}, {3, 1, 2}},
+       false,
+       {3, 3, true},
+       {2, 2, true},
        "Over-booked: 3 in the office in the morning and 2 in the afternoon, for 1 desk"},
-      {"a team sees the office's flag", 2, {{1, 1, 0}, {2, 1, 0}, {3, 1, 0}}, true, {1, 3, true}, {1, 3, true},
+      {"a team sees the office's flag",
+       2,
+       {{1, 1, 0}, {2, 1, 0}, {3, 1, 0}},
+       true,
+       {1, 3, true},
+       {1, 3, true},
        "Over-booked all day: 3 in the office for 2 desks"},
-      {"a team out of an over-booked office", 1, {{1, 1, 0}, {2, 1, 0}, {3, 2, 0}}, true, {0, 2, true},
-       {0, 2, true}, "Over-booked all day: 2 in the office for 1 desk"},
+      {"a team out of an over-booked office",
+       1,
+       {{1, 1, 0}, {2, 1, 0}, {3, 2, 0}},
+       true,
+       {0, 2, true},
+       {0, 2, true},
+       "Over-booked all day: 2 in the office for 1 desk"},
       {"no desks counted", 0, {{1, 1, 0}, {2, 1, 0}, {3, 1, 0}}, false, {3, 3, false}, {3, 3, false}, ""},
   };
   for (const auto& k : cases) {
@@ -174,11 +216,11 @@ TEST_F(BoardTest, DefaultDateAndStepsKeepToWorkingDays) {
   const struct {
     int64_t today, want;
   } defaults[] = {
-      {D(2024, 12, 4), D(2024, 12, 4)},   // a working day
-      {D(2024, 12, 7), D(2024, 12, 9)},   // Saturday: the Monday after
-      {D(2024, 12, 8), D(2024, 12, 9)},   // Sunday
-      {D(2024, 11, 1), D(2024, 12, 2)},   // before the first day
-      {last + 5, last + 5},               // after the last: stays, and is reported as outside
+      {D(2024, 12, 4), D(2024, 12, 4)},  // a working day
+      {D(2024, 12, 7), D(2024, 12, 9)},  // Saturday: the Monday after
+      {D(2024, 12, 8), D(2024, 12, 9)},  // Sunday
+      {D(2024, 11, 1), D(2024, 12, 2)},  // before the first day
+      {last + 5, last + 5},              // after the last: stays, and is reported as outside
   };
   for (const auto& c : defaults) EXPECT_EQ(ShortDate(DefaultBoardDate(start, c.today)), ShortDate(c.want));
 
@@ -187,10 +229,10 @@ TEST_F(BoardTest, DefaultDateAndStepsKeepToWorkingDays) {
     int step;
     int64_t want;
   } steps[] = {
-      {D(2024, 12, 6), +1, D(2024, 12, 9)},  {D(2024, 12, 9), -1, D(2024, 12, 6)},
-      {D(2024, 12, 7), -1, D(2024, 12, 6)},  {D(2024, 12, 7), +1, D(2024, 12, 9)},
-      {D(2024, 12, 2), -1, D(2024, 12, 2)},  {last, +1, last},
-      {D(2020, 1, 1), +1, D(2024, 12, 2)},   {last + 30, -1, last},
+      {D(2024, 12, 6), +1, D(2024, 12, 9)}, {D(2024, 12, 9), -1, D(2024, 12, 6)},
+      {D(2024, 12, 7), -1, D(2024, 12, 6)}, {D(2024, 12, 7), +1, D(2024, 12, 9)},
+      {D(2024, 12, 2), -1, D(2024, 12, 2)}, {last, +1, last},
+      {D(2020, 1, 1), +1, D(2024, 12, 2)},  {last + 30, -1, last},
   };
   for (const auto& c : steps)
     EXPECT_EQ(ShortDate(StepBoardDate(start, c.from, c.step)), ShortDate(c.want)) << ShortDate(c.from) << c.step;

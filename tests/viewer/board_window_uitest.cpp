@@ -5,28 +5,28 @@
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QComboBox>
-#include <QTableView>
 #include <QDateEdit>
 #include <QGuiApplication>
-#include <QScreen>
 #include <QLabel>
 #include <QPalette>
 #include <QPushButton>
+#include <QScreen>
+#include <QTableView>
 #include <QTableWidget>
 #include <QTest>
 
-#include "platform/qt_forms.h"
-#include "shell/frmMain.h"
 #include "base/calendar.h"
+#include "desk/desk_save.h"
 #include "folder/save_all.h"
 #include "folder/timetable_file.h"
-#include "desk/desk_save.h"
 #include "model/office.h"
 #include "model/session.h"
+#include "platform/qt_forms.h"
+#include "shell/frmMain.h"
 #include "support/date_typing.h"
-#include "support/window_driving.h"
 #include "support/office_builder.h"
 #include "support/qt_ui_env.h"
+#include "support/window_driving.h"
 #include "viewer/frmBoard.h"
 #include "viewer/grid_look.h"
 
@@ -41,9 +41,9 @@ class BoardWindowTest : public test::TavrinUiTest {
     test::OfficeBuilder()
         .Users({"Ann", "Bob"})
         .Locations({"Office", "Lab"})
-        .Start(9102)                 // Monday 2 December 2024; the clock stands on the 16th, day 10
-        .Row(1, {{1, 2}}, 10)        // Ann: Office, then Lab
-        .Row(2, {{2, 0}}, 11)        // Bob: Lab all of Tuesday
+        .Start(9102)           // Monday 2 December 2024; the clock stands on the 16th, day 10
+        .Row(1, {{1, 2}}, 10)  // Ann: Office, then Lab
+        .Row(2, {{2, 0}}, 11)  // Bob: Lab all of Tuesday
         .Into(office());
     SaveAll(office(), session());
     NoteDeskRead(desk(), office());  // as a login does
@@ -83,7 +83,7 @@ TEST_F(BoardWindowTest, StepsByWorkingDayAndSaysWhenADayHasNoBoard) {
   EXPECT_EQ(b->lblDay->text(), "Monday 16/12/2024");
   b->dtpDay->setDate(QDate(2031, 1, 1));
   EXPECT_EQ(b->lblDay->text().toStdString(), "01/01/2031 is outside the 1000 working days (02/12/2024 to " +
-                                                  ShortDate(WorkingDayDate(office().StartDate, 999)) + ").");
+                                                 ShortDate(WorkingDayDate(office().StartDate, 999)) + ").");
   EXPECT_EQ(b->grdBoard->rowCount(), 0);
 
   // Esc closes it.
@@ -218,7 +218,8 @@ TEST_F(BoardWindowTest, FlagsAnOverbookedOfficeAndCountsNobodyMissingOnAClosedDa
   b->cmbTeam->setCurrentIndex(1);
   b->Redraw();
   ASSERT_EQ(b->cmbTeam->currentText(), "Solo");
-  EXPECT_TRUE(b->lblCounts->text().startsWith("AM:  In the office: 1 of 1 desks")) << b->lblCounts->text().toStdString();
+  EXPECT_TRUE(b->lblCounts->text().startsWith("AM:  In the office: 1 of 1 desks"))
+      << b->lblCounts->text().toStdString();
   EXPECT_EQ(b->lblOverbooked->text(), flag);
   b->cmbTeam->setCurrentIndex(0);
   b->Redraw();
@@ -268,7 +269,8 @@ TEST_F(BoardWindowTest, TheDayBoxTakesTypedDaysExactlyAndEnterPressesNothing) {
   ASSERT_TRUE(test::Activate(b));
   const auto shows = [b](QDate d) {
     EXPECT_EQ(b->Day(), FromQDate(d));
-    EXPECT_TRUE(b->lblDay->text().contains(d.toString(QStringLiteral("dd/MM/yyyy")))) << b->lblDay->text().toStdString();
+    EXPECT_TRUE(b->lblDay->text().contains(d.toString(QStringLiteral("dd/MM/yyyy"))))
+        << b->lblDay->text().toStdString();
   };
   test::TypeEveryWayInto({[b] { return b->dtpDay; }, QDate(2026, 12, 24), QDate(1700, 1, 1), false, {}, shows},
                          dialogs);

@@ -4,14 +4,14 @@
 #include <string>
 #include <vector>
 
-#include "platform/dialogs.h"
-#include "platform/file_dialog.h"
 #include "base/calendar.h"
 #include "model/office.h"
 #include "model/session.h"
+#include "platform/dialogs.h"
+#include "platform/file_dialog.h"
+#include "publish/view_grid.h"
 #include "support/test_env.h"
 #include "viewer/grid_csv.h"
-#include "publish/view_grid.h"
 
 namespace tavrin {
 namespace {
@@ -33,7 +33,7 @@ class GridCsvTest : public test::TavrinTest {
     TavrinTest::SetUp();
     Office& m = office();
     m.UserCount = 3;
-    m.UserNames[1] = "Zo\xEB";              // Zoë in Windows-1252
+    m.UserNames[1] = "Zo\xEB";  // Zoë in Windows-1252
     m.UserNames[2] = "Bob \"the boss\"";
     m.UserNames[3] = "Smith, Ann";
     m.LocationCount = 3;
@@ -41,10 +41,10 @@ class GridCsvTest : public test::TavrinTest {
     m.Locations[2] = "Home";
     m.Locations[3] = "Lab 2, \"North\"";
     m.StartDate = static_cast<int32_t>(DaysFromCivil(2024, 12, 6));  // a Friday
-    m.TimeTable[1][0] = {1, 2};   // Friday: Café, then Home
-    m.TimeTable[1][1] = {3, 0};   // Monday: the lab all day
-    m.TimeTable[2][1] = {0, 2};   // Monday: only the afternoon
-    m.TimeTable[3][0] = {2, 77};  // a PM number with no name
+    m.TimeTable[1][0] = {1, 2};                                      // Friday: Café, then Home
+    m.TimeTable[1][1] = {3, 0};                                      // Monday: the lab all day
+    m.TimeTable[2][1] = {0, 2};                                      // Monday: only the afternoon
+    m.TimeTable[3][0] = {2, 77};                                     // a PM number with no name
     InstallFileChooser(&chooser);
     out_ = Folder() + "exports/";
     std::filesystem::create_directory(out_);

@@ -7,9 +7,9 @@
 #include "base/calendar.h"
 #include "model/office.h"
 #include "model/session.h"
+#include "publish/view_grid.h"
 #include "support/test_env.h"
 #include "viewer/grid_look.h"
-#include "publish/view_grid.h"
 
 namespace tavrin {
 namespace {
@@ -100,8 +100,8 @@ TEST(LocationColours, NeighboursInNameOrderDifferClearly) {
   };
   std::vector<std::string> many;
   for (int i = 1; i <= kMaxIndex; ++i) many.push_back("Place " + std::to_string(i * 7919 % 1000));
-  for (const std::vector<std::string>& names : std::vector<std::vector<std::string>>{offices[0], offices[1],
-                                                                                      offices[2], many}) {
+  for (const std::vector<std::string>& names :
+       std::vector<std::vector<std::string>>{offices[0], offices[1], offices[2], many}) {
     const int count = static_cast<int>(names.size());
     const LocationColours colours(Places(names), count);
     const std::vector<int16_t>& order = colours.Legend();
@@ -226,11 +226,11 @@ TEST_F(GridLookTest, ThisWeekIsMondayToFridayOfTodaysWeekWithinTheRange) {
     int64_t today, from, to;
   };
   const Case cases[] = {
-      {D(2024, 12, 18), D(2024, 12, 16), D(2024, 12, 20)},  // a Wednesday
-      {D(2024, 12, 16), D(2024, 12, 16), D(2024, 12, 20)},  // a Monday
-      {D(2024, 12, 22), D(2024, 12, 16), D(2024, 12, 20)},  // a Sunday ends its week
-      {D(2024, 12, 21), D(2024, 12, 16), D(2024, 12, 20)},  // a Saturday
-      {D(2024, 11, 27), start, start},                      // before the range
+      {D(2024, 12, 18), D(2024, 12, 16), D(2024, 12, 20)},         // a Wednesday
+      {D(2024, 12, 16), D(2024, 12, 16), D(2024, 12, 20)},         // a Monday
+      {D(2024, 12, 22), D(2024, 12, 16), D(2024, 12, 20)},         // a Sunday ends its week
+      {D(2024, 12, 21), D(2024, 12, 16), D(2024, 12, 20)},         // a Saturday
+      {D(2024, 11, 27), start, start},                             // before the range
       {start + kDays + 30, start + kDays - 1, start + kDays - 1},  // after it
   };
   for (const Case& k : cases) {

@@ -23,15 +23,15 @@
 #include <filesystem>
 #include <functional>
 
-#include "platform/dialogs.h"
-#include "platform/file_dialog.h"
-#include "platform/qt_forms.h"
 #include "base/calendar.h"
 #include "model/office.h"
 #include "model/session.h"
+#include "platform/dialogs.h"
+#include "platform/file_dialog.h"
+#include "platform/qt_forms.h"
 #include "support/qt_ui_env.h"
-#include "support/window_driving.h"
 #include "support/small_office.h"
+#include "support/window_driving.h"
 #include "viewer/frmView.h"
 #include "viewer/grid_csv.h"
 #include "viewer/qt_grid_print.h"
@@ -59,8 +59,8 @@ class GridViewTest : public test::TavrinUiTest {
     m.UserNames[0] = kAdminName;
     m.LocationCount = 2;  // Office and Home only
     m.Locations[3].clear();
-    m.TimeTable[2][10] = {1, 2};                         // alice, Monday 16 December
-    m.TimeTable[1][12] = {2, 0};                         // Carol, Wednesday 18 December: Home all day
+    m.TimeTable[2][10] = {1, 2};  // alice, Monday 16 December
+    m.TimeTable[1][12] = {2, 0};  // Carol, Wednesday 18 December: Home all day
     session().CurrentUser = 3;
     clock.now = {static_cast<int32_t>(D(2024, 12, 18)), 9 * 3600};  // a Wednesday
     InstallFileChooser(&chooser);
@@ -371,8 +371,9 @@ TEST_F(GridViewTest, PrintToFileRefusesAKeptFileAndAFifoBeforePrinting) {
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(QString::fromStdString(c.path));
-    dialogs.Expect("The chart could not be printed to " + c.path + ":\r\n" + c.why + " (check).\r\nNothing was printed.",
-                   Buttons::Ok, Answer::Ok);
+    dialogs.Expect(
+        "The chart could not be printed to " + c.path + ":\r\n" + c.why + " (check).\r\nNothing was printed.",
+        Buttons::Ok, Answer::Ok);
     EXPECT_EQ(PrintWallChart(session(), printer, grid, colours, -1, QApplication::font()), 0) << c.path;
   }
   // While only looking, nothing goes into the data folder at all.

@@ -10,12 +10,12 @@
 
 #include "base/calendar.h"
 #include "base/text.h"
-#include "support/ical_read.h"
-#include "support/small_office.h"
-#include "support/test_env.h"
 #include "publish/board.h"
 #include "publish/publish.h"
 #include "publish/publish_ics.h"
+#include "support/ical_read.h"
+#include "support/small_office.h"
+#include "support/test_env.h"
 
 namespace tavrin {
 namespace {
@@ -134,7 +134,9 @@ TEST_F(PublishOutputTest, ControlCharactersInNamesBecomeQuestionMarksInEveryOutp
   m.UserCount = 2;
   m.UserNames[1] = "Ann\x1b[2J\x07";
   m.UserNames[2] = "Bob\nOffice\tX\r\x81";  // 0x81 stands for a C1 control
-  m.Locations[1] = "Off\x1b" "ice";
+  m.Locations[1] =
+      "Off\x1b"
+      "ice";
   const std::vector<int16_t> users = {1, 2};
 
   const DayBoard board = MakeDayBoard(m, first_);
@@ -148,8 +150,9 @@ TEST_F(PublishOutputTest, ControlCharactersInNamesBecomeQuestionMarksInEveryOutp
   EXPECT_TRUE(Has(BoardJson(m, board), "\"Bob?Office?X??\""));
 
   const std::string csv = LongFormCsv(m, users, first_, first_);
-  EXPECT_EQ(csv, "Name,Date,Weekday,AM,PM\r\nAnn?[2J?,02/12/2024,Mon,Off?ice,Home\r\n"
-                 "Bob?Office?X??,02/12/2024,Mon,Off?ice,Home\r\n");
+  EXPECT_EQ(csv,
+            "Name,Date,Weekday,AM,PM\r\nAnn?[2J?,02/12/2024,Mon,Off?ice,Home\r\n"
+            "Bob?Office?X??,02/12/2024,Mon,Off?ice,Home\r\n");
 
   const std::string ics = BuildCalendar(m, users, true, first_, first_, kStamp, "Tavrin: Ann\x1b[2J\x07");
   EXPECT_EQ(IcsLineProblem(ics), "");
@@ -159,7 +162,8 @@ TEST_F(PublishOutputTest, ControlCharactersInNamesBecomeQuestionMarksInEveryOutp
   std::vector<std::string> summaries;
   for (const auto& [uid, e] : cal.events) summaries.push_back(e.summary);
   std::sort(summaries.begin(), summaries.end());
-  EXPECT_EQ(summaries, (std::vector<std::string>{"Ann?[2J?: AM Off?ice / PM Home", "Bob?Office?X??: AM Off?ice / PM Home"}));
+  EXPECT_EQ(summaries,
+            (std::vector<std::string>{"Ann?[2J?: AM Off?ice / PM Home", "Bob?Office?X??: AM Off?ice / PM Home"}));
 }
 
 // 99 names of 32767 characters that are three bytes each in UTF-8: the whole

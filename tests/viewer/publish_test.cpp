@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "base/calendar.h"
+#include "publish/publish.h"
+#include "publish/publish_ics.h"
 #include "support/ical_read.h"
 #include "support/small_office.h"
 #include "support/test_env.h"
-#include "publish/publish.h"
-#include "publish/publish_ics.h"
 
 namespace tavrin {
 namespace {
@@ -41,7 +41,7 @@ class PublishTest : public test::TavrinTest {
   }
   void Set(int user, int day, int am, int pm) {
     office().TimeTable[static_cast<size_t>(user)][static_cast<size_t>(day)] = {static_cast<int16_t>(am),
-                                                                          static_cast<int16_t>(pm)};
+                                                                               static_cast<int16_t>(pm)};
   }
 };
 
@@ -53,10 +53,18 @@ TEST_F(PublishTest, DatesAreReadDayFirstAndOnlyWhenTheyExist) {
     const char* text;
     int64_t want;  // -1: refused
   } cases[] = {
-      {"17/12/2026", D(2026, 12, 17)}, {"1/2/2025", D(2025, 2, 1)}, {"29/02/2024", D(2024, 2, 29)},
-      {"29/02/2025", -1},              {"31/04/2025", -1},         {"00/01/2025", -1},
-      {"12/13/2025", -1},              {"2025-01-01", -1},         {"1/1/25", -1},
-      {"1/1/2025/", -1},               {"", -1},                   {"001/01/2025", -1},
+      {"17/12/2026", D(2026, 12, 17)},
+      {"1/2/2025", D(2025, 2, 1)},
+      {"29/02/2024", D(2024, 2, 29)},
+      {"29/02/2025", -1},
+      {"31/04/2025", -1},
+      {"00/01/2025", -1},
+      {"12/13/2025", -1},
+      {"2025-01-01", -1},
+      {"1/1/25", -1},
+      {"1/1/2025/", -1},
+      {"", -1},
+      {"001/01/2025", -1},
       {" 1/01/2025", -1},
   };
   for (const auto& c : cases) {
@@ -73,20 +81,27 @@ TEST_F(PublishTest, BoardAsTextAndJsonInUtf8WithEveryLocation) {
             "{\"name\":\"Home\",\"am\":[],\"pm\":[\"Smith, \\\"Jo\\\"\"]},"
             "{\"name\":\"Lab\",\"am\":[],\"pm\":[]},"
             "{\"name\":\"Office\",\"am\":[\"Ann\"],\"pm\":[\"Ann\"]}],"
-            "\"not_recorded\":{\"am\":[\"" + kZoe + "\"],\"pm\":[\"" + kZoe + "\"]},"
-            // Without Office.Dat every location counts as working elsewhere.
-            "\"closed\":null,\"headcount\":{"
-            "\"am\":{\"in_office\":0,\"desks\":0,\"working_elsewhere\":2,\"away\":0,\"not_recorded\":1,\"overbooked\":false},"
-            "\"pm\":{\"in_office\":0,\"desks\":0,\"working_elsewhere\":2,\"away\":0,\"not_recorded\":1,\"overbooked\":false}}}\n");
+            "\"not_recorded\":{\"am\":[\"" +
+                kZoe + "\"],\"pm\":[\"" + kZoe +
+                "\"]},"
+                // Without Office.Dat every location counts as working elsewhere.
+                "\"closed\":null,\"headcount\":{"
+                "\"am\":{\"in_office\":0,\"desks\":0,\"working_elsewhere\":2,\"away\":0,\"not_recorded\":1,"
+                "\"overbooked\":false},"
+                "\"pm\":{\"in_office\":0,\"desks\":0,\"working_elsewhere\":2,\"away\":0,\"not_recorded\":1,"
+                "\"overbooked\":false}}}\n");
   EXPECT_EQ(BoardText(office(), b),
             "Tuesday 17/12/2024, working day 1\n"
             "  AM: In the office: 0; Working elsewhere: 2; Away: 0; Not recorded: 1\n"
             "  PM: In the office: 0; Working elsewhere: 2; Away: 0; Not recorded: 1\n"
-            "\n" + kCafe + "\n  AM: Smith, \"Jo\"\n  PM: -\n"
-            "\nHome\n  AM: -\n  PM: Smith, \"Jo\"\n"
-            "\nLab\n  AM: -\n  PM: -\n"
-            "\nOffice\n  AM: Ann\n  PM: Ann\n"
-            "\nNot recorded\n  AM: " + kZoe + "\n  PM: " + kZoe + "\n");
+            "\n" +
+                kCafe +
+                "\n  AM: Smith, \"Jo\"\n  PM: -\n"
+                "\nHome\n  AM: -\n  PM: Smith, \"Jo\"\n"
+                "\nLab\n  AM: -\n  PM: -\n"
+                "\nOffice\n  AM: Ann\n  PM: Ann\n"
+                "\nNot recorded\n  AM: " +
+                kZoe + "\n  PM: " + kZoe + "\n");
 }
 
 // The board leads with the headcount by kind of place: the office's desks,
@@ -96,7 +111,7 @@ TEST_F(PublishTest, BoardJsonCountsByKindOfPlaceWithDesksClosuresAndTeams) {
   OfficeCalendar& c = office().Calendar;
   SetPlace(c, "Office", PlaceKind::InOffice, 20);
   SetPlace(c, "Lab", PlaceKind::InOffice, 4);
-  SetPlace(c, "Home", PlaceKind::Away, 7);  // desks count for office locations only
+  SetPlace(c, "Home", PlaceKind::Away, 7);       // desks count for office locations only
   SetPlace(c, "Gone", PlaceKind::InOffice, 50);  // no such location: not counted
   ASSERT_TRUE(SetClosure(c, D(2024, 12, 18), "Caf\xe9 day"));
   c.teams.push_back({"Sales", {"Ann", "Zo\xe9"}});
@@ -111,17 +126,23 @@ TEST_F(PublishTest, BoardJsonCountsByKindOfPlaceWithDesksClosuresAndTeams) {
   const Case cases[] = {
       {"everyone", D(2024, 12, 17), nullptr,
        "\"closed\":null,\"headcount\":{"
-       "\"am\":{\"in_office\":1,\"desks\":24,\"working_elsewhere\":1,\"away\":0,\"not_recorded\":1,\"overbooked\":false},"
-       "\"pm\":{\"in_office\":1,\"desks\":24,\"working_elsewhere\":0,\"away\":1,\"not_recorded\":1,\"overbooked\":false}}}\n"},
+       "\"am\":{\"in_office\":1,\"desks\":24,\"working_elsewhere\":1,\"away\":0,\"not_recorded\":1,\"overbooked\":"
+       "false},"
+       "\"pm\":{\"in_office\":1,\"desks\":24,\"working_elsewhere\":0,\"away\":1,\"not_recorded\":1,\"overbooked\":"
+       "false}}}\n"},
       {"a team", D(2024, 12, 17), "Sales",
        "\"closed\":null,\"headcount\":{"
-       "\"am\":{\"in_office\":1,\"desks\":24,\"working_elsewhere\":0,\"away\":0,\"not_recorded\":1,\"overbooked\":false},"
-       "\"pm\":{\"in_office\":1,\"desks\":24,\"working_elsewhere\":0,\"away\":0,\"not_recorded\":1,\"overbooked\":false}}}\n"},
+       "\"am\":{\"in_office\":1,\"desks\":24,\"working_elsewhere\":0,\"away\":0,\"not_recorded\":1,\"overbooked\":"
+       "false},"
+       "\"pm\":{\"in_office\":1,\"desks\":24,\"working_elsewhere\":0,\"away\":0,\"not_recorded\":1,\"overbooked\":"
+       "false}}}\n"},
       // Nobody is missing on a closed day.
       {"a closed day", D(2024, 12, 18), nullptr,
        "\"closed\":\"Caf\xc3\xa9 day\",\"headcount\":{"
-       "\"am\":{\"in_office\":1,\"desks\":24,\"working_elsewhere\":0,\"away\":1,\"not_recorded\":0,\"overbooked\":false},"
-       "\"pm\":{\"in_office\":1,\"desks\":24,\"working_elsewhere\":1,\"away\":0,\"not_recorded\":0,\"overbooked\":false}}}\n"},
+       "\"am\":{\"in_office\":1,\"desks\":24,\"working_elsewhere\":0,\"away\":1,\"not_recorded\":0,\"overbooked\":"
+       "false},"
+       "\"pm\":{\"in_office\":1,\"desks\":24,\"working_elsewhere\":1,\"away\":0,\"not_recorded\":0,\"overbooked\":"
+       "false}}}\n"},
   };
   for (const Case& k : cases) {
     const auto team = k.team ? TeamFilter(office(), k.team) : std::nullopt;
@@ -133,12 +154,14 @@ TEST_F(PublishTest, BoardJsonCountsByKindOfPlaceWithDesksClosuresAndTeams) {
     EXPECT_NE(json.find(tail), std::string::npos) << k.what;  // the keys before stay
   }
   EXPECT_FALSE(TeamFilter(office(), "Nobody"));
-  EXPECT_EQ(HeadcountLines(MakeDayBoard(office(), D(2024, 12, 17)).headcountAm),
-            (std::vector<std::string>{"In the office: 1 of 24 desks", "Working elsewhere: 1", "Away: 0",
-                                      "Not recorded: 1"}));
-  EXPECT_EQ(BoardText(office(), MakeDayBoard(office(), D(2024, 12, 18))).rfind(
-                "Wednesday 18/12/2024, working day 2\nClosed: Caf\xc3\xa9 day\n  AM: In the office: 1 of 24 desks;", 0),
-            0u);
+  EXPECT_EQ(
+      HeadcountLines(MakeDayBoard(office(), D(2024, 12, 17)).headcountAm),
+      (std::vector<std::string>{"In the office: 1 of 24 desks", "Working elsewhere: 1", "Away: 0", "Not recorded: 1"}));
+  EXPECT_EQ(
+      BoardText(office(), MakeDayBoard(office(), D(2024, 12, 18)))
+          .rfind("Wednesday 18/12/2024, working day 2\nClosed: Caf\xc3\xa9 day\n  AM: In the office: 1 of 24 desks;",
+                 0),
+      0u);
   // Closed days are left out of the long CSV.
   EXPECT_EQ(LongFormCsv(office(), {3}, D(2024, 12, 17), D(2024, 12, 19)),
             "Name,Date,Weekday,AM,PM\r\nAnn,17/12/2024,Tue,Office,Office\r\nAnn,19/12/2024,Thu,,\r\n");
@@ -154,10 +177,12 @@ TEST_F(PublishTest, BoardJsonCountsByKindOfPlaceWithDesksClosuresAndTeams) {
   ASSERT_TRUE(jo);
   const DayBoard over = MakeDayBoard(office(), D(2024, 12, 19), &*jo);
   const std::string overJson = BoardJson(office(), over);
-  EXPECT_EQ(overJson.substr(overJson.find("\"headcount\":")),
-            "\"headcount\":{"
-            "\"am\":{\"in_office\":0,\"desks\":1,\"working_elsewhere\":0,\"away\":0,\"not_recorded\":1,\"overbooked\":true},"
-            "\"pm\":{\"in_office\":0,\"desks\":1,\"working_elsewhere\":0,\"away\":0,\"not_recorded\":1,\"overbooked\":true}}}\n");
+  EXPECT_EQ(
+      overJson.substr(overJson.find("\"headcount\":")),
+      "\"headcount\":{"
+      "\"am\":{\"in_office\":0,\"desks\":1,\"working_elsewhere\":0,\"away\":0,\"not_recorded\":1,\"overbooked\":true},"
+      "\"pm\":{\"in_office\":0,\"desks\":1,\"working_elsewhere\":0,\"away\":0,\"not_recorded\":1,\"overbooked\":true}}}"
+      "\n");
   EXPECT_TRUE(Has(BoardText(office(), over),
                   "  PM: In the office: 0 of 1 desks; Working elsewhere: 0; Away: 0; Not recorded: 1\n"
                   "  Over-booked all day: 2 in the office for 1 desk\n\n"))
@@ -182,7 +207,10 @@ TEST_F(PublishTest, LongFormCsvQuotesResolvesAsAmAndLeavesUnrecordedEmpty) {
            "\"Smith, \"\"Jo\"\"\",18/12/2024,Wed,Home,\r\n" +
            kZoe + ",17/12/2024,Tue,,\r\n" + kZoe + ",18/12/2024,Wed,Office,Office\r\n"},
       {"a weekend holds no working day", {3}, D(2024, 12, 21), D(2024, 12, 22), header},
-      {"a range across the weekend", {1}, D(2024, 12, 20), D(2024, 12, 23),
+      {"a range across the weekend",
+       {1},
+       D(2024, 12, 20),
+       D(2024, 12, 23),
        header + kZoe + ",20/12/2024,Fri,,\r\n" + kZoe + ",23/12/2024,Mon,,\r\n"},
       {"no users", {}, INT64_MIN, INT64_MAX, header},
   };
@@ -243,15 +271,15 @@ TEST_F(PublishTest, CalendarsReadBackWithStableUidsPerPersonAndDate) {
     EXPECT_EQ(e.end, e.date + 1);
   }
   EXPECT_EQ(byDate, (std::map<int64_t, std::string>{{D(2024, 12, 17), "AM " + kCafe + " / PM Home"},
-                                                      {D(2024, 12, 18), "AM Home"}}));
+                                                    {D(2024, 12, 18), "AM Home"}}));
 
   const ParsedCalendar team = ReadCalendar(BuildCalendar(office(), all, true, from, to, 1734000000, "Tavrin: team"));
   std::multiset<std::string> summaries;
   for (const auto& [uid, e] : team.events) summaries.insert(ShortDate(e.date) + " " + e.summary);
-  EXPECT_EQ(summaries, (std::multiset<std::string>{
-                           "17/12/2024 Ann: Office", "17/12/2024 Smith, \"Jo\": AM " + kCafe + " / PM Home",
-                           "18/12/2024 Ann: PM " + kCafe, "18/12/2024 Smith, \"Jo\": AM Home",
-                           "18/12/2024 " + kZoe + ": Office"}));
+  EXPECT_EQ(summaries, (std::multiset<std::string>{"17/12/2024 Ann: Office",
+                                                   "17/12/2024 Smith, \"Jo\": AM " + kCafe + " / PM Home",
+                                                   "18/12/2024 Ann: PM " + kCafe, "18/12/2024 Smith, \"Jo\": AM Home",
+                                                   "18/12/2024 " + kZoe + ": Office"}));
 
   // Another run, later and over another window, with the timetable changed:
   // the same person and date keep their UID; the team's differ from the person's.
@@ -265,7 +293,8 @@ TEST_F(PublishTest, CalendarsReadBackWithStableUidsPerPersonAndDate) {
   for (const auto& [uid, ev] : team.events) EXPECT_FALSE(smith.events.count(uid)) << uid;
 
   // A window with nothing recorded is still a calendar.
-  EXPECT_TRUE(ReadCalendar(BuildCalendar(office(), all, true, D(2025, 1, 1), D(2025, 2, 1), 0, "empty")).events.empty());
+  EXPECT_TRUE(
+      ReadCalendar(BuildCalendar(office(), all, true, D(2025, 1, 1), D(2025, 2, 1), 0, "empty")).events.empty());
 }
 
 }  // namespace

@@ -5,12 +5,12 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/dialogs.h"
-#include "platform/seams.h"
-#include "platform/settings.h"
 #include "base/calendar.h"
 #include "model/office.h"
 #include "model/session.h"
+#include "platform/dialogs.h"
+#include "platform/seams.h"
+#include "platform/settings.h"
 #include "support/test_env.h"
 #include "viewer/report.h"
 
@@ -111,8 +111,9 @@ TEST_F(ReportTest, AnExistingReportIsReplaced) {
 // lead elsewhere, or that no file can bear, is refused and nothing is written.
 TEST_F(ReportTest, UnsafeNamesAreRefused) {
   const std::string names[] = {
-      "../escaped", "/tmp/escaped", "sub/escaped", "..\\escaped", ".", "..", std::string("a\0b", 3),
-      "a\tb",       "line\r\nbreak", "\xC2\x85next", "\xFF\xFE", "\xC3", std::string(252, 'n'),
+      "../escaped",           "/tmp/escaped", "sub/escaped",   "..\\escaped",  ".",        "..",
+      std::string("a\0b", 3), "a\tb",         "line\r\nbreak", "\xC2\x85next", "\xFF\xFE", "\xC3",
+      std::string(252, 'n'),
   };
   for (const std::string& name : names) {
     SCOPED_TRACE(name);
@@ -130,7 +131,10 @@ TEST_F(ReportTest, UnsafeNamesAreRefused) {
 }
 
 TEST_F(ReportTest, PlainNamesAreAccepted) {
-  for (const char* name : {"report", "my report", "..hidden", "a.b.c", "week 49 - \xC3\x9C" "bersicht", "-x"}) {
+  for (const char* name : {"report", "my report", "..hidden", "a.b.c",
+                           "week 49 - \xC3\x9C"
+                           "bersicht",
+                           "-x"}) {
     EXPECT_EQ(ReportNameProblem(name), "") << name;
   }
   EXPECT_EQ(ReportNameProblem(std::string(239, 'n')), "");
@@ -166,8 +170,9 @@ TEST_F(ReportTest, AFileThatCannotBeWrittenIsToldAndTheProgramGoesOn) {
   // A data folder that is gone.
   UseDataFolder(Folder() + "gone/");
   ExpectPromptAnswered("week");
-  dialogs.Expect("The report could not be written to " + Folder() + "gone/week.Prn:\r\nNo such file or directory (create).",
-                 Buttons::Ok, Answer::Ok);
+  dialogs.Expect(
+      "The report could not be written to " + Folder() + "gone/week.Prn:\r\nNo such file or directory (create).",
+      Buttons::Ok, Answer::Ok);
   dialogs.Expect(kDone, Buttons::Ok, Answer::Ok);
   EXPECT_NO_THROW(OutputSelectedReport(office(), session(), OneDay({1})));
 }

@@ -7,9 +7,9 @@
 #include "base/calendar.h"
 #include "model/office.h"
 #include "model/session.h"
+#include "publish/view_grid.h"
 #include "support/small_office.h"
 #include "support/test_env.h"
-#include "publish/view_grid.h"
 
 namespace tavrin {
 namespace {
@@ -77,11 +77,10 @@ TEST_F(ViewGridTest, DateRangesOfTheEdges) {
   };
   const Case cases[] = {
       {"From = To", D(2024, 12, 4), D(2024, 12, 4), 1, "04/12/2024", "Wed", "AM : Office  ", ""},
-      {"a Saturday From starts on the Monday", D(2024, 12, 7), D(2024, 12, 10), 2, "09/12/2024", "Mon",
-       "AM : Office  ", "Tue"},
+      {"a Saturday From starts on the Monday", D(2024, 12, 7), D(2024, 12, 10), 2, "09/12/2024", "Mon", "AM : Office  ",
+       "Tue"},
       {"a weekend from its Saturday holds no working day", D(2024, 12, 7), D(2024, 12, 8), 0, "", "", "", ""},
-      {"a Sunday From shows that Sunday, empty", D(2024, 12, 8), D(2024, 12, 10), 3, "08/12/2024", "Sun", "",
-       "Mon"},
+      {"a Sunday From shows that Sunday, empty", D(2024, 12, 8), D(2024, 12, 10), 3, "08/12/2024", "Sun", "", "Mon"},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
@@ -134,8 +133,8 @@ TEST_F(ViewGridTest, CellsMatchTheTimetableUnderWorkingDayDates) {
     std::map<int64_t, int> dayOf;  // date -> working day
     for (int w = 0; w < kDays; ++w) dayOf[WorkingDayDate(start, w)] = w;
 
-    for (int64_t from : {int64_t{start}, int64_t{start} + 3, int64_t{start} + 6, int64_t{start} + 500,
-                         int64_t{start} + 960}) {
+    for (int64_t from :
+         {int64_t{start}, int64_t{start} + 3, int64_t{start} + 6, int64_t{start} + 500, int64_t{start} + 960}) {
       SCOPED_TRACE("start " + ShortDate(start) + " from " + ShortDate(from));
       const ViewGrid g = Grid(users, from, from + 30);
       std::vector<int64_t> dates;  // the working days from From to To (the range's last date at most)
@@ -268,9 +267,12 @@ TEST_F(ViewGridTest, UserListIsAlphabeticalWithoutTheAdministrator) {
 // Find matches names as the web does: letter case and accents of the code
 // page ignored, in any part of the name.
 TEST(ViewFind, TheFilterIgnoresCaseAndAccents) {
-  EXPECT_TRUE(NameHolds("M\xfcller", "MU"));        // Müller
-  EXPECT_TRUE(NameHolds("M\xdcLLER", "m\xfcl"));    // MÜLLER, mül
-  EXPECT_TRUE(NameHolds("Chlo\xeb Stra\xdf" "e", "chloe strasse"));
+  EXPECT_TRUE(NameHolds("M\xfcller", "MU"));      // Müller
+  EXPECT_TRUE(NameHolds("M\xdcLLER", "m\xfcl"));  // MÜLLER, mül
+  EXPECT_TRUE(
+      NameHolds("Chlo\xeb Stra\xdf"
+                "e",
+                "chloe strasse"));
   EXPECT_TRUE(NameHolds("Carol", ""));
   EXPECT_FALSE(NameHolds("Carol", "carl"));
 }

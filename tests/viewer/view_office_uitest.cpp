@@ -6,19 +6,19 @@
 #include <QAbstractItemModel>
 #include <QComboBox>
 #include <QLabel>
-#include <QTableWidget>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTableView>
+#include <QTableWidget>
 #include <QTest>
 
 #include "base/calendar.h"
-#include "platform/qt_forms.h"
 #include "model/office.h"
 #include "model/session.h"
+#include "platform/qt_forms.h"
 #include "support/qt_ui_env.h"
-#include "support/window_driving.h"
 #include "support/small_office.h"
+#include "support/window_driving.h"
 #include "viewer/frmBoard.h"
 #include "viewer/frmView.h"
 #include "viewer/grid_csv.h"
@@ -69,7 +69,8 @@ TEST_F(ViewOfficeTest, AClosedDayIsAMarkedColumnAndTheReportKeepsItsBytes) {
   EXPECT_EQ(Cell(v, alice + 1, c), "") << "named once";
   EXPECT_EQ(Cell(v, 0, c), "25/12/2024");
   EXPECT_EQ(Cell(v, alice, c - 1), "AM : Office  ");
-  EXPECT_EQ(LookOfCell(g, LocationColours(office().Locations, office().LocationCount), -1, alice, c).background, kClosedCell);
+  EXPECT_EQ(LookOfCell(g, LocationColours(office().Locations, office().LocationCount), -1, alice, c).background,
+            kClosedCell);
 
   // The CSV says it in both halves; the report writes the values, as before.
   const std::string csv = MakeGridCsv(g);
@@ -148,8 +149,9 @@ TEST_F(ViewOfficeTest, TheBoardCountsByKindOfPlaceForEveryoneOrATeam) {
   b->cmbTeam->setCurrentIndex(1);
   b->Redraw();
   EXPECT_EQ(b->cmbTeam->currentText(), "Field");
-  EXPECT_TRUE(b->lblCounts->text().startsWith("AM:  In the office: 0 of 20 desks   Working elsewhere: 1   Away: 0   "
-                                              "Not recorded: 1\n"))
+  EXPECT_TRUE(
+      b->lblCounts->text().startsWith("AM:  In the office: 0 of 20 desks   Working elsewhere: 1   Away: 0   "
+                                      "Not recorded: 1\n"))
       << b->lblCounts->text().toStdString();
   b->ShowDay(D(2024, 12, 25));
   EXPECT_EQ(b->lblClosed->text(), "Closed: Christmas Day");

@@ -11,16 +11,16 @@
 #include <QTableView>
 #include <QTest>
 
-#include "platform/dialogs.h"
-#include "platform/qt_forms.h"
 #include "base/calendar.h"
 #include "model/office.h"
 #include "model/session.h"
-#include "support/qt_ui_env.h"
-#include "support/date_typing.h"
-#include "support/window_driving.h"
-#include "support/small_office.h"
+#include "platform/dialogs.h"
 #include "platform/file_dialog.h"
+#include "platform/qt_forms.h"
+#include "support/date_typing.h"
+#include "support/qt_ui_env.h"
+#include "support/small_office.h"
+#include "support/window_driving.h"
 #include "viewer/frmView.h"
 #include "viewer/qt_view_measure.h"
 #include "viewer/report.h"
@@ -39,7 +39,7 @@ class ViewWindowTest : public test::TavrinUiTest {
     m.UserNames[0] = kAdminName;
     m.LocationCount = 2;  // Office and Home only
     m.Locations[3].clear();
-    m.TimeTable[2][10] = {1, 2};                         // alice, Monday 16 December
+    m.TimeTable[2][10] = {1, 2};  // alice, Monday 16 December
     session().CurrentUser = 3;
     clock.now = {static_cast<int32_t>(D(2024, 12, 18)), 9 * 3600};  // a Wednesday
   }
@@ -322,7 +322,7 @@ TEST_F(ViewWindowTest, ALongNameShowsWholeInTheList) {
 // start date, so today is in view.
 TEST_F(ViewWindowTest, OpensOnTheStartDateWhenNoMondayLiesBeforeToday) {
   office().StartDate = static_cast<int32_t>(D(2024, 12, 18));  // a Wednesday
-  clock.now.day = static_cast<int32_t>(D(2024, 12, 20));  // the Friday after it
+  clock.now.day = static_cast<int32_t>(D(2024, 12, 20));       // the Friday after it
   frmView* v = Open();
   ASSERT_NE(v, nullptr);
   EXPECT_EQ(v->dtpFrom->date(), QDate(2024, 12, 18));

@@ -3,45 +3,45 @@
 // only argument. Used for the pictures of the user guide.
 #include <QApplication>
 #include <QDir>
+#include <QImage>
 #include <QItemSelection>
 #include <QListWidget>
-#include <QPushButton>
-#include <QImage>
 #include <QPainter>
 #include <QPixmap>
+#include <QPushButton>
 #include <QTimer>
 #include <QWidget>
-#include <memory>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <QComboBox>
 #include "access/password_hash.h"
-#include "editor/frmEdit2.h"
 #include "access/session_log.h"
-#include "platform/qt_forms.h"
-#include "shell/qt_windows.h"
-#include "platform/dialogs.h"
-#include "platform/seams.h"
-#include "platform/settings.h"
-#include "shell/startup.h"
 #include "base/calendar.h"
 #include "desk/desk.h"
+#include "desk/view_data.h"
+#include "editor/frmEdit2.h"
 #include "folder/save_all.h"
 #include "model/office.h"
 #include "model/session.h"
-#include "desk/view_data.h"
+#include "platform/dialogs.h"
+#include "platform/qt_forms.h"
+#include "platform/seams.h"
+#include "platform/settings.h"
+#include "publish/view_grid.h"
+#include "setup/frmSetup.h"
+#include "shell/qt_windows.h"
+#include "shell/startup.h"
 #include "viewer/frmBoard.h"
 #include "viewer/frmView.h"
 #include "viewer/qt_data_watch.h"
 #include "viewer/qt_grid_print.h"
-#include "publish/view_grid.h"
-#include "setup/frmSetup.h"
-#include <QComboBox>
 
 using namespace tavrin;
 
@@ -215,8 +215,8 @@ int main(int argc, char** argv) {
   const QString out = QDir(QString::fromLocal8Bit(argv[1])).absolutePath();
   QDir().mkpath(out);
 
-  const std::string folder = std::filesystem::temp_directory_path().string() + "/tavrin-shots-" +
-                             std::to_string(::getpid());
+  const std::string folder =
+      std::filesystem::temp_directory_path().string() + "/tavrin-shots-" + std::to_string(::getpid());
   std::filesystem::create_directories(folder);
   OverrideDataFolder(folder);
   SilentDialogs dialogs;
@@ -239,10 +239,10 @@ int main(int argc, char** argv) {
   // Another desk holds the lock (a second hold in this process is one that
   // conflicts), and Ann logged in there at 09:12.
   const DateTime today = Now();
-  AppendToSessionLog(*office, session, LoginAttemptText({today.day, 9 * 3600 + 12 * 60}, 4711, "Ann Carter") +
-                     LoginResultText(true));
+  AppendToSessionLog(*office, session,
+                     LoginAttemptText({today.day, 9 * 3600 + 12 * 60}, 4711, "Ann Carter") + LoginResultText(true));
   const int otherDesk = ::open((folder + "/Lock.Dat").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-  struct flock hold{};
+  struct flock hold {};
   hold.l_type = F_WRLCK;
   hold.l_whence = SEEK_SET;
   ::fcntl(otherDesk, F_OFD_SETLK, &hold);
