@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "platform/dialogs.h"
 #include "platform/seams.h"
 
 namespace tavrin::fuzz {
