@@ -26,11 +26,7 @@ ProgressTicker OpenProgress(std::string_view caption) {
 
 void LoadTimeTable(Office& office, Session& session) {
   ProgressTicker ticker;
-  LoadSteps steps(office, session);
-  steps.file = DataFile::TimeTable;
-  steps.path = FolderOf(session).Path(DataFile::TimeTable);
-  steps.source = "LoadTimeTable";
-  steps.question = "Create new file?";
+  LoadSteps steps(office, session, DataFile::TimeTable, "LoadTimeTable");
   steps.begin = [&ticker] { ticker = OpenProgress("Loading..."); };
   steps.parse = [&ticker, &office](std::string_view text) {
     return ParseTimeTable(text, office.TimeTable, [&ticker](int row, int day) { ticker.Check(row, day); });

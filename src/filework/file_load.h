@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "folder/file_errors.h"
+#include "folder/folder.h"
 #include "format/file_contents.h"
 #include "platform/file_system.h"
 
@@ -23,13 +24,15 @@ namespace tavrin {
 // "CRC wrong!" and the program ends. Anything else: FatalFileError, on the
 // office being loaded and its session (which notes the files loaded).
 struct LoadSteps {
-  LoadSteps(Office& o, Session& s) : office(o), session(s) {}
+  // The load of `file` in the session's folder, by the routine `source`.
+  LoadSteps(Office& o, Session& s, DataFile f, const char* src)
+      : office(o), session(s), file(f), path(FolderOf(s).Path(f)), source(src) {}
   Office& office;
   Session& session;
-  DataFile file = DataFile::TimeTable;  // bounds the read and names the file loaded
-  std::string path;
-  const char* source = "";    // names the routine in FatalFileError's message
-  const char* question = "";  // AskCreateNewFile's question
+  const DataFile file;  // bounds the read and names the file loaded
+  const std::string path;
+  const char* const source;                   // names the routine in FatalFileError's message
+  const char* question = "Create new file?";  // AskCreateNewFile's question
   std::function<void()> begin;
   std::function<FileProblem(std::string_view)> parse;
   std::function<void()> create;

@@ -15,11 +15,7 @@
 namespace tavrin {
 
 void LoadPasswords(Office& office, Session& session) {
-  LoadSteps steps(office, session);
-  steps.file = DataFile::Pass;
-  steps.path = FolderOf(session).Path(DataFile::Pass);
-  steps.source = "LoadPasswords";
-  steps.question = "Create new file?";
+  LoadSteps steps(office, session, DataFile::Pass, "LoadPasswords");
   steps.parse = [&office](std::string_view text) { return ParsePasswords(text, office.UserCount, office.Passwords); };
   steps.create = [&office, &session] {
     office.UserCount = 0;
@@ -32,11 +28,7 @@ void LoadPasswords(Office& office, Session& session) {
 }
 
 void LoadUsers(Office& office, Session& session) {
-  LoadSteps steps(office, session);
-  steps.file = DataFile::Users;
-  steps.path = FolderOf(session).Path(DataFile::Users);
-  steps.source = "LoadUsers";
-  steps.question = "Create new file?";
+  LoadSteps steps(office, session, DataFile::Users, "LoadUsers");
   steps.begin = [&office] { office.UserNames[0] = kAdminName; };
   steps.parse = [&office](std::string_view text) { return ParseUsers(text, office.UserCount, office.UserNames); };
   steps.create = [&office, &session] {
@@ -47,11 +39,7 @@ void LoadUsers(Office& office, Session& session) {
 }
 
 void LoadLocations(Office& office, Session& session) {
-  LoadSteps steps(office, session);
-  steps.file = DataFile::Where;
-  steps.path = FolderOf(session).Path(DataFile::Where);
-  steps.source = "LoadLocations";
-  steps.question = "Create new file?";
+  LoadSteps steps(office, session, DataFile::Where, "LoadLocations");
   steps.parse = [&office](std::string_view text) {
     return ParseLocations(text, office.LocationCount, office.Locations);
   };
@@ -60,10 +48,7 @@ void LoadLocations(Office& office, Session& session) {
 }
 
 void LoadStartDate(Office& office, Session& session) {
-  LoadSteps steps(office, session);
-  steps.file = DataFile::Start;
-  steps.path = FolderOf(session).Path(DataFile::Start);
-  steps.source = "LoadStartDate";
+  LoadSteps steps(office, session, DataFile::Start, "LoadStartDate");
   steps.question = "Set start time to today and create new file?";
   steps.parse = [&office](std::string_view text) { return ParseStartDate(text, office.StartDate); };
   steps.create = [&office, &session] {
